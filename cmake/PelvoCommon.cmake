@@ -1,0 +1,66 @@
+# Shared build settings and the helpers every folder uses.
+
+function(pelvo_options_target)
+  add_library(pelvo_options INTERFACE)
+  target_compile_features(pelvo_options INTERFACE cxx_std_20)
+  target_compile_options(pelvo_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  # Every Polish literal has to be turned into a QString on purpose (UTF-8),
+  # never through an implicit conversion from char*.
+  target_compile_definitions(pelvo_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_STRICT_ITERATORS)
+  target_include_directories(pelvo_options INTERFACE ${PROJECT_SOURCE_DIR})
+  if(PELVO_SANITIZE)
+    target_compile_options(pelvo_options INTERFACE
+      -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer -g)
+    target_link_options(pelvo_options INTERFACE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# pelvo_add_module(NAME SOURCES_VAR DEPS...)
+# Creates the library of one folder from the sources its fragments listed.
+# A folder whose fragments list nothing yet becomes an interface library, so
+# that dependants can already name it.
+function(pelvo_add_module name sources_var)
+  set(_srcs ${${sources_var}})
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+    target_link_libraries(${name} PUBLIC pelvo_options ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE pelvo_options ${ARGN})
+  endif()
+endfunction()
+
+# Includes every *.cmake fragment of the current folder in name order. Each
+# fragment appends its files to the folder's source list.
+macro(pelvo_include_fragments)
+  file(GLOB _pelvo_frags CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _pelvo_frags)
+  foreach(_f IN LISTS _pelvo_frags)
+    include(${_f})
+  endforeach()
+endmacro()
+
+# pelvo_add_tests(NAME SOURCES_VAR DEPS...): one test executable per folder.
+function(pelvo_add_tests name sources_var)
+  set(_srcs ${${sources_var}})
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE pelvo_options GTest::gtest GTest::gtest_main ${ARGN})
+  target_compile_definitions(${name} PRIVATE
+    PELVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PELVO_SCHEMAS_DIR="${PROJECT_SOURCE_DIR}/../shared/schemas")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

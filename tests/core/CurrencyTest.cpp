@@ -1,0 +1,50 @@
+#include "core/uCurrency.h"
+#include "core/uException.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+Currency C(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
+}
+
+TEST(Currency, ParsesAndPrintsExactly)
+{
+    struct Case { const char* in; qint64 raw; const char* out; };
+    const Case cases[] = {
+        {"0", 0, "0.0000"},
+        {"12.345", 123450, "12.3450"},
+        {"-0.0001", -1, "-0.0001"},
+        {"1 234,5", 12345000, "1234.5000"},
+        {"922337203685477.5807", 9223372036854775807LL, "922337203685477.5807"},
+        {"0.00005", 0, "0.0000"},      // half to even: down to 0
+        {"0.00015", 2, "0.0002"},      // half to even: up to 2
+        {"-0.00015", -2, "-0.0002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        const Currency v = C(c.in);
+        EXPECT_EQ(v.raw(), c.raw);
+        EXPECT_EQ(v.toString(), QString::fromUtf8(c.out));
+    }
+    for (const char* bad : {"", "abc", "1.2.3", "--1", "1e5", " . "})
+        EXPECT_FALSE(Currency::parse(QString::fromUtf8(bad)).has_value()) << bad;
+    EXPECT_THROW(C("x"), EConvertError);
+}
+
+TEST(Currency, ArithmeticRoundsHalfToEven)
+{
+    EXPECT_EQ((C("0.01") * C("49.5")).raw(), 4950);       // exact product
+    EXPECT_EQ((C("0.0001") * C("0.5")).raw(), 0);          // 0.5 raw -> 0 (even)
+    EXPECT_EQ((C("0.0003") * C("0.5")).raw(), 2);          // 1.5 raw -> 2
+    EXPECT_EQ((C("-0.0003") * C("0.5")).raw(), -2);
+    EXPECT_EQ((C("10") / C("3")).raw(), 33333);
+    EXPECT_EQ((C("0.0001") / 2).raw(), 0);
+    EXPECT_EQ((C("0.0003") / 2).raw(), 2);
+    EXPECT_EQ(C("2.5").toString(2), QStringLiteral("2.50"));
+    EXPECT_EQ(C("0.005").toString(2), QStringLiteral("0.01"));
+    EXPECT_EQ(C("-0.005").toString(2), QStringLiteral("-0.01"));
+    EXPECT_THROW(C("1") / Currency(), EArgumentException);
+    EXPECT_EQ(Currency::fromDouble(0.1 + 0.2).raw(), 3000);
+    EXPECT_EQ(Currency::fromDouble(-12.34).raw(), -123400);
+    EXPECT_LT(C("-1"), C("0.0001"));
+}
