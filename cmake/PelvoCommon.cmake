@@ -48,14 +48,26 @@ macro(pelvo_include_fragments)
   endforeach()
 endmacro()
 
-# pelvo_add_tests(NAME SOURCES_VAR DEPS...): one test executable per folder.
+# pelvo_add_tests(NAME SOURCES_VAR [GUI] DEPS...): one test executable per
+# folder. GUI gives the tests a QApplication (offscreen unless a platform is
+# set), otherwise they get a QCoreApplication.
 function(pelvo_add_tests name sources_var)
   set(_srcs ${${sources_var}})
   if(NOT _srcs)
     return()
   endif()
-  add_executable(${name} ${_srcs})
-  target_link_libraries(${name} PRIVATE pelvo_options GTest::gtest GTest::gtest_main ${ARGN})
+  set(_deps ${ARGN})
+  set(_gui OFF)
+  if("GUI" IN_LIST _deps)
+    set(_gui ON)
+    list(REMOVE_ITEM _deps GUI)
+  endif()
+  add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE pelvo_options pelvo_platform GTest::gtest GTest::gmock Qt6::Test ${_deps})
+  if(_gui)
+    target_compile_definitions(${name} PRIVATE PELVO_GUI_TESTS)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  endif()
   target_compile_definitions(${name} PRIVATE
     PELVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PELVO_SCHEMAS_DIR="${PROJECT_SOURCE_DIR}/../shared/schemas")
