@@ -27,8 +27,12 @@ endfunction()
 # Creates the library of one folder from the sources its fragments listed.
 # A folder whose fragments list nothing yet becomes an interface library, so
 # that dependants can already name it.
+# Fragments may add further libraries to <PREFIX>_DEPS (CORE_DEPS for
+# CORE_SOURCES, and so on).
 function(pelvo_add_module name sources_var)
   set(_srcs ${${sources_var}})
+  string(REGEX REPLACE "_SOURCES$" "_DEPS" _deps_var ${sources_var})
+  list(APPEND ARGN ${${_deps_var}})
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
     target_link_libraries(${name} PUBLIC pelvo_options ${ARGN})
@@ -57,6 +61,8 @@ function(pelvo_add_tests name sources_var)
     return()
   endif()
   set(_deps ${ARGN})
+  string(REGEX REPLACE "_SOURCES$" "_DEPS" _deps_var ${sources_var})
+  list(APPEND _deps ${${_deps_var}})
   set(_gui OFF)
   if("GUI" IN_LIST _deps)
     set(_gui ON)
