@@ -1,0 +1,2 @@
+# Money helpers, civil contracts, indicators and their validation.
+list(APPEND DOMAIN_SOURCES uMoney.cpp uMoney.h)

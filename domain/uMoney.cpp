@@ -1,0 +1,169 @@
+#include "domain/uMoney.h"
+
+#include "core/uException.h"
+
+namespace {
+
+qint64 RoundAwayFromZero(qint64 raw, qint64 unit)
+{
+    const qint64 r = raw % unit;  // sign of raw
+    const qint64 b = raw - r;
+    if (r * 2 >= unit)
+        return b + unit;
+    if (r * 2 <= -unit)
+        return b - unit;
+    return b;
+}
+
+}  // namespace
+
+Currency RoundGrosze(Currency value)
+{
+    return Currency::fromRaw(RoundAwayFromZero(value.raw(), 100));
+}
+
+Currency RoundZloty(Currency value)
+{
+    return Currency::fromRaw(RoundAwayFromZero(value.raw(), Currency::Scale));
+}
+
+Currency ApplyPercent(Currency amount, Currency percent)
+{
+    const Currency product = amount * percent;
+    const Currency hundredth = product / qint64(100);
+    return RoundGrosze(hundredth);
+}
+
+Currency MaxAmount(Currency a, Currency b)
+{
+    return a < b ? b : a;
+}
+
+Currency MinAmount(Currency a, Currency b)
+{
+    return b < a ? b : a;
+}
+
+QString FormatMoney(Currency value)
+{
+    const qint64 grosze = RoundAwayFromZero(value.raw(), 100) / 100;
+    const bool negative = grosze < 0;
+    const quint64 a = negative ? quint64(-(grosze + 1)) + 1 : quint64(grosze);
+    const QString units = QString::number(a / 100);
+    QString grouped;
+    grouped.reserve(units.size() + units.size() / 3 + 8);
+    const qsizetype n = units.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            grouped += u' ';
+        grouped += units[i];
+    }
+    grouped += u',';
+    grouped += QString::number(a % 100).rightJustified(2, u'0');
+    grouped += QStringLiteral(" zł");
+    return negative ? u'-' + grouped : grouped;
+}
+
+QString NormalizeSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    QString result;
+    result.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        const QChar c = text[i];
+        if (c == u' ' && !result.isEmpty() && result.back() == u' ')
+            continue;
+        result += c;
+    }
+    return result;
+}
+
+QString KeepDigits(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            result += c;
+    }
+    return result;
+}
+
+void CheckArrayIndex(qsizetype index, qsizetype highIndex)
+{
+    if (index < 0 || index > highIndex)
+        throw ERangeError(QStringLiteral("Indeks %1 poza zakresem tablicy (0..%2).").arg(index).arg(highIndex));
+}
+
+bool TryPeselBirthDate(const QString& pesel, QDate& birthDate)
+{
+    birthDate = QDate();
+    if (pesel.size() < 6)
+        return false;
+    int d[6];
+    for (int i = 0; i < 6; ++i) {
+        const QChar c = pesel[i];
+        if (c < u'0' || c > u'9')
+            return false;
+        d[i] = c.unicode() - u'0';
+    }
+    const int yy = d[0] * 10 + d[1];
+    int mm = d[2] * 10 + d[3];
+    const int dd = d[4] * 10 + d[5];
+    int century;
+    if (mm >= 1 && mm <= 12) {
+        century = 1900;
+    } else if (mm >= 21 && mm <= 32) {
+        century = 2000;
+        mm -= 20;
+    } else if (mm >= 41 && mm <= 52) {
+        century = 2100;
+        mm -= 40;
+    } else if (mm >= 61 && mm <= 72) {
+        century = 2200;
+        mm -= 60;
+    } else if (mm >= 81 && mm <= 92) {
+        century = 1800;
+        mm -= 80;
+    } else {
+        return false;
+    }
+    if (!QDate::isValid(century + yy, mm, dd))
+        return false;
+    birthDate = QDate(century + yy, mm, dd);
+    return true;
+}
+
+bool IsPeselFemale(const QString& pesel)
+{
+    if (pesel.size() != 11)
+        return false;
+    const QChar c = pesel[9];
+    return c == u'0' || c == u'2' || c == u'4' || c == u'6' || c == u'8';
+}
+
+QDate DateAtAge(const QDate& birthDate, int years)
+{
+    if (!birthDate.isValid())
+        return QDate();
+    return birthDate.addMonths(years * 12);
+}
+
+bool IsUnder26(const QDate& birthDate, const QDate& date)
+{
+    if (!birthDate.isValid())
+        return false;
+    return DateAtAge(birthDate, 26) > date;
+}
+
+bool IsYouthReliefAge(const QDate& birthDate, const QDate& date)
+{
+    if (!birthDate.isValid())
+        return false;
+    return DateAtAge(birthDate, 26) >= date;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Money and date helpers shared by every calculation of the program: a bill
+// and a payroll item round the same amount through the same functions, so
+// equal inputs give equal grosze.
+
+#include "core/uCurrency.h"
+
+#include <QDate>
+#include <QString>
+
+// Rounds to 0.01, halves away from zero (0.005 -> 0.01, -0.005 -> -0.01).
+Currency RoundGrosze(Currency value);
+// Rounds to whole złoty, halves away from zero.
+Currency RoundZloty(Currency value);
+// Amount × Percent / 100 (Percent held as the percent number: 9.76 is 9.76 %).
+// The product is rounded to 0.0001 half to even, divided by 100 and rounded to
+// 0.0001 half to even again, then rounded to grosze. The middle rounding can
+// lift a value just below half a grosz onto the half, which stored bills and
+// payroll results rely on: ApplyPercent(0.01, 49.5) is 0.01.
+Currency ApplyPercent(Currency amount, Currency percent);
+// B when A < B, else A.
+Currency MaxAmount(Currency a, Currency b);
+// B when B < A, else A.
+Currency MinAmount(Currency a, Currency b);
+// The money text shown to users: "1 234,50 zł" (plain space between thousands,
+// decimal comma), whatever the user's locale.
+QString FormatMoney(Currency value);
+// Trims control characters and spaces at both ends and collapses runs of
+// spaces inside into one space (tabs inside stay).
+QString NormalizeSpaces(const QString& text);
+// Only the characters 0 to 9 of the text, in order.
+QString KeepDigits(const QString& text);
+// Raises ERangeError unless 0 <= index <= highIndex.
+void CheckArrayIndex(qsizetype index, qsizetype highIndex);
+// Birth date coded in the first six characters of a PESEL (the month field
+// chooses the century). False, with a null date, for a text too short, a
+// non-digit or a date that does not exist. Later characters are ignored.
+bool TryPeselBirthDate(const QString& pesel, QDate& birthDate);
+// True for an 11-character text whose tenth character is an even digit.
+bool IsPeselFemale(const QString& pesel);
+// The day on which a person born on birthDate reaches the age (29 February plus
+// a number of years lands on 28 February in a common year). Null for a null
+// birth date.
+QDate DateAtAge(const QDate& birthDate, int years);
+// The person has not yet turned 26 on the date (false on the birthday itself
+// and for an unknown birth date).
+bool IsUnder26(const QDate& birthDate, const QDate& date);
+// The date is at most the 26th birthday (true on the birthday itself, false for
+// an unknown birth date): the youth relief of income tax covers that day.
+bool IsYouthReliefAge(const QDate& birthDate, const QDate& date);
