@@ -1,0 +1,5 @@
+# Leave entitlement, bonuses, opening balances, seniority and jubilee awards,
+# schedule patterns and checks, work records and the monthly time card.
+list(APPEND DOMAIN_SOURCES
+  uSeniority.cpp uSeniority.h
+)

@@ -1,0 +1,3 @@
+list(APPEND TESTS_DOMAIN_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/uSeniorityTest.cpp
+)
