@@ -1,2 +1,4 @@
 # Money helpers, civil contracts, indicators and their validation.
-list(APPEND DOMAIN_SOURCES uMoney.cpp uMoney.h)
+list(APPEND DOMAIN_SOURCES
+  uMoney.cpp uMoney.h
+  uIdentifiers.cpp uIdentifiers.h)

@@ -1,2 +1,3 @@
 list(APPEND TESTS_DOMAIN_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/uMoneyTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/uMoneyTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uIdentifiersTest.cpp)
