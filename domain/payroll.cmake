@@ -1,0 +1,9 @@
+# Payroll records and calculations: calendar, schedules, employment contracts,
+# payroll items, absences, sickness base, preparation, validation, deductions,
+# gross to net and the payroll rates.
+list(APPEND DOMAIN_SOURCES
+  uPayrollError.h
+  uPayrollCalendar.cpp uPayrollCalendar.h
+  uWorkSchedule.cpp uWorkSchedule.h
+  uEmploymentContract.cpp uEmploymentContract.h
+)

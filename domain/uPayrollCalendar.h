@@ -1,0 +1,20 @@
+#pragma once
+// Calendar questions of Polish labour law: public holidays (with the movable
+// feasts of Easter), working days and the working-time norm of a range.
+// Pure functions of their arguments; norms are whole hours.
+
+#include <QDate>
+
+// Easter Sunday of a Gregorian year (anonymous Gregorian computus).
+QDate EasterSunday(int year);
+bool IsPublicHoliday(const QDate& date);
+// Monday to Friday and not a public holiday.
+bool IsWorkingDay(const QDate& date);
+// Working days from `from` to `to`, both included; 0 when `to` is before `from`
+// or either date is empty.
+int CountWorkingDays(const QDate& from, const QDate& to);
+// Working-time norm in hours: 8 per working day, less 8 for every Saturday that
+// is a public holiday; never negative.
+int WorkingHoursNorm(const QDate& from, const QDate& to);
+// The norm of a whole calendar month; 0 for a month outside 1..12.
+int MonthHoursNorm(int year, int month);

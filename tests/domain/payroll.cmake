@@ -1,0 +1,5 @@
+list(APPEND TESTS_DOMAIN_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/uPayrollCalendarTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uWorkScheduleTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uEmploymentContractTest.cpp
+)

@@ -1,0 +1,64 @@
+#include "domain/uPayrollCalendar.h"
+
+#include <gtest/gtest.h>
+
+TEST(PayrollCalendar, EasterAndMovableFeasts)
+{
+    struct Row { int year; QDate easter; };
+    const Row rows[] = {
+        {2024, QDate(2024, 3, 31)}, {2025, QDate(2025, 4, 20)}, {2026, QDate(2026, 4, 5)},
+        {2019, QDate(2019, 4, 21)}, {2000, QDate(2000, 4, 23)}, {2038, QDate(2038, 4, 25)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.year);
+        EXPECT_EQ(EasterSunday(r.year), r.easter);
+    }
+    for (QDate d : {QDate(2025, 4, 20), QDate(2025, 4, 21), QDate(2025, 6, 8), QDate(2025, 6, 19)}) {
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        EXPECT_TRUE(IsPublicHoliday(d));
+    }
+    EXPECT_FALSE(IsPublicHoliday(QDate(2025, 4, 19)));  // Holy Saturday
+    EXPECT_FALSE(IsPublicHoliday(QDate(2025, 4, 22)));
+    EXPECT_FALSE(IsPublicHoliday(QDate(2025, 6, 9)));    // Pentecost Monday is no holiday
+}
+
+TEST(PayrollCalendar, FixedHolidaysAndChristmasEve)
+{
+    struct Row { QDate date; bool holiday; };
+    const Row rows[] = {
+        {QDate(2024, 12, 24), false}, {QDate(2025, 12, 24), true}, {QDate(2030, 12, 24), true},
+        {QDate(2010, 1, 6), true},    {QDate(2025, 5, 3), true},   {QDate(2025, 5, 2), false},
+        {QDate(2025, 8, 15), true},   {QDate(2025, 11, 11), true}, {QDate(2025, 12, 26), true},
+        {QDate(2025, 12, 27), false}, {QDate(), false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(IsPublicHoliday(r.date), r.holiday);
+    }
+}
+
+TEST(PayrollCalendar, WorkingDaysAndNorms)
+{
+    struct Row { const char* name; QDate from, to; int days, norm; };
+    const Row rows[] = {
+        {"January 2025", QDate(2025, 1, 1), QDate(2025, 1, 31), 21, 168},
+        // 15 August 2026 is a Saturday: one working day's worth less.
+        {"August 2026", QDate(2026, 8, 1), QDate(2026, 8, 31), 21, 160},
+        // 1 November 2026 is a Sunday: changes nothing.
+        {"November 2026", QDate(2026, 11, 1), QDate(2026, 11, 30), 20, 160},
+        {"single Saturday holiday", QDate(2026, 8, 15), QDate(2026, 8, 15), 0, 0},
+        {"reversed range", QDate(2025, 1, 31), QDate(2025, 1, 1), 0, 0},
+        {"one working day", QDate(2025, 1, 2), QDate(2025, 1, 2), 1, 8},
+        {"December 2025", QDate(2025, 12, 1), QDate(2025, 12, 31), 20, 160},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(CountWorkingDays(r.from, r.to), r.days);
+        EXPECT_EQ(WorkingHoursNorm(r.from, r.to), r.norm);
+    }
+    EXPECT_EQ(MonthHoursNorm(2026, 8), 160);
+    EXPECT_EQ(MonthHoursNorm(2025, 1), 168);
+    EXPECT_EQ(MonthHoursNorm(2025, 13), 0);
+    EXPECT_TRUE(IsWorkingDay(QDate(2025, 1, 2)));
+    EXPECT_FALSE(IsWorkingDay(QDate(2025, 1, 4)));
+}
