@@ -1,0 +1,1 @@
+list(APPEND PLATFORM_SOURCES uDataProtection.cpp uDataProtection.h)

@@ -1,0 +1,3 @@
+list(APPEND TESTS_USERS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/UserRightsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PasswordHashTest.cpp)
