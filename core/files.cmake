@@ -1,0 +1,3 @@
+# Program log, connections file, enciphered envelope, SQL Server discovery.
+list(APPEND CORE_SOURCES
+  uLog.h uLog.cpp)

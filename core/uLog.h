@@ -1,0 +1,78 @@
+#pragma once
+// The program log. Every part of the program writes through LogInfo,
+// LogWarning and LogError; each entry becomes one line of a UTF-8 text file
+// beside the executable (named after it, extension ".log") and, while a
+// database connection is attached, one row of the table "dziennik".
+//
+// Line format: "yyyy-MM-dd HH:mm:ss.zzz [LEVEL] text" + CR LF, where LEVEL is
+// "INFORMACJA", "OSTRZEŻENIE" or "BŁĄD". The text is written unchanged; the
+// log adds only the time and the level. Callers must never pass passwords or
+// other secrets in log texts.
+//
+// Writing to the log never raises and never shows anything. All writes of the
+// process are serialised by one lock; each entry opens, appends to and closes
+// the file (nothing is buffered), so an entry is on disk when the call returns.
+// A failed write is tried up to six times with 250 ms pauses; before a write
+// would take the file past 100 MiB the file is renamed aside to
+// "<name>_yyyyMMdd-HHmmss.log" (or "...-1.log", "-2.log", ... when taken) and a
+// new file is begun.
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+class QSqlDatabase;
+
+enum class TLogLevel { Information, Warning, Error };
+
+// "INFORMACJA", "OSTRZEŻENIE" or "BŁĄD"; ERangeError for a value outside the enumeration.
+QString LogLevelName(TLogLevel level);
+
+// The common write of one entry. Never raises.
+void WriteLog(TLogLevel level, const QString& text) noexcept;
+void LogInfo(const QString& text) noexcept;
+void LogWarning(const QString& text) noexcept;
+void LogError(const QString& text) noexcept;
+
+// The largest size the log file may reach before it is set aside.
+inline constexpr qint64 LogMaxFileSize = 104857600;  // 100 MiB
+
+// The complete line (with CR LF) that an entry at `time` produces.
+QString FormatLogLine(const QDateTime& time, TLogLevel level, const QString& text);
+
+// The name under which `logFileName` is set aside at `time`: the full name
+// without ".log", "_", the time as "yyyyMMdd-HHmmss", ".log"; when that file
+// exists, the first free "<stem>-N.log" with N = 1, 2, 3, ...
+QString LogSetAsideFileName(const QString& logFileName, const QDateTime& time);
+
+// The program name (the executable's file name without folder and extension),
+// the computer name and the system user name written into every table row.
+QString LogProgramName();
+QString LogComputerName();
+QString LogUserName();
+
+// The log file: by default the executable's folder + program name + ".log".
+// SetLogFileName overrides it (tests point it into a temporary folder); an
+// empty name returns to the default.
+QString LogFileName();
+void SetLogFileName(const QString& fileName);
+
+// The pause before each repeated write attempt; 250 ms unless a test shortens it.
+int LogRetryDelayMs();
+void SetLogRetryDelayMs(int ms);
+
+// The database destination. The session start attaches its connection right
+// after the schema steps ran; rows are written only by the thread that
+// attached it (Qt connections belong to one thread): entries of other threads
+// reach the file only. A connection that is attached but closed gets no row.
+// The insert joins whatever transaction is open on the connection.
+void SetLogConnection(const QSqlDatabase& db);
+// Detaches the connection unconditionally.
+void ClearLogConnection();
+// Detaches the connection only when it is the named one (the session calls it
+// when it releases its connections).
+void ReleaseLogConnection(const QString& connectionName);
+// The name of the attached connection, empty when none.
+QString LogConnectionName();
+bool LogToDatabase();
+void SetLogToDatabase(bool on);

@@ -1,0 +1,240 @@
+#include "core/uException.h"
+#include "core/uLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FFile = FDir.filePath(QStringLiteral("Pelvo.log"));
+        SetLogFileName(FFile);
+        SetLogRetryDelayMs(20);
+    }
+    void TearDown() override
+    {
+        ClearLogConnection();
+        SetLogToDatabase(true);
+        SetLogRetryDelayMs(250);
+        SetLogFileName(QString());
+    }
+    QByteArray Content() const
+    {
+        QFile f(FFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir FDir;
+    QString FFile;
+};
+
+const QByteArray Bom("\xEF\xBB\xBF");
+
+}  // namespace
+
+TEST_F(LogTest, WritesExactLinesWithOnePreamble)
+{
+    LogInfo(QStringLiteral("Start programu"));
+    LogWarning(QStringLiteral("Łódź: zażółć gęślą jaźń"));
+    LogError(QStringLiteral("pierwsza\r\ndruga"));
+
+    const QByteArray bytes = Content();
+    ASSERT_TRUE(bytes.startsWith(Bom));
+    EXPECT_EQ(bytes.count(Bom), 1);
+    const QString text = QString::fromUtf8(bytes.mid(3));
+    const QString stamp = QStringLiteral(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3})");
+    const QRegularExpression re(QStringLiteral("^%1 \\[INFORMACJA\\] Start programu\r\n"
+                                               "%1 \\[OSTRZEŻENIE\\] Łódź: zażółć gęślą jaźń\r\n"
+                                               "%1 \\[BŁĄD\\] pierwsza\r\ndruga\r\n$")
+                                    .arg(stamp));
+    EXPECT_TRUE(re.match(text).hasMatch()) << text.toStdString();
+}
+
+TEST_F(LogTest, FormatsTimeAndLevel)
+{
+    const QDateTime t(QDate(2025, 1, 31), QTime(9, 5, 2, 7));
+    EXPECT_EQ(FormatLogLine(t, TLogLevel::Warning, QStringLiteral("x")),
+              QStringLiteral("2025-01-31 09:05:02.007 [OSTRZEŻENIE] x\r\n"));
+    EXPECT_THROW(LogLevelName(static_cast<TLogLevel>(7)), ERangeError);
+}
+
+TEST_F(LogTest, SetsAsideOnlyWhenTheLineWouldPassTheLimit)
+{
+    const QString text = QStringLiteral("wpis");
+    const qint64 lineSize = FormatLogLine(QDateTime::currentDateTime(), TLogLevel::Information, text).toUtf8().size();
+    struct Case { const char* name; qint64 size; bool setAside; };
+    const Case cases[] = {
+        {"exactly fits", LogMaxFileSize - lineSize, false},
+        {"one byte over", LogMaxFileSize - lineSize + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir dir(FDir.path());
+        for (const QString& f : dir.entryList(QDir::Files))
+            dir.remove(f);
+        {
+            QFile f(FFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(c.size));  // sparse: no 100 MiB actually written
+        }
+        LogInfo(text);
+        const QStringList aside = dir.entryList({QStringLiteral("Pelvo_*.log")}, QDir::Files);
+        if (c.setAside) {
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^Pelvo_\d{8}-\d{6}\.log$)")).match(aside[0]).hasMatch())
+                << aside[0].toStdString();
+            EXPECT_EQ(QFileInfo(dir.filePath(aside[0])).size(), c.size);
+            EXPECT_EQ(QFileInfo(FFile).size(), 3 + lineSize);
+            EXPECT_TRUE(Content().startsWith(Bom));
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_EQ(QFileInfo(FFile).size(), LogMaxFileSize);
+        }
+    }
+}
+
+TEST_F(LogTest, SetAsideNamesCountUpWhenTaken)
+{
+    const QDateTime t(QDate(2025, 1, 31), QTime(15, 45, 2));
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = LogSetAsideFileName(FFile, t);
+        names << QFileInfo(name).fileName();
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Pelvo_20250131-154502.log"),
+                                  QStringLiteral("Pelvo_20250131-154502-1.log"),
+                                  QStringLiteral("Pelvo_20250131-154502-2.log")}));
+}
+
+TEST_F(LogTest, ThreadsNeverInterleaveLines)
+{
+    constexpr int Threads = 4, Lines = 500;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < Lines; ++i)
+                LogInfo(QStringLiteral("wątek %1 wpis %2 ąę").arg(t).arg(i));
+        });
+    for (auto& w : workers)
+        w.join();
+
+    const QStringList lines = QString::fromUtf8(Content().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), Threads * Lines);
+    const QRegularExpression re(QStringLiteral(R"(^\S+ \S+ \[INFORMACJA\] wątek (\d) wpis (\d+) ąę$)"));
+    std::vector<int> next(Threads, 0);
+    for (const QString& line : lines) {
+        const auto m = re.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        const int t = m.captured(1).toInt();
+        EXPECT_EQ(m.captured(2).toInt(), next[t]++) << "lines of one thread out of order";
+    }
+}
+
+TEST_F(LogTest, RetriesUntilTheFileCanBeWritten)
+{
+    // The log's folder is blocked by a plain file of the same name; it is
+    // removed while the log is waiting between attempts.
+    const QString blocker = FDir.filePath(QStringLiteral("sub"));
+    { QFile f(blocker); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
+    const QString file = blocker + QStringLiteral("/Pelvo.log");
+    SetLogFileName(file);
+    SetLogRetryDelayMs(100);
+    std::thread unblock([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        QFile::remove(blocker);
+    });
+    LogInfo(QStringLiteral("po ponownej próbie"));
+    unblock.join();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("po ponownej próbie"));
+}
+
+TEST_F(LogTest, GivesUpSilentlyWhenTheFileNeverBecomesWritable)
+{
+    const QString blocker = FDir.filePath(QStringLiteral("sub"));
+    { QFile f(blocker); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
+    SetLogFileName(blocker + QStringLiteral("/Pelvo.log"));
+    SetLogRetryDelayMs(1);
+    EXPECT_NO_THROW(LogError(QStringLiteral("zgubiony wpis")));
+    // The next entry, once the obstacle is gone, is written normally.
+    QFile::remove(blocker);
+    LogInfo(QStringLiteral("następny"));
+    QFile f(blocker + QStringLiteral("/Pelvo.log"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(bytes.contains("zgubiony"));
+    EXPECT_TRUE(bytes.contains("następny"));
+}
+
+TEST_F(LogTest, WritesRowsOnlyThroughAnOpenAttachedConnectionOfItsThread)
+{
+    const QString name = QStringLiteral("log-test");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(FDir.filePath(QStringLiteral("log.db")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE TABLE dziennik (id INTEGER PRIMARY KEY AUTOINCREMENT, czas TEXT NOT NULL, "
+            "poziom VARCHAR(20) NOT NULL, program VARCHAR(100), komputer VARCHAR(100), "
+            "uzytkownik_windows VARCHAR(100), tresc TEXT)")));
+
+        auto rows = [&] {
+            QSqlQuery r(db);
+            r.exec(QStringLiteral("SELECT czas, poziom, program, tresc FROM dziennik ORDER BY id"));
+            QStringList out;
+            while (r.next())
+                out << r.value(1).toString() + u'|' + r.value(3).toString();
+            return out;
+        };
+
+        LogInfo(QStringLiteral("przed podłączeniem"));
+        SetLogConnection(db);
+        EXPECT_EQ(LogConnectionName(), name);
+        LogWarning(QStringLiteral("wiersz\r\nz dwiema liniami"));
+        std::thread([] { LogInfo(QStringLiteral("z innego wątku")); }).join();
+        SetLogToDatabase(false);
+        LogInfo(QStringLiteral("wyłączone"));
+        SetLogToDatabase(true);
+        EXPECT_EQ(rows(), QStringList{QStringLiteral("OSTRZEŻENIE|wiersz\r\nz dwiema liniami")});
+
+        QSqlQuery r(db);
+        ASSERT_TRUE(r.exec(QStringLiteral("SELECT czas, program FROM dziennik")));
+        ASSERT_TRUE(r.next());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}$)"))
+                        .match(r.value(0).toString()).hasMatch());
+        EXPECT_EQ(r.value(1).toString(), LogProgramName());
+        r.finish();
+
+        db.close();
+        LogInfo(QStringLiteral("po zamknięciu"));
+        ReleaseLogConnection(QStringLiteral("inne"));
+        EXPECT_EQ(LogConnectionName(), name);
+        ReleaseLogConnection(name);
+        EXPECT_TRUE(LogConnectionName().isEmpty());
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(rows().size(), 1);
+    }
+    QSqlDatabase::removeDatabase(name);
+    // Every entry reached the file.
+    const QByteArray bytes = Content();
+    for (const char* t : {"przed podłączeniem", "z innego wątku", "wyłączone", "po zamknięciu"})
+        EXPECT_TRUE(bytes.contains(t)) << t;
+}
