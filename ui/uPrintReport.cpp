@@ -1,0 +1,199 @@
+#include "ui/uPrintReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QToolBar>
+
+namespace {
+
+const QString kAuthor = QStringLiteral("Qir Software");
+
+EPrintReportError TooManyPagesError(const QString& title)
+{
+    return EPrintReportError(QStringLiteral("Wydruk \"%1\" przekracza %2 stron.").arg(title).arg(TPrintReport::MaxPages));
+}
+
+// A file name made of the title, without the characters file systems refuse.
+QString SuggestedFileName(const QString& title)
+{
+    QString name = title.trimmed();
+    for (QChar& c : name)
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = u'_';
+    if (name.isEmpty())
+        name = QStringLiteral("wydruk");
+    return name + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+TPrintReport::TPrintReport(QObject* AOwner) : QObject(AOwner) {}
+
+TPrintReport::~TPrintReport() = default;
+
+TPrintPages TPrintReport::LayOut(const QPageLayout& APageLayout, bool& ATooMany) const
+{
+    // Text is measured for the PDF writer the pages are saved with, never
+    // for a screen, so the same pages come out with or without a display.
+    QBuffer sink;
+    QPdfWriter device(&sink);
+    device.setResolution(Resolution);
+    device.setPageLayout(APageLayout);
+    TPrintPages pages = TPrintLayout::Build(FDocument, APageLayout, device, FPrintTime, MaxPages);
+    ATooMany = pages.TooManyPages;
+    return pages;
+}
+
+void TPrintReport::Prepare(const TPrintDocument& ADocument)
+{
+    const QString problem = ADocument.Validate();
+    if (!problem.isEmpty())
+        throw EPrintDocumentError(problem);
+    FPrepared = false;
+    FPages = TPrintPages();
+    FDocument = ADocument;
+    FPrintTime = QDateTime::currentDateTime();
+    FTooManyPages = false;
+    TPrintPages pages = LayOut(TPrintLayout::DefaultPageLayout(ADocument.Landscape), FTooManyPages);
+    if (FTooManyPages)
+        throw TooManyPagesError(ADocument.Title);
+    if (pages.Pages.isEmpty())
+        throw EPrintReportError(QStringLiteral("Nie udało się przygotować wydruku \"%1\".").arg(ADocument.Title));
+    FPages = std::move(pages);
+    FPrepared = true;
+}
+
+int TPrintReport::PageCount() const
+{
+    return FPrepared ? int(FPages.Pages.size()) : 0;
+}
+
+QString TPrintReport::PreparedText() const
+{
+    QString t;
+    if (FPrepared)
+        for (const TPrintPage& p : FPages.Pages)
+            t += p.Text();
+    return t;
+}
+
+bool TPrintReport::PaintOnPrinter(QPrinter& APrinter)
+{
+    if (!APrinter.pageLayout().isEquivalentTo(FPages.PageLayout)) {
+        bool tooMany = false;
+        TPrintPages pages = LayOut(APrinter.pageLayout(), tooMany);
+        // On other paper the pages stop at the limit; what fits is shown.
+        if (pages.Pages.isEmpty())
+            return false;
+        FPages = std::move(pages);
+    }
+    int from = APrinter.fromPage();
+    int to = APrinter.toPage();
+    if (from > 0 && to == 0)
+        to = PageCount();
+    return TPrintLayout::Render(APrinter, FPages, from, to);
+}
+
+void TPrintReport::ShowPreview(QWidget* AParent)
+{
+    if (!FPrepared)
+        throw EPrintReportError(QStringLiteral("Wydruku nie przygotowano, więc nie ma czego pokazać."));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(FDocument.Title);
+    printer.setCreator(kAuthor);
+    printer.setPageLayout(FPages.PageLayout);
+    QPrintPreviewDialog dialog(&printer, AParent);
+    dialog.setWindowTitle(QStringLiteral("Podgląd wydruku - %1").arg(FDocument.Title));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+        [this](QPrinter* p) { PaintOnPrinter(*p); });
+    if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
+        bar->addSeparator();
+        QAction* pdf = bar->addAction(QStringLiteral("Zapisz jako PDF"));
+        pdf->setToolTip(QStringLiteral("Zapisuje wydruk do pliku PDF z osadzonymi czcionkami"));
+        QObject::connect(pdf, &QAction::triggered, &dialog, [this, &dialog] { SaveAsPdf(&dialog); });
+    }
+    dialog.exec();
+}
+
+void TPrintReport::SaveAsPdf(QWidget* AParent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString file = QFileDialog::getSaveFileName(AParent, QStringLiteral("Zapisz wydruk jako PDF"),
+        QDir(folder).filePath(SuggestedFileName(FDocument.Title)), QStringLiteral("Pliki PDF (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".pdf");
+    try {
+        ExportToPdf(file);
+    } catch (const Exception& e) {
+        QMessageBox::warning(AParent, QStringLiteral("Zapis wydruku"), e.message());
+    }
+}
+
+bool TPrintReport::Print(bool AShowDialog)
+{
+    if (!FPrepared)
+        throw EPrintReportError(QStringLiteral("Wydruku nie przygotowano, więc nie ma czego drukować."));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(FDocument.Title);
+    printer.setCreator(kAuthor);
+    printer.setPageLayout(FPages.PageLayout);
+    if (AShowDialog) {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        dialog.setMinMax(1, PageCount());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        return false;
+    }
+    if (!printer.isValid())
+        return false;
+    return PaintOnPrinter(printer);
+}
+
+void TPrintReport::ExportToPdf(const QString& AFileName)
+{
+    if (!FPrepared)
+        throw EPrintReportError(QStringLiteral("Wydruku nie przygotowano, więc nie ma czego zapisać."));
+    const auto failed = [&](const QString& why) {
+        return EPrintReportError(QStringLiteral("Nie udało się zapisać wydruku \"%1\" do pliku \"%2\" (%3). "
+                                                "Sprawdź, czy folder istnieje, czy wolno w nim zapisywać i czy "
+                                                "plik nie jest otwarty w innym programie.")
+                                     .arg(FDocument.Title, QDir::toNativeSeparators(AFileName), why));
+    };
+    // The new file replaces an existing one only when it is complete.
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(Resolution);
+        writer.setPageLayout(FPages.PageLayout);
+        writer.setTitle(FDocument.Title);
+        writer.setCreator(kAuthor);
+        if (!TPrintLayout::Render(writer, FPages))
+            throw failed(QStringLiteral("błąd zapisu PDF"));
+    }
+    if (!file.commit())
+        throw failed(file.errorString());
+}
+
+void TPrintReport::ShowDocument(const TPrintDocument& ADocument)
+{
+    TPrintReport report;
+    report.Prepare(ADocument);
+    report.ShowPreview(QApplication::activeWindow());
+}
