@@ -1,3 +1,5 @@
 # Program log, connections file, enciphered envelope, SQL Server discovery.
 list(APPEND CORE_SOURCES
-  uLog.h uLog.cpp)
+  uLog.h uLog.cpp
+  uFileEncryption.h uFileEncryption.cpp
+  uDbConnectionConfig.h uDbConnectionConfig.cpp)

@@ -1,0 +1,103 @@
+#pragma once
+// Named database connections, kept in one file beside the executable
+// ("<executable name>_Polaczenia.dat"): an INI text (UTF-8, CR LF) enciphered
+// as a whole in the TFileEncryption envelope with the file secret. A plain,
+// unenveloped INI file is read too.
+//
+//   [General]
+//   Default=<name of the default connection>
+//
+//   [Connection:<name>]
+//   Provider=SQL Server
+//   Server=srv\INST
+//   Port=0
+//   Database=Pelvo
+//   UserName=...
+//   Password=...
+//   WindowsAuthentication=0
+//   Option.<option name>=<value>      (one key per line of SpecificOptions)
+//
+// Keys and section names are compared without regard to case. Saving replaces
+// the file atomically; a failed save leaves the previous file untouched.
+
+#include "core/uException.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// One named connection.
+struct TDbConnectionParams {
+    QString Name;              // unique in a list without regard to case; not empty, no "[" or "]"
+    QString Provider;          // database type, e.g. "SQL Server" or "SQLite"
+    QString Server;            // server, with instance when needed; empty for files
+    qint32 Port = 0;           // TCP port; 0 = the provider's default
+    QString Database;          // database name or the database file's path
+    QString UserName;          // ignored with Windows authentication
+    QString Password;          // ignored with Windows authentication
+    QString SpecificOptions;   // provider options, one "name=value" per line
+    bool WindowsAuthentication = false;
+
+    void Clear() { *this = TDbConnectionParams(); }
+    bool operator==(const TDbConnectionParams&) const = default;
+};
+
+class EDbConnectionConfig : public Exception { using Exception::Exception; };
+
+// The list of named connections with its default. Lives only for one read,
+// edit and write; not shared between threads.
+class TDbConnectionConfig {
+public:
+    TDbConnectionConfig() = default;
+
+    // Folder of the executable + its name without extension + "_Polaczenia.dat".
+    // An empty name means the running executable.
+    static QString DefaultFileName(const QString& executableFileName = QString());
+
+    // Replaces the list and the default with the file's content. A missing file
+    // gives an empty list. An enveloped file that cannot be deciphered or
+    // authenticated raises EFileEncryption (the list stays empty, the file is
+    // not touched); a file that cannot be read raises EDbConnectionConfig.
+    void LoadFromFile(const QString& fileName);
+    // Writes the list and the default, enveloped, replacing the file atomically.
+    // Raises EDbConnectionConfig when the folder cannot be created or the file
+    // cannot be written.
+    void SaveToFile(const QString& fileName) const;
+
+    void Clear();
+    // Index of the connection of that name (without regard to case), or -1.
+    int IndexOf(const QString& name) const;
+    // True and the connection when found; otherwise false and cleared parameters.
+    bool Find(const QString& name, TDbConnectionParams& params) const;
+    // Find of the default name.
+    bool GetDefault(TDbConnectionParams& params) const;
+    // Replaces the connection of the same name in place or appends it; the first
+    // connection becomes the default. Refuses an empty name, a name with "[" or
+    // "]" and values with line breaks (EDbConnectionConfig).
+    void AddOrUpdate(const TDbConnectionParams& params);
+    // Removes the named connection; a removed default passes to the first remaining one.
+    void Delete(const QString& name);
+    // Clears the list and adds every connection's name in list order.
+    void GetNames(QStringList& names) const;
+
+    // A copy of the connection at the index; ERangeError outside the list.
+    TDbConnectionParams GetItem(int index) const;
+    TDbConnectionParams Items(int index) const { return GetItem(index); }
+    int GetCount() const { return int(FConnections.size()); }
+    int Count() const { return GetCount(); }
+
+    QString DefaultName() const { return FDefaultName; }
+    // Empty clears the default; any other name must be a stored connection
+    // (EDbConnectionConfig otherwise) and the default takes its stored spelling.
+    void SetDefaultName(const QString& name);
+
+    // The INI text that SaveToFile envelopes, and the reading of such a text
+    // (used for plain files and by the tests).
+    QString ToIniText() const;
+    void LoadFromIniText(const QString& text);
+
+private:
+    QList<TDbConnectionParams> FConnections;
+    QString FDefaultName;
+};

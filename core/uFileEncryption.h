@@ -1,0 +1,75 @@
+#pragma once
+// Authenticated encryption of byte buffers (the connections file is kept in
+// this envelope), and the key derivation and random source that password
+// hashes and sign-in tokens use. Stateless; any thread may call it.
+//
+// Envelope layout, integers little-endian:
+//   0  4  signature "QirE"
+//   4  1  format version, 1
+//   5  4  PBKDF2 iteration count (written as 600000; 100000..10000000 accepted)
+//   9  16 salt, random per envelope
+//   25 12 nonce, random per envelope
+//   37 16 AES-GCM tag
+//   53 n  ciphertext, as long as the plaintext
+// Cipher: AES-256-GCM; key = PBKDF2-HMAC-SHA-256(secret, salt, iterations), 32
+// bytes; the 37 header bytes are the additional authenticated data.
+//
+// Every failure raises EFileEncryption with a Polish message; nothing is
+// returned half done. A wrong secret and a damaged or altered envelope cannot
+// be told apart. Derived keys and in-memory copies of the file secret are
+// wiped as soon as an operation ends, also after a failure.
+
+#include "core/uException.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class EFileEncryption : public Exception { using Exception::Exception; };
+
+class TFileEncryption {
+public:
+    static constexpr int HeaderSize = 37;
+    static constexpr int TagSize = 16;
+    static constexpr int EnvelopeOverhead = HeaderSize + TagSize;  // 53
+    static constexpr int SaltSize = 16;
+    static constexpr int NonceSize = 12;
+    static constexpr int KeySize = 32;
+    static constexpr quint32 DefaultIterations = 600000;
+    static constexpr quint32 MinIterations = 100000;
+    static constexpr quint32 MaxIterations = 10000000;
+
+    // True when the buffer is at least 53 bytes long and begins with "QirE".
+    static bool IsEncrypted(const QByteArray& data);
+
+    // Envelope made with the file secret (FileSecret()).
+    static QByteArray Encrypt(const QByteArray& plain);
+    // Envelope made with the given secret (non-empty).
+    static QByteArray Encrypt(const QByteArray& plain, const QByteArray& secret);
+
+    // Plaintext of an envelope made with the file secret / the given secret.
+    static QByteArray Decrypt(const QByteArray& envelope);
+    static QByteArray Decrypt(const QByteArray& envelope, const QByteArray& secret);
+
+    // `count` bytes from the cryptographic random generator (OpenSSL
+    // RAND_bytes); an empty array for a count below 1.
+    static QByteArray RandomBytes(int count);
+
+    // PBKDF2 with HMAC-SHA-256 (RFC 8018): `keySize` bytes derived from the
+    // secret, the salt (may be empty) and the iteration count. Refuses an empty
+    // secret, zero iterations and a key size below 1.
+    static QByteArray Pbkdf2Sha256(const QByteArray& secret, const QByteArray& salt,
+                                   quint32 iterations, int keySize);
+
+    // The 32-byte file secret: the program setting "Szyfrowanie/SekretPliku"
+    // of the user's settings store (64 hexadecimal digits) when present and
+    // well-formed, otherwise the built-in default that every installation
+    // shares (so that the files of the sibling program stay readable). The
+    // caller must wipe the copy it gets (SecureWipe).
+    static QByteArray FileSecret();
+    // The key of that setting in Platform::UserSettings().
+    static QString FileSecretSettingKey();
+
+    // Overwrites the buffer's bytes with zeros (in place, not optimised away).
+    static void SecureWipe(QByteArray& data);
+};
