@@ -2,4 +2,5 @@
 # schedule patterns and checks, work records and the monthly time card.
 list(APPEND DOMAIN_SOURCES
   uSeniority.cpp uSeniority.h
+  uSchedulePattern.cpp uSchedulePattern.h
 )

@@ -1,3 +1,4 @@
 list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uSeniorityTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uSchedulePatternTest.cpp
 )
