@@ -1,0 +1,294 @@
+#include "core/uDbConnectionConfig.h"
+#include "core/uFileEncryption.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TDbConnectionParams Params(const QString& name, const QString& provider = QStringLiteral("SQLite"))
+{
+    TDbConnectionParams p;
+    p.Name = name;
+    p.Provider = provider;
+    return p;
+}
+
+QByteArray ReadAll(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& fileName, const QByteArray& bytes)
+{
+    QFile f(fileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+TDbConnectionConfig Sample()
+{
+    TDbConnectionConfig config;
+    TDbConnectionParams sql = Params(QStringLiteral("Biuro – serwer"), QStringLiteral("SQL Server"));
+    sql.Server = QStringLiteral("srv01\\KADRY");
+    sql.Port = 1433;
+    sql.Database = QStringLiteral("Płace");
+    sql.UserName = QStringLiteral("kadry");
+    sql.Password = QStringLiteral(" ;hasło=z#znakami ");  // blanks at both ends are part of it
+    sql.SpecificOptions = QStringLiteral("SQL Server.ConnectionTimeout=15\nSQL Server.ApplicationName=Pelvo i Płace");
+    TDbConnectionParams local = Params(QStringLiteral("Pelvo i Płace - baza lokalna"));
+    local.Database = QStringLiteral("/home/kadry/Dane/Pelvo.db");
+    local.SpecificOptions = QStringLiteral("SQLite.Direct=True");
+    TDbConnectionParams win = Params(QStringLiteral("Windows"), QStringLiteral("SQL Server"));
+    win.Server = QStringLiteral("localhost");
+    win.WindowsAuthentication = true;
+    config.AddOrUpdate(sql);
+    config.AddOrUpdate(local);
+    config.AddOrUpdate(win);
+    config.SetDefaultName(QStringLiteral("pelvo i płace - BAZA LOKALNA"));
+    return config;
+}
+
+QList<TDbConnectionParams> All(const TDbConnectionConfig& c)
+{
+    QList<TDbConnectionParams> out;
+    for (int i = 0; i < c.Count(); ++i)
+        out.append(c.Items(i));
+    return out;
+}
+
+}  // namespace
+
+TEST(DbConnectionConfig, WritesTheIniLayout)
+{
+    EXPECT_EQ(Sample().ToIniText(),
+              QStringLiteral("[General]\r\n"
+                             "Default=Pelvo i Płace - baza lokalna\r\n"
+                             "\r\n"
+                             "[Connection:Biuro – serwer]\r\n"
+                             "Provider=SQL Server\r\nServer=srv01\\KADRY\r\nPort=1433\r\nDatabase=Płace\r\n"
+                             "UserName=kadry\r\nPassword= ;hasło=z#znakami \r\nWindowsAuthentication=0\r\n"
+                             "Option.SQL Server.ConnectionTimeout=15\r\n"
+                             "Option.SQL Server.ApplicationName=Pelvo i Płace\r\n"
+                             "\r\n"
+                             "[Connection:Pelvo i Płace - baza lokalna]\r\n"
+                             "Provider=SQLite\r\nServer=\r\nPort=0\r\nDatabase=/home/kadry/Dane/Pelvo.db\r\n"
+                             "UserName=\r\nPassword=\r\nWindowsAuthentication=0\r\n"
+                             "Option.SQLite.Direct=True\r\n"
+                             "\r\n"
+                             "[Connection:Windows]\r\n"
+                             "Provider=SQL Server\r\nServer=localhost\r\nPort=0\r\nDatabase=\r\n"
+                             "UserName=\r\nPassword=\r\nWindowsAuthentication=1\r\n"));
+}
+
+TEST(DbConnectionConfig, SaveThenLoadGivesTheSameListAndAChangedByteIsRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nowy/Pelvo_Polaczenia.dat"));  // folder made on save
+    const TDbConnectionConfig saved = Sample();
+    saved.SaveToFile(file);
+
+    const QByteArray bytes = ReadAll(file);
+    ASSERT_TRUE(TFileEncryption::IsEncrypted(bytes));
+    EXPECT_FALSE(bytes.contains("kadry"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("nowy"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Pelvo_Polaczenia.dat")}) << "no temporary file left behind";
+    // Inside the envelope: UTF-8 without a byte-order mark.
+    EXPECT_EQ(TFileEncryption::Decrypt(bytes), saved.ToIniText().toUtf8());
+
+    TDbConnectionConfig loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(All(loaded), All(saved));
+    EXPECT_EQ(loaded.DefaultName(), QStringLiteral("Pelvo i Płace - baza lokalna"));
+
+    // One changed byte: refused with the envelope's message, the file stays
+    // exactly as it was and the list is left empty rather than half read.
+    QByteArray altered = bytes;
+    altered[altered.size() - 1] = char(altered[altered.size() - 1] ^ 0x20);
+    WriteAll(file, altered);
+    try {
+        loaded.LoadFromFile(file);
+        FAIL() << "an altered file was accepted";
+    } catch (const EFileEncryption& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Nie można odszyfrować danych: plik jest uszkodzony, został "
+                                              "zmodyfikowany lub klucz jest nieprawidłowy."));
+    }
+    EXPECT_EQ(ReadAll(file), altered);
+    EXPECT_EQ(loaded.Count(), 0);
+    EXPECT_TRUE(loaded.DefaultName().isEmpty());
+}
+
+TEST(DbConnectionConfig, ReadsPlainIniFilesInAnyOfTheirEncodings)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Merolt_Polaczenia.dat"));
+    const QString text = Sample().ToIniText();
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    struct Case { const char* name; QByteArray bytes; };
+    const Case cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-16 LE with BOM", QByteArray(utf16(text))},
+        {"LF line ends", text.toUtf8().replace("\r\n", "\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(file, c.bytes);
+        TDbConnectionConfig loaded;
+        loaded.LoadFromFile(file);
+        EXPECT_EQ(All(loaded), All(Sample()));
+        EXPECT_EQ(loaded.DefaultName(), Sample().DefaultName());
+    }
+
+    TDbConnectionConfig missing;
+    missing.AddOrUpdate(Params(QStringLiteral("stare")));
+    missing.LoadFromFile(dir.filePath(QStringLiteral("brak.dat")));
+    EXPECT_EQ(missing.Count(), 0);
+    TDbConnectionParams p;
+    EXPECT_FALSE(missing.GetDefault(p));
+}
+
+TEST(DbConnectionConfig, ReadingRules)
+{
+    TDbConnectionConfig c;
+    c.LoadFromIniText(QStringLiteral(
+        "[general]\n"
+        "default=NIKT\n"
+        "[Connection:Pierwsza]\n"
+        "provider=SQL Server\n"
+        "Port=abc\n"
+        "Option.SQLite.Direct=True\n"
+        "option.Drugi=a=b\n"
+        "Option.SQLite.Direct=False\n"
+        "[CONNECTION:pierwsza]\n"
+        "Provider=SQLite\n"
+        "[Connection:Z uzytkownikiem]\n"
+        "Provider=SQL Server\n"
+        "UserName=jan\n"
+        "Port= 1444\n"
+        "[Connection:Jawnie]\n"
+        "Provider=SQL Server\n"
+        "WindowsAuthentication=0\n"
+        "[Connection:Inny dostawca]\n"
+        "Provider=SQLite\n"
+        "WindowsAuthentication=tak\n"
+        "[Cokolwiek]\n"
+        "Provider=SQLite\n"));
+
+    QStringList names;
+    c.GetNames(names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Pierwsza"), QStringLiteral("Z uzytkownikiem"),
+                                  QStringLiteral("Jawnie"), QStringLiteral("Inny dostawca")}));
+    EXPECT_EQ(c.DefaultName(), QStringLiteral("Pierwsza")) << "a default naming nothing gives the first";
+
+    struct Case { const char* name; QString provider; qint32 port; bool windowsAuth; QString options; };
+    const Case cases[] = {
+        {"Pierwsza", QStringLiteral("SQL Server"), 0, true,
+         QStringLiteral("SQLite.Direct=True\nDrugi=a=b\nSQLite.Direct=False")},
+        {"Z uzytkownikiem", QStringLiteral("SQL Server"), 1444, false, QString()},
+        {"Jawnie", QStringLiteral("SQL Server"), 0, false, QString()},
+        {"Inny dostawca", QStringLiteral("SQLite"), 0, false, QString()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TDbConnectionParams p;
+        ASSERT_TRUE(c.Find(QString::fromUtf8(k.name).toUpper(), p));
+        EXPECT_EQ(p.Name, QString::fromUtf8(k.name));
+        EXPECT_EQ(p.Provider, k.provider);
+        EXPECT_EQ(p.Port, k.port);
+        EXPECT_EQ(p.WindowsAuthentication, k.windowsAuth);
+        EXPECT_EQ(p.SpecificOptions, k.options);
+    }
+
+    c.LoadFromIniText(QStringLiteral("[General]\nDefault=jawnie\n[Connection:A]\n[Connection:Jawnie]\n"));
+    EXPECT_EQ(c.DefaultName(), QStringLiteral("Jawnie")) << "takes the stored spelling";
+    c.LoadFromIniText(QStringLiteral("[General]\nDefault=A\n"));
+    EXPECT_TRUE(c.DefaultName().isEmpty());
+}
+
+TEST(DbConnectionConfig, EditingTheList)
+{
+    TDbConnectionConfig c;
+    c.AddOrUpdate(Params(QStringLiteral("A")));
+    c.AddOrUpdate(Params(QStringLiteral("B")));
+    c.AddOrUpdate(Params(QStringLiteral("C")));
+    EXPECT_EQ(c.DefaultName(), QStringLiteral("A")) << "the first connection becomes the default";
+
+    TDbConnectionParams changed = Params(QStringLiteral("b"), QStringLiteral("SQL Server"));
+    c.AddOrUpdate(changed);
+    ASSERT_EQ(c.Count(), 3);
+    EXPECT_EQ(c.Items(1), changed) << "replaced in place, new spelling kept";
+
+    EXPECT_THROW(c.Items(3), ERangeError);
+    EXPECT_THROW(c.Items(-1), ERangeError);
+    TDbConnectionParams p = changed;
+    EXPECT_FALSE(c.Find(QStringLiteral("X"), p));
+    EXPECT_EQ(p, TDbConnectionParams()) << "cleared when not found";
+
+    for (const QString& bad : {QString(), QStringLiteral("   "), QStringLiteral("[A"), QStringLiteral("A]"),
+                               QStringLiteral("dwie\nlinie")}) {
+        SCOPED_TRACE(bad.toStdString());
+        try {
+            c.AddOrUpdate(Params(bad));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDbConnectionConfig& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Nieprawidłowa nazwa połączenia \"%1\". Nazwa nie może być "
+                                                  "pusta ani zawierać znaków [ ].").arg(bad));
+        }
+    }
+    TDbConnectionParams broken = Params(QStringLiteral("D"));
+    broken.Password = QStringLiteral("a\r\nb");
+    EXPECT_THROW(c.AddOrUpdate(broken), EDbConnectionConfig) << "a line break would split the value in the file";
+    EXPECT_EQ(c.Count(), 3);
+
+    try {
+        c.SetDefaultName(QStringLiteral("Nieznane"));
+        ADD_FAILURE() << "accepted";
+    } catch (const EDbConnectionConfig& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Połączenie \"Nieznane\" nie istnieje."));
+    }
+    c.SetDefaultName(QStringLiteral("c"));
+    EXPECT_EQ(c.DefaultName(), QStringLiteral("C"));
+
+    c.Delete(QStringLiteral("nieznane"));
+    c.Delete(QStringLiteral("C"));
+    EXPECT_EQ(c.DefaultName(), QStringLiteral("A")) << "the first remaining one";
+    c.Delete(QStringLiteral("B"));
+    EXPECT_EQ(c.DefaultName(), QStringLiteral("A"));
+    c.Delete(QStringLiteral("a"));
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_TRUE(c.DefaultName().isEmpty());
+    c.SetDefaultName(QString());
+}
+
+TEST(DbConnectionConfig, FileNameBesideTheExecutable)
+{
+    EXPECT_EQ(TDbConnectionConfig::DefaultFileName(QStringLiteral("/opt/qir/Merolt.exe")),
+              QStringLiteral("/opt/qir/Merolt_Polaczenia.dat"));
+    EXPECT_EQ(TDbConnectionConfig::DefaultFileName(QStringLiteral("/opt/qir/Pelvo")),
+              QStringLiteral("/opt/qir/Pelvo_Polaczenia.dat"));
+    EXPECT_EQ(TDbConnectionConfig::DefaultFileName(QStringLiteral("bin/Pelvo")),
+              QDir::current().absoluteFilePath(QStringLiteral("bin/Pelvo_Polaczenia.dat")));
+    const QFileInfo own(TDbConnectionConfig::DefaultFileName());
+    EXPECT_EQ(own.absolutePath(), QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(own.fileName().endsWith(QStringLiteral("_Polaczenia.dat")));
+}
+
+TEST(DbConnectionConfig, ReportsAFolderThatCannotBeMade)
+{
+    QTemporaryDir dir;
+    WriteAll(dir.filePath(QStringLiteral("plik")), "x");
+    const QString folder = dir.filePath(QStringLiteral("plik/sub"));
+    try {
+        Sample().SaveToFile(folder + QStringLiteral("/Pelvo_Polaczenia.dat"));
+        FAIL() << "saved";
+    } catch (const EDbConnectionConfig& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Nie można utworzyć katalogu \"%1\".").arg(QDir::toNativeSeparators(folder)));
+    }
+}
