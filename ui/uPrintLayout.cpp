@@ -118,7 +118,25 @@ WrappedText Wrap(const QString& text, FontEntry& font, const QPaintDevice& devic
             out.Widths.append(a);
             continue;
         }
-        QTextLayout tl(para, font.Font, &device);
+        // Digit groups ("1 234 567,00") are not broken apart as long as the
+        // whole number fits on a line: the spaces between digits are held
+        // together while the line breaks are found.
+        QString held = para;
+        bool holding = false;
+        for (qsizetype i = 1; i + 1 < held.size(); ++i)
+            if (held.at(i) == u' ' && held.at(i - 1).isDigit() && held.at(i + 1).isDigit()) {
+                held[i] = QChar(QChar::Nbsp);
+                holding = true;
+            }
+        if (holding) {
+            const QStringList words = held.split(u' ');
+            for (const QString& w : words)
+                if (w.contains(QChar(QChar::Nbsp)) && font.Metrics.horizontalAdvance(w) > width) {
+                    held = para;
+                    break;
+                }
+        }
+        QTextLayout tl(held, font.Font, &device);
         QTextOption opt;
         opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         tl.setTextOption(opt);

@@ -1,6 +1,12 @@
 #include "ui/uPrintReport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QTimer>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -212,12 +218,14 @@ TEST(PrintReport, LongCellsWrapAndTheWholeRowGrows)
     s.AddColumn(QStringLiteral("Opis"), 1, paLeft);
     s.AddColumn(QStringLiteral("Kwota"), 1, paRight);
     s.AddColumn(QStringLiteral("Nazwa"), 1, paLeft);
+    s.AddColumn(QStringLiteral("Suma"), 0.5, paRight);
     QStringList words;
     for (int i = 0; i < 40; ++i)
         words.append(QStringLiteral("słowo%1").arg(i));
     const QString longText = words.join(u' ');
     const QString unbroken(300, u'Ż');
-    s.AddRow({longText, QStringLiteral("5,00"), unbroken}, false);
+    const QString sum = QStringLiteral("Razem 1 234 567,00 zł");
+    s.AddRow({longText, QStringLiteral("5,00"), unbroken, sum}, false);
     TPrintReport r;
     r.Prepare(Doc({s}));
     const TPrintPage& page = r.PreparedPages().Pages[0];
@@ -241,6 +249,17 @@ TEST(PrintReport, LongCellsWrapAndTheWholeRowGrows)
     for (const TPrintTextLine& l : unbrokenItem->Lines)
         rebuilt += l.Text;
     EXPECT_EQ(rebuilt, unbroken);
+
+    // An amount that fits on a line is not split at its thousands spaces.
+    const TPrintTextItem* sumItem = FindText(page, sum);
+    ASSERT_TRUE(sumItem);
+    QStringList sumLines;
+    for (const TPrintTextLine& l : sumItem->Lines)
+        sumLines.append(l.Text);
+    EXPECT_GT(sumLines.size(), 1);
+    EXPECT_TRUE(sumLines.contains(QStringLiteral("1 234 567,00")) || sumLines.contains(QStringLiteral("1 234 567,00 zł")))
+        << sumLines.join(u'|').toStdString();
+    EXPECT_EQ(sumLines.join(u' '), sum);
 }
 
 TEST(PrintReport, NotesLongerThanAPageContinueOnTheNextPage)
@@ -412,4 +431,48 @@ TEST(PrintReport, PdfExportReplacesAFileAndReportsAFolderThatIsMissing)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Nie udało się zapisać wydruku \"Lista płac nr 3/2025\" do pliku")));
         EXPECT_TRUE(e.message().contains(QStringLiteral("Sprawdź, czy folder istnieje")));
     }
+}
+
+TEST(PrintReport, PreviewShowsThePagesAndLaysThemOutAgainForAnotherOrientation)
+{
+    TPrintReport r;
+    r.Prepare(Doc({PayrollSection(120, 6)}));
+    const int portraitPages = r.PageCount();
+    int shown = -1, landscapePages = -1;
+    bool hasPdfAction = false;
+    // The preview is modal: inspect and close it from a timer once it is up.
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(preview);
+        preview->updatePreview();
+        shown = preview->pageCount();
+        for (QAction* a : dialog->findChildren<QAction*>())
+            hasPdfAction = hasPdfAction || a->text() == QStringLiteral("Zapisz jako PDF");
+        preview->setLandscapeOrientation();
+        preview->updatePreview();
+        landscapePages = preview->pageCount();
+        dialog->reject();
+    });
+    timer.start();
+    r.ShowPreview();
+    EXPECT_EQ(shown, portraitPages);
+    EXPECT_TRUE(hasPdfAction);
+    EXPECT_GT(landscapePages, portraitPages); // fewer rows fit on a landscape sheet
+    EXPECT_EQ(r.PageCount(), landscapePages);
+    EXPECT_TRUE(r.PreparedText().contains(QStringLiteral("Strona %1 z %1").arg(landscapePages)));
+}
+
+TEST(PrintReport, PrintingWithoutAPrinterPrintsNothing)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a printer is installed; this test would print on it";
+    TPrintReport r;
+    r.Prepare(Doc({PayrollSection(5)}));
+    EXPECT_FALSE(r.Print(false));
 }
