@@ -1,3 +1,4 @@
 list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uMoneyTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/uIdentifiersTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/uIdentifiersTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uContractCalcTest.cpp)
