@@ -6,4 +6,6 @@ list(APPEND DOMAIN_SOURCES
   uPayrollCalendar.cpp uPayrollCalendar.h
   uWorkSchedule.cpp uWorkSchedule.h
   uEmploymentContract.cpp uEmploymentContract.h
+  uPayrollItem.cpp uPayrollItem.h
+  uPayrollAbsence.cpp uPayrollAbsence.h
 )

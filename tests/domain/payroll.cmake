@@ -2,4 +2,6 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollCalendarTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uWorkScheduleTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uEmploymentContractTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uPayrollItemTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uPayrollAbsenceTest.cpp
 )
