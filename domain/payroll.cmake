@@ -8,4 +8,5 @@ list(APPEND DOMAIN_SOURCES
   uEmploymentContract.cpp uEmploymentContract.h
   uPayrollItem.cpp uPayrollItem.h
   uPayrollAbsence.cpp uPayrollAbsence.h
+  uPayrollAccess.cpp uPayrollAccess.h
 )

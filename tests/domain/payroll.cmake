@@ -4,4 +4,5 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uEmploymentContractTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollItemTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollAbsenceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uPayrollAccessTest.cpp
 )

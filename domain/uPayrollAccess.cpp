@@ -1,0 +1,42 @@
+#include "domain/uPayrollAccess.h"
+
+bool TPayrollAccessHelper::CanEditEmployment(const TPayrollAccess& access)
+{
+    return access.Employment.contains(upAdd) || access.Employment.contains(upEdit);
+}
+
+bool TPayrollAccessHelper::CanDeleteEmployment(const TPayrollAccess& access)
+{
+    return access.Employment.contains(upDelete);
+}
+
+bool TPayrollAccessHelper::CanEditPayrolls(const TPayrollAccess& access)
+{
+    return access.Payrolls.contains(upAdd) || access.Payrolls.contains(upEdit);
+}
+
+bool TPayrollAccessHelper::CanDeletePayrolls(const TPayrollAccess& access)
+{
+    return access.Payrolls.contains(upDelete);
+}
+
+bool TPayrollAccessHelper::CanPrintPayrolls(const TPayrollAccess& access)
+{
+    return access.Payrolls.contains(upPrint);
+}
+
+void RegisterPayrollFunctions(const QString& group)
+{
+    RegisterAppFunction(EmploymentContractsFunction, QStringLiteral("Pelvo - pracownicy i umowy o pracę"), group,
+                        DefaultAppFunctionPermissions);
+    RegisterAppFunction(PayrollsFunction, QStringLiteral("Płace - listy płac"), group, DefaultAppFunctionPermissions);
+}
+
+TPayrollAccess PayrollAccessFor(const TUser& user)
+{
+    TPayrollAccess a;
+    a.UserName = user.DisplayName();
+    a.Employment = user.EffectivePermissions(EmploymentContractsFunction);
+    a.Payrolls = user.EffectivePermissions(PayrollsFunction);
+    return a;
+}
