@@ -2,4 +2,5 @@
 list(APPEND CORE_SOURCES
   uLog.h uLog.cpp
   uFileEncryption.h uFileEncryption.cpp
-  uDbConnectionConfig.h uDbConnectionConfig.cpp)
+  uDbConnectionConfig.h uDbConnectionConfig.cpp
+  uSqlServerDiscovery.h uSqlServerDiscovery.cpp)
