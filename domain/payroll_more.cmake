@@ -3,4 +3,5 @@
 list(APPEND DOMAIN_SOURCES
   uSeniority.cpp uSeniority.h
   uSchedulePattern.cpp uSchedulePattern.h
+  uScheduleRule.cpp uScheduleRule.h
 )
