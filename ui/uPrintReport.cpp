@@ -58,11 +58,13 @@ TPrintPages TPrintReport::LayOut(const QPageLayout& APageLayout, bool& ATooMany)
 
 void TPrintReport::Prepare(const TPrintDocument& ADocument)
 {
+    // Whatever was prepared before is gone, so a refused document never
+    // leaves the previous one to be printed in its place.
+    FPrepared = false;
+    FPages = TPrintPages();
     const QString problem = ADocument.Validate();
     if (!problem.isEmpty())
         throw EPrintDocumentError(problem);
-    FPrepared = false;
-    FPages = TPrintPages();
     FDocument = ADocument;
     FPrintTime = QDateTime::currentDateTime();
     FTooManyPages = false;

@@ -311,6 +311,8 @@ TEST(PrintReport, PageLimitAllowsTwoThousandPages)
 TEST(PrintReport, InvalidDocumentIsRefusedWithTheValidationText)
 {
     TPrintReport r;
+    r.Prepare(Doc({TPrintSection::Make(QStringLiteral("Poprzedni"))}));
+    ASSERT_EQ(r.PageCount(), 1);
     try {
         r.Prepare(TPrintDocument::Make(QStringLiteral("Pusty"), QString(), false));
         FAIL() << "no error";
