@@ -1,0 +1,7 @@
+# Database data module, SQL dialect, schema steps, program settings, date
+# texts, the session record and the start-up steps.
+list(APPEND CORE_SOURCES
+  uSqlCompactRuntime.h uSqlCompactRuntime.cpp
+  uSqlDialect.h uSqlDialect.cpp
+  uDataModule.h uDataModule.cpp
+  uDbMigrator.h uDbMigrator.cpp)

@@ -1,0 +1,354 @@
+#include "core/uDbMigrator.h"
+
+#include "core/uDataModule.h"
+#include "core/uLog.h"
+#include "core/uSqlDialect.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSysInfo>
+#include <algorithm>
+
+namespace {
+
+QString ModuleKey(const QString& module) { return module.trimmed().toUpper(); }
+
+QString StepKey(const QString& module, qint64 version)
+{
+    return ModuleKey(module) + u'|' + QString::number(version);
+}
+
+TSqlStatements WithoutBlank(const TSqlStatements& statements)
+{
+    TSqlStatements result;
+    for (const QString& s : statements)
+        if (!s.trimmed().isEmpty())
+            result << s;
+    return result;
+}
+
+QString MessageOf(const std::exception& e)
+{
+    if (auto* ex = dynamic_cast<const Exception*>(&e))
+        return ex->message();
+    return QString::fromUtf8(e.what());
+}
+
+const TSqlStatements& StatementsFor(const TDbMigration& step, const QString& typeName)
+{
+    auto is = [&typeName](const char16_t* name) {
+        return typeName.compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is(ProviderSqlServerCompact)) {
+        if (!step.SqlServerCompact.isEmpty())
+            return step.SqlServerCompact;
+        if (!step.SqlServer.isEmpty())
+            return step.SqlServer;
+        return step.Common;
+    }
+    if (is(ProviderSqlServer))
+        return step.SqlServer.isEmpty() ? step.Common : step.SqlServer;
+    if (is(ProviderSqlite))
+        return step.SQLite.isEmpty() ? step.Common : step.SQLite;
+    return step.Common;
+}
+
+}  // namespace
+
+QString TDbMigration::Key() const
+{
+    return StepKey(Module, Version);
+}
+
+QString TDbMigration::Text() const
+{
+    return QStringLiteral("%1 v%2 - %3").arg(Module).arg(Version).arg(Description);
+}
+
+TDbMigrator& TDbMigrator::Global()
+{
+    static TDbMigrator registry;
+    return registry;
+}
+
+void TDbMigrator::Register(TDbMigration step)
+{
+    step.Module = step.Module.trimmed();
+    if (step.Module.isEmpty())
+        throw EDbMigration(QStringLiteral("Podaj nazwę modułu kroku migracji."));
+    if (step.Module.contains(u'|'))
+        throw EDbMigration(QStringLiteral("Nazwa modułu \"%1\" nie może zawierać znaku \"%2\".")
+                               .arg(step.Module, QStringLiteral("|")));
+    if (step.Version < 1)
+        throw EDbMigration(QStringLiteral("Moduł %1: numer wersji kroku musi być większy od zera (podano %2).")
+                               .arg(step.Module)
+                               .arg(step.Version));
+    const QString key = step.Key();
+    for (const TDbMigration& m : FMigrations)
+        if (m.Key() == key)
+            throw EDbMigration(QStringLiteral("Moduł %1: krok w wersji %2 jest już zarejestrowany.")
+                                   .arg(step.Module)
+                                   .arg(step.Version));
+    step.SqlServer = WithoutBlank(step.SqlServer);
+    step.SQLite = WithoutBlank(step.SQLite);
+    step.SqlServerCompact = WithoutBlank(step.SqlServerCompact);
+    step.Common = WithoutBlank(step.Common);
+    if (!step.Proc && step.SqlServer.isEmpty() && step.SQLite.isEmpty() && step.SqlServerCompact.isEmpty() &&
+        step.Common.isEmpty())
+        throw EDbMigration(
+            QStringLiteral("Moduł %1 v%2: krok nie zawiera instrukcji.").arg(step.Module).arg(step.Version));
+    const QString moduleKey = ModuleKey(step.Module);
+    if (!FModuleOrder.contains(moduleKey))
+        FModuleOrder << moduleKey;
+    FMigrations.append(std::move(step));
+}
+
+void TDbMigrator::Add(const QString& module, qint32 version, const QString& description,
+                      const TSqlStatements& sqlServer, const TSqlStatements& sqlite)
+{
+    Add(module, version, description, sqlServer, sqlite, TSqlStatements());
+}
+
+void TDbMigrator::Add(const QString& module, qint32 version, const QString& description,
+                      const TSqlStatements& sqlServer, const TSqlStatements& sqlite,
+                      const TSqlStatements& sqlServerCompact)
+{
+    TDbMigration step;
+    step.Module = module;
+    step.Version = version;
+    step.Description = description;
+    step.SqlServer = sqlServer;
+    step.SQLite = sqlite;
+    step.SqlServerCompact = sqlServerCompact;
+    Register(std::move(step));
+}
+
+void TDbMigrator::AddCommon(const QString& module, qint32 version, const QString& description,
+                            const TSqlStatements& statements)
+{
+    TDbMigration step;
+    step.Module = module;
+    step.Version = version;
+    step.Description = description;
+    step.Common = statements;
+    Register(std::move(step));
+}
+
+void TDbMigrator::AddProc(const QString& module, qint32 version, const QString& description, TDbMigrationProc proc)
+{
+    TDbMigration step;
+    step.Module = module;
+    step.Version = version;
+    step.Description = description;
+    step.Proc = std::move(proc);
+    Register(std::move(step));
+}
+
+bool TDbMigrator::HasModule(const QString& module) const
+{
+    return FModuleOrder.contains(ModuleKey(module));
+}
+
+void TDbMigrator::DeferModule(const QString& module)
+{
+    const QString key = ModuleKey(module);
+    if (!key.isEmpty() && !FDeferred.contains(key))
+        FDeferred << key;
+}
+
+bool TDbMigrator::IsDeferred(const QString& module) const
+{
+    return FDeferred.contains(ModuleKey(module));
+}
+
+QList<TDbMigration> TDbMigrator::SortedMigrations() const
+{
+    QList<TDbMigration> list = FMigrations;
+    std::stable_sort(list.begin(), list.end(), [this](const TDbMigration& a, const TDbMigration& b) {
+        const qsizetype ia = FModuleOrder.indexOf(ModuleKey(a.Module));
+        const qsizetype ib = FModuleOrder.indexOf(ModuleKey(b.Module));
+        if (ia != ib)
+            return ia < ib;
+        return a.Version < b.Version;
+    });
+    return list;
+}
+
+QString TDbMigrator::VersionTableSql(const TSqlDialect& db)
+{
+    return QStringLiteral("CREATE TABLE wersja_bazy (id ") + SqlIdentityColumn(db, false) +
+           QStringLiteral(", modul ") + SqlStringType(db, 50) + QStringLiteral(" NOT NULL, wersja ") +
+           SqlIntType(db) + QStringLiteral(" NOT NULL, opis ") + SqlStringType(db, 200) +
+           QStringLiteral(", data_wykonania ") + SqlDateTimeType(db) + QStringLiteral(" NOT NULL, wykonal ") +
+           SqlStringType(db, 100) + QStringLiteral(", CONSTRAINT uq_wersja_bazy_modul_wersja UNIQUE (modul, wersja))");
+}
+
+void TDbMigrator::EnsureVersionTable(TdmDatabase& db)
+{
+    if (!TableExists(db, QStringLiteral("wersja_bazy")))
+        db.ExecSQL(VersionTableSql(db.Dialect()));
+}
+
+QString TDbMigrator::ExecutingUser()
+{
+    QString domain = qEnvironmentVariable("USERDOMAIN");
+    if (domain.isEmpty())
+        domain = QSysInfo::machineHostName();
+    QString user = qEnvironmentVariable("USERNAME");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    if (domain.isEmpty())
+        return user;
+    return domain + u'\\' + user;
+}
+
+int TDbMigrator::CurrentVersion(TdmDatabase& db, const QString& module) const
+{
+    EnsureVersionTable(db);
+    return ReadInt(db.GetValue(QStringLiteral("SELECT MAX(wersja) FROM wersja_bazy WHERE modul = :modul"),
+                               {{QStringLiteral("modul"), module.trimmed()}}));
+}
+
+namespace {
+
+QSet<QString> AppliedKeys(TdmDatabase& db)
+{
+    QSet<QString> keys;
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT modul, wersja FROM wersja_bazy"));
+    while (q.next())
+        keys.insert(StepKey(ReadString(q.value(0)), ReadInt64(q.value(1))));
+    q.finish();
+    return keys;
+}
+
+}  // namespace
+
+void TDbMigrator::GetPending(TdmDatabase& db, QStringList& list) const
+{
+    list.clear();
+    EnsureVersionTable(db);
+    const QSet<QString> applied = AppliedKeys(db);
+    for (const TDbMigration& step : SortedMigrations()) {
+        if (IsDeferred(step.Module) || applied.contains(step.Key()))
+            continue;
+        list << step.Text();
+    }
+}
+
+bool TDbMigrator::Migrate(TdmDatabase* db, QString& error) const
+{
+    return Run(db, QString(), error);
+}
+
+bool TDbMigrator::MigrateModule(TdmDatabase* db, const QString& module, QString& error) const
+{
+    const QString name = module.trimmed();
+    if (name.isEmpty()) {
+        error = QStringLiteral("Aktualizacja struktury bazy danych: podaj nazwę modułu.");
+        return false;
+    }
+    return Run(db, name, error);
+}
+
+bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) const
+{
+    error.clear();
+    if (!db || !db->IsConnected()) {
+        error = QStringLiteral("Aktualizacja struktury bazy danych: brak połączenia z bazą.");
+        return false;
+    }
+    if (db->InTransaction()) {
+        error = QStringLiteral("Aktualizacja struktury bazy danych nie może być wykonana w otwartej transakcji.");
+        return false;
+    }
+    if (!module.isEmpty() && !HasModule(module)) {
+        error = QStringLiteral("Aktualizacja struktury bazy danych: moduł %1 nie ma zarejestrowanych kroków.")
+                    .arg(module);
+        return false;
+    }
+    try {
+        EnsureVersionTable(*db);
+    } catch (const std::exception& e) {
+        error = QStringLiteral("Nie można utworzyć tabeli wersji bazy danych: ") + MessageOf(e);
+        LogError(error);
+        return false;
+    }
+    QSet<QString> applied;
+    try {
+        applied = AppliedKeys(*db);
+    } catch (const std::exception& e) {
+        error = QStringLiteral("Nie można odczytać tabeli wersji bazy danych: ") + MessageOf(e);
+        LogError(error);
+        return false;
+    }
+    const QString moduleKey = ModuleKey(module);
+    for (const TDbMigration& step : SortedMigrations()) {
+        if (!module.isEmpty()) {
+            if (ModuleKey(step.Module) != moduleKey)
+                continue;
+        } else if (IsDeferred(step.Module)) {
+            continue;
+        }
+        if (applied.contains(step.Key()))
+            continue;
+        try {
+            Apply(*db, step);
+        } catch (const std::exception& e) {
+            error = QStringLiteral("Aktualizacja struktury bazy danych przerwana na kroku %1: %2")
+                        .arg(step.Text(), MessageOf(e));
+            LogError(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDbMigrator::Apply(TdmDatabase& db, const TDbMigration& step) const
+{
+    const QString typeName = DatabaseTypeName(db);
+    const TSqlStatements& statements = StatementsFor(step, typeName);
+    if (!step.Proc && statements.isEmpty())
+        throw EDbMigration(QStringLiteral("Brak instrukcji dla typu bazy \"%1\".").arg(typeName));
+    db.StartTransaction();
+    try {
+        if (step.Proc) {
+            step.Proc(db);
+        } else {
+            for (const QString& sql : statements)
+                db.ExecSQL(sql);
+        }
+        db.ExecSQL(QStringLiteral("INSERT INTO wersja_bazy (modul, wersja, opis, data_wykonania, wykonal) "
+                                  "VALUES (:modul, :wersja, :opis, :data_wykonania, :wykonal)"),
+                   {{QStringLiteral("modul"), step.Module},
+                    {QStringLiteral("wersja"), int(step.Version)},
+                    {QStringLiteral("opis"), step.Description},
+                    {QStringLiteral("data_wykonania"), QDateTime::currentDateTime()},
+                    {QStringLiteral("wykonal"), ExecutingUser()}});
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+    LogInfo(QStringLiteral("Zaktualizowano strukturę bazy danych: ") + step.Text());
+}
+
+QString LogTableSql(const TSqlDialect& db)
+{
+    return QStringLiteral("CREATE TABLE dziennik (id ") + SqlIdentityColumn(db, true) + QStringLiteral(", czas ") +
+           SqlDateTimeType(db) + QStringLiteral(" NOT NULL, poziom ") + SqlStringType(db, 20) +
+           QStringLiteral(" NOT NULL, program ") + SqlStringType(db, 100) + QStringLiteral(", komputer ") +
+           SqlStringType(db, 100) + QStringLiteral(", uzytkownik_windows ") + SqlStringType(db, 100) +
+           QStringLiteral(", tresc ") + SqlTextType(db) + u')';
+}
+
+void RegisterLogSchemaSteps(TDbMigrator& migrator)
+{
+    migrator.AddProc(QStringLiteral("Log"), 1, QStringLiteral("Tabela logu programu"), [](TdmDatabase& db) {
+        if (TableExists(db, QStringLiteral("dziennik")))
+            return;
+        db.ExecSQL(LogTableSql(db.Dialect()));
+        db.ExecSQL(QStringLiteral("CREATE INDEX ix_dziennik_czas ON dziennik (czas)"));
+    });
+}

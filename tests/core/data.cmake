@@ -1,0 +1,3 @@
+list(APPEND TESTS_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DataModuleTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DbMigratorTest.cpp)
