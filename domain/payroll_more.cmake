@@ -4,4 +4,5 @@ list(APPEND DOMAIN_SOURCES
   uSeniority.cpp uSeniority.h
   uSchedulePattern.cpp uSchedulePattern.h
   uScheduleRule.cpp uScheduleRule.h
+  uOpeningBalance.cpp uOpeningBalance.h
 )

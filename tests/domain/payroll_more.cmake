@@ -2,4 +2,5 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uSeniorityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uSchedulePatternTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uScheduleRuleTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uOpeningBalanceTest.cpp
 )
