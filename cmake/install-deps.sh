@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libssl-dev zlib1g-dev libxml2-dev libxml2-utils
   unixodbc-dev tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-liberation2
   poppler-utils xmlsec1 p7zip-full unzip zip sqlite3 openssl python3 python3-stdnum
 )
 missing=()
