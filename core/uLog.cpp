@@ -91,9 +91,7 @@ void EnsureInitialised(TLogState& s)
     if (s.ComputerName.isEmpty())
         s.ComputerName = QSysInfo::machineHostName();
     s.UserName = FirstEnv({"USERNAME", "USER", "LOGNAME"});
-    // Only a program that has its application object knows its final path;
-    // before that the values above are provisional.
-    s.Initialised = QCoreApplication::instance() != nullptr;
+    s.Initialised = true;
 }
 
 QString CurrentFileName(TLogState& s)

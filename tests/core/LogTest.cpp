@@ -1,6 +1,7 @@
 #include "core/uException.h"
 #include "core/uLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -237,4 +238,11 @@ TEST_F(LogTest, WritesRowsOnlyThroughAnOpenAttachedConnectionOfItsThread)
     const QByteArray bytes = Content();
     for (const char* t : {"przed podłączeniem", "z innego wątku", "wyłączone", "po zamknięciu"})
         EXPECT_TRUE(bytes.contains(t)) << t;
+}
+
+TEST_F(LogTest, DefaultFileIsBesideTheExecutableAndNamedAfterIt)
+{
+    SetLogFileName(QString());
+    EXPECT_EQ(LogProgramName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    EXPECT_EQ(LogFileName(), QCoreApplication::applicationDirPath() + u'/' + LogProgramName() + QStringLiteral(".log"));
 }
