@@ -9,4 +9,5 @@ list(APPEND DOMAIN_SOURCES
   uPayrollItem.cpp uPayrollItem.h
   uPayrollAbsence.cpp uPayrollAbsence.h
   uPayrollAccess.cpp uPayrollAccess.h
+  uSicknessBase.cpp uSicknessBase.h
 )

@@ -5,4 +5,5 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollItemTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollAbsenceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollAccessTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uSicknessBaseTest.cpp
 )

@@ -1,0 +1,267 @@
+#include "domain/uSicknessBase.h"
+#include "domain/uMoney.h"
+#include "domain/uPayrollCalendar.h"
+
+#include <QMap>
+#include <algorithm>
+
+namespace {
+int MonthIndex(int year, int month)
+{
+    return year * 12 + month - 1;
+}
+
+int MonthIndex(const QDate& d)
+{
+    return MonthIndex(d.year(), d.month());
+}
+
+int MonthIndex(const TSicknessBaseMonth& m)
+{
+    return MonthIndex(m.Year, m.Month);
+}
+
+// Amount / w × (w + j), exact to 0.0001, then to grosze.
+Currency Supplemented(Currency amount, int worked, int justified)
+{
+    return RoundGrosze((amount * qint64(worked + justified)) / qint64(worked));
+}
+}  // namespace
+
+TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& items, const TEmploymentContracts& contracts)
+{
+    QMap<int, QList<const TPayrollItem*>> byMonth;
+    for (const TPayrollItem& item : items)
+        if (item.PayrollStatus == prsApproved)
+            byMonth[TPayrollItemHelper::YearMonth(item)].append(&item);
+
+    TSicknessBaseMonths result;
+    for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it) {
+        TSicknessBaseMonth m;
+        m.Year = it.key() / 100;
+        m.Month = it.key() % 100;
+        QDate earliest, latest;
+        const TPayrollItem* fractionItem = nullptr;
+        const TPayrollItem* daysItem = nullptr;
+        Currency socialBase, contributions;
+        for (const TPayrollItem* item : it.value()) {
+            if (item->PeriodFrom.isValid()) {
+                if (!earliest.isValid() || item->PeriodFrom < earliest)
+                    earliest = item->PeriodFrom;
+                if (item->PeriodTo.isValid() && (!latest.isValid() || item->PeriodTo >= latest)) {
+                    latest = item->PeriodTo;
+                    fractionItem = item;
+                }
+            }
+            const int c = TEmploymentContractArrayHelper::IndexOfId(contracts, item->ContractId);
+            const bool hourly = c >= 0 && contracts[c].PayKind == epkHourly;
+            for (const TPayComponent& p : item->Components) {
+                if (!p.Zus || !p.SicknessBase)
+                    continue;
+                if (p.BonusPeriod == bnpQuarterly || p.BonusPeriod == bnpAnnual) {
+                    TSicknessPeriodicBonus b;
+                    b.Period = p.BonusPeriod;
+                    b.ForFrom = p.ForFrom;
+                    b.ForTo = p.ForTo;
+                    b.Amount = p.Amount;
+                    b.Name = p.Name;
+                    m.Bonuses.append(b);
+                } else if (p.Fixed && !(p.Auto && hourly)) {
+                    m.FixedAmount += p.Amount;
+                } else {
+                    m.VariableAmount += p.Amount;
+                }
+            }
+            m.FixedDeduction += item->JustifiedDeduction;
+            socialBase += item->SocialBase;
+            contributions += TPayrollItemHelper::SocialInsured(*item);
+            if (!daysItem || item->RequiredDays > daysItem->RequiredDays ||
+                (item->RequiredDays == daysItem->RequiredDays && item->WorkedDays < daysItem->WorkedDays))
+                daysItem = item;
+        }
+        if (fractionItem) {
+            m.WorkTimeNumerator = fractionItem->WorkTimeNumerator;
+            m.WorkTimeDenominator = fractionItem->WorkTimeDenominator;
+        }
+        if (daysItem) {
+            m.RequiredDays = daysItem->RequiredDays;
+            m.WorkedDays = daysItem->WorkedDays;
+            m.JustifiedDays = daysItem->JustifiedDays;
+        }
+        const QDate first(m.Year, m.Month, 1);
+        m.FullMonth = earliest.isValid() && first.isValid() && earliest <= first && latest.isValid() &&
+                      latest >= QDate(m.Year, m.Month, first.daysInMonth());
+        if (m.RequiredDays == 0) {
+            m.RequiredDays = m.WorkedDays = CountWorkingDays(earliest, latest);
+            m.JustifiedDays = 0;
+        }
+        if (socialBase > Currency())
+            m.SocialRate = RoundGrosze((contributions * Currency::fromInt(100)) / socialBase);
+        result.append(m);
+    }
+    return result;
+}
+
+Currency SicknessBaseMonthAmount(const TSicknessBaseMonth& month, Currency defaultSocialRate)
+{
+    Currency fixed = month.FixedAmount;
+    Currency variable = month.VariableAmount;
+    if (month.JustifiedDays > 0) {
+        fixed += month.FixedDeduction;  // the fixed pay as if the month had been worked whole
+        if (month.WorkedDays > 0)
+            variable = Supplemented(variable, month.WorkedDays, month.JustifiedDays);
+    }
+    const Currency rate = month.SocialRate > Currency() ? month.SocialRate : defaultSocialRate;
+    const Currency total = fixed + variable;
+    return total - ApplyPercent(total, rate);
+}
+
+Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBaseMonths& months,
+                                        Currency contractSalary, int workTimeNumerator, int workTimeDenominator,
+                                        Currency defaultSocialRate, QString& rule)
+{
+    const int m0 = MonthIndex(firstDay);
+    QList<const TSicknessBaseMonth*> full;
+    for (const TSicknessBaseMonth& m : months) {
+        const int idx = MonthIndex(m);
+        if (m.FullMonth && idx >= m0 - 12 && idx <= m0 - 1)
+            full.append(&m);
+    }
+    const Currency netSalary = contractSalary - ApplyPercent(contractSalary, defaultSocialRate);
+    if (full.isEmpty()) {
+        rule = QStringLiteral("wynagrodzenie z umowy za pełny miesiąc (art. 37 - brak pełnego miesiąca zatrudnienia)");
+        return RoundGrosze(netSalary);
+    }
+    QList<const TSicknessBaseMonth*> counted;
+    for (const TSicknessBaseMonth* m : full)
+        if (m->RequiredDays == 0 || m->WorkedDays * 2 >= m->RequiredDays)
+            counted.append(m);
+    if (counted.isEmpty()) {
+        rule = QStringLiteral("wynagrodzenie z umowy za pełny miesiąc (art. 38 - w każdym miesiącu przepracowano mniej "
+                              "niż połowę czasu pracy)");
+        return RoundGrosze(netSalary);
+    }
+    bool changed = false;
+    for (const TSicknessBaseMonth* m : full)
+        if (m->WorkTimeDenominator > 0 && workTimeDenominator > 0 &&
+            qint64(m->WorkTimeNumerator) * workTimeDenominator != qint64(workTimeNumerator) * m->WorkTimeDenominator)
+            changed = true;
+    const qint64 n = counted.size();
+    Currency sum;
+    if (!changed) {
+        for (const TSicknessBaseMonth* m : counted)
+            sum += SicknessBaseMonthAmount(*m, defaultSocialRate);
+        rule = QStringLiteral("przeciętne wynagrodzenie z %1 mies. przed miesiącem niezdolności (art. 36)").arg(n);
+        return RoundGrosze(sum / n);
+    }
+    for (const TSicknessBaseMonth* m : counted) {
+        TSicknessBaseMonth variableOnly = *m;
+        variableOnly.FixedAmount = Currency();
+        variableOnly.FixedDeduction = Currency();
+        sum += SicknessBaseMonthAmount(variableOnly, defaultSocialRate);
+    }
+    rule = QStringLiteral("zmiana etatu - wynagrodzenie z umowy i średnie składniki zmienne z %1 mies. (art. 40)").arg(n);
+    return RoundGrosze(netSalary + sum / n);
+}
+
+Currency TSicknessBaseCalc::PeriodicBonusPart(const QDate& firstDay, const TSicknessBaseMonths& months,
+                                              Currency defaultSocialRate, QString& rule, const QDate& employmentStart)
+{
+    rule.clear();
+    Currency part;
+    const int Y = firstDay.year();
+    const int q0 = Y * 12 + ((firstDay.month() - 1) / 3) * 3;
+    QStringList texts;
+    for (const TBonusPeriod period : {bnpQuarterly, bnpAnnual}) {
+        const int windowStart = period == bnpQuarterly ? q0 - 12 : Y * 12 - 12;
+        const int windowEnd = period == bnpQuarterly ? q0 - 1 : Y * 12 - 1;
+        Currency total;
+        int taken = 0;
+        for (const TSicknessBaseMonth& m : months)
+            for (const TSicknessPeriodicBonus& b : m.Bonuses) {
+                if (b.Period != period || !b.ForTo.isValid())
+                    continue;
+                const int toIdx = MonthIndex(b.ForTo);
+                if (toIdx < windowStart || toIdx > windowEnd)
+                    continue;
+                const int firstIdx = b.ForFrom.isValid() ? MonthIndex(b.ForFrom)
+                                                         : toIdx - TBonusPeriodHelper::Months(b.Period) + 1;
+                int w = 0, j = 0;
+                for (const TSicknessBaseMonth& x : months) {
+                    const int idx = MonthIndex(x);
+                    if (idx >= firstIdx && idx <= toIdx) {
+                        w += x.WorkedDays;
+                        j += x.JustifiedDays;
+                    }
+                }
+                total += (w > 0 && j > 0) ? Supplemented(b.Amount, w, j) : b.Amount;
+                ++taken;
+            }
+        if (taken == 0)
+            continue;
+        const TSicknessBaseMonth* earliest = nullptr;
+        for (const TSicknessBaseMonth& m : months)
+            if ((m.RequiredDays > 0 || m.FullMonth) && (!earliest || MonthIndex(m) < MonthIndex(*earliest)))
+                earliest = &m;
+        int first = (!earliest || earliest->FullMonth) ? windowStart : MonthIndex(*earliest) + 1;
+        if (employmentStart.isValid())
+            first = employmentStart.day() == 1 ? MonthIndex(employmentStart) : MonthIndex(employmentStart) + 1;
+        int divisor = windowEnd + 1 - std::max(windowStart, first);
+        if (divisor < 1)
+            divisor = 12;
+        const Currency monthly = RoundGrosze(total / qint64(divisor));
+        part += monthly - ApplyPercent(monthly, defaultSocialRate);
+        texts << (period == bnpQuarterly ? QStringLiteral("premie kwartalne") : QStringLiteral("premie roczne")) +
+                     u' ' + FormatMoney(total) +
+                     QStringLiteral(" / %1 mies. (art. 42 ust. %2)").arg(divisor).arg(period == bnpQuarterly ? 2 : 3);
+    }
+    rule = texts.join(QStringLiteral("; "));
+    return part;
+}
+
+Currency TSicknessBaseCalc::Calculate(const QDate& firstDay, const TSicknessBaseMonths& months, Currency contractSalary,
+                                      int workTimeNumerator, int workTimeDenominator, Currency defaultSocialRate,
+                                      QString& rule, const QDate& employmentStart)
+{
+    QString monthlyRule, bonusRule;
+    const Currency monthly = MonthlyPart(firstDay, months, contractSalary, workTimeNumerator, workTimeDenominator,
+                                         defaultSocialRate, monthlyRule);
+    const Currency bonus = PeriodicBonusPart(firstDay, months, defaultSocialRate, bonusRule, employmentStart);
+    rule = monthlyRule;
+    if (bonus > Currency()) {
+        rule += QStringLiteral("; ") + bonusRule;
+        return monthly + bonus;
+    }
+    return monthly;
+}
+
+Currency MinimumSicknessBase(Currency minimumWage, Currency employeeSocialRate, int workTimeNumerator,
+                             int workTimeDenominator)
+{
+    if (minimumWage <= Currency() || workTimeDenominator <= 0)
+        return Currency();
+    const Currency net = minimumWage - ApplyPercent(minimumWage, employeeSocialRate);
+    return RoundGrosze((net * qint64(workTimeNumerator)) / qint64(workTimeDenominator));
+}
+
+Currency DailyBenefit(Currency base, Currency rate)
+{
+    return RoundGrosze((base * rate) / qint64(3000));
+}
+
+int FullCalendarMonthsBetween(const QDate& lastDay, const QDate& nextDay)
+{
+    if (!lastDay.isValid() || !nextDay.isValid() || lastDay.addDays(1) >= nextDay)
+        return 0;
+    QDate start = lastDay.addDays(1);
+    if (start.day() != 1)
+        start = QDate(start.year(), start.month(), 1).addMonths(1);
+    int n = 0;
+    for (QDate m = start;; m = m.addMonths(1)) {
+        const QDate end(m.year(), m.month(), m.daysInMonth());
+        if (!(end < nextDay))
+            break;
+        ++n;
+    }
+    return n;
+}
