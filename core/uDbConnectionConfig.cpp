@@ -253,6 +253,8 @@ void TDbConnectionConfig::LoadFromIniText(const QString& text)
         p.SpecificOptions = options.join(u'\n');
         FConnections.append(p);
     }
+    if (IndexOf(defaultName) < 0 && IndexOf(defaultName.trimmed()) >= 0)
+        defaultName = defaultName.trimmed();  // "Default = name" written by hand
     if (IndexOf(defaultName) < 0)
         FDefaultName = FConnections.isEmpty() ? QString() : FConnections.first().Name;
     else

@@ -15,6 +15,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 class LogTest : public ::testing::Test {
@@ -166,6 +172,31 @@ TEST_F(LogTest, RetriesUntilTheFileCanBeWritten)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("po ponownej próbie"));
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(LogTest, WaitsForAnotherWriterToReleaseTheFile)
+{
+    // Another program writing the same log holds its write lock for a while.
+    LogInfo(QStringLiteral("pierwszy"));
+    const int fd = ::open(QFile::encodeName(FFile).constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    SetLogRetryDelayMs(100);
+    bool writtenWhileHeld = true;
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        writtenWhileHeld = Content().contains("po zwolnieniu");
+        ::close(fd);
+    });
+    LogInfo(QStringLiteral("po zwolnieniu"));
+    release.join();
+    EXPECT_FALSE(writtenWhileHeld) << "the log wrote while another writer held the file";
+    const QByteArray bytes = Content();
+    EXPECT_TRUE(bytes.contains("pierwszy"));
+    EXPECT_TRUE(bytes.contains("po zwolnieniu"));
+    EXPECT_EQ(bytes.count(Bom), 1);
+}
+#endif
 
 TEST_F(LogTest, GivesUpSilentlyWhenTheFileNeverBecomesWritable)
 {
