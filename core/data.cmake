@@ -4,4 +4,6 @@ list(APPEND CORE_SOURCES
   uSqlCompactRuntime.h uSqlCompactRuntime.cpp
   uSqlDialect.h uSqlDialect.cpp
   uDataModule.h uDataModule.cpp
-  uDbMigrator.h uDbMigrator.cpp)
+  uDbMigrator.h uDbMigrator.cpp
+  uProgramParameters.h uProgramParameters.cpp
+  uDateTexts.h uDateTexts.cpp)

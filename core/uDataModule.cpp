@@ -1,6 +1,7 @@
 #include "core/uDataModule.h"
 
 #include "core/uSqlCompactRuntime.h"
+#include "core/uSqlServerDiscovery.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
@@ -15,6 +16,7 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -361,6 +363,88 @@ bool TdmDatabase::SupportsDatabaseList(const QString& provider)
 {
     return InList(provider, {u"SQL Server", u"PostgreSQL", u"MySQL", u"Redshift", u"ASE"}) &&
            IsProviderAvailable(provider);
+}
+
+namespace {
+
+// Sorted without regard to case, without duplicates.
+QStringList SortedUnique(const QStringList& names)
+{
+    QStringList result;
+    for (const QString& n : names)
+        if (!result.contains(n, Qt::CaseInsensitive))
+            result << n;
+    std::sort(result.begin(), result.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return result;
+}
+
+}  // namespace
+
+bool TdmDatabase::GetServerList(const QString& provider, QStringList& list, QString& error)
+{
+    error.clear();
+    list.clear();
+    if (!IsProviderAvailable(provider)) {
+        error = QStringLiteral("Provider \"%1\" nie jest dostępny.").arg(provider);
+        return false;
+    }
+    if (!SupportsServerList(provider)) {
+        error = QStringLiteral("Typ bazy \"%1\" nie obsługuje wyszukiwania serwerów.").arg(provider);
+        return false;
+    }
+    try {
+        QStringList names;
+        DiscoverSqlServers(names, 2000);
+        list = SortedUnique(names);
+        return true;
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        const QString message = ex ? ex->message() : QString::fromUtf8(e.what());
+        if (message.contains(QStringLiteral("6118")))
+            error = QStringLiteral("Nie można wyszukać serwerów: w sieci nie działa usługa przeglądania komputerów "
+                                   "Windows (błąd 6118). Wpisz nazwę lub adres serwera ręcznie.");
+        else
+            error = QStringLiteral("Wyszukiwanie serwerów nie powiodło się: ") + message;
+        return false;
+    }
+}
+
+bool TdmDatabase::GetDatabaseList(const TDbConnectionParams& params, QStringList& list, QString& error)
+{
+    error.clear();
+    list.clear();
+    if (!SupportsDatabaseList(params.Provider)) {
+        error = QStringLiteral("Dla typu bazy \"%1\" nie można pobrać listy baz danych.").arg(params.Provider);
+        return false;
+    }
+    if (params.Server.trimmed().isEmpty()) {
+        error = QStringLiteral("Podaj serwer, aby pobrać listę baz danych.");
+        return false;
+    }
+    if (!IsSqlServerProvider(params.Provider)) {
+        error = QStringLiteral("Dla typu bazy \"%1\" nie można pobrać listy baz danych.").arg(params.Provider);
+        return false;
+    }
+    TDbConnectionParams master = params;
+    master.Database = QStringLiteral("master");
+    TdmDatabase db;
+    if (!db.Connect(master)) {
+        error = QStringLiteral("Nie można pobrać listy baz danych: ") + db.LastError();
+        return false;
+    }
+    try {
+        QStringList names;
+        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT name FROM sys.databases"));
+        while (q.next())
+            names << ReadString(q.value(0));
+        q.finish();
+        list = SortedUnique(names);
+        return true;
+    } catch (const Exception& e) {
+        error = QStringLiteral("Nie można pobrać listy baz danych: ") + e.message();
+        return false;
+    }
 }
 
 bool TdmDatabase::SupportsWindowsAuthentication(const QString& provider)

@@ -120,6 +120,12 @@ public:
     static bool IsFileProvider(const QString& provider);
     static bool SupportsServerList(const QString& provider);
     static bool SupportsDatabaseList(const QString& provider);
+    // Names of the servers the provider can find on the network (SQL Server:
+    // the SQL Server Browser query, 2 s). False with a Polish reason in `error`.
+    static bool GetServerList(const QString& provider, QStringList& list, QString& error);
+    // Names of the databases on the connection's server (a temporary
+    // connection to "master"). False with a Polish reason in `error`.
+    static bool GetDatabaseList(const TDbConnectionParams& params, QStringList& list, QString& error);
     static bool SupportsWindowsAuthentication(const QString& provider);
     static bool SupportsUnicodeOption(const QString& provider);
     static bool IsSqlCompactProvider(const QString& provider);

@@ -256,6 +256,26 @@ TEST(DataModuleOptions, OdbcConnectionStringQuotesTypedValues)
     }
 }
 
+TEST(DataModuleLists, RefusalsOfServerAndDatabaseLists)
+{
+    QStringList list{QStringLiteral("stare")};
+    QString error;
+    EXPECT_FALSE(TdmDatabase::GetServerList(QStringLiteral("SQLite"), list, error));
+    EXPECT_EQ(error, S(u"Typ bazy \"SQLite\" nie obsługuje wyszukiwania serwerów."));
+    EXPECT_TRUE(list.isEmpty());
+    if (TdmDatabase::IsProviderAvailable(QStringLiteral("SQL Server"))) {
+        TDbConnectionParams p;
+        p.Provider = QStringLiteral("SQL Server");
+        p.Server = QStringLiteral("   ");
+        EXPECT_FALSE(TdmDatabase::GetDatabaseList(p, list, error));
+        EXPECT_EQ(error, S(u"Podaj serwer, aby pobrać listę baz danych."));
+    }
+    TDbConnectionParams lite;
+    lite.Provider = QStringLiteral("SQLite");
+    EXPECT_FALSE(TdmDatabase::GetDatabaseList(lite, list, error));
+    EXPECT_EQ(error, S(u"Dla typu bazy \"SQLite\" nie można pobrać listy baz danych."));
+}
+
 // ---------------------------------------------------------------- values
 
 TEST_F(SqliteTest, DatesAreIsoTextAndNullDatesAreNull)

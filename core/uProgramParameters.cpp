@@ -1,0 +1,119 @@
+#include "core/uProgramParameters.h"
+
+#include "core/uDataModule.h"
+#include "core/uDbMigrator.h"
+
+#include <QDateTime>
+
+TProgramParameters::TProgramParameters(TdmDatabase* connection) : FConnection(connection)
+{
+    if (!FConnection)
+        throw EProgramParameterError(QStringLiteral("Parametry programu: brak połączenia z bazą danych."));
+}
+
+void TProgramParameters::CheckName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        throw EProgramParameterError(QStringLiteral("Parametry programu: podaj nazwę parametru."));
+    if (name.size() > MaxNameLength)
+        throw EProgramParameterError(
+            QStringLiteral("Parametry programu: nazwa parametru dłuższa niż %1 znaków.").arg(MaxNameLength));
+}
+
+bool TProgramParameters::Read(const QString& name, QString& value) const
+{
+    CheckName(name);
+    QSqlQuery q = FConnection->OpenQuery(QStringLiteral("SELECT wartosc FROM parametr_programu WHERE nazwa = :nazwa"),
+                                         {{QStringLiteral("nazwa"), name}});
+    const bool found = q.next();
+    if (found)
+        value = ReadString(q.value(0));
+    q.finish();
+    return found;
+}
+
+bool TProgramParameters::Exists(const QString& name) const
+{
+    QString value;
+    return Read(name, value);
+}
+
+QString TProgramParameters::GetString(const QString& name, const QString& defaultValue) const
+{
+    QString value;
+    return Read(name, value) ? value : defaultValue;
+}
+
+int TProgramParameters::GetInteger(const QString& name, int defaultValue) const
+{
+    QString value;
+    if (!Read(name, value))
+        return defaultValue;
+    bool ok = false;
+    const int result = value.trimmed().toInt(&ok, 10);
+    return ok ? result : defaultValue;
+}
+
+bool TProgramParameters::GetBoolean(const QString& name, bool defaultValue) const
+{
+    QString value;
+    if (!Read(name, value))
+        return defaultValue;
+    const QString v = value.trimmed();
+    if (v == QStringLiteral("1"))
+        return true;
+    if (v == QStringLiteral("0"))
+        return false;
+    return defaultValue;
+}
+
+void TProgramParameters::SetString(const QString& name, const QString& value)
+{
+    CheckName(name);
+    if (value.size() > MaxValueLength)
+        throw EProgramParameterError(
+            QStringLiteral("Parametr %1: wartość dłuższa niż %2 znaków.").arg(name).arg(MaxValueLength));
+    const QDateTime now = QDateTime::currentDateTime();
+    const TSqlParams params{{QStringLiteral("nazwa"), name},
+                            {QStringLiteral("wartosc"), value},
+                            {QStringLiteral("data_modyfikacji"), now}};
+    const int rows = FConnection->ExecSQL(
+        QStringLiteral("UPDATE parametr_programu SET wartosc = :wartosc, data_modyfikacji = :data_modyfikacji "
+                       "WHERE nazwa = :nazwa"),
+        params);
+    if (rows == 0)
+        FConnection->ExecSQL(QStringLiteral("INSERT INTO parametr_programu (nazwa, wartosc, data_modyfikacji) "
+                                            "VALUES (:nazwa, :wartosc, :data_modyfikacji)"),
+                             params);
+}
+
+void TProgramParameters::SetInteger(const QString& name, int value)
+{
+    SetString(name, QString::number(value));
+}
+
+void TProgramParameters::SetBoolean(const QString& name, bool value)
+{
+    SetString(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TProgramParameters::Delete(const QString& name)
+{
+    CheckName(name);
+    FConnection->ExecSQL(QStringLiteral("DELETE FROM parametr_programu WHERE nazwa = :nazwa"),
+                         {{QStringLiteral("nazwa"), name}});
+}
+
+QString TProgramParameters::TableSql(const TdmDatabase& db)
+{
+    return QStringLiteral("CREATE TABLE parametr_programu (nazwa ") + SqlStringType(db, MaxNameLength) +
+           QStringLiteral(" NOT NULL, wartosc ") + SqlStringType(db, MaxValueLength) +
+           QStringLiteral(", data_modyfikacji ") + SqlDateTimeType(db) +
+           QStringLiteral(", CONSTRAINT pk_parametr_programu PRIMARY KEY (nazwa))");
+}
+
+void RegisterProgramParametersSchemaSteps(TDbMigrator& migrator)
+{
+    migrator.AddProc(QStringLiteral("ParametryProgramu"), 1, QStringLiteral("Tabela parametrów programu"),
+                     [](TdmDatabase& db) { db.ExecSQL(TProgramParameters::TableSql(db)); });
+}
