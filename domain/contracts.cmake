@@ -4,4 +4,6 @@ list(APPEND DOMAIN_SOURCES
   uIdentifiers.cpp uIdentifiers.h
   uCivilContract.cpp uCivilContract.h
   uCivilContractHelpers.cpp uCivilContractHelpers.h
-  uContractCalc.cpp uContractCalc.h)
+  uContractCalc.cpp uContractCalc.h
+  uIndicatorCatalog.cpp uIndicatorCatalog.h
+  uIndicatorCatalogValues.cpp uIndicatorCatalogValues.h)

@@ -1,4 +1,5 @@
 list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uMoneyTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uIdentifiersTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/uContractCalcTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/uContractCalcTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uIndicatorCatalogTest.cpp)
