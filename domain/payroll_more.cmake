@@ -5,4 +5,5 @@ list(APPEND DOMAIN_SOURCES
   uSchedulePattern.cpp uSchedulePattern.h
   uScheduleRule.cpp uScheduleRule.h
   uOpeningBalance.cpp uOpeningBalance.h
+  uLeave.cpp uLeave.h
 )

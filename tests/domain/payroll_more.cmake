@@ -3,4 +3,5 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uSchedulePatternTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uScheduleRuleTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uOpeningBalanceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uLeaveTest.cpp
 )
