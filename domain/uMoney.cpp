@@ -83,17 +83,6 @@ QString NormalizeSpaces(const QString& text)
     return result;
 }
 
-QString KeepDigits(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            result += c;
-    }
-    return result;
-}
-
 void CheckArrayIndex(qsizetype index, qsizetype highIndex)
 {
     if (index < 0 || index > highIndex)

@@ -28,7 +28,8 @@ QString FormatMoney(Currency value);
 // Trims control characters and spaces at both ends and collapses runs of
 // spaces inside into one space (tabs inside stay).
 QString NormalizeSpaces(const QString& text);
-// Only the characters 0 to 9 of the text, in order.
+// Only the characters 0 to 9 of the text, in order. One function for the
+// whole program: it is defined with the company checks of the core.
 QString KeepDigits(const QString& text);
 // Raises ERangeError unless 0 <= index <= highIndex.
 void CheckArrayIndex(qsizetype index, qsizetype highIndex);
