@@ -42,7 +42,7 @@ public:
     // True when the buffer is at least 53 bytes long and begins with "QirE".
     static bool IsEncrypted(const QByteArray& data);
 
-    // Envelope made with the file secret (FileSecret()).
+    // Envelope made with the file secret (see FileSecretSettingKey).
     static QByteArray Encrypt(const QByteArray& plain);
     // Envelope made with the given secret (non-empty).
     static QByteArray Encrypt(const QByteArray& plain, const QByteArray& secret);
@@ -61,15 +61,17 @@ public:
     static QByteArray Pbkdf2Sha256(const QByteArray& secret, const QByteArray& salt,
                                    quint32 iterations, int keySize);
 
-    // The 32-byte file secret: the program setting "Szyfrowanie/SekretPliku"
-    // of the user's settings store (64 hexadecimal digits) when present and
-    // well-formed, otherwise the built-in default that every installation
-    // shares (so that the files of the sibling program stay readable). The
-    // caller must wipe the copy it gets (SecureWipe).
-    static QByteArray FileSecret();
-    // The key of that setting in Platform::UserSettings().
+    // The per-user setting that may replace the built-in file secret: 64
+    // hexadecimal digits under this key of Platform::UserSettings(). Without
+    // it (or when it is malformed, which is logged) the built-in default
+    // serves, the same for every installation, so that the files of the
+    // sibling program stay readable.
     static QString FileSecretSettingKey();
 
     // Overwrites the buffer's bytes with zeros (in place, not optimised away).
     static void SecureWipe(QByteArray& data);
+
+private:
+    // The 32-byte file secret, assembled for one operation; the caller wipes it.
+    static QByteArray FileSecret();
 };
