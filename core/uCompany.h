@@ -42,6 +42,9 @@ struct TCompany {
     QDate StartDate;
     QDateTime CreatedAt;
     QDateTime ModifiedAt;
+    // Row version as read; a save succeeds only while the stored row still
+    // has it. 0 for a company not yet stored.
+    qint32 Version = 0;
 
     bool IsStored() const { return Id != 0; }
     TCompany Normalized() const;

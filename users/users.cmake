@@ -2,3 +2,6 @@ list(APPEND USERS_SOURCES
   uUser.cpp uUser.h
   uPasswordHash.cpp uPasswordHash.h
   uUserCrypto.cpp uUserCrypto.h)
+list(APPEND USERS_SOURCES
+  uUserRepository.cpp uUserRepository.h
+  uUserSessionLock.cpp uUserSessionLock.h)

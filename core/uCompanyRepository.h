@@ -1,0 +1,53 @@
+#pragma once
+// Storage of the payer companies in the table "firma" (schema module
+// "Firmy"). Every module that changes data of a company first makes sure the
+// company exists (RequireEditable).
+//
+// Rows carry a version counter ("wersja"): a save of a company that another
+// workstation changed after it was read is refused with ECompanyConflictError
+// instead of silently overwriting that change.
+
+#include "core/uCompany.h"
+
+class TdmDatabase;
+class TDbMigrator;
+
+class ECompanyConflictError : public ECompanyError { using ECompanyError::ECompanyError; };
+
+// Registers the schema steps of the module "Firmy" with the program-wide
+// schema-step registry. Called once at program start.
+void RegisterCompanySchemaSteps(TDbMigrator& migrator);
+
+class TCompanyRepository {
+public:
+    // The connection is not owned. Raises EArgumentNullException without one
+    // and ECompanyError for a database type other than SQL Server or SQLite.
+    explicit TCompanyRepository(TdmDatabase* connection);
+
+    static bool IsSupportedProvider(const QString& provider);
+
+    bool SchemaExists() const;
+    void CreateSchema();
+
+    // All companies in Polish order of the short name (case ignored), equal
+    // names by ascending id.
+    TCompanies GetCompanies();
+    bool FindById(qint32 id, TCompany& company);
+    bool FindByNip(const QString& nip, TCompany& company);
+    int CompanyCount();
+    // Validates, checks duplicates and the row version, and stores; the
+    // caller's record becomes the stored row. Opens no transaction.
+    void Save(TCompany& company);
+    void Delete(qint32 id);
+    void RequireEditable(qint32 id);
+    void RequireEditableMonth(qint32 id, int year, int month);
+    void RequireEditableDate(qint32 id, const QDate& date);
+
+    TCompanySqlDialect Dialect() const { return FDialect; }
+
+private:
+    bool FindWhere(const QString& where, const QString& param, const QVariant& value, TCompany& company);
+
+    TdmDatabase* FConnection;
+    TCompanySqlDialect FDialect;
+};

@@ -1,0 +1,241 @@
+#include "core/uCompanyRepository.h"
+#include "core/uDataModule.h"
+#include "core/uDbMigrator.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+std::unique_ptr<TdmDatabase> Open(const QString& file)
+{
+    auto db = std::make_unique<TdmDatabase>();
+    if (!db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + file))
+        ADD_FAILURE() << db->LastError().toStdString();
+    return db;
+}
+
+class CompanyRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        File = Dir.filePath(QStringLiteral("Pelvo.db"));
+        Db = Open(File);
+        RegisterCompanySchemaSteps(Migrator);
+        QString error;
+        ASSERT_TRUE(Migrator.Migrate(Db.get(), error)) << error.toStdString();
+        Repo = std::make_unique<TCompanyRepository>(Db.get());
+    }
+
+    static TCompany Business(const QString& shortName, const QString& nip)
+    {
+        TCompany c = NewCompany(ckBusiness);
+        c.ShortName = shortName;
+        c.Name = shortName + QStringLiteral(" sp. z o.o.");
+        c.Nip = nip;
+        return c;
+    }
+    static TCompany Revenue(const QString& shortName, const QString& email)
+    {
+        TCompany c = NewCompany(ckRevenueRecords);
+        c.ShortName = shortName;
+        c.Name = shortName;
+        c.Email = email;
+        return c;
+    }
+    static void ExpectError(const std::function<void()>& f, const QString& message)
+    {
+        try {
+            f();
+            ADD_FAILURE() << "no error, expected " << message.toStdString();
+        } catch (const ECompanyError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+
+    QTemporaryDir Dir;
+    QString File;
+    TDbMigrator Migrator;
+    std::unique_ptr<TdmDatabase> Db;
+    std::unique_ptr<TCompanyRepository> Repo;
+};
+
+TEST_F(CompanyRepositoryTest, SavesNormalisedRowsAndReadsThemBack)
+{
+    TCompany c = Business(QStringLiteral("  Alfa "), QStringLiteral("PL 526-025-02-74"));
+    c.Regon = QStringLiteral("123-456-785");
+    c.BirthDate = QDate(1970, 5, 6);
+    c.StartDate = QDate(2001, 1, 2);
+    c.CorrAddressLine1 = QStringLiteral("ul. Długa 1");
+    Repo->Save(c);
+    EXPECT_GT(c.Id, 0);
+    EXPECT_EQ(c.ShortName, QStringLiteral("Alfa"));
+    EXPECT_EQ(c.Nip, QStringLiteral("5260250274"));
+    EXPECT_EQ(c.Regon, QStringLiteral("123456785"));
+    EXPECT_EQ(c.BirthDate, QDate(1970, 5, 6));
+    EXPECT_TRUE(c.CreatedAt.isValid());
+    EXPECT_EQ(c.Version, 1);
+    // Empty texts are NULL in the table.
+    EXPECT_TRUE(Db->GetValue(QStringLiteral("SELECT email FROM firma")).isNull());
+    EXPECT_TRUE(Db->GetValue(QStringLiteral("SELECT bdo FROM firma")).isNull());
+
+    TCompany found;
+    EXPECT_TRUE(Repo->FindByNip(QStringLiteral("526 025 02 74"), found));
+    EXPECT_EQ(found.Id, c.Id);
+    EXPECT_FALSE(Repo->FindByNip(QStringLiteral("brak"), found));
+    EXPECT_EQ(found.Id, 0);
+    EXPECT_FALSE(Repo->FindById(999, found));
+    EXPECT_EQ(Repo->CompanyCount(), 1);
+
+    const QDateTime created = c.CreatedAt;
+    c.Name = QStringLiteral("Alfa S.A.");
+    Repo->Save(c);
+    EXPECT_EQ(c.Name, QStringLiteral("Alfa S.A."));
+    EXPECT_EQ(c.CreatedAt, created);
+    EXPECT_EQ(c.Version, 2);
+}
+
+TEST_F(CompanyRepositoryTest, DuplicatesAndKindChangesAreRefused)
+{
+    TCompany alfa = Business(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    Repo->Save(alfa);
+    Repo->Save(alfa);  // its own NIP is no duplicate
+    TCompany twin = Business(QStringLiteral("Beta"), QStringLiteral("526-025-02-74"));
+    ExpectError([&] { Repo->Save(twin); }, QStringLiteral("Firma z NIP 526-025-02-74 już istnieje (Alfa)."));
+
+    TCompany r1 = Revenue(QStringLiteral("Jan"), QStringLiteral("jan@poczta.pl"));
+    Repo->Save(r1);
+    TCompany r2 = Revenue(QStringLiteral("Jan 2"), QStringLiteral("JAN@Poczta.PL"));
+    ExpectError([&] { Repo->Save(r2); }, QStringLiteral("Ewidencja przychodów dla adresu jan@poczta.pl już istnieje (Jan)."));
+
+    TCompany changed = alfa;
+    changed.Kind = ckRevenueRecords;
+    changed.Nip.clear();
+    changed.Email = QStringLiteral("alfa@firma.pl");
+    ExpectError([&] { Repo->Save(changed); },
+                QStringLiteral("Nie można zmienić rodzaju firmy Alfa (Działalność gospodarcza)."));
+    TCompany gone = alfa;
+    gone.Id = 77;
+    ExpectError([&] { Repo->Save(gone); }, QStringLiteral("Firma o identyfikatorze 77 nie istnieje - mogła zostać usunięta."));
+    TCompany invalid = Business(QStringLiteral("Gamma"), QStringLiteral("1234567890"));
+    ExpectError([&] { Repo->Save(invalid); }, QStringLiteral("NIP 123-456-78-90 jest niepoprawny - sprawdź cyfry."));
+    EXPECT_EQ(Repo->CompanyCount(), 2);
+}
+
+TEST_F(CompanyRepositoryTest, ConflictingSaveBySecondConnection)
+{
+    TCompany c = Business(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    Repo->Save(c);
+
+    auto other = Open(File);
+    TCompanyRepository otherRepo(other.get());
+    TCompany theirs;
+    ASSERT_TRUE(otherRepo.FindById(c.Id, theirs));
+
+    c.Phone = QStringLiteral("111");
+    Repo->Save(c);
+    theirs.Phone = QStringLiteral("222");
+    try {
+        otherRepo.Save(theirs);
+        FAIL() << "stale save went through";
+    } catch (const ECompanyConflictError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Firmę Alfa zmienił w międzyczasie inny użytkownik - zamknij okno, otwórz firmę "
+                                              "ponownie i wprowadź zmiany jeszcze raz."));
+    }
+    TCompany stored;
+    ASSERT_TRUE(Repo->FindById(c.Id, stored));
+    EXPECT_EQ(stored.Phone, QStringLiteral("111"));
+    ASSERT_TRUE(otherRepo.FindById(c.Id, theirs));
+    theirs.Phone = QStringLiteral("222");
+    EXPECT_NO_THROW(otherRepo.Save(theirs));
+
+    // Deleted meanwhile: the message says so.
+    Repo->Delete(c.Id);
+    ExpectError([&] { otherRepo.Save(theirs); },
+                QStringLiteral("Firma o identyfikatorze %1 nie istnieje - mogła zostać usunięta.").arg(c.Id));
+}
+
+TEST_F(CompanyRepositoryTest, DatabaseRefusesDuplicatesItselfToo)
+{
+    TCompany c = Business(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    Repo->Save(c);
+    EXPECT_THROW(Db->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'B', 'B', '5260250274')")),
+                 EDatabaseError);
+    EXPECT_THROW(Db->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa) VALUES (1, 'B', 'B')")), EDatabaseError);
+    EXPECT_THROW(Db->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, email) VALUES (3, 'B', 'B', 'x@y.z')")),
+                 EDatabaseError);
+}
+
+TEST_F(CompanyRepositoryTest, ListedInPolishOrder)
+{
+    const QStringList names{QStringLiteral("Mława"), QStringLiteral("łódź"), QStringLiteral("Lublin"), QStringLiteral("Zakopane"),
+                            QStringLiteral("Ćma"), QStringLiteral("Cyna"), QStringLiteral("lublin")};
+    const QStringList nips{QStringLiteral("5260250274"), QStringLiteral("7251801126"), QStringLiteral("1132853869"),
+                           QStringLiteral("5213017228"), QStringLiteral("6351840556"), QStringLiteral("7740001454"),
+                           QStringLiteral("5272525995")};
+    for (int i = 0; i < names.size(); ++i) {
+        TCompany c = Business(names[i], nips[i]);
+        Repo->Save(c);
+    }
+    QStringList order;
+    for (const auto& c : Repo->GetCompanies())
+        order << c.ShortName;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Cyna"), QStringLiteral("Ćma"), QStringLiteral("Lublin"), QStringLiteral("lublin"),
+                                  QStringLiteral("łódź"), QStringLiteral("Mława"), QStringLiteral("Zakopane")}));
+}
+
+TEST_F(CompanyRepositoryTest, OddTextsAreStoredVerbatim)
+{
+    TCompany c = Business(QStringLiteral("O'Reilly \"Q\"; DROP TABLE firma;--"), QStringLiteral("5260250274"));
+    c.Name = QStringLiteral("Zażółć gęślą jaźń ' \" ` \\ %1 😀 ");
+    c.AddressLine1 = QStringLiteral("'); DELETE FROM firma; --");
+    Repo->Save(c);
+    TCompany read;
+    ASSERT_TRUE(Repo->FindById(c.Id, read));
+    EXPECT_EQ(read.ShortName, QStringLiteral("O'Reilly \"Q\"; DROP TABLE firma;--"));
+    EXPECT_EQ(read.Name, QStringLiteral("Zażółć gęślą jaźń ' \" ` \\ %1 😀"));
+    EXPECT_EQ(read.AddressLine1, QStringLiteral("'); DELETE FROM firma; --"));
+    EXPECT_EQ(Repo->CompanyCount(), 1);
+    TCompany tooLong = Business(QString(101, u'ż'), QStringLiteral("7251801126"));
+    ExpectError([&] { Repo->Save(tooLong); }, QStringLiteral("Skrócona nazwa może mieć najwyżej 100 znaków."));
+}
+
+TEST_F(CompanyRepositoryTest, DeleteAndRequireEditable)
+{
+    TCompany c = Business(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    Repo->Save(c);
+    EXPECT_NO_THROW(Repo->RequireEditable(c.Id));
+    EXPECT_NO_THROW(Repo->RequireEditableMonth(c.Id, 2026, 1));
+    ExpectError([&] { Repo->RequireEditableDate(5, QDate(2026, 1, 1)); }, QStringLiteral("Firma o identyfikatorze 5 nie istnieje."));
+
+    Db->ExecSQL(QStringLiteral("CREATE TABLE ustawienia (id INTEGER PRIMARY KEY, id_firma INTEGER NOT NULL REFERENCES firma (id))"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO ustawienia (id_firma) VALUES (:f)"), {{QStringLiteral("f"), c.Id}});
+    try {
+        Repo->Delete(c.Id);
+        FAIL();
+    } catch (const ECompanyError& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Nie można usunąć firmy, która ma dane w programie (np. ustawienia podatkowe). ")))
+            << e.message().toStdString();
+    }
+    Db->ExecSQL(QStringLiteral("DELETE FROM ustawienia"));
+    Repo->Delete(c.Id);
+    EXPECT_EQ(Repo->CompanyCount(), 0);
+    ExpectError([&] { Repo->Delete(c.Id); }, QStringLiteral("Firma o identyfikatorze %1 nie istnieje.").arg(c.Id));
+}
+
+TEST_F(CompanyRepositoryTest, ConstructionNeedsSupportedConnection)
+{
+    EXPECT_THROW(TCompanyRepository(nullptr), EArgumentNullException);
+    EXPECT_TRUE(TCompanyRepository::IsSupportedProvider(QStringLiteral("sql server")));
+    EXPECT_TRUE(TCompanyRepository::IsSupportedProvider(QStringLiteral("SQLITE")));
+    EXPECT_FALSE(TCompanyRepository::IsSupportedProvider(QStringLiteral("PostgreSQL")));
+    EXPECT_EQ(Repo->Dialect(), cpdSQLite);
+    EXPECT_TRUE(Repo->SchemaExists());
+}
+
+}  // namespace

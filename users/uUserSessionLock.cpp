@@ -1,0 +1,410 @@
+#include "users/uUserSessionLock.h"
+
+#include "core/uDataModule.h"
+#include "core/uDbMigrator.h"
+#include "core/uLog.h"
+#include "users/uUserCrypto.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QThread>
+#include <QTimeZone>
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString ModuleName = QStringLiteral("UzytkownicySesje");
+
+// Times of the session rows are UTC. They travel as ISO text so that no
+// conversion to local time touches them on the way into the database.
+QVariant UtcNowParam()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QDateTime ReadUtc(const QVariant& v)
+{
+    const QDateTime t = ReadDateTime(v);
+    if (!t.isValid())
+        return {};
+    return QDateTime(t.date(), t.time(), Qt::UTC);
+}
+
+QString PlaceText(const TUserSessionInfo& info)
+{
+    if (info.ComputerName.isEmpty())
+        return {};
+    QString text = QStringLiteral(" na komputerze ") + info.ComputerName;
+    if (info.StartedAt.isValid())
+        text += QStringLiteral(" od ") + info.StartedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return text;
+}
+
+QString ComputerSuffix(const TUserSessionInfo& info)
+{
+    return info.ComputerName.isEmpty() ? QString() : QStringLiteral(" (komputer ") + info.ComputerName + u')';
+}
+
+}  // namespace
+
+void RegisterUserSessionSchemaSteps(TDbMigrator& m)
+{
+    m.AddProc(ModuleName, 1, QStringLiteral("Sesje zalogowanych użytkowników"), [](TdmDatabase& db) {
+        db.ExecSQL(QStringLiteral("CREATE TABLE uzytkownik_sesja (produkt ") + SqlStringType(db, 50) + QStringLiteral(" NOT NULL, ")
+                   + QStringLiteral("id_uzytkownik ") + SqlIntType(db) + QStringLiteral(" NOT NULL, ")
+                   + QStringLiteral("komputer ") + SqlStringType(db, 128) + QStringLiteral(", ")
+                   + QStringLiteral("data_startu ") + SqlDateTimeType(db) + QStringLiteral(", ")
+                   + QStringLiteral("CONSTRAINT pk_uzytkownik_sesja PRIMARY KEY (produkt, id_uzytkownik))"));
+    });
+    m.AddProc(ModuleName, 2, QStringLiteral("Przejęcie sesji użytkownika"), [](TdmDatabase& db) {
+        db.ExecSQL(QStringLiteral("ALTER TABLE uzytkownik_sesja ADD przejecie_komputer ") + SqlStringType(db, 128));
+        db.ExecSQL(QStringLiteral("ALTER TABLE uzytkownik_sesja ADD przejecie_data ") + SqlDateTimeType(db));
+    });
+    m.AddProc(ModuleName, 3, QStringLiteral("Wylogowanie użytkownika przez administratora"), [](TdmDatabase& db) {
+        db.ExecSQL(QStringLiteral("ALTER TABLE uzytkownik_sesja ADD przejecie_administrator ") + SqlStringType(db, 100));
+    });
+}
+
+TUserSessionLock::TUserSessionLock(TdmDatabase* connection, const QString& product, const QString& computerName)
+    : FConnection(connection)
+{
+    if (!connection)
+        throw EUserSessionLock(QStringLiteral("Brak połączenia do blokady użytkownika."));
+    if (product.trimmed().isEmpty())
+        throw EUserSessionLock(QStringLiteral("Nie podano kodu programu (produktu)."));
+    FProduct = product.trimmed().toUpper();
+    FComputerName = computerName.trimmed();
+    if (FComputerName.isEmpty())
+        FComputerName = qEnvironmentVariable("COMPUTERNAME").trimmed();
+    if (FComputerName.isEmpty())
+        FComputerName = QSysInfo::machineHostName();
+    FSqlServer = IsSqlServer(*connection);
+    if (!FSqlServer) {
+        const QFileInfo file(connection->Connection().databaseName());
+        const QString canonical = file.canonicalFilePath();
+        const QString path = (canonical.isEmpty() ? file.absoluteFilePath() : canonical).toLower();
+        FScope = UserCrypto::Sha256Hex(path.toUtf8()).left(16);
+    }
+}
+
+TUserSessionLock::~TUserSessionLock()
+{
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+QString TUserSessionLock::ResourceName(qint32 userId) const
+{
+    QString name = QStringLiteral("Qir_") + FProduct;
+    if (!FScope.isEmpty())
+        name += u'_' + FScope;
+    return name + QStringLiteral("_Uzytkownik_") + QString::number(userId);
+}
+
+QString TUserSessionLock::LockFileName(qint32 userId) const
+{
+    // The temporary folder is shared by every user of the computer, as the
+    // lock must be: two accounts must not work as one program user at once.
+    return QDir::tempPath() + u'/' + ResourceName(userId) + QStringLiteral(".lock");
+}
+
+void TUserSessionLock::EnsureSchema()
+{
+    if (FSchemaReady)
+        return;
+    QString error;
+    if (!TDbMigrator::Global().MigrateModule(FConnection, ModuleName, error))
+        throw EUserSessionLock(error);
+    FSchemaReady = true;
+}
+
+bool TUserSessionLock::TryLock(qint32 userId, int& handle)
+{
+    handle = -1;
+    if (FSqlServer) {
+        const QVariant result = FConnection->GetValue(
+            QStringLiteral("SET NOCOUNT ON; DECLARE @wynik INT; EXEC @wynik = sp_getapplock @Resource = :zasob, "
+                           "@LockMode = 'Exclusive', @LockOwner = 'Session', @LockTimeout = 0; SELECT @wynik AS wynik"),
+            {{QStringLiteral("zasob"), ResourceName(userId)}});
+        const int code = ReadInt(result);
+        if (code == -999)
+            throw EUserSessionLock(QStringLiteral("Błąd blokady użytkownika na serwerze SQL (sp_getapplock)."));
+        return code >= 0;
+    }
+    const QByteArray path = QFile::encodeName(LockFileName(userId));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            if (errno == EACCES || errno == EPERM)
+                return false;  // another account made the file: the name is taken
+            throw EUserSessionLock(QStringLiteral("Nie można utworzyć blokady użytkownika (%1): %2.")
+                                       .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK || err == EINTR)
+                return false;
+            throw EUserSessionLock(QStringLiteral("Nie można założyć blokady użytkownika (%1): %2.")
+                                       .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(err))));
+        }
+        // The holder removes the file when it releases; make sure the locked
+        // file is still the one under the name, else try again on the new one.
+        struct stat byFd {}, byName {};
+        if (::fstat(fd, &byFd) == 0 && ::stat(path.constData(), &byName) == 0 && byFd.st_dev == byName.st_dev
+            && byFd.st_ino == byName.st_ino) {
+            handle = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    return false;
+}
+
+void TUserSessionLock::Unlock(qint32 userId, int handle)
+{
+    if (FSqlServer) {
+        if (FConnection->IsConnected())
+            FConnection->ExecSQL(QStringLiteral("IF APPLOCK_MODE('public', :zasob, 'Session') <> 'NoLock' "
+                                                "EXEC sp_releaseapplock @Resource = :zasob_zwalniany, @LockOwner = 'Session'"),
+                                 {{QStringLiteral("zasob"), ResourceName(userId)},
+                                  {QStringLiteral("zasob_zwalniany"), ResourceName(userId)}});
+        return;
+    }
+    if (handle >= 0) {
+        // Remove the name while still holding the lock, so that no file is
+        // left behind; a program that opened the old file finds it unnamed
+        // and tries again.
+        ::unlink(QFile::encodeName(LockFileName(userId)).constData());
+        ::flock(handle, LOCK_UN);
+        ::close(handle);
+    }
+}
+
+void TUserSessionLock::DeleteSessionRow(qint32 userId)
+{
+    FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_sesja WHERE produkt = :produkt AND id_uzytkownik = :id_uzytkownik"),
+                         {{QStringLiteral("produkt"), FProduct}, {QStringLiteral("id_uzytkownik"), userId}});
+}
+
+void TUserSessionLock::WriteSessionRow()
+{
+    DeleteSessionRow(FUserId);
+    FConnection->ExecSQL(QStringLiteral("INSERT INTO uzytkownik_sesja (produkt, id_uzytkownik, komputer, data_startu) "
+                                        "VALUES (:produkt, :id_uzytkownik, :komputer, :data_startu)"),
+                         {{QStringLiteral("produkt"), FProduct},
+                          {QStringLiteral("id_uzytkownik"), FUserId},
+                          {QStringLiteral("komputer"), SqlTextOrNull(FComputerName.left(128))},
+                          {QStringLiteral("data_startu"), UtcNowParam()}});
+}
+
+bool TUserSessionLock::Acquire(qint32 userId, TUserSessionInfo& info)
+{
+    info = TUserSessionInfo{};
+    if (userId < 1)
+        throw EUserSessionLock(QStringLiteral("Nieprawidłowy identyfikator użytkownika: %1.").arg(userId));
+    if (userId == FUserId)
+        return true;
+    if (!FConnection->IsConnected())
+        throw EUserSessionLock(QStringLiteral("Brak połączenia do blokady użytkownika."));
+    EnsureSchema();
+    int handle = -1;
+    if (TryLock(userId, handle)) {
+        Release();
+        FUserId = userId;
+        FHandle = handle;
+        WriteSessionRow();
+        return true;
+    }
+    info = SessionInfo(userId);
+    return false;
+}
+
+void TUserSessionLock::Release()
+{
+    if (FUserId == 0)
+        return;
+    const qint32 id = FUserId;
+    const int handle = FHandle;
+    FUserId = 0;
+    FHandle = -1;
+    try {
+        if (FConnection->IsConnected())
+            DeleteSessionRow(id);
+    } catch (...) {
+        Unlock(id, handle);
+        throw;
+    }
+    Unlock(id, handle);
+}
+
+TUserSessionInfo TUserSessionLock::SessionInfo(qint32 userId)
+{
+    EnsureSchema();
+    TUserSessionInfo info;
+    QSqlQuery q = FConnection->OpenQuery(
+        QStringLiteral("SELECT komputer, data_startu FROM uzytkownik_sesja WHERE produkt = :produkt AND id_uzytkownik = :id_uzytkownik"),
+        {{QStringLiteral("produkt"), FProduct}, {QStringLiteral("id_uzytkownik"), userId}});
+    if (q.next()) {
+        info.ComputerName = ReadString(q.value(0));
+        info.StartedAt = ReadUtc(q.value(1));
+    }
+    return info;
+}
+
+bool TUserSessionLock::RequestLogout(qint32 userId, const QString& administrator)
+{
+    EnsureSchema();
+    const QString admin = administrator.trimmed();
+    const int changed = FConnection->ExecSQL(
+        QStringLiteral("UPDATE uzytkownik_sesja SET przejecie_komputer = :przejecie_komputer, przejecie_data = :przejecie_data, "
+                       "przejecie_administrator = :przejecie_administrator WHERE produkt = :produkt AND id_uzytkownik = :id_uzytkownik"),
+        {{QStringLiteral("przejecie_komputer"), SqlTextOrNull(FComputerName.left(128))},
+         {QStringLiteral("przejecie_data"), UtcNowParam()},
+         {QStringLiteral("przejecie_administrator"), admin.isEmpty() ? QVariant() : QVariant(admin.left(100))},
+         {QStringLiteral("produkt"), FProduct},
+         {QStringLiteral("id_uzytkownik"), userId}});
+    return changed > 0;
+}
+
+bool TUserSessionLock::RequestTakeover(qint32 userId) { return RequestLogout(userId, QString()); }
+
+bool TUserSessionLock::TakeoverRequested(TUserSessionInfo& info)
+{
+    info = TUserSessionInfo{};
+    if (FUserId == 0)
+        return false;
+    EnsureSchema();
+    QSqlQuery q = FConnection->OpenQuery(
+        QStringLiteral("SELECT przejecie_komputer, przejecie_data, przejecie_administrator FROM uzytkownik_sesja "
+                       "WHERE produkt = :produkt AND id_uzytkownik = :id_uzytkownik AND przejecie_data IS NOT NULL"),
+        {{QStringLiteral("produkt"), FProduct}, {QStringLiteral("id_uzytkownik"), FUserId}});
+    if (!q.next())
+        return false;
+    info.ComputerName = ReadString(q.value(0));
+    info.StartedAt = ReadUtc(q.value(1));
+    info.RequestedBy = ReadString(q.value(2));
+    return true;
+}
+
+bool TUserSessionLock::IsActive(qint32 userId)
+{
+    if (userId > 0 && userId == FUserId)
+        return true;
+    if (FSqlServer) {
+        const QVariant free = FConnection->GetValue(QStringLiteral("SELECT APPLOCK_TEST('public', :zasob, 'Exclusive', 'Session') AS wolny"),
+                                                    {{QStringLiteral("zasob"), ResourceName(userId)}});
+        return ReadInt(free) == 0;
+    }
+    const QByteArray path = QFile::encodeName(LockFileName(userId));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+QList<TUserSessionEntry> TUserSessionLock::Sessions()
+{
+    EnsureSchema();
+    const QString sql = TableExists(*FConnection, QStringLiteral("uzytkownik"))
+        ? QStringLiteral("SELECT s.id_uzytkownik, s.komputer, s.data_startu, s.przejecie_data, u.login, u.imie_nazwisko "
+                         "FROM uzytkownik_sesja s LEFT JOIN uzytkownik u ON u.id = s.id_uzytkownik WHERE s.produkt = :produkt")
+        : QStringLiteral("SELECT id_uzytkownik, komputer, data_startu, przejecie_data, CAST(NULL AS VARCHAR(50)) AS login, "
+                         "CAST(NULL AS VARCHAR(100)) AS imie_nazwisko FROM uzytkownik_sesja WHERE produkt = :produkt");
+    QList<TUserSessionEntry> rows;
+    QSqlQuery q = FConnection->OpenQuery(sql, {{QStringLiteral("produkt"), FProduct}});
+    while (q.next()) {
+        TUserSessionEntry e;
+        e.UserId = ReadInt(q.value(0));
+        e.ComputerName = ReadString(q.value(1));
+        e.StartedAt = ReadUtc(q.value(2));
+        e.LogoutRequested = !q.value(3).isNull() && !ReadString(q.value(3)).isEmpty();
+        e.Login = ReadString(q.value(4));
+        const QString fullName = ReadString(q.value(5)).trimmed();
+        e.UserName = !fullName.isEmpty() ? fullName
+                     : !e.Login.isEmpty() ? e.Login
+                                          : QStringLiteral("Użytkownik ") + QString::number(e.UserId);
+        e.IsCurrent = e.UserId == FUserId;
+        rows.append(e);
+    }
+    q.finish();
+    QList<TUserSessionEntry> live;
+    for (const auto& e : rows)
+        if (IsActive(e.UserId))
+            live.append(e);
+    std::stable_sort(live.begin(), live.end(), [](const TUserSessionEntry& a, const TUserSessionEntry& b) {
+        const int c = CompareTextLocaleInsensitive(a.UserName, b.UserName);
+        return c != 0 ? c < 0 : a.UserId < b.UserId;
+    });
+    return live;
+}
+
+QString TUserSessionLock::BusyMessage(const QString& userName, const TUserSessionInfo& info)
+{
+    return QStringLiteral("Użytkownik %1 jest już zalogowany w programie%2. Zamknij tamten program albo zaloguj się jako inny użytkownik.")
+        .arg(userName, PlaceText(info));
+}
+
+QString TUserSessionLock::TakeoverQuestion(const QString& userName, const TUserSessionInfo& info)
+{
+    return QStringLiteral("Użytkownik %1 jest już zalogowany w programie%2.").arg(userName, PlaceText(info))
+           + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("Wylogować tamtą sesję i zalogować się tutaj? Zmiany niezapisane w oknach otwartych w tamtym ")
+           + QStringLiteral("programie mogą zostać utracone.");
+}
+
+bool TUserSessionLock::CheckLogin(const TUser& user, QString& message)
+{
+    message.clear();
+    try {
+        TUserSessionInfo info;
+        if (Acquire(user.Id, info))
+            return true;
+        const QString suffix = ComputerSuffix(info);
+        if (ConfirmTakeoverFunc && ConfirmTakeoverFunc(TakeoverQuestion(user.DisplayName(), info))) {
+            RequestTakeover(user.Id);
+            LogInfo(QStringLiteral("Żądanie wylogowania użytkownika %1 z innego programu%2.").arg(user.Login, suffix));
+            int waited = 0;
+            while (waited < TakeoverWaitMs) {
+                if (WaitProc)
+                    WaitProc();
+                QThread::msleep(250);
+                waited += 250;
+                TUserSessionInfo again;
+                if (Acquire(user.Id, again)) {
+                    LogInfo(QStringLiteral("Przejęto sesję użytkownika %1%2.").arg(user.Login, suffix));
+                    return true;
+                }
+            }
+            message = QStringLiteral("Tamten program nie odpowiada (np. trwa w nim długa operacja). Wyloguje się, gdy tylko odpowie - "
+                                     "spróbuj zalogować się ponownie za chwilę.");
+            LogWarning(QStringLiteral("Odmowa logowania - sesja użytkownika %1%2 nie została zwolniona w ciągu %3 s.")
+                           .arg(user.Login, suffix, QString::number(TakeoverWaitMs / 1000)));
+            return false;
+        }
+        message = BusyMessage(user.DisplayName(), info);
+        LogWarning(QStringLiteral("Odmowa logowania - użytkownik %1 jest już zalogowany%2.").arg(user.Login, suffix));
+        return false;
+    } catch (const std::exception& e) {
+        const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
+                                                                 : QString::fromLocal8Bit(e.what());
+        LogError(QStringLiteral("Nie udało się sprawdzić, czy użytkownik %1 jest już zalogowany: %2").arg(user.Login, text));
+        message.clear();
+        return true;
+    }
+}
