@@ -10,4 +10,5 @@ list(APPEND DOMAIN_SOURCES
   uPayrollAbsence.cpp uPayrollAbsence.h
   uPayrollAccess.cpp uPayrollAccess.h
   uSicknessBase.cpp uSicknessBase.h
+  uPayrollPrepare.cpp uPayrollPrepare.h
 )
