@@ -6,4 +6,6 @@ list(APPEND DOMAIN_SOURCES
   uScheduleRule.cpp uScheduleRule.h
   uOpeningBalance.cpp uOpeningBalance.h
   uLeave.cpp uLeave.h
+  uWorkRecord.cpp uWorkRecord.h
+  uTimeCard.cpp uTimeCard.h
 )

@@ -1,5 +1,6 @@
 #include "domain/uScheduleRule.h"
 
+#include "core/uDateTexts.h"
 #include "domain/uPayrollCalendar.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ constexpr qint64 EndlessMinute = (qint64(1) << 62) - 1;
 
 QString DateText(const QDate& date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return FormatAppDate(date);
 }
 
 class TScheduleCheck {

@@ -4,4 +4,5 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uScheduleRuleTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uOpeningBalanceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uLeaveTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uTimeCardTest.cpp
 )
