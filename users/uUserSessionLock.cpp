@@ -1,6 +1,7 @@
 #include "users/uUserSessionLock.h"
 
 #include "core/uDataModule.h"
+#include "core/uDateTexts.h"
 #include "core/uDbMigrator.h"
 #include "core/uLog.h"
 #include "users/uUserCrypto.h"
@@ -47,7 +48,7 @@ QString PlaceText(const TUserSessionInfo& info)
         return {};
     QString text = QStringLiteral(" na komputerze ") + info.ComputerName;
     if (info.StartedAt.isValid())
-        text += QStringLiteral(" od ") + info.StartedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        text += QStringLiteral(" od ") + FormatAppDateTime(info.StartedAt.toLocalTime());
     return text;
 }
 

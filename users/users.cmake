@@ -5,3 +5,6 @@ list(APPEND USERS_SOURCES
 list(APPEND USERS_SOURCES
   uUserRepository.cpp uUserRepository.h
   uUserSessionLock.cpp uUserSessionLock.h)
+list(APPEND USERS_SOURCES
+  uWindowsDataProtection.cpp uWindowsDataProtection.h
+  uRememberedLogin.cpp uRememberedLogin.h)

@@ -1,5 +1,6 @@
 #include "UserTestSupport.h"
 
+#include "core/uDateTexts.h"
 #include "core/uLog.h"
 #include "users/uPasswordHash.h"
 
@@ -282,7 +283,7 @@ TEST_F(UserSessionLockTest, ArgumentsAndTexts)
     const TUserSessionInfo place{QStringLiteral("BIURO"), QDateTime(QDate(2026, 3, 1), QTime(9, 5), Qt::UTC), QString()};
     EXPECT_EQ(TUserSessionLock::TakeoverQuestion(QStringLiteral("Jan"), place),
               QStringLiteral("Użytkownik Jan jest już zalogowany w programie na komputerze BIURO od ")
-                  + place.StartedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                  + FormatAppDateTime(place.StartedAt.toLocalTime())
                   + QStringLiteral(".\r\n\r\nWylogować tamtą sesję i zalogować się tutaj? Zmiany niezapisane w oknach otwartych w "
                                    "tamtym programie mogą zostać utracone."));
 }
