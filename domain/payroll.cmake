@@ -11,4 +11,5 @@ list(APPEND DOMAIN_SOURCES
   uPayrollAccess.cpp uPayrollAccess.h
   uSicknessBase.cpp uSicknessBase.h
   uPayrollPrepare.cpp uPayrollPrepare.h
+  uPayrollValidation.cpp uPayrollValidation.h
 )

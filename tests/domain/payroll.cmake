@@ -7,4 +7,5 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uSicknessBaseTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollPrepareTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uPayrollValidationTest.cpp
 )
