@@ -8,3 +8,4 @@ list(APPEND USERS_SOURCES
 list(APPEND USERS_SOURCES
   uWindowsDataProtection.cpp uWindowsDataProtection.h
   uRememberedLogin.cpp uRememberedLogin.h)
+list(APPEND USERS_SOURCES uSessionQueries.cpp uSessionQueries.h)

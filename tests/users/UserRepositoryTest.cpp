@@ -1,6 +1,9 @@
 #include "UserTestSupport.h"
 
+#include "core/uLog.h"
 #include "users/uPasswordHash.h"
+
+#include <QFile>
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -505,6 +508,43 @@ TEST_F(UserRepositoryTest, ListingReadsRelationsInBatches)
     }
     for (int i = 1; i < all.size(); ++i)
         EXPECT_LT(CompareTextLocaleInsensitive(all[i - 1].Login, all[i].Login), 0);
+}
+
+// Whatever is logged around signing in, no password, hash or token secret
+// is among it.
+TEST_F(UserRepositoryTest, NoSecretReachesTheLog)
+{
+    QTemporaryDir dir;
+    SetLogFileName(dir.filePath(QStringLiteral("t.log")));
+    TUser u = MakeUser(QStringLiteral("anna"), true, QStringLiteral("Sekretne-Haslo-1"));
+    Repo->Save(u);
+    TUser user;
+    Repo->Authenticate(QStringLiteral("anna"), QStringLiteral("Zle-Haslo-2"), user);
+    Repo->Authenticate(QStringLiteral("anna"), QStringLiteral("Sekretne-Haslo-1"), user);
+    Repo->ChangePassword(u.Id, QStringLiteral("Nowe-Haslo-3"));
+    QString selector, secret;
+    Repo->CreateRememberToken(u.Id, QStringLiteral("A"), selector, secret);
+    Repo->AuthenticateToken(selector, secret, QStringLiteral("B"), user);
+    auto other = Connect(Data.FileName);
+    TUserSessionLock holder(other.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("X"));
+    TUserSessionInfo info;
+    ASSERT_TRUE(holder.Acquire(u.Id, info));
+    TUserSessionLock lock(Data.Db.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("Y"));
+    QString message;
+    EXPECT_FALSE(lock.CheckLogin(u, message));
+    LogInfo(QStringLiteral("koniec"));
+
+    QFile log(dir.filePath(QStringLiteral("t.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Odmowa logowania - użytkownik anna jest już zalogowany (komputer X).")));
+    const QString hash = Scalar(QStringLiteral("SELECT skrot_hasla FROM uzytkownik")).toString();
+    for (const QString& secretText : {QStringLiteral("Sekretne-Haslo-1"), QStringLiteral("Zle-Haslo-2"), QStringLiteral("Nowe-Haslo-3"),
+                                      hash, hash.section(u'$', 2, 2), hash.section(u'$', 3, 3), u.PasswordHash, secret}) {
+        SCOPED_TRACE(secretText.toStdString());
+        EXPECT_FALSE(text.contains(secretText));
+    }
+    SetLogFileName(QString());
 }
 
 }  // namespace
