@@ -5,5 +5,8 @@ list(APPEND DOMAIN_SOURCES
   uCivilContract.cpp uCivilContract.h
   uCivilContractHelpers.cpp uCivilContractHelpers.h
   uContractCalc.cpp uContractCalc.h
+  uContractRates.cpp uContractRates.h
   uIndicatorCatalog.cpp uIndicatorCatalog.h
-  uIndicatorCatalogValues.cpp uIndicatorCatalogValues.h)
+  uIndicatorCatalogValues.cpp uIndicatorCatalogValues.h
+  uIndicatorRepository.cpp uIndicatorRepository.h
+  uIndicatorService.cpp uIndicatorService.h)

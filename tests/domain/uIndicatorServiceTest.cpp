@@ -1,0 +1,286 @@
+#include "domain/uIndicatorService.h"
+
+#include "core/uDataModule.h"
+#include "core/uDateTexts.h"
+#include "core/uDbMigrator.h"
+#include "core/uLog.h"
+#include "domain/uCivilContractHelpers.h"
+#include "domain/uContractRates.h"
+#include "domain/uIndicatorRepository.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+Currency C(const char* text)
+{
+    return Currency::fromString(QString::fromUtf8(text));
+}
+
+class IndicatorServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        SetLogFileName(Dir.filePath(QStringLiteral("test.log")));
+        Db = std::make_unique<TdmDatabase>();
+        ASSERT_TRUE(Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=")
+                                        + Dir.filePath(QStringLiteral("Pelvo.db"))))
+            << Db->LastError().toStdString();
+        RegisterIndicatorSchemaSteps(Migrator);
+        QString error;
+        ASSERT_TRUE(Migrator.Migrate(Db.get(), error)) << error.toStdString();
+        Repo = std::make_unique<TIndicatorRepository>(Db.get());
+        Service = std::make_unique<TIndicatorService>(Repo.get());
+        Service->SetCurrentUser(QStringLiteral("kadry"));
+    }
+
+    void TearDown() override { SetLogFileName(QString()); }
+
+    QString LogText() const
+    {
+        QFile f(Dir.filePath(QStringLiteral("test.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    TIndicatorValue Manual(const char* code, QDate from, const char* amount)
+    {
+        TIndicatorValue v;
+        v.Code = QString::fromUtf8(code);
+        v.ValidFrom = from;
+        v.Value = C(amount);
+        Service->SaveManualValue(v);
+        return v;
+    }
+
+    template <typename E>
+    static void ExpectError(const std::function<void()>& f, const QString& message)
+    {
+        try {
+            f();
+            ADD_FAILURE() << "no error, expected " << message.toStdString();
+        } catch (const E& e) {
+            EXPECT_EQ(e.message().toStdString(), message.toStdString());
+        }
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TdmDatabase> Db;
+    TDbMigrator Migrator;
+    std::unique_ptr<TIndicatorRepository> Repo;
+    std::unique_ptr<TIndicatorService> Service;
+};
+
+TEST_F(IndicatorServiceTest, CatalogueUpdateAddsMissingValuesOnce)
+{
+    EXPECT_EQ(Service->MissingCatalogValues().size(), 175 - 8);
+    const TIndicatorUpdateResult first = Service->UpdateFromCatalog();
+    EXPECT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first));
+    EXPECT_EQ(first.Missing, 167);
+    EXPECT_EQ(first.Added, 167);
+    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(first), QStringLiteral("Wskaźniki: zapisano nowych wartości 167."));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Wskaźniki: zapisano nowych wartości 167.")));
+
+    const qsizetype logSize = LogText().size();
+    const TIndicatorUpdateResult second = Service->UpdateFromCatalog();
+    EXPECT_TRUE(second.Executed);
+    EXPECT_EQ(second.Missing, 0);
+    EXPECT_EQ(second.Added, 0);
+    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(second), QStringLiteral("Wskaźniki są aktualne."));
+    EXPECT_EQ(LogText().size(), logSize);
+
+    EXPECT_EQ(Service->GetValue(QStringLiteral("zus_emerytalna"), QDate(2025, 3, 15)), C("19.52"));
+    EXPECT_EQ(Service->GetValue(QStringLiteral("ODSETKI_USTAWOWE"), QDate(2025, 6, 1)), C("8.75"));
+    EXPECT_EQ(Service->GetValue(QStringLiteral("MINIMALNE_WYNAGRODZENIE"), QDate(2027, 6, 1)), C("4950"));
+}
+
+TEST_F(IndicatorServiceTest, LookupMessages)
+{
+    Service->UpdateFromCatalog();
+    ExpectError<EIndicatorError>(
+        [&] { Service->GetValue(QStringLiteral("PRZECIETNE_KWARTALNE"), QDate(2025, 12, 31)); },
+        QStringLiteral("Brak wartości wskaźnika \"Przeciętne wynagrodzenie w gospodarce narodowej w kwartale\" "
+                       "obowiązującej w dniu 2025-12-31 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
+    // A row of a code the catalogue does not know is never used.
+    Db->ExecSQL(QStringLiteral("INSERT INTO wskaznik_wartosc (kod, data_od, wartosc, zrodlo, data_wprowadzenia) "
+                               "VALUES ('OBCY_KOD', '2025-01-01', 5, 2, '2025-01-01 10:00:00.000')"));
+    ExpectError<EIndicatorError>([&] { Service->GetValue(QStringLiteral("obcy_kod"), QDate(2025, 6, 1)); },
+                                 QStringLiteral("Nieznany wskaźnik \"obcy_kod\"."));
+    TIndicatorValue v;
+    QString message;
+    EXPECT_FALSE(Service->TryGetValue(QStringLiteral("OBCY_KOD"), QDate(2025, 6, 1), v, message));
+    EXPECT_EQ(v.Id, 0);
+    EXPECT_TRUE(Service->TryGetValue(QStringLiteral("ZUS_FGSP"), QDate(2025, 6, 1), v, message));
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_EQ(v.Value, C("0.1"));
+}
+
+TEST_F(IndicatorServiceTest, ManualAndBuiltInValuesTakeTurnsByDay)
+{
+    // A manual value typed in before the program knew the built-in one blocks it.
+    const TIndicatorValue early = Manual("MINIMALNE_WYNAGRODZENIE", QDate(2027, 1, 1), "5000");
+    EXPECT_EQ(early.EnteredBy, QStringLiteral("kadry"));
+    EXPECT_EQ(early.Source, TIndicatorSource::isManual);
+    EXPECT_TRUE(LogText().contains(QStringLiteral(
+        "Wskaźniki: zapisano wartość ręczną - Minimalne wynagrodzenie miesięczne: 5 000,00 zł od 2027-01-01")));
+    const TIndicatorUpdateResult r = Service->UpdateFromCatalog();
+    EXPECT_EQ(r.Missing, 166);
+    EXPECT_EQ(Service->GetValue(QStringLiteral("MINIMALNE_WYNAGRODZENIE"), QDate(2027, 6, 1)), C("5000"));
+
+    // A manual value from the middle of a year holds until the next built-in one.
+    Manual("zus_podstawa", QDate(2025, 6, 1), "6000");
+    EXPECT_EQ(Service->GetValue(QStringLiteral("ZUS_PODSTAWA"), QDate(2025, 5, 31)), C("5203.80"));
+    EXPECT_EQ(Service->GetValue(QStringLiteral("ZUS_PODSTAWA"), QDate(2025, 6, 1)), C("6000"));
+    EXPECT_EQ(Service->GetValue(QStringLiteral("ZUS_PODSTAWA"), QDate(2025, 12, 31)), C("6000"));
+    EXPECT_EQ(Service->GetValue(QStringLiteral("ZUS_PODSTAWA"), QDate(2026, 1, 1)), C("5652"));
+
+    // Group lists: catalogue order, newest first within a code; valid values one per code.
+    const TIndicatorValues group = Service->GetGroupValues(TIndicatorGroup::igZusBases);
+    ASSERT_GE(group.size(), 4);
+    EXPECT_EQ(group[0].Code, QStringLiteral("ZUS_PODSTAWA"));
+    EXPECT_EQ(group[0].ValidFrom, QDate(2026, 1, 1));
+    EXPECT_EQ(group[1].ValidFrom, QDate(2025, 6, 1));
+    EXPECT_EQ(group[2].ValidFrom, QDate(2025, 1, 1));
+    EXPECT_EQ(group[3].Code, QStringLiteral("ZUS_PODSTAWA_PREFERENCYJNA"));
+    const TIndicatorValues valid = Service->GetValidValues(TIndicatorGroup::igZusBases, QDate(2025, 7, 1));
+    ASSERT_EQ(valid.size(), 12);
+    EXPECT_EQ(valid[0].Value, C("6000"));
+    EXPECT_EQ(valid[11].Code, QStringLiteral("ZASILEK_KWOTA_WOLNA_EGZEKUCJA"));
+    EXPECT_EQ(valid[11].Value, C("1331.03"));
+    EXPECT_EQ(Service->GetValidValues(TIndicatorGroup::igAverageWage, QDate(2025, 7, 1)).size(), 3);
+
+    // Deleting the manual value brings the built-in one back.
+    TIndicatorValue stored;
+    ASSERT_TRUE(Repo->FindValue(QStringLiteral("ZUS_PODSTAWA"), QDate(2025, 6, 1), stored));
+    Service->DeleteManualValue(stored.Id);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Wskaźniki: usunięto wartość ręczną - ")));
+    EXPECT_EQ(Service->GetValue(QStringLiteral("ZUS_PODSTAWA"), QDate(2025, 6, 1)), C("5203.80"));
+    ExpectError<EIndicatorError>([&] { Service->DeleteManualValue(stored.Id); },
+                                 QStringLiteral("Wartość wskaźnika o identyfikatorze %1 nie istnieje - mogła zostać "
+                                                "usunięta.").arg(stored.Id));
+}
+
+TEST_F(IndicatorServiceTest, BusinessOwnerContributions)
+{
+    Service->UpdateFromCatalog();
+    const TZusContributions full = Service->ComputeZusContributions(QDate(2025, 1, 1), false, true);
+    EXPECT_EQ(full.Base, C("5203.80"));
+    EXPECT_EQ(full.Pension, C("1015.78"));
+    EXPECT_EQ(full.Disability, C("416.30"));
+    EXPECT_EQ(full.Sickness, C("127.49"));
+    EXPECT_EQ(full.Accident, C("86.90"));
+    EXPECT_EQ(full.LaborFund, C("127.49"));
+    EXPECT_EQ(TZusContributionsHelper::SocialTotal(full), C("1646.47"));
+    EXPECT_EQ(TZusContributionsHelper::TotalWithLaborFund(full), C("1773.96"));
+    EXPECT_EQ(TZusContributionsHelper::Summary(full).toStdString(),
+              "Składki pełne od 2025-01-01 (5 203,80 zł): emerytalna 1 015,78 zł, rentowe 416,30 zł, chorobowa "
+              "127,49 zł, wypadkowa 86,90 zł, Fundusz Pracy 127,49 zł; społeczne razem 1 646,47 zł, razem z FP "
+              "1 773,96 zł.");
+
+    const TZusContributions pref = Service->ComputeZusContributions(QDate(2025, 1, 1), true, false);
+    EXPECT_EQ(pref.Base, C("1399.80"));
+    EXPECT_EQ(pref.Pension, C("273.24"));
+    EXPECT_EQ(pref.Disability, C("111.98"));
+    EXPECT_EQ(pref.Sickness, Currency());
+    EXPECT_EQ(pref.Accident, C("23.38"));
+    EXPECT_EQ(pref.LaborFund, Currency());
+    EXPECT_EQ(TZusContributionsHelper::TotalWithLaborFund(pref), TZusContributionsHelper::SocialTotal(pref));
+    EXPECT_TRUE(TZusContributionsHelper::Summary(pref).contains(QStringLiteral("chorobowa nie opłaca")));
+    EXPECT_TRUE(TZusContributionsHelper::Summary(pref).contains(QStringLiteral("Fundusz Pracy 0,00 zł")));
+    // With sickness the preferential base gives 34.30.
+    EXPECT_EQ(Service->ComputeZusContributions(QDate(2025, 1, 1), true, true).Sickness, C("34.30"));
+
+    ExpectError<EIndicatorError>([&] { Service->ComputeZusContributions(QDate(2024, 12, 31), false, false); },
+                                 QStringLiteral("Brak wartości wskaźnika \"Najniższa podstawa składek przedsiębiorcy "
+                                                "(60% prognozowanego przeciętnego wynagrodzenia)\" obowiązującej w "
+                                                "dniu 2024-12-31 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
+}
+
+TEST_F(IndicatorServiceTest, RoundingToGroszeAndClock)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {{"127.4931", "127.49"}, {"1015.7818", "1015.78"}, {"-0.0050", "-0.01"},
+                          {"0.0050", "0.01"}, {"0.0049", "0"}, {"-0.0049", "0"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TIndicatorService::RoundToGrosz(C(c.in)), C(c.out)) << c.in;
+
+    Service->SetClock([] { return QDateTime(QDate(2026, 2, 3), QTime(23, 59)); });
+    EXPECT_EQ(Service->Today(), QDate(2026, 2, 3));
+    ExpectError<EArgumentNullException>([] { TIndicatorService s(nullptr); },
+                                        QStringLiteral("Usługa wskaźników wymaga repozytorium."));
+}
+
+TEST_F(IndicatorServiceTest, FailedUpdateIsReportedNotRaised)
+{
+    Db->ExecSQL(QStringLiteral("DROP TABLE wskaznik_wartosc"));
+    TIndicatorUpdateResult r;
+    r.Added = 3;
+    r = Service->UpdateFromCatalog();
+    EXPECT_TRUE(r.Executed);
+    EXPECT_FALSE(r.Error.isEmpty());
+    EXPECT_FALSE(TIndicatorUpdateResultHelper::Succeeded(r));
+    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(r), QStringLiteral("Wskaźniki: ") + r.Error);
+    r.Added = 5;
+    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(r), QStringLiteral("Wskaźniki: ") + r.Error);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Aktualizacja wskaźników: ")));
+}
+
+TEST_F(IndicatorServiceTest, ContractRatesFromIndicators)
+{
+    Service->UpdateFromCatalog();
+    TIndicatorContractRates provider([this] { return Service.get(); });
+    const TContractRates rates = provider.RatesOn(QDate(2025, 3, 31));
+    EXPECT_EQ(rates.Date, QDate(2025, 3, 31));
+    EXPECT_EQ(rates.PensionPayer, C("9.76"));
+    EXPECT_EQ(rates.DisabilityPayer, C("6.5"));
+    EXPECT_EQ(rates.DisabilityInsured, C("1.5"));
+    EXPECT_EQ(rates.Accident, C("1.67"));
+    EXPECT_EQ(rates.MinimumWage, C("4666"));
+    EXPECT_EQ(rates.MinimumHourlyRate, C("30.50"));
+    EXPECT_EQ(rates.AnnualPensionLimit, C("260190"));
+    EXPECT_EQ(rates.ReliefLimit, C("85528"));
+    EXPECT_EQ(rates.LumpSumThreshold, C("200"));
+    EXPECT_EQ(provider.RatesOn(QDate(2026, 1, 1)).MinimumWage, C("4806"));
+
+    // The rates of the built-in values reproduce the worked bill.
+    TCivilContract contract;
+    contract.Kind = TContractKind::ckMandate;
+    contract.Amount = C("3000");
+    TContractBill bill = NewContractBill(contract, QDate(2025, 3, 31));
+    TContractPerson person;
+    person.BirthDate = QDate(1995, 5, 10);
+    TContractCalcContext context;
+    context.MonthGross = bill.Gross;
+    CalculateContractBill(bill, contract, person, TPersonStatement(), context, rates);
+    EXPECT_EQ(bill.Net, C("2166.60"));
+
+    const QStringList codes = TIndicatorContractRates::Codes();
+    ASSERT_EQ(codes.size(), 20);
+    EXPECT_EQ(codes.first(), QStringLiteral("ZUS_EMERYTALNA_PLATNIK"));
+    EXPECT_EQ(codes.last(), QStringLiteral("PIT_RYCZALT_UMOWY_PROG"));
+}
+
+TEST_F(IndicatorServiceTest, ContractRatesNameTheFirstMissingIndicator)
+{
+    Service->UpdateFromCatalog();
+    Db->ExecSQL(QStringLiteral("DELETE FROM wskaznik_wartosc WHERE kod IN ('ZUS_ZDROWOTNA', 'MINIMALNE_WYNAGRODZENIE')"));
+    TIndicatorContractRates provider([this] { return Service.get(); });
+    ExpectError<ECivilContractError>(
+        [&] { provider.RatesOn(QDate(2025, 3, 31)); },
+        QStringLiteral("Brak wartości wskaźnika „Składka zdrowotna” na dzień %1 - uzupełnij ją w oknie „Wskaźniki” "
+                       "(wartość ręczna albo aktualizacja).")
+            .arg(FormatAppDate(QDate(2025, 3, 31))));
+
+    TIndicatorContractRates noService([] { return static_cast<TIndicatorService*>(nullptr); });
+    ExpectError<ECivilContractError>(
+        [&] { noService.RatesOn(QDate(2025, 3, 31)); },
+        QStringLiteral("Brak modułu Wskaźniki - nie można wyliczyć składek i podatku rachunku."));
+    ExpectError<EArgumentNullException>([] { TIndicatorContractRates p{TIndicatorServiceFunc()}; },
+                                        QStringLiteral("Stawki umów wymagają modułu Wskaźniki."));
+}
+
+}  // namespace
