@@ -12,4 +12,5 @@ list(APPEND DOMAIN_SOURCES
   uSicknessBase.cpp uSicknessBase.h
   uPayrollPrepare.cpp uPayrollPrepare.h
   uPayrollValidation.cpp uPayrollValidation.h
+  uPayrollDeductions.cpp uPayrollDeductions.h
 )
