@@ -8,4 +8,6 @@ list(APPEND DOMAIN_SOURCES
   uLeave.cpp uLeave.h
   uWorkRecord.cpp uWorkRecord.h
   uTimeCard.cpp uTimeCard.h
+  uBonus.cpp uBonus.h
+  uJubilee.cpp uJubilee.h
 )

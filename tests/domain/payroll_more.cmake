@@ -5,4 +5,6 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uOpeningBalanceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uLeaveTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uTimeCardTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uBonusTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uJubileeTest.cpp
 )
