@@ -1,9 +1,17 @@
+// The program's entry: registers the modules, runs the session start, shows
+// the main window when the start succeeded and always tears the session down.
+#include "app/uModuleRegistry.h"
+#include "app/uProgramEntry.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Without a display (a server, a container) the start still prepares the
+    // database; windows then go to Qt's offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelvo i Płace"));
-    QApplication::setOrganizationName(QStringLiteral("Qir Software"));
-    return 0;
+    return RunProgram();
 }

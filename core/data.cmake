@@ -6,4 +6,6 @@ list(APPEND CORE_SOURCES
   uDataModule.h uDataModule.cpp
   uDbMigrator.h uDbMigrator.cpp
   uProgramParameters.h uProgramParameters.cpp
-  uDateTexts.h uDateTexts.cpp)
+  uDateTexts.h uDateTexts.cpp
+  uSessionStart.h uSessionStart.cpp
+  uPelvoSession.h uPelvoSession.cpp)

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QSysInfo>
 #include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +201,11 @@ QString TDbMigrator::ExecutingUser()
         user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty()) {
+        // No variable names the user (a service, a container): ask the system.
+        if (const passwd* pw = getpwuid(geteuid()))
+            user = QString::fromLocal8Bit(pw->pw_name);
+    }
     if (domain.isEmpty())
         return user;
     return domain + u'\\' + user;

@@ -1,0 +1,74 @@
+#include "app/uModuleRegistry.h"
+
+#include "core/uCompanyRepository.h"
+#include "core/uDataModule.h"
+#include "core/uDbMigrator.h"
+#include "core/uPelvoSession.h"
+#include "core/uProgramParameters.h"
+#include "core/uSessionStart.h"
+#include "domain/uPayrollAccess.h"
+#include "users/uUser.h"
+#include "users/uUserRepository.h"
+#include "users/uUserSessionLock.h"
+
+void RegisterSchemaSteps(TDbMigrator& m)
+{
+    RegisterLogSchemaSteps(m);                  // 1 "Log"
+    RegisterUserSchemaSteps(m);                 // 2 "Uzytkownicy"
+    RegisterCompanySchemaSteps(m);              // 3 "Firmy"
+    RegisterUserSessionSchemaSteps(m);          // 4 "UzytkownicySesje"
+    RegisterProgramParametersSchemaSteps(m);    // 5 "ParametryProgramu"
+    // Then, in this order, as their modules join the program: "Wskazniki",
+    // "Umowy", "Place", "Przelewy", "BialaLista", "Platnik", "Wiadomosci",
+    // "Schematy".
+}
+
+namespace {
+
+void RegisterProgramFunctions()
+{
+    const QString group = QString::fromUtf16(TPelvoApp::FunctionGroup);
+    const TUserPermissions offered{upView, upAdd, upEdit, upDelete, upPrint};
+    if (!AppFunctionExists(QStringLiteral("EMPLOYMENT_CONTRACTS")))
+        RegisterPayrollFunctions(group);
+    if (!AppFunctionExists(QStringLiteral("INDICATORS")))
+        RegisterAppFunction(QStringLiteral("INDICATORS"), QStringLiteral("Wskaźniki"), group, offered);
+    if (!AppFunctionExists(QStringLiteral("TRANSFERS")))
+        RegisterAppFunction(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy (pliki dla banku)"), group, offered);
+}
+
+}  // namespace
+
+void RegisterSessionHooks(TPelvoAppHooks& hooks)
+{
+    hooks.RegisterFunctions = RegisterProgramFunctions;
+    hooks.PrepareUsers = [](TPelvoSession& s) {
+        if (!s.Users)
+            s.Users = std::make_shared<TUserRepository>(s.Database.get());
+        return s.Users->EnsureDefaultAdmin();
+    };
+    hooks.OpenUserLock = [](TPelvoSession& s) {
+        TAppStartup::OpenUserLock(
+            s.Database.get(), s.StationDatabase, s.ConnectionParams, QString::fromUtf16(TPelvoApp::ProductCode),
+            s.UserLock, [](TdmDatabase& connection, const QString& product) {
+                auto lock = std::make_shared<TUserSessionLock>(&connection, product);
+                // Without a window nobody can confirm a takeover: refuse it.
+                lock->ConfirmTakeoverFunc = [](const QString&) { return false; };
+                return lock;
+            });
+    };
+    hooks.ReleaseUserLock = [](TPelvoSession& s) {
+        if (s.UserLock)
+            s.UserLock->Release();
+    };
+}
+
+void RegisterModules()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterSchemaSteps(TDbMigrator::Global());
+    RegisterSessionHooks(TPelvoApp::Hooks());
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The steps of a program start that do not depend on this particular program:
+// logging the start, connecting with the default connection and, when that
+// fails, asking the user what to do; the second connection of the user
+// session lock; release and restart at the end. Stateless.
+//
+// The windows these steps open belong to later subsystems and are passed in
+// as callbacks (StartupUi()). Their defaults open nothing: the first-start
+// choice takes its default button (the local database), every other question
+// is answered with its refusing button and errors are only logged. That makes
+// a start without a display possible.
+
+#include "core/uDbConnectionConfig.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class TdmDatabase;
+class TUserSessionLock;
+
+// The buttons of the first-start question.
+enum class TDatabaseChoice { Local, Other, Merolt, Quit };
+
+struct TStartupUi {
+    // Prepares the user interface (set-up, window scale hook). Default: nothing.
+    std::function<void()> InitializeUi;
+    // The first-start question "Baza danych programu" with the buttons
+    // "Baza lokalna" (default), "Inna baza...", "Baza Merolt" (only when
+    // offered) and "Zakończ program". Default: Local.
+    std::function<TDatabaseChoice(const QString& text, bool offerMerolt)> ChooseDatabase;
+    // The connection window for that connections file; true when saved.
+    // Default: nothing, false.
+    std::function<bool(const QString& configFileName)> EditConnections;
+    // The error question "Brak połączenia z bazą danych": true for
+    // "Ustawienia połączenia", false for "Zakończ program". Default: false.
+    std::function<bool(const QString& message)> AskConnectionSettings;
+    // "Brak bazy danych" with "Utwórz bazę": true to create. Default: false.
+    std::function<bool(const QString& message)> ConfirmCreateDatabase;
+    // The error dialog. Default: nothing (the caller has logged it).
+    std::function<void(const QString& message, const QString& title)> ShowError;
+    // The program dialog of an unexpected error "Wystąpił błąd" with the
+    // message and the details. Default: nothing (it is logged).
+    std::function<void(const QString& message, const QString& details)> ShowException;
+};
+
+// The database tools' checks on a SQL Server (set by the tools when present).
+struct TDbMaintenanceFuncs {
+    // True when the check ran; `exists` tells whether the database is there.
+    std::function<bool(const TDbConnectionParams&, const QString& database, bool& exists, QString& error)>
+        DatabaseExists;
+    // True when the database was created.
+    std::function<bool(const TDbConnectionParams&, const QString& database, QString& error)> CreateDatabase;
+};
+
+// The program-wide callbacks (set up once before the start).
+TStartupUi& StartupUi();
+TDbMaintenanceFuncs& DbMaintenanceFuncs();
+
+// Creates the user session lock on the given connection.
+using TCreateUserLockFunc =
+    std::function<std::shared_ptr<TUserSessionLock>(TdmDatabase& connection, const QString& productCode)>;
+
+class TAppStartup {
+public:
+    // User-interface set-up and the log line of the start.
+    static void Initialize(const QString& title);
+    // Logs "Nieobsłużony błąd (<class>): <message>" and shows the error;
+    // an abort is silent.
+    static void ShowException(const std::exception& e);
+    // The class name shown for an exception (demangled).
+    static QString ExceptionClassName(const std::exception& e);
+    // Four numbers joined by dots of the running program (empty file name),
+    // or empty when the version is not known.
+    static QString ProgramVersion(const QString& fileName = QString());
+    // "Provider: Server / Database", "SQLite: <file>" or the provider alone.
+    static QString ConnectionDescription(const TDbConnectionParams& params);
+
+    // Connects the data module (created when missing) with the default
+    // connection of the connections file (default file when empty; the name
+    // is written back). False with a Polish reason in `error`.
+    static bool ConnectDefault(std::shared_ptr<TdmDatabase>& db, QString& configFileName,
+                               TDbConnectionParams& params, QString& error);
+    // True only when the default connection is a SQL Server database that the
+    // server says does not exist.
+    static bool IsDatabaseMissing(const QString& configFileName, TDbConnectionParams& params);
+    // Repeats ConnectDefault until it connects or the user quits (logged).
+    static bool ConnectInteractive(std::shared_ptr<TdmDatabase>& db, QString& configFileName,
+                                   TDbConnectionParams& params);
+    // Opens the second data module; raises "brak drugiego połączenia z bazą danych".
+    static void OpenSecondConnection(std::shared_ptr<TdmDatabase>& station, const TDbConnectionParams& params);
+    // Prepares the user lock on the right connection (the second one on SQL
+    // Server, the session's elsewhere); logs a failure and goes on without it.
+    static void OpenUserLock(TdmDatabase* db, std::shared_ptr<TdmDatabase>& station,
+                             const TDbConnectionParams& params, const QString& productCode,
+                             std::shared_ptr<TUserSessionLock>& lock, const TCreateUserLockFunc& create);
+    // Detaches the log from this connection.
+    static void Detach(TdmDatabase* db);
+    // Before a restore: releases the lock (failures logged), detaches the log,
+    // disconnects the second connection and then the main one.
+    static void ReleaseConnections(TdmDatabase* db, TdmDatabase* station, const std::function<void()>& releaseLock);
+    // Frees the lock, the second and the main data module, in this order.
+    static void FreeSession(std::shared_ptr<TUserSessionLock>& lock, std::shared_ptr<TdmDatabase>& station,
+                            std::shared_ptr<TdmDatabase>& db);
+    // Starts the executable again; false (logged) when it cannot.
+    static bool Restart(const QString& title);
+};
