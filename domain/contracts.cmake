@@ -4,6 +4,8 @@ list(APPEND DOMAIN_SOURCES
   uIdentifiers.cpp uIdentifiers.h
   uCivilContract.cpp uCivilContract.h
   uCivilContractHelpers.cpp uCivilContractHelpers.h
+  uCivilContractAccess.cpp uCivilContractAccess.h
+  uCivilContractValidation.cpp uCivilContractValidation.h
   uContractCalc.cpp uContractCalc.h
   uContractRates.cpp uContractRates.h
   uIndicatorCatalog.cpp uIndicatorCatalog.h

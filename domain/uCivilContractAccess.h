@@ -1,0 +1,35 @@
+#pragma once
+// The two program functions of the civil-contract module in the rights
+// catalogue, and the access record that tells a window what the signed-in
+// user may do there.
+
+#include "users/uUser.h"
+
+#include <QString>
+
+// Contractors, contracts and bills.
+inline const QString CivilContractsFunctionCode = QStringLiteral("CIVIL_CONTRACTS");
+// The payer's ZUS and PIT documents of contracts.
+inline const QString CivilContractDeclarationsFunctionCode = QStringLiteral("CIVIL_CONTRACT_DECLARATIONS");
+
+struct TCivilContractAccess {
+    QString UserName;
+    TUserPermissions Contracts;
+    TUserPermissions Declarations;
+};
+
+// Registers both functions under the caller's group. The session start calls
+// it once, when "CIVIL_CONTRACTS" is not in the catalogue yet.
+void RegisterCivilContractFunctions(const QString& group);
+
+// The user's display name and effective rights on both functions.
+TCivilContractAccess CivilContractAccessFor(const TUser& user);
+
+struct TCivilContractAccessHelper {
+    // Editing in the person, contract, bill and payer-settings windows.
+    static bool CanEditContracts(const TCivilContractAccess& a);
+    static bool CanPrintContracts(const TCivilContractAccess& a);
+    // Adding or changing declarations.
+    static bool CanEditDeclarations(const TCivilContractAccess& a);
+    static bool CanSendDeclarations(const TCivilContractAccess& a);
+};
