@@ -452,7 +452,7 @@ void TUserRepository::Save(TUser& user)
                     "To jedyny aktywny administrator - nie można go wyłączyć ani odebrać mu uprawnień administratora."));
             u.CreatedAt = found ? stored.CreatedAt : QDateTime();
             u.LastLoginAt = found ? stored.LastLoginAt : QDateTime();
-            revokeTokens = found && (stored.PasswordHash.trimmed() != u.PasswordHash || !u.IsActive);
+            revokeTokens = found && (stored.PasswordHash != u.PasswordHash || !u.IsActive);
         }
         roles = GetRoles(false);
         auto roleExists = [&](qint32 id) { return IndexOfRole(roles, id) >= 0; };

@@ -147,10 +147,20 @@ bool TUserSessionLock::TryLock(qint32 userId, int& handle)
     }
     const QByteArray path = QFile::encodeName(LockFileName(userId));
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // Open an existing file read-only (flock needs no more, and a file
+        // another account left behind stays usable); make a missing one,
+        // readable by every account of the computer whatever the umask.
+        int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd >= 0)
+                ::fchmod(fd, 0644);
+        }
         if (fd < 0) {
             if (errno == EACCES || errno == EPERM)
-                return false;  // another account made the file: the name is taken
+                return false;  // not even readable: another account holds the name
             throw EUserSessionLock(QStringLiteral("Nie można utworzyć blokady użytkownika (%1): %2.")
                                        .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno))));
         }
