@@ -13,4 +13,6 @@ list(APPEND DOMAIN_SOURCES
   uPayrollPrepare.cpp uPayrollPrepare.h
   uPayrollValidation.cpp uPayrollValidation.h
   uPayrollDeductions.cpp uPayrollDeductions.h
+  uPpkRates.h
+  uPayrollCalc.cpp uPayrollCalc.h
 )

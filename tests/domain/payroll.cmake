@@ -9,4 +9,5 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollPrepareTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollValidationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollDeductionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uPayrollCalcTest.cpp
 )

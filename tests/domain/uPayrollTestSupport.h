@@ -7,18 +7,18 @@
 #include <QString>
 #include <ostream>
 
-static inline void PrintTo(const Currency& value, std::ostream* os)
+inline void PrintTo(const Currency& value, std::ostream* os)
 {
     *os << value.toString(4).toStdString();
 }
 
 QT_BEGIN_NAMESPACE
-static inline void PrintTo(const QString& value, std::ostream* os)
+inline void PrintTo(const QString& value, std::ostream* os)
 {
     *os << '"' << value.toStdString() << '"';
 }
 
-static inline void PrintTo(const QDate& value, std::ostream* os)
+inline void PrintTo(const QDate& value, std::ostream* os)
 {
     *os << (value.isValid() ? value.toString(Qt::ISODate).toStdString() : std::string("(empty date)"));
 }

@@ -1,0 +1,102 @@
+#pragma once
+// Gross to net of one prepared payroll item: insurance title code, social
+// contributions with the yearly limit of the pension base, Labour Fund, FGŚP
+// and FEP, health contribution with its cap, PPK, taxable revenue, relief,
+// costs, the tax advance with the PIT-2 reduction, the tax share of benefits,
+// the top-up of a maternity benefit to the parental-benefit amount, the amount
+// free from deductions, the deductions and the net pay; and the warnings shown
+// with an item. A pure function of its arguments.
+
+#include "core/uCurrency.h"
+#include "domain/uCivilContract.h"
+#include "domain/uEmploymentContract.h"
+#include "domain/uPayrollDeductions.h"
+#include "domain/uPayrollItem.h"
+#include "domain/uPpkRates.h"
+
+#include <QDate>
+#include <QStringList>
+#include <memory>
+
+// Contribution and tax parameters valid on a date (percentages as percent numbers).
+struct TPayrollRates {
+    QDate Date;
+    Currency PensionPayer;
+    Currency PensionInsured;
+    Currency DisabilityPayer;
+    Currency DisabilityInsured;
+    Currency Sickness;
+    Currency Accident;
+    Currency LaborFund;
+    Currency Fgsp;
+    Currency Health;
+    Currency MinimumWage;
+    Currency MinimumHourlyRate;
+    Currency AnnualPensionLimit;     // 0 or less = no limit
+    Currency TaxRate;
+    Currency TaxRate2;
+    Currency TaxThreshold;           // 0 or less = one rate only
+    Currency AnnualReducingAmount;
+    Currency StandardCosts;
+    Currency IncreasedCosts;
+    Currency CopyrightCostPercent;
+    Currency CopyrightCostLimit;     // 0 or less = no limit
+    Currency ReliefLimit;
+    bool HealthLimit2021 = false;
+    Currency BenefitFreeAlimony;
+    Currency BenefitFreeEnforcement;
+    Currency Fep;
+    Currency AnnualCostsLimit;
+    Currency AnnualIncreasedCostsLimit;
+};
+
+class IPayrollRatesProvider {
+public:
+    virtual ~IPayrollRatesProvider() = default;
+    // Raises EPayrollError when a required value is missing.
+    virtual TPayrollRates RatesOn(const QDate& date) = 0;
+};
+
+using IPayrollRatesProviderPtr = std::shared_ptr<IPayrollRatesProvider>;
+
+// What the item needs to know about the person's other pay.
+struct TPayrollCalcContext {
+    Currency YearPensionBaseBefore;
+    Currency YearTaxBaseBefore;
+    Currency YearCopyrightCostsBefore;
+    Currency YearExemptBefore;
+    Currency MonthPit2Before;
+    Currency MonthCostsBefore;
+    Currency MonthZusBaseOther;
+    TPpkRates Ppk;
+    bool PpkIncomeSameMonth = false;
+    Currency PpkEmployerIncome;
+    Currency MonthPpkBaseOther;
+    TDeductionRequests Deductions;
+    TDeductionMonth DeductionMonth;
+    bool FundsExempt = false;
+    Currency YearCostsLimit;          // 0 = no limit
+    Currency YearStandardCostsBefore;
+};
+
+struct TPayrollRatesHelper {
+    static Currency Pit2Reduction(const TPayrollRates& rates, TPit2Fraction fraction);
+    static Currency MonthlyCosts(const TPayrollRates& rates, TEmploymentCostsKind kind);
+};
+
+// Fills every result of the item. monthRates are those of the first day of
+// the payroll month, payRates those of the payment date.
+void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contract, const TContractPerson& person,
+                          const TPersonStatement& statement, const TPayrollCalcContext& context,
+                          const TPayrollRates& monthRates, const TPayrollRates& payRates);
+// Net pay of the minimum wage for the item's month at a work-time fraction.
+Currency NetMinimumWage(const TPayrollItem& item, const TEmploymentContract& contract, const TContractPerson& person,
+                        const TPersonStatement& statement, const TPayrollCalcContext& context,
+                        const TPayrollRates& rates, int numerator, int denominator);
+// Cap of the health contribution by the tax computed under the 2021 rules.
+Currency HealthCap2021(Currency taxBase, Currency yearTaxBaseBefore, TPit2Fraction pit2);
+// "0110" followed by the pension and the disability digit of the statement.
+QString EmployeeInsuranceCode(const TPersonStatement& statement);
+TBillRelief EmployeeRelief(const TContractPerson& person, const TPersonStatement& statement, const QDate& date);
+QStringList PayrollItemWarnings(const TPayrollItem& item, const TEmploymentContract& contract,
+                                const TEmploymentChanges& changes, const TPayrollRates& rates);
