@@ -708,12 +708,18 @@ bool TdmDatabase::Connect(const TDbConnectionParams& params)
         return OpenSqlite(params.Database.trimmed(), force);
     }
     if (IsSqlServerProvider(provider)) {
+        TDbConnectionParams effective = params;
+        // A stored "Authentication=auWindows" option means the same as the flag.
+        if (SameText(ProviderOptionValue(params.SpecificOptions, QStringLiteral("SQL Server.Authentication"),
+                                         QStringLiteral("Authentication")),
+                     QStringLiteral("auWindows")))
+            effective.WindowsAuthentication = true;
         if (params.Server.trimmed().isEmpty()) {
             FLastError = QStringLiteral("Podaj serwer SQL Server w ustawieniach połączenia z bazą danych.");
             return false;
         }
         QString connectString;
-        if (!BuildOdbcConnectionString(params, connectString, FLastError))
+        if (!BuildOdbcConnectionString(effective, connectString, FLastError))
             return false;
         return OpenOdbc(connectString);
     }

@@ -21,7 +21,12 @@
 // Transactions: Qt does not tell whether one is open, so the data module
 // records it. RunInTransaction joins a transaction that is already open.
 //
-// One data module belongs to the thread that connected it.
+// One data module belongs to the thread that connected it. On SQL Server a
+// connection carries one open result at a time: read a query to its end (or
+// call finish()) before the next statement runs on the same connection.
+//
+// Binding a double is a compile error on purpose (money is Currency); wrap a
+// non-money double in QVariant explicitly.
 
 #include "core/uCurrency.h"
 #include "core/uDbConnectionConfig.h"
@@ -38,6 +43,7 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 
 Q_DECLARE_METATYPE(Currency)
 
@@ -66,6 +72,14 @@ struct TSqlParam {
     TSqlParam(QString name, int value) : Name(std::move(name)), Value(value) {}
     TSqlParam(QString name, qint64 value) : Name(std::move(name)), Value(value) {}
     TSqlParam(QString name, bool value) : Name(std::move(name)), Value(value) {}
+    // Other integer types (long, qsizetype, unsigned, short) as 64-bit values.
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                                               !std::is_same_v<T, int> && !std::is_same_v<T, qint64> &&
+                                               !std::is_same_v<T, char>,
+                                           int> = 0>
+    TSqlParam(QString name, T value) : Name(std::move(name)), Value(qlonglong(value))
+    {
+    }
     TSqlParam(QString name, const QDate& value) : Name(std::move(name)), Value(value) {}
     TSqlParam(QString name, const QDateTime& value) : Name(std::move(name)), Value(value) {}
     TSqlParam(QString name, Currency value) : Name(std::move(name)), Value(QVariant::fromValue(value)) {}

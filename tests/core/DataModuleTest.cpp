@@ -345,6 +345,11 @@ TEST_F(SqliteTest, ParametersByName)
                                      {{QStringLiteral("id"), 1}})),
               S(u"x'); DROP TABLE p; --"));
     EXPECT_EQ(ReadInt(Db.GetValue(QStringLiteral("SELECT flag FROM p"))), 1);
+    const qsizetype count = 3;
+    const uint big = 4000000000u;
+    EXPECT_EQ(ReadInt64(Db.GetValue(QStringLiteral("SELECT :a + :b"),
+                                    {{QStringLiteral("a"), count}, {QStringLiteral("b"), big}})),
+              4000000003LL);
     EXPECT_EQ(Db.ExecSQL(QStringLiteral("UPDATE p SET flag = 0 WHERE id = :id"), QStringList{QStringLiteral("id")},
                          QVariantList{1}),
               1);
