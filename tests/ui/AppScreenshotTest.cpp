@@ -1,0 +1,42 @@
+// Renders a sample list window in the light and the dark theme at 100 % and
+// 150 % into PNG files when PELVO_SCREENSHOT_DIR names a folder (run it under
+// xvfb-run to see the real fonts); without it the test only checks that the
+// window renders.
+#include "AppSampleForm.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppTheme.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(AppScreenshot, SampleWindowInBothThemes)
+{
+    InitializeAppUi();
+    const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+    for (int scale : {100, 150}) {
+        SetWindowScale(scale, false);
+        for (TAppThemeMode mode : {TAppThemeMode::tmLight, TAppThemeMode::tmDark}) {
+            SetAppThemeMode(mode, false);
+            TfrmAppSample form;
+            form.View->GroupBy(2);
+            form.View->ExpandAllGroups();
+            form.show();
+            QCoreApplication::processEvents();
+            form.View->ExpandAllGroups();
+            QTest::qWait(50);
+            const QPixmap pm = form.grab();
+            EXPECT_FALSE(pm.isNull());
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                pm.save(dir + QStringLiteral("/sample_%1_%2.png")
+                                  .arg(mode == TAppThemeMode::tmDark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                  .arg(scale));
+            }
+            form.close();
+        }
+    }
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
+    SetWindowScale(100, false);
+}

@@ -1,0 +1,4 @@
+list(APPEND TESTS_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AppSampleForm.h
+  ${CMAKE_CURRENT_LIST_DIR}/AppScreenshotTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppDialogTest.cpp)

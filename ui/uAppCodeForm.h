@@ -1,0 +1,129 @@
+#pragma once
+// The base of windows assembled in code: a header (logo, title, subtitle), a
+// body the window fills through the builders, and a footer with the status
+// line on the left and buttons on the right. It works as a modal dialog and
+// as a tab of the main window, fits itself to its content and follows the
+// theme and the window scale. Also the grid routines of list windows.
+
+#include "ui/uAppDialog.h"
+#include "ui/uAppEditors.h"
+#include "ui/uAppGrid.h"
+#include "ui/uAppIcons.h"
+#include "ui/uAppLayout.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+using TNotifyEvent = std::function<void()>;
+
+class TAppCodeForm : public QDialog {
+    Q_OBJECT
+public:
+    TAppCodeForm(QWidget* owner, const QString& title, const QString& subtitle = QString());
+    ~TAppCodeForm() override;
+
+    void SetTitle(const QString& title, const QString& subtitle = QString());
+    void SetStatus(const QString& text, bool isError = false);
+    QString StatusText() const;
+    bool StatusIsError() const { return FStatusIsError; }
+    void CompactFooter(bool compact);
+    void UpdateFooter();
+    // Grows the window to its content within the work area; true when the
+    // size changed.
+    bool FitToContent();
+    static bool FocusControl(QWidget* control);
+    virtual QWidget* InitialFocusControl() { return nullptr; }
+    // Re-colours info labels and the status after a theme change.
+    void ThemeChanged();
+
+    // Builders --------------------------------------------------------------
+    TAppLayoutGroup* AddGroup(TAppLayoutGroup* parent, const QString& caption, TAppLayoutDirection direction);
+    TAppLayoutGroup* AddPanel(TAppLayoutGroup* parent, TAppLayoutDirection direction);
+    TAppLayoutItem* AddItem(TAppLayoutGroup* parent, QWidget* control, const QString& caption,
+                            TAppAlignHorz alignHorz);
+    QLineEdit* AddText(TAppLayoutGroup* parent, const QString& caption, int maxLength, int width = 0);
+    QPlainTextEdit* AddMemo(TAppLayoutGroup* parent, const QString& caption, int height);
+    TAppDateEdit* AddDate(TAppLayoutGroup* parent, const QString& caption);
+    TAppNumberEdit* AddNumber(TAppLayoutGroup* parent, const QString& caption, int decimals, int width);
+    QComboBox* AddCombo(TAppLayoutGroup* parent, const QString& caption, const QStringList& items, int width = 0);
+    QComboBox* AddSearchCombo(TAppLayoutGroup* parent, const QString& caption, const QStringList& items,
+                              int width = 0);
+    QCheckBox* AddCheck(TAppLayoutGroup* parent, const QString& caption);
+    QLabel* AddLabel(TAppLayoutGroup* parent, const QString& text, bool info);
+    QLabel* AddSummaryLabel(TAppLayoutGroup* parent);
+    QPushButton* AddButton(TAppLayoutGroup* parent, const QString& caption, TAppIcon icon, TNotifyEvent onClick,
+                           int width = 0);
+    TAppGrid* AddGrid(TAppLayoutGroup* parent, TAppGridView*& view, int height);
+    QPushButton* AddFooterButton(const QString& caption, TAppIcon icon, TNotifyEvent onClick,
+                                 TModalResult modalResult = mrNone);
+
+    void SetControlVisible(QWidget* control, bool visible);
+    void SetControlEnabled(QWidget* control, bool enabled);
+
+    TAppLayoutGroup* Root() const { return FRoot; }
+    TAppLayoutGroup* Header() const { return FHeader; }
+    TAppLayoutGroup* Body() const { return FBody; }
+    TAppLayoutGroup* Footer() const { return FFooter; }
+    QLabel* TitleLabel() const { return FTitle; }
+    QLabel* SubtitleLabel() const { return FSubtitle; }
+    QLabel* StatusLabel() const { return FStatus; }
+    QLabel* LogoImage() const { return FLogo; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+    TAppLayoutGroup* FRoot = nullptr;
+    TAppLayoutGroup* FHeader = nullptr;
+    TAppLayoutGroup* FBody = nullptr;
+    TAppLayoutGroup* FFooter = nullptr;
+    QLabel* FLogo = nullptr;
+    QLabel* FTitle = nullptr;
+    QLabel* FSubtitle = nullptr;
+    QLabel* FStatus = nullptr;
+    bool FStatusIsError = false;
+    bool FCompactFooter = false;
+    QList<QLabel*> FInfoLabels;
+
+private:
+    void Placed(QWidget* control);
+};
+
+// Shows a code-built window's status elsewhere (the main window's status bar
+// while the window is a tab); empty unless the tabbed host installs it.
+using TStatusChangedProc = std::function<void(TAppCodeForm*)>;
+TStatusChangedProc& StatusChangedProc();
+
+// Grid routines of list windows -------------------------------------------
+void PrepareGridView(TAppGridView* view);
+TAppGridColumn* AddGridColumn(TAppGridView* view, const QString& caption, TAppValueType type, int width = 0,
+                              bool hidden = false);
+void SetCurrencyColumn(TAppGridColumn* column, const QString& displayFormat);
+TAppGridColumn* AddDateColumn(TAppGridView* view, const QString& caption, int width = 0);
+TAppGridColumn* AddDateTimeColumn(TAppGridView* view, const QString& caption, int width = 0);
+TAppGridColumn* AddMonthColumn(TAppGridView* view, const QString& caption, int width = 0);
+void SetGridRowCount(TAppGridView* view, int count);
+int GridRowCount(TAppGridView* view);
+void SetGridValue(TAppGridView* view, int row, int column, const QVariant& value);
+inline void SetGridValue(TAppGridView* view, int row, int column, Currency value)
+{
+    SetGridValue(view, row, column, QVariant::fromValue(value));
+}
+QVariant GetGridValue(TAppGridView* view, int row, int column);
+void SetGridDate(TAppGridView* view, int row, int column, const QDate& date);
+void SetGridMonth(TAppGridView* view, int row, int column, int year, int month);
+void AddRemarkColumns(TAppGridView* view, int kindWidth);
+void FillRemarks(TAppGridView* view, const QStringList& kinds, const QStringList& descriptions);
+int FocusedGridRecord(TAppGridView* view);
+int FocusedGridInteger(TAppGridView* view, int column);
+bool LocateGridValue(TAppGridView* view, qint64 value, int column);
