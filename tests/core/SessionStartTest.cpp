@@ -5,6 +5,7 @@
 #include "core/uProgramParameters.h"
 #include "core/uSessionStart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -161,6 +162,61 @@ TEST_F(SessionTest, NoConnectionAsksForSettingsUntilTheUserQuits)
     };
     EXPECT_TRUE(TPelvoApp::StartSession(Session));
     EXPECT_EQ(questions.size(), 1);
+}
+
+TEST_F(SessionTest, OtherDatabaseWithoutSavedConnectionAsksForSettings)
+{
+    StartupUi().ChooseDatabase = [](const QString&, bool) { return TDatabaseChoice::Other; };
+    int edited = 0;
+    StartupUi().EditConnections = [&](const QString&) {
+        ++edited;
+        return false;
+    };
+    QString question;
+    StartupUi().AskConnectionSettings = [&](const QString& message) {
+        question = message;
+        return false;
+    };
+    EXPECT_FALSE(TPelvoApp::StartSession(Session));
+    EXPECT_EQ(edited, 1);
+    EXPECT_TRUE(question.startsWith(S(u"Nie skonfigurowano połączenia z bazą danych.\r\nPlik ustawień połączeń: ") +
+                                    Session.ConfigFileName + QStringLiteral("\r\n\r\n")))
+        << question.toStdString();
+}
+
+TEST_F(SessionTest, MissingSqlServerDatabaseIsOfferedForCreation)
+{
+    if (!TdmDatabase::IsProviderAvailable(QStringLiteral("SQL Server")))
+        GTEST_SKIP() << "no SQL Server driver";
+    TDbConnectionParams p;
+    p.Name = QStringLiteral("Serwer");
+    p.Provider = QStringLiteral("SQL Server");
+    p.Server = QStringLiteral("127.0.0.1");
+    p.Port = 1;  // nothing answers: every connect fails at once
+    p.Database = QStringLiteral("Pelvo");
+    p.UserName = QStringLiteral("sa");
+    SaveDefault(p);
+    bool created = false;
+    DbMaintenanceFuncs().DatabaseExists = [&](const TDbConnectionParams&, const QString& db, bool& exists, QString&) {
+        EXPECT_EQ(db, QStringLiteral("Pelvo"));
+        exists = created;
+        return true;
+    };
+    DbMaintenanceFuncs().CreateDatabase = [&](const TDbConnectionParams&, const QString&, QString&) {
+        created = true;
+        return true;
+    };
+    QStringList confirmations;
+    StartupUi().ConfirmCreateDatabase = [&](const QString& message) {
+        confirmations << message;
+        return true;
+    };
+    StartupUi().AskConnectionSettings = [](const QString&) { return false; };
+    EXPECT_FALSE(TPelvoApp::StartSession(Session));
+    DbMaintenanceFuncs() = TDbMaintenanceFuncs();
+    EXPECT_EQ(confirmations, QStringList{S(u"Baza danych Pelvo nie istnieje na serwerze 127.0.0.1.\r\n\r\nCzy "
+                                           u"utworzyć nową, pustą bazę danych programu?")});
+    EXPECT_TRUE(LogText().contains(S(u"[INFORMACJA] Utworzono bazę danych Pelvo na serwerze 127.0.0.1.")));
 }
 
 TEST_F(SessionTest, UnreadableConnectionsFileIsReportedAndKept)
@@ -323,6 +379,11 @@ TEST(StartupTexts, ConnectionDescriptionAndChoiceText)
         p.Database = QString::fromUtf16(c.Database);
         EXPECT_EQ(TAppStartup::ConnectionDescription(p), QString::fromUtf16(c.Expected));
     }
+    EXPECT_EQ(TAppStartup::ProgramVersion(QStringLiteral("/bin/sh")), QString());
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    EXPECT_EQ(TAppStartup::ProgramVersion(), QStringLiteral("1.2.0.0"));
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(TAppStartup::ProgramVersion(), QString());
     const QString plain = TPelvoApp::ChooseDatabaseText(QStringLiteral("/d/Pelvo.db"), nullptr);
     EXPECT_EQ(plain, S(u"Program Pelvo i Płace nie ma jeszcze bazy danych. Wybierz, gdzie zapisywać wykonawców, umowy "
                        u"i rachunki:\r\n\r\n- Baza lokalna - nowa baza na tym komputerze, bez serwera SQL (plik "
