@@ -4,10 +4,10 @@ list(APPEND DOMAIN_SOURCES
   uSeniority.cpp uSeniority.h
   uSchedulePattern.cpp uSchedulePattern.h
   uScheduleRule.cpp uScheduleRule.h
-  uOpeningBalance.cpp uOpeningBalance.h
-  uLeave.cpp uLeave.h
+  uPayrollOpening.cpp uPayrollOpening.h
+  uPayrollLeave.cpp uPayrollLeave.h
   uWorkRecord.cpp uWorkRecord.h
-  uTimeCard.cpp uTimeCard.h
-  uBonus.cpp uBonus.h
-  uJubilee.cpp uJubilee.h
+  uWorkTimeRecord.cpp uWorkTimeRecord.h
+  uPayrollBonus.cpp uPayrollBonus.h
+  uPayrollJubilee.cpp uPayrollJubilee.h
 )

@@ -1,4 +1,4 @@
-#include "domain/uLeave.h"
+#include "domain/uPayrollLeave.h"
 
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"

@@ -1,4 +1,4 @@
-#include "domain/uTimeCard.h"
+#include "domain/uWorkTimeRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "domain/uJubilee.h"
+#include "domain/uPayrollJubilee.h"
 
 #include <functional>
 #include <gtest/gtest.h>

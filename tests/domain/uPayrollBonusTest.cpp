@@ -1,4 +1,4 @@
-#include "domain/uBonus.h"
+#include "domain/uPayrollBonus.h"
 
 #include "domain/uPayrollError.h"
 

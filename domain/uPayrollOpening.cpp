@@ -1,4 +1,4 @@
-#include "domain/uOpeningBalance.h"
+#include "domain/uPayrollOpening.h"
 
 namespace {
 

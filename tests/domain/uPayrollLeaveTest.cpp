@@ -1,4 +1,4 @@
-#include "domain/uLeave.h"
+#include "domain/uPayrollLeave.h"
 
 #include <gtest/gtest.h>
 

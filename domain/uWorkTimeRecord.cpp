@@ -1,4 +1,4 @@
-#include "domain/uTimeCard.h"
+#include "domain/uWorkTimeRecord.h"
 
 #include "core/uCurrency.h"
 #include "domain/uPayrollCalendar.h"
