@@ -315,4 +315,33 @@ TEST_F(UserSessionLockTest, SessionsWithoutTheUserTable)
     EXPECT_TRUE(sessions[0].Login.isEmpty());
 }
 
+// Runs only when PELVO_TEST_MSSQL holds an ODBC connection string to a
+// scratch database: the application lock of one connection keeps a second
+// connection out until it is released.
+TEST(UserSessionLockSqlServer, ApplicationLockExcludesASecondConnection)
+{
+    const QString cs = qEnvironmentVariable("PELVO_TEST_MSSQL");
+    if (cs.isEmpty())
+        GTEST_SKIP() << "PELVO_TEST_MSSQL is not set";
+    EnsureGlobalSteps();
+    TdmDatabase first, second;
+    ASSERT_TRUE(first.ConnectByString(cs)) << first.LastError().toStdString();
+    ASSERT_TRUE(second.ConnectByString(cs)) << second.LastError().toStdString();
+    TUserSessionLock a(&first, QStringLiteral("QIR_PELVO_TEST"), QStringLiteral("A"));
+    TUserSessionLock b(&second, QStringLiteral("QIR_PELVO_TEST"), QStringLiteral("B"));
+    EXPECT_TRUE(a.Scope().isEmpty());
+    TUserSessionInfo info;
+    ASSERT_TRUE(a.Acquire(991, info));
+    EXPECT_FALSE(b.Acquire(991, info));
+    EXPECT_EQ(info.ComputerName, QStringLiteral("A"));
+    EXPECT_TRUE(b.IsActive(991));
+    EXPECT_TRUE(b.RequestTakeover(991));
+    EXPECT_TRUE(a.TakeoverRequested(info));
+    a.Release();
+    EXPECT_FALSE(b.IsActive(991));
+    EXPECT_TRUE(b.Acquire(991, info));
+    b.Release();
+}
+
 }  // namespace
+
