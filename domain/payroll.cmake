@@ -15,4 +15,5 @@ list(APPEND DOMAIN_SOURCES
   uPayrollDeductions.cpp uPayrollDeductions.h
   uPpkRates.h
   uPayrollCalc.cpp uPayrollCalc.h
+  uPayrollRates.cpp uPayrollRates.h
 )

@@ -10,4 +10,5 @@ list(APPEND TESTS_DOMAIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollValidationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollDeductionsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uPayrollCalcTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uPayrollRatesTest.cpp
 )
