@@ -1,4 +1,6 @@
 list(APPEND TESTS_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AppSampleForm.h
   ${CMAKE_CURRENT_LIST_DIR}/AppScreenshotTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AppDialogTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/AppDialogTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppGridTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppGridLayoutTest.cpp)
