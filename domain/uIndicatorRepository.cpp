@@ -149,6 +149,8 @@ TIndicatorRepository::TIndicatorRepository(TdmDatabase* connection) : FConnectio
         : TIndicatorSqlDialect::idSQLite;
 }
 
+TIndicatorRepository::~TIndicatorRepository() = default;
+
 bool TIndicatorRepository::IsSupportedProvider(const QString& provider)
 {
     return provider.compare(QString::fromUtf16(ProviderSqlServer), Qt::CaseInsensitive) == 0
@@ -186,15 +188,28 @@ bool TIndicatorRepository::FindValue(const QString& code, const QDate& day, TInd
 
 bool TIndicatorRepository::FindValidAt(const QString& code, const QDate& date, TIndicatorValue& value)
 {
-    const QString where = QStringLiteral("WHERE kod = :kod AND data_od <= :data_od ORDER BY data_od DESC");
-    const QString sql = FDialect == TIndicatorSqlDialect::idSqlServer
-        ? QStringLiteral("SELECT TOP 1 ") + Columns + QStringLiteral(" FROM wskaznik_wartosc ") + where
-        : QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM wskaznik_wartosc ") + where
-            + QStringLiteral(" LIMIT 1");
-    return ReadFirst(*FConnection, sql,
-                     {TSqlParam(QStringLiteral("kod"), SqlTextOrNull(NormalizeIndicatorCode(code))),
-                      TSqlParam(QStringLiteral("data_od"), DayParam(date))},
-                     value);
+    if (!FValidAtQuery) {
+        const QString where = QStringLiteral("WHERE kod = :kod AND data_od <= :data_od ORDER BY data_od DESC");
+        const QString sql = FDialect == TIndicatorSqlDialect::idSqlServer
+            ? QStringLiteral("SELECT TOP 1 ") + Columns + QStringLiteral(" FROM wskaznik_wartosc ") + where
+            : QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM wskaznik_wartosc ") + where
+                + QStringLiteral(" LIMIT 1");
+        FValidAtQuery = std::make_unique<QSqlQuery>(FConnection->NewQuery(sql));
+    }
+    QSqlQuery& q = *FValidAtQuery;
+    try {
+        FConnection->BindValue(q, QStringLiteral(":kod"), SqlTextOrNull(NormalizeIndicatorCode(code)));
+        FConnection->BindValue(q, QStringLiteral(":data_od"), DayParam(date));
+        FConnection->Exec(q);
+        const bool found = q.next();
+        value = found ? ReadValue(q) : TIndicatorValue();
+        q.finish();
+        return found;
+    } catch (...) {
+        // A statement that failed is prepared again next time.
+        FValidAtQuery.reset();
+        throw;
+    }
 }
 
 TIndicatorValues TIndicatorRepository::GetValues(const QString& code)

@@ -7,6 +7,10 @@
 
 #include "domain/uIndicatorCatalog.h"
 
+#include <memory>
+
+class QSqlQuery;
+
 class TdmDatabase;
 class TDbMigrator;
 
@@ -33,6 +37,9 @@ public:
     // Raises EArgumentNullException without a connection and EIndicatorError
     // for a database type other than SQL Server and SQLite.
     explicit TIndicatorRepository(TdmDatabase* connection);
+    ~TIndicatorRepository();
+    TIndicatorRepository(const TIndicatorRepository&) = delete;
+    TIndicatorRepository& operator=(const TIndicatorRepository&) = delete;
 
     static bool IsSupportedProvider(const QString& provider);
     TIndicatorSqlDialect Dialect() const { return FDialect; }
@@ -64,4 +71,7 @@ private:
 
     TdmDatabase* FConnection = nullptr;
     TIndicatorSqlDialect FDialect = TIndicatorSqlDialect::idSQLite;
+    // The lookup on a date runs for every rate of every bill: its statement
+    // is prepared once and bound anew on each call.
+    std::unique_ptr<QSqlQuery> FValidAtQuery;
 };
