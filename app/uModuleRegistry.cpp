@@ -57,6 +57,13 @@ void RegisterSessionHooks(TPelvoAppHooks& hooks)
                 return lock;
             });
     };
+    hooks.ApplyCompany = [](TPelvoSession& s) {
+        if (s.Users && s.User)
+            s.Users->ApplyCompany(*s.User, s.Company.Id);
+    };
+    // Sign-in and the company choice join when their windows exist: Login,
+    // then SelectCompany through TAppStartup::SelectCompany with the filter
+    // of the signed-in user's companies.
     hooks.ReleaseUserLock = [](TPelvoSession& s) {
         if (s.UserLock)
             s.UserLock->Release();

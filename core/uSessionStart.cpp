@@ -1,5 +1,6 @@
 #include "core/uSessionStart.h"
 
+#include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uLog.h"
 #include "core/uSqlCompactRuntime.h"
@@ -30,6 +31,7 @@ TStartupUi MakeDefaultUi()
     ui.AskConnectionSettings = [](const QString&) { return false; };
     ui.ConfirmCreateDatabase = [](const QString&) { return false; };
     ui.ShowError = [](const QString&, const QString&) {};
+    ui.SelectCompany = [](TCompanyRepository&, TCompany&, const TCompanyFilterFunc&) { return false; };
     ui.ShowException = [](const QString&, const QString&) {};
     return ui;
 }
@@ -227,6 +229,31 @@ void TAppStartup::OpenUserLock(TdmDatabase* db, std::shared_ptr<TdmDatabase>& st
                  MessageOf(e));
         lock.reset();
     }
+}
+
+bool TAppStartup::SelectCompany(TCompanyRepository* companies, TCompany& company, bool alwaysAsk,
+                                const TCompanyFilterFunc& filter)
+{
+    if (!companies)
+        return false;
+    TCompanies passing;
+    for (const TCompany& c : companies->GetCompanies())
+        if (!filter || filter(c))
+            passing.append(c);
+    bool chosen = false;
+    if (!alwaysAsk && passing.size() == 1) {
+        company = passing.first();
+        chosen = true;
+    } else {
+        TCompany choice = company;
+        if (StartupUi().SelectCompany && StartupUi().SelectCompany(*companies, choice, filter)) {
+            company = choice;
+            chosen = true;
+        }
+    }
+    if (chosen)
+        LogInfo(QStringLiteral("Wybrano firmę %1%2.").arg(company.ShortName, QString()));
+    return chosen;
 }
 
 void TAppStartup::Detach(TdmDatabase* db)

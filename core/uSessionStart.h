@@ -10,6 +10,7 @@
 // is answered with its refusing button and errors are only logged. That makes
 // a start without a display possible.
 
+#include "core/uCompany.h"
 #include "core/uDbConnectionConfig.h"
 
 #include <QString>
@@ -19,6 +20,7 @@
 
 class TdmDatabase;
 class TUserSessionLock;
+class TCompanyRepository;
 
 // The buttons of the first-start question.
 enum class TDatabaseChoice { Local, Other, Merolt, Quit };
@@ -40,6 +42,10 @@ struct TStartupUi {
     std::function<bool(const QString& message)> ConfirmCreateDatabase;
     // The error dialog. Default: nothing (the caller has logged it).
     std::function<void(const QString& message, const QString& title)> ShowError;
+    // The company selection window over the repository and the filter; true
+    // with `company` set when the user chose one. Default: no window, false.
+    std::function<bool(TCompanyRepository& companies, TCompany& company, const TCompanyFilterFunc& filter)>
+        SelectCompany;
     // The program dialog of an unexpected error "Wystąpił błąd" with the
     // message and the details. Default: nothing (it is logged).
     std::function<void(const QString& message, const QString& details)> ShowException;
@@ -95,6 +101,11 @@ public:
     static void OpenUserLock(TdmDatabase* db, std::shared_ptr<TdmDatabase>& station,
                              const TDbConnectionParams& params, const QString& productCode,
                              std::shared_ptr<TUserSessionLock>& lock, const TCreateUserLockFunc& create);
+    // Reads the companies that pass the filter (all without one); exactly one
+    // is chosen without a window unless `alwaysAsk`, otherwise the selection
+    // window decides. True with `company` set (and logged) on a choice.
+    static bool SelectCompany(TCompanyRepository* companies, TCompany& company, bool alwaysAsk,
+                              const TCompanyFilterFunc& filter);
     // Detaches the log from this connection.
     static void Detach(TdmDatabase* db);
     // Before a restore: releases the lock (failures logged), detaches the log,

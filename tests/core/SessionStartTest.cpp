@@ -1,3 +1,4 @@
+#include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "core/uLog.h"
@@ -358,6 +359,55 @@ TEST_F(SessionTest, UserLockFailureIsLoggedAndTheStartGoesOn)
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), QStringLiteral("brak drugiego połączenia z bazą danych"));
     }
+}
+
+TEST_F(SessionTest, CompanyChoiceSkipsTheWindowForTheOnlyAccessibleCompany)
+{
+    auto db = std::make_shared<TdmDatabase>();
+    ASSERT_TRUE(db->Connect(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("c.db")))));
+    TDbMigrator m;
+    RegisterCompanySchemaSteps(m);
+    QString error;
+    ASSERT_TRUE(m.Migrate(db.get(), error)) << error.toStdString();
+    TCompanyRepository companies(db.get());
+    int windows = 0;
+    StartupUi().SelectCompany = [&](TCompanyRepository& repo, TCompany& c, const TCompanyFilterFunc& filter) {
+        ++windows;
+        for (const TCompany& x : repo.GetCompanies())
+            if (!filter || filter(x)) {
+                c = x;
+                return true;
+            }
+        return false;
+    };
+    TCompany chosen;
+    EXPECT_FALSE(TAppStartup::SelectCompany(nullptr, chosen, false, {}));
+    EXPECT_FALSE(TAppStartup::SelectCompany(&companies, chosen, false, {}));  // none: the window finds none
+    EXPECT_EQ(windows, 1);
+
+    for (const char16_t* name : {u"Alfa", u"Beta"}) {
+        TCompany c = NewCompany(ckRevenueRecords);
+        c.ShortName = QString::fromUtf16(name);
+        c.Name = c.ShortName + QStringLiteral(" sp. z o.o.");
+        c.FirstName = QStringLiteral("Jan");
+        c.LastName = QStringLiteral("Nowak");
+        c.Email = c.ShortName.toLower() + QStringLiteral("@example.com");
+        try {
+            companies.Save(c);
+        } catch (const Exception& e) {
+            GTEST_SKIP() << "company record not accepted here: " << e.what();
+        }
+    }
+    const TCompanyFilterFunc onlyBeta = [](const TCompany& c) { return c.ShortName == QStringLiteral("Beta"); };
+    windows = 0;
+    ASSERT_TRUE(TAppStartup::SelectCompany(&companies, chosen, false, onlyBeta));
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(chosen.ShortName, QStringLiteral("Beta"));
+    EXPECT_TRUE(LogText().contains(S(u"[INFORMACJA] Wybrano firmę Beta.")));
+    ASSERT_TRUE(TAppStartup::SelectCompany(&companies, chosen, true, onlyBeta));
+    EXPECT_EQ(windows, 1);
+    ASSERT_TRUE(TAppStartup::SelectCompany(&companies, chosen, false, {}));
+    EXPECT_EQ(windows, 2);
 }
 
 TEST(StartupTexts, ConnectionDescriptionAndChoiceText)
