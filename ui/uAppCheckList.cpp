@@ -15,19 +15,25 @@ const QString kHandlerKey = QStringLiteral("checkList");
 
 class TAppCheckListHandler : public QObject {
 public:
-    explicit TAppCheckListHandler(TAppGridView* view) : QObject(view), FView(view)
+    explicit TAppCheckListHandler(TAppGridView* view)
+        : QObject(view), FView(view), FTree(view->Tree()), FViewport(view->Tree()->viewport())
     {
-        view->Tree()->viewport()->installEventFilter(this);
-        view->Tree()->installEventFilter(this);
+        FViewport->installEventFilter(this);
+        FTree->installEventFilter(this);
     }
     TAppCheckListChange OnChange;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        QTreeView* tree = FView->Tree();
-        if (o == tree->viewport()
-            && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+        // Only input events are looked at: the grid may be half destroyed
+        // while it hides its children.
+        const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+        const bool key = e->type() == QEvent::KeyPress;
+        if (!mouse && !key)
+            return false;
+        QTreeView* tree = FTree;
+        if (mouse && o == FViewport) {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() != Qt::LeftButton)
                 return false;
@@ -47,7 +53,7 @@ protected:
             }
             return false;
         }
-        if (o == tree && e->type() == QEvent::KeyPress) {
+        if (key && o == FTree) {
             auto* ke = static_cast<QKeyEvent*>(e);
             if (ke->key() == Qt::Key_Space && ke->modifiers() == Qt::NoModifier) {
                 const int record = FView->FocusedRecord();
@@ -62,6 +68,8 @@ protected:
 
 private:
     TAppGridView* FView;
+    QTreeView* FTree;
+    QWidget* FViewport;
 };
 
 TAppCheckListHandler* Handler(TAppGridView* view)

@@ -1527,16 +1527,22 @@ void TAppGrid::FitColumnsToWidth()
     if (FFitting)
         return;
     QHeaderView* h = FTree->header();
-    const int available = FTree->viewport()->width();
-    if (available <= 0)
-        return;
     QList<int> visible;
     int total = 0;
-    for (int c = 0; c < h->count(); ++c)
-        if (!h->isSectionHidden(c)) {
-            visible << c;
-            total += h->sectionSize(c);
+    int fixed = 0;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        if (h->sectionResizeMode(c) == QHeaderView::Fixed) {
+            fixed += h->sectionSize(c);  // a fixed column (the tick) keeps its width
+            continue;
         }
+        visible << c;
+        total += h->sectionSize(c);
+    }
+    const int available = FTree->viewport()->width() - fixed;
+    if (available <= 0)
+        return;
     if (visible.isEmpty() || total == available)
         return;
     FFitting = true;

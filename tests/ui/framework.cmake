@@ -3,4 +3,6 @@ list(APPEND TESTS_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AppScreenshotTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppDialogTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppGridTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AppGridLayoutTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/AppGridLayoutTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppCheckListTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppDateRangeTest.cpp)
