@@ -1,4 +1,6 @@
 #include "core/uDataModule.h"
+#include "core/uDbMigrator.h"
+#include "core/uLog.h"
 #include "core/uSqlCompactRuntime.h"
 
 #include <QDir>
@@ -6,6 +8,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -105,6 +108,28 @@ TEST_F(SqliteTest, EverySqliteConnectionHasForeignKeysAndPolishCollations)
         EXPECT_THROW(db->ExecSQL(QStringLiteral("INSERT INTO child (id, parent_id) VALUES (1, 99)")), EDatabaseError);
         EXPECT_EQ(ReadInt(db->GetValue(S(u"SELECT 'ŁÓDŹ' = 'lodz' COLLATE POLISH_CI_AI"))), 1);
     }
+}
+
+TEST_F(SqliteTest, ABackgroundConnectionHasTheSameCollations)
+{
+    Db.ExecSQL(QStringLiteral("CREATE TABLE t (name TEXT)"));
+    for (const QString& n : {S(u"Mława"), S(u"Łódź"), S(u"Lublin")})
+        Db.ExecSQL(QStringLiteral("INSERT INTO t VALUES (:n)"), {{QStringLiteral("n"), n}});
+    QStringList seen;
+    QString error;
+    std::thread worker([&] {
+        TdmDatabase background;
+        if (!background.Connect(SqliteParams(File(), false))) {
+            error = background.LastError();
+            return;
+        }
+        QSqlQuery q = background.OpenQuery(QStringLiteral("SELECT PL_UPPER(name) FROM t ORDER BY name COLLATE POLISH"));
+        while (q.next())
+            seen << q.value(0).toString();
+    });
+    worker.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(seen, (QStringList{S(u"LUBLIN"), S(u"ŁÓDŹ"), S(u"MŁAWA")}));
 }
 
 // ---------------------------------------------------------------- connecting
@@ -544,6 +569,33 @@ TEST(SqlServer, RoundTripOverOdbc)
     EXPECT_EQ(ReadCurrency(q.value(3)).raw(), amount.raw());
     q.finish();
     db.ExecSQL(QStringLiteral("DROP TABLE pelvo_test_t"));
+}
+
+// The schema-step run on SQL Server: DDL rolled back with its failing step.
+TEST(SqlServer, FailingStepRollsBackItsTable)
+{
+    const QString cs = qEnvironmentVariable("PELVO_TEST_MSSQL");
+    if (cs.isEmpty())
+        GTEST_SKIP() << "PELVO_TEST_MSSQL is not set";
+    TdmDatabase db;
+    ASSERT_TRUE(db.ConnectByString(cs)) << db.LastError().toStdString();
+    QTemporaryDir dir;
+    SetLogFileName(dir.filePath(QStringLiteral("test.log")));
+    const QString module = QStringLiteral("PelvoTest%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString table = QStringLiteral("pelvo_test_%1").arg(QDateTime::currentMSecsSinceEpoch());
+    TDbMigrator m;
+    m.AddProc(module, 1, QStringLiteral("tabela"), [&](TdmDatabase& c) {
+        c.ExecSQL(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (id ") + SqlIdentityColumn(c) +
+                  QStringLiteral(")"));
+        c.ExecSQL(QStringLiteral("INSERT INTO no_such_table_pelvo VALUES (1)"));
+    });
+    QString error;
+    EXPECT_FALSE(m.Migrate(&db, error));
+    EXPECT_FALSE(TableExists(db, table));
+    EXPECT_EQ(ReadInt(db.GetValue(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = :m"),
+                                  {{QStringLiteral("m"), module}})),
+              0);
+    SetLogFileName(QString());
 }
 
 }  // namespace
