@@ -139,8 +139,9 @@ TEST(SicknessBase, WorkedFigures)
         SCOPED_TRACE(r.name);
         QString rule;
         EXPECT_EQ(r.calc(rule), r.expected);
-        if (r.rule)
+        if (r.rule) {
             EXPECT_EQ(rule, QString::fromUtf8(r.rule));
+        }
     }
     EXPECT_EQ(FullCalendarMonthsBetween(QDate(2025, 3, 15), QDate(2025, 5, 1)), 1);
     EXPECT_EQ(FullCalendarMonthsBetween(QDate(2025, 3, 15), QDate(2025, 4, 30)), 0);
