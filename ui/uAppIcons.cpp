@@ -15,32 +15,34 @@ const char kHead[] =
     "<style type=\"text/css\">.Black{fill:#727272;}.Blue{fill:#1177D7;}.Red{fill:#D11C1C;}"
     ".Green{fill:#039C23;}.Yellow{fill:#FFB115;}</style>";
 
-// One body per icon, in the order of TAppIcon.
+// One body per icon, in the order of TAppIcon. Paths that cut holes sit in a
+// group with the even-odd rule: the SVG renderer drops the class colour of a
+// path that carries its own fill rule.
 const char* const kBodies[kAppIconCount] = {
     // aiDatabase: cylinder
-    "<path class=\"Blue\" d=\"M16 3C9.4 3 5 5 5 7.5v17C5 27 9.4 29 16 29s11-2 11-4.5v-17C27 5 22.6 3 16 3zM16 10c-5.5 0-9-1.4-9-2.5S10.5 5 16 5s9 1.4 9 2.5S21.5 10 16 10z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Blue\" d=\"M16 3C9.4 3 5 5 5 7.5v17C5 27 9.4 29 16 29s11-2 11-4.5v-17C27 5 22.6 3 16 3zM16 10c-5.5 0-9-1.4-9-2.5S10.5 5 16 5s9 1.4 9 2.5S21.5 10 16 10z\"/></g>",
     // aiAdd: plus
     "<path class=\"Green\" d=\"M13 4h6v9h9v6h-9v9h-6v-9H4v-6h9z\"/>",
     // aiDelete: waste bin
-    "<path class=\"Red\" d=\"M6 6h20v3H6zM12 3h8v3h-8zM8 10h16l-1.5 19h-13zM12 13v13h2V13zM18 13v13h2V13z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Red\" d=\"M6 6h20v3H6zM12 3h8v3h-8zM8 10h16l-1.5 19h-13zM12 13v13h2V13zM18 13v13h2V13z\"/></g>",
     // aiDefault: five-pointed star
     "<path class=\"Yellow\" d=\"M16 2l4.1 9.3 10.1 1-7.6 6.8 2.2 9.9L16 23.9 7.2 29l2.2-9.9-7.6-6.8 10.1-1z\"/>",
     // aiTestConnection: lightning bolt
     "<path class=\"Blue\" d=\"M19 2L6 18h8l-3 12 15-17h-9l4-11z\"/>",
     // aiSave: floppy disk
-    "<path class=\"Blue\" d=\"M4 4h20l4 4v20H4zM9 4v8h13V4z\" fill-rule=\"evenodd\"/><path class=\"Black\" d=\"M9 17h14v9H9z\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Blue\" d=\"M4 4h20l4 4v20H4zM9 4v8h13V4z\"/></g><path class=\"Black\" d=\"M9 17h14v9H9z\"/>",
     // aiCancel: cross
     "<path class=\"Red\" d=\"M7.5 4L16 12.5 24.5 4 28 7.5 19.5 16 28 24.5 24.5 28 16 19.5 7.5 28 4 24.5 12.5 16 4 7.5z\"/>",
     // aiFolder
     "<path class=\"Yellow\" d=\"M3 7h10l3 3h13v17H3z\"/>",
     // aiSearch: magnifier
-    "<path class=\"Black\" d=\"M13 3a10 10 0 1 0 5.6 18.3l7.6 7.6 2.8-2.8-7.6-7.6A10 10 0 0 0 13 3zm0 3a7 7 0 1 1 0 14 7 7 0 0 1 0-14z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Black\" d=\"M13 3a10 10 0 1 0 5.6 18.3l7.6 7.6 2.8-2.8-7.6-7.6A10 10 0 0 0 13 3zm0 3a7 7 0 1 1 0 14 7 7 0 0 1 0-14z\"/></g>",
     // aiVerify: shield with tick
-    "<path class=\"Green\" d=\"M16 2l12 4v9c0 7-5 12-12 15C9 27 4 22 4 15V6zM10 15l-2 2 6 6 10-10-2-2-8 8z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Green\" d=\"M16 2l12 4v9c0 7-5 12-12 15C9 27 4 22 4 15V6zM10 15l-2 2 6 6 10-10-2-2-8 8z\"/></g>",
     // aiDownload: arrow down onto a bar
     "<path class=\"Blue\" d=\"M13 3h6v11h6l-9 10-9-10h6z\"/><path class=\"Black\" d=\"M4 26h24v3H4z\"/>",
     // aiContractor: office building with windows
-    "<path class=\"Blue\" d=\"M6 3h20v26h-8v-6h-4v6H6zM9 6v3h3V6zm5 0v3h4V6zm6 0v3h3V6zM9 12v3h3v-3zm5 0v3h4v-3zm6 0v3h3v-3zM9 18v3h3v-3zm11 0v3h3v-3z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Blue\" d=\"M6 3h20v26h-8v-6h-4v6H6zM9 6v3h3V6zm5 0v3h4V6zm6 0v3h3V6zM9 12v3h3v-3zm5 0v3h4v-3zm6 0v3h3v-3zM9 18v3h3v-3zm11 0v3h3v-3z\"/></g>",
     // aiServer: two server units
     "<path class=\"Blue\" d=\"M4 4h24v10H4zM4 18h24v10H4z\"/><path class=\"Green\" d=\"M22 8h3v2h-3zM22 22h3v2h-3z\"/>",
     // aiUser: person
@@ -49,28 +51,28 @@ const char* const kBodies[kAppIconCount] = {
     "<path class=\"Black\" d=\"M21 3a5 5 0 1 1 0 10 5 5 0 0 1 0-10zM14 24c1-6 4-9 7-9 5 0 9 3 9 9z\"/>"
     "<path class=\"Blue\" d=\"M11 8a5 5 0 1 1 0 10 5 5 0 0 1 0-10zM2 29c0-6 4-9 9-9s9 3 9 9z\"/>",
     // aiPassword: padlock
-    "<path class=\"Yellow\" d=\"M16 3a7 7 0 0 0-7 7v4H6v15h20V14h-3v-4a7 7 0 0 0-7-7zm0 3a4 4 0 0 1 4 4v4h-8v-4a4 4 0 0 1 4-4z\" fill-rule=\"evenodd\"/>"
+    "<g fill-rule=\"evenodd\"><path class=\"Yellow\" d=\"M16 3a7 7 0 0 0-7 7v4H6v15h20V14h-3v-4a7 7 0 0 0-7-7zm0 3a4 4 0 0 1 4 4v4h-8v-4a4 4 0 0 1 4-4z\"/></g>"
     "<path class=\"Black\" d=\"M14.5 18h3v7h-3z\"/>",
     // aiLogin: key
-    "<path class=\"Yellow\" d=\"M10 6a7 7 0 1 0 6.3 10H20v3h3v-3h2v3h3v-6H16.3A7 7 0 0 0 10 6zm-1 5a2 2 0 1 1 0 4 2 2 0 0 1 0-4z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Yellow\" d=\"M10 6a7 7 0 1 0 6.3 10H20v3h3v-3h2v3h3v-6H16.3A7 7 0 0 0 10 6zm-1 5a2 2 0 1 1 0 4 2 2 0 0 1 0-4z\"/></g>",
     // aiLogout: door frame with an arrow leaving to the right
     "<path class=\"Black\" d=\"M4 3h14v7h-3V6H7v20h8v-4h3v7H4z\"/><path class=\"Blue\" d=\"M12 14h10v-5l7 7-7 7v-5H12z\"/>",
     // aiInfo: circle with "i"
-    "<path class=\"Blue\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm-2 11h4v11h-4zm0-6h4v4h-4z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Blue\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm-2 11h4v11h-4zm0-6h4v4h-4z\"/></g>",
     // aiExit: power symbol
     "<path class=\"Red\" d=\"M14.5 2h3v13h-3zM9 6.5l2 2.2A9 9 0 1 0 21 8.7l2-2.2A12 12 0 1 1 9 6.5z\"/>",
     // aiOk: tick
     "<path class=\"Green\" d=\"M3 16l4-4 6 6L25 6l4 4-16 16z\"/>",
     // aiNo: prohibition sign
-    "<path class=\"Red\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm0 4a10 10 0 0 1 5.7 1.8L7.8 21.7A10 10 0 0 1 16 6zm8.2 4.3A10 10 0 0 1 10.3 24.2z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Red\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm0 4a10 10 0 0 1 5.7 1.8L7.8 21.7A10 10 0 0 1 16 6zm8.2 4.3A10 10 0 0 1 10.3 24.2z\"/></g>",
     // aiQuestion: circle with question mark
-    "<path class=\"Blue\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm0 5c3.3 0 6 2.2 6 5.2 0 3.6-4 4.2-4 6.8v1h-4v-1.4c0-3.8 4-4.4 4-6.4 0-1.2-.9-2.2-2-2.2s-2 .9-2.2 2.2l-3.9-.6C10.4 8.8 12.9 7 16 7zm-2 15h4v4h-4z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Blue\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm0 5c3.3 0 6 2.2 6 5.2 0 3.6-4 4.2-4 6.8v1h-4v-1.4c0-3.8 4-4.4 4-6.4 0-1.2-.9-2.2-2-2.2s-2 .9-2.2 2.2l-3.9-.6C10.4 8.8 12.9 7 16 7zm-2 15h4v4h-4z\"/></g>",
     // aiWarning: triangle with exclamation mark
     "<path class=\"Yellow\" d=\"M16 2l15 27H1z\"/><path class=\"Black\" d=\"M14.5 11h3v10h-3zM14.5 23h3v3h-3z\"/>",
     // aiError: circle with cross
-    "<path class=\"Red\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm-5 7l5 5 5-5 2 2-5 5 5 5-2 2-5-5-5 5-2-2 5-5-5-5z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Red\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm-5 7l5 5 5-5 2 2-5 5 5 5-2 2-5-5-5 5-2-2 5-5-5-5z\"/></g>",
     // aiSuccess: circle with tick
-    "<path class=\"Green\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm6.5 8.5l2.5 2.5-11 11-6-6 2.5-2.5 3.5 3.5z\" fill-rule=\"evenodd\"/>",
+    "<g fill-rule=\"evenodd\"><path class=\"Green\" d=\"M16 2a14 14 0 1 0 0 28 14 14 0 0 0 0-28zm6.5 8.5l2.5 2.5-11 11-6-6 2.5-2.5 3.5 3.5z\"/></g>",
     // aiExchangeRate: arrow right over arrow left
     "<path class=\"Blue\" d=\"M3 8h18V3l8 7-8 7v-5H3z\"/><path class=\"Green\" d=\"M29 20H11v-5l-8 7 8 7v-5h18z\"/>",
     // aiSettings: three slider lines with knobs
@@ -81,7 +83,7 @@ const char* const kBodies[kAppIconCount] = {
     // aiOkAll: two ticks
     "<path class=\"Green\" d=\"M1 15l3-3 5 5L20 6l3 3L9 23zM10 21l3 3L28 9l3 3-18 18-5-5z\"/>",
     // aiVehicle: car
-    "<path class=\"Blue\" d=\"M7 8h18l3 8h2v9h-3a3 3 0 0 1-6 0H11a3 3 0 0 1-6 0H2v-9h2zm2 3l-2 5h18l-2-5z\" fill-rule=\"evenodd\"/>"
+    "<g fill-rule=\"evenodd\"><path class=\"Blue\" d=\"M7 8h18l3 8h2v9h-3a3 3 0 0 1-6 0H11a3 3 0 0 1-6 0H2v-9h2zm2 3l-2 5h18l-2-5z\"/></g>"
     "<path class=\"Yellow\" d=\"M4 18h3v2H4zM25 18h3v2h-3z\"/>",
     // aiPrint: printer
     "<path class=\"Black\" d=\"M8 3h16v8H8zM9 20h14v9H9z\"/><path class=\"Blue\" d=\"M3 11h26v12h-5v-5H8v5H3z\"/>"
@@ -126,7 +128,7 @@ const char kLogo[] =
     "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
     "<stop offset=\"0\" stop-color=\"#2B8CE8\"/><stop offset=\"1\" stop-color=\"#0B5CAD\"/></linearGradient></defs>"
     "<rect x=\"6\" y=\"6\" width=\"116\" height=\"116\" rx=\"26\" fill=\"url(#g)\"/>"
-    "<path d=\"M40 30h30c15 0 25 9 25 23s-10 23-25 23H56v22H40zm16 14v18h13c6 0 10-4 10-9s-4-9-10-9z\" fill=\"#FFFFFF\" fill-rule=\"evenodd\"/>"
+    "<g fill-rule=\"evenodd\"><path d=\"M40 30h30c15 0 25 9 25 23s-10 23-25 23H56v22H40zm16 14v18h13c6 0 10-4 10-9s-4-9-10-9z\" fill=\"#FFFFFF\"/></g>"
     "<rect x=\"76\" y=\"84\" width=\"20\" height=\"14\" rx=\"3\" fill=\"#FFB115\"/>"
     "</svg>";
 

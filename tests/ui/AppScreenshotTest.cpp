@@ -7,6 +7,7 @@
 #include "ui/uAppTheme.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -39,4 +40,18 @@ TEST(AppScreenshot, SampleWindowInBothThemes)
     }
     SetAppThemeMode(TAppThemeMode::tmLight, false);
     SetWindowScale(100, false);
+}
+
+TEST(AppScreenshot, IconSheet)
+{
+    const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+    QImage sheet(12 * 40, 4 * 40, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (int i = 0; i < kAppIconCount; ++i)
+        p.drawImage(QPoint((i % 12) * 40 + 4, (i / 12) * 40 + 4), CreateAppIconImage(TAppIcon(i), 32));
+    p.end();
+    if (!dir.isEmpty())
+        sheet.save(dir + QStringLiteral("/icons.png"));
+    SUCCEED();
 }

@@ -1,0 +1,219 @@
+#include "platform/uSettingsStore.h"
+#include "ui/uAppIcons.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppTheme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+TEST(AppScale, DefaultScaleFollowsTheLogicalScreenSize)
+{
+    struct Case { int w, h, ppi, scale; };
+    const Case cases[] = {
+        {2560, 1440, 96, 150}, {1920, 1080, 96, 125}, {3840, 2160, 144, 150}, {1920, 1080, 120, 100},
+        {2400, 1350, 96, 150}, {2399, 1440, 96, 125}, {1800, 1050, 96, 125}, {1799, 1200, 96, 100},
+        {1920, 1080, 0, 125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "@" << c.ppi);
+        EXPECT_EQ(DefaultWindowScaleFor(c.w, c.h, c.ppi), c.scale);
+    }
+}
+
+TEST(AppScale, ValuesAreNormalised)
+{
+    EXPECT_EQ(ScaleIndex(125), 1);
+    EXPECT_EQ(ScaleIndex(110), -1);
+    EXPECT_EQ(NormalizeWindowScale(110), 100);
+    EXPECT_EQ(NormalizeWindowScale(-5), 100);
+    EXPECT_EQ(NormalizeWindowScale(150), 150);
+    EXPECT_EQ(ScaleCaption(110), QStringLiteral("110%"));
+    EXPECT_EQ(ScaleItems(), (QStringList{QStringLiteral("100%"), QStringLiteral("125%"), QStringLiteral("150%")}));
+
+    auto st = Platform::UserSettings();
+    st->setValue(QStringLiteral("SkalaOkien"), 110);
+    st->sync();
+    ResetScaleForTests();
+    InstallScaleHook();
+    EXPECT_EQ(CurrentWindowScale(), 100);
+
+    int saved = 0;
+    ScaleSaveProc() = [&](int s) { saved = s; };
+    SetWindowScale(175, true);
+    EXPECT_EQ(CurrentWindowScale(), 100);
+    EXPECT_EQ(saved, 100);
+    EXPECT_EQ(Platform::UserSettings()->value(QStringLiteral("SkalaOkien")).toInt(), 100);
+    SetWindowScale(125, true);
+    EXPECT_EQ(Platform::UserSettings()->value(QStringLiteral("SkalaOkien")).toInt(), 125);
+    ResetScaleForTests();
+    InstallScaleHook();
+    EXPECT_EQ(CurrentWindowScale(), 125);
+    ScaleSaveProc() = nullptr;
+    SetWindowScale(100, false);
+}
+
+TEST(AppScale, ListenersAreHeldOncePerOwner)
+{
+    QObject owner;
+    int calls = 0;
+    AddScaleListener(&owner, [&] { ++calls; });
+    AddScaleListener(&owner, [&] { ++calls; });
+    SetWindowScale(100, false);
+    EXPECT_EQ(calls, 1);
+    RemoveScaleListener(&owner);
+    SetWindowScale(100, false);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(AppScale, WindowIsScaledOnceAndFollowsChangesLive)
+{
+    InitializeAppUi();
+    SetWindowScale(100, false);
+    int showing = 0, scaled = 0;
+    QWidget form;
+    form.setProperty("_probe", true);
+    const TFormProc oldShowing = FormShowingProc();
+    const TFormProc oldScaled = FormScaledProc();
+    FormShowingProc() = [&](QWidget* f) {
+        if (f == &form)
+            ++showing;
+    };
+    FormScaledProc() = [&](QWidget* f) {
+        if (f == &form)
+            ++scaled;
+    };
+    auto* lay = new QVBoxLayout(&form);
+    auto* button = new QPushButton(QStringLiteral("Zapisz"), &form);
+    button->setFixedSize(110, 32);
+    auto* title = new QLabel(QStringLiteral("Tytuł"), &form);
+    QFont tf = title->font();
+    tf.setPointSize(18);
+    title->setFont(tf);
+    lay->addWidget(button);
+    lay->addWidget(title);
+    SetWindowScale(150, false);
+    form.show();
+    EXPECT_EQ(FormWindowScale(&form), 150);
+    EXPECT_EQ(button->width(), 165);
+    EXPECT_DOUBLE_EQ(title->font().pointSizeF(), 27.0);
+    form.hide();
+    form.show();
+    EXPECT_EQ(showing, 2);
+    EXPECT_EQ(scaled, 2);
+    // A change of scale rescales the open window at once, from the design.
+    SetWindowScale(125, false);
+    EXPECT_EQ(button->width(), 138);
+    EXPECT_DOUBLE_EQ(title->font().pointSizeF(), 22.5);
+    SetWindowScale(100, false);
+    EXPECT_EQ(button->width(), 110);
+    EXPECT_DOUBLE_EQ(title->font().pointSizeF(), 18.0);
+    EXPECT_EQ(scaled, 4);
+    // An embedded widget is never scaled by itself.
+    QWidget child(&form);
+    EXPECT_FALSE(IsScalableForm(&child));
+    FormShowingProc() = oldShowing;
+    FormScaledProc() = oldScaled;
+}
+
+TEST(AppTheme, StoredModeAndSystemFollowing)
+{
+    InitializeAppUi();
+    auto st = Platform::UserSettings();
+    st->setValue(QStringLiteral("TrybWygladu"), 7);
+    st->sync();
+    EXPECT_EQ(ReadThemeSetting(), TAppThemeMode::tmSystem);
+
+    bool systemDark = true;
+    SetSystemDarkThemeQuery([&] { return systemDark; });
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
+    QObject owner;
+    int calls = 0;
+    AddThemeListener(&owner, [&] { ++calls; });
+
+    SetAppThemeMode(TAppThemeMode::tmSystem, true);
+    EXPECT_TRUE(AppThemeIsDark());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ErrorTextColor(), QColor(255, 107, 107));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 128, true);
+    EXPECT_EQ(ThemePaletteName(AppThemeIsDark()), QStringLiteral("Darkness"));
+    EXPECT_EQ(Platform::UserSettings()->value(QStringLiteral("TrybWygladu")).toInt(), 0);
+
+    // The desktop turns light: followed in system mode only.
+    systemDark = false;
+    SystemThemeChanged();
+    EXPECT_FALSE(AppThemeIsDark());
+    EXPECT_EQ(calls, 2);
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
+    EXPECT_EQ(calls, 3);  // mode changed, shown theme kept: listeners still hear of it
+    systemDark = true;
+    SystemThemeChanged();
+    EXPECT_FALSE(AppThemeIsDark());
+    EXPECT_EQ(calls, 3);
+    // Dark to system while the desktop is dark: nothing re-applied, one call.
+    SetAppThemeMode(TAppThemeMode::tmDark, false);
+    EXPECT_EQ(calls, 4);
+    SetAppThemeMode(TAppThemeMode::tmSystem, true);
+    EXPECT_EQ(calls, 5);
+    // The same mode again calls nobody.
+    SetAppThemeMode(TAppThemeMode::tmSystem, true);
+    EXPECT_EQ(calls, 5);
+
+    RemoveThemeListener(&owner);
+    SetSystemDarkThemeQuery(nullptr);
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
+    EXPECT_EQ(NormalTextColor(), QColor(32, 32, 32));
+    EXPECT_EQ(ThemeItems(), (QStringList{QStringLiteral("Jak Windows"), QStringLiteral("Jasny"), QStringLiteral("Ciemny")}));
+}
+
+TEST(AppTheme, ListenerDiesWithItsOwner)
+{
+    const int before = ThemeListenerCount();
+    {
+        QObject owner;
+        AddThemeListener(&owner, [] {});
+        AddThemeListener(&owner, [] {});
+        EXPECT_EQ(ThemeListenerCount(), before + 1);
+    }
+    EXPECT_EQ(ThemeListenerCount(), before);
+    SetAppThemeMode(AppThemeMode(), false);  // no dangling call
+}
+
+TEST(AppIcons, EveryIconIsValidSvgInTheFiveColours)
+{
+    const QString head = AppIconSvg(TAppIcon::aiMinus).left(AppIconSvg(TAppIcon::aiMinus).indexOf(QStringLiteral("<path")));
+    EXPECT_TRUE(head.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+    EXPECT_TRUE(head.contains(QStringLiteral("viewBox=\"0 0 32 32\"")));
+    EXPECT_EQ(AppIconSvg(TAppIcon::aiMinus), head + QStringLiteral("<path class=\"Red\" d=\"M4 14h24v4H4z\"/></svg>"));
+    for (int i = 0; i < kAppIconCount; ++i) {
+        SCOPED_TRACE(i);
+        const QString svg = AppIconSvg(TAppIcon(i));
+        EXPECT_TRUE(svg.startsWith(head));
+        EXPECT_TRUE(svg.endsWith(QStringLiteral("</svg>")));
+        EXPECT_FALSE(svg.mid(head.size()).contains(QStringLiteral("fill=")));  // colours only through classes
+        QSvgRenderer r(svg.toUtf8());
+        EXPECT_TRUE(r.isValid());
+        const QImage img = CreateAppIconImage(TAppIcon(i), 32);
+        int painted = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                painted += qAlpha(img.pixel(x, y)) > 0;
+        EXPECT_GT(painted, 20);
+    }
+    // Icons with holes keep their colour (the renderer must not fall back to black).
+    const QRgb info = CreateAppIconImage(TAppIcon::aiInfo, 32).pixel(4, 16);
+    EXPECT_EQ(QColor(info).name(), QStringLiteral("#1177d7"));
+    const QRgb shield = CreateAppIconImage(TAppIcon::aiVerify, 32).pixel(16, 5);
+    EXPECT_EQ(QColor(shield).name(), QStringLiteral("#039c23"));
+    QPushButton b;
+    LoadAppIcon(&b, TAppIcon::aiSave, 16);
+    EXPECT_EQ(b.iconSize(), QSize(16, 16));
+    EXPECT_FALSE(b.icon().isNull());
+    const QImage logo = CreateAppLogoImage();
+    EXPECT_EQ(logo.size(), QSize(128, 128));
+    EXPECT_TRUE(logo.hasAlphaChannel());
+}
