@@ -6,6 +6,9 @@
 #include "core/uPelvoSession.h"
 #include "core/uProgramParameters.h"
 #include "core/uSessionStart.h"
+#include "domain/uCivilContractAccess.h"
+#include "domain/uIndicatorRepository.h"
+#include "domain/uIndicatorService.h"
 #include "domain/uPayrollAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
@@ -18,7 +21,8 @@ void RegisterSchemaSteps(TDbMigrator& m)
     RegisterCompanySchemaSteps(m);              // 3 "Firmy"
     RegisterUserSessionSchemaSteps(m);          // 4 "UzytkownicySesje"
     RegisterProgramParametersSchemaSteps(m);    // 5 "ParametryProgramu"
-    // Then, in this order, as their modules join the program: "Wskazniki",
+    RegisterIndicatorSchemaSteps(m);            // 6 "Wskazniki"
+    // Then, in this order, as their modules join the program:
     // "Umowy", "Place", "Przelewy", "BialaLista", "Platnik", "Wiadomosci",
     // "Schematy".
 }
@@ -29,6 +33,8 @@ void RegisterProgramFunctions()
 {
     const QString group = QString::fromUtf16(TPelvoApp::FunctionGroup);
     const TUserPermissions offered{upView, upAdd, upEdit, upDelete, upPrint};
+    if (!AppFunctionExists(QStringLiteral("CIVIL_CONTRACTS")))
+        RegisterCivilContractFunctions(group);
     if (!AppFunctionExists(QStringLiteral("EMPLOYMENT_CONTRACTS")))
         RegisterPayrollFunctions(group);
     if (!AppFunctionExists(QStringLiteral("INDICATORS")))
@@ -46,6 +52,16 @@ void RegisterSessionHooks(TPelvoAppHooks& hooks)
         if (!s.Users)
             s.Users = std::make_shared<TUserRepository>(s.Database.get());
         return s.Users->EnsureDefaultAdmin();
+    };
+    hooks.PrepareServices = [](TPelvoSession& s) {
+        if (!s.IndicatorRepository)
+            s.IndicatorRepository = std::make_shared<TIndicatorRepository>(s.Database.get());
+        if (!s.Indicators)
+            s.Indicators = std::make_shared<TIndicatorService>(s.IndicatorRepository.get());
+    };
+    hooks.UpdateIndicators = [](TPelvoSession& s) {
+        s.Indicators->SetCurrentUser(s.User->Login);
+        s.Indicators->UpdateFromCatalog();  // logs its own outcome; the start goes on either way
     };
     hooks.OpenUserLock = [](TPelvoSession& s) {
         TAppStartup::OpenUserLock(
