@@ -139,10 +139,9 @@ QSize FitMinWindowSize(const QWidget* form)
 {
     if (!form)
         return QSize();
-    const QVariant v = form->property(kFitMarker);
-    if (!v.isValid())
+    if (!form->property(kFitMarker).isValid())
         return QSize();
-    return v.toSize() + FrameOf(form);
+    return form->minimumSize() + FrameOf(form);
 }
 
 void TAppFormFit::FitForm(QWidget* form)
@@ -184,9 +183,14 @@ void TAppFormFit::FitForm(QWidget* form)
     const QSize hint = l->totalSizeHint();
     QSize minimum = l->totalMinimumSize();
     const bool growth = HasVerticalGrowth(form);
-    int w = std::max(form->width(), hint.width());
-    int h = std::max(form->height(), hint.height());
-    if (!growth && !messageDialog && minimum.height() > 0)
+    // The first fit opens the window at the size its content likes; later
+    // fits (after the bounds were restored, or when content grew) only make
+    // sure the content's minimum is visible.
+    const bool first = !form->property(kFitMarker).isValid();
+    const QSize wanted = first ? hint : minimum;
+    int w = std::max(form->width(), wanted.width());
+    int h = std::max(form->height(), wanted.height());
+    if (first && !growth && !messageDialog && minimum.height() > 0)
         h = std::max(minimum.height(), hint.height());
     w = std::min(w, largest.width());
     h = std::min(h, largest.height());
@@ -224,7 +228,7 @@ void TAppFormFit::RefitIfGrown(QWidget* form)
     if (!form || !form->isWindow() || !form->isVisible() || form->isMaximized() || form->isMinimized()
         || IsMessageDialogForm(form) || !form->property(kFitMarker).isValid() || !form->layout())
         return;
-    const QSize hint = form->layout()->totalSizeHint();
+    const QSize hint = form->layout()->totalMinimumSize();
     const QRect wa = WorkAreaNearest(form);
     const QSize largest = wa.size() - FrameOf(form);
     const bool fitsW = hint.width() <= form->width() || form->width() >= largest.width();

@@ -69,19 +69,20 @@ void TAppFormState::SaveBounds(QWidget* form, const QString& subKey)
 {
     if (!form)
         return;
-    // The outer rectangle of the normal (not maximised) window.
-    const QSize frame = form->frameGeometry().size() - form->geometry().size();
-    QRect r = form->frameGeometry();
+    // The client rectangle of the normal (not maximised) window: frames are
+    // the window manager's and not known before a window is shown.
+    QRect r = form->geometry();
     if (form->isMaximized() || form->isFullScreen()) {
         const QRect n = form->normalGeometry();
         if (n.isValid())
-            r = QRect(n.topLeft(), n.size() + frame);
+            r = n;
     }
     const int scale = FormWindowScale(form);
     auto st = Platform::UserSettings();
     st->beginGroup(subKey);
-    st->setValue(QStringLiteral("SrodekX"), r.center().x());
-    st->setValue(QStringLiteral("SrodekY"), r.center().y());
+    // Centre as left + width / 2, so that reading it back gives the same left.
+    st->setValue(QStringLiteral("SrodekX"), r.x() + r.width() / 2);
+    st->setValue(QStringLiteral("SrodekY"), r.y() + r.height() / 2);
     st->setValue(QStringLiteral("Szerokosc"), MulDiv(r.width(), 100, scale));
     st->setValue(QStringLiteral("Wysokosc"), MulDiv(r.height(), 100, scale));
     st->setValue(QStringLiteral("SzerokoscPx"), r.width());

@@ -100,19 +100,17 @@ bool TAppWindowState::RestoreWindowState(QWidget* form)
         return false;
     if (form->isMinimized())
         return false;
-    const QSize minimum = FitMinWindowSize(form);
-    const QRect wa = WorkAreaAt(rect.center()).isEmpty() ? WorkAreaNearest(form) : WorkAreaAt(rect.center());
-    const QSize frame = form->frameGeometry().size() - form->geometry().size();
-    // Stored sizes are outer sizes of the normal window.
+    const QSize minimum = form->minimumSize();
+    const QPoint middle(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2);
+    const QRect wa = WorkAreaAt(middle).isEmpty() ? WorkAreaNearest(form) : WorkAreaAt(middle);
     int w = std::min(std::max(minimum.width(), rect.width()), wa.width());
     int h = std::min(std::max(minimum.height(), rect.height()), wa.height());
     if (!HasVerticalGrowth(form))
-        h = form->frameGeometry().height();
-    const QPoint centre = rect.center();
+        h = form->height();  // a window without growing content keeps its fitted height
+    const QPoint centre(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2);
     const int left = std::max(wa.left(), std::min(centre.x() - w / 2, wa.right() + 1 - w));
     const int top = std::max(wa.top(), std::min(centre.y() - h / 2, wa.bottom() + 1 - h));
-    form->setGeometry(left + 0, top + 0, std::max(1, w - frame.width()), std::max(1, h - frame.height()));
-    form->move(left, top);
+    form->setGeometry(left, top, w, h);
     if (maximized) {
         QPointer<QWidget> guard(form);
         QTimer::singleShot(0, form, [guard] {

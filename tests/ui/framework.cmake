@@ -6,4 +6,5 @@ list(APPEND TESTS_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AppGridLayoutTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppCheckListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppDateRangeTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AppScaleThemeTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/AppScaleThemeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppCodeFormTest.cpp)
