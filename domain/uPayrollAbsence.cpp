@@ -50,6 +50,9 @@ TAbsenceValidationResult Fail(TAbsenceField field, const QString& message)
     return r;
 }
 
+// Stands for the empty first day of an insurance period (the day numbering's zero).
+const QDate OpenPeriodStart(1899, 12, 30);
+
 bool InRange(const QDate& day, const QDate& from, const QDate& to)
 {
     return day.isValid() && from.isValid() && to.isValid() && day >= from && day <= to;
@@ -342,10 +345,11 @@ int TAbsenceCalc::InsuredDaysBefore(const QList<TInsurancePeriod>& periods, cons
 {
     if (!day.isValid())
         return 0;
-    QList<TInsurancePeriod> p;
-    for (const TInsurancePeriod& x : periods)
-        if (x.DateFrom.isValid())
-            p.append(x);
+    // A period without a first day is open towards the past.
+    QList<TInsurancePeriod> p = periods;
+    for (TInsurancePeriod& x : p)
+        if (!x.DateFrom.isValid())
+            x.DateFrom = OpenPeriodStart;
     std::stable_sort(p.begin(), p.end(),
                      [](const TInsurancePeriod& a, const TInsurancePeriod& b) { return a.DateFrom < b.DateFrom; });
     int h = -1;
@@ -377,7 +381,8 @@ int TAbsenceCalc::InsuredDaysBefore(const QList<TInsurancePeriod>& periods, cons
 bool TAbsenceCalc::WaitingPeriodServed(const TSicknessSettings& settings, const QDate& day)
 {
     for (const TInsurancePeriod& p : settings.Periods)
-        if (p.NoWaiting && p.DateFrom.isValid() && p.DateFrom <= day && (!p.DateTo.isValid() || p.DateTo >= day))
+        if (p.NoWaiting && day.isValid() && (!p.DateFrom.isValid() || p.DateFrom <= day) &&
+            (!p.DateTo.isValid() || p.DateTo >= day))
             return true;
     if (settings.Periods.isEmpty())
         return true;

@@ -21,10 +21,28 @@ int MonthIndex(const TSicknessBaseMonth& m)
     return MonthIndex(m.Year, m.Month);
 }
 
-// Amount / w × (w + j), exact to 0.0001, then to grosze.
+// numerator / denominator, both counted in ten-thousandths, rounded once to
+// grosze with halves away from zero (as RoundGrosze). Rounding the exact
+// quotient once keeps a value such as 105.024966 from becoming 105.0250 and
+// then 105.03.
+Currency GroszeOfQuotient(PelvoInt128 numerator, PelvoInt128 denominator)
+{
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    const PelvoInt128 unit = denominator * 100;
+    PelvoInt128 q = numerator / unit;
+    const PelvoInt128 r = numerator % unit;  // sign of the numerator
+    if ((r < 0 ? -r : r) * 2 >= unit)
+        q += numerator < 0 ? -1 : 1;
+    return Currency::fromRaw(qint64(q * 100));
+}
+
+// Amount / w × (w + j), rounded to grosze.
 Currency Supplemented(Currency amount, int worked, int justified)
 {
-    return RoundGrosze((amount * qint64(worked + justified)) / qint64(worked));
+    return GroszeOfQuotient(PelvoInt128(amount.raw()) * (worked + justified), worked);
 }
 }  // namespace
 
@@ -95,8 +113,9 @@ TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& item
             m.RequiredDays = m.WorkedDays = CountWorkingDays(earliest, latest);
             m.JustifiedDays = 0;
         }
+        // contributions / base × 100 per cent, in ten-thousandths of a per cent
         if (socialBase > Currency())
-            m.SocialRate = RoundGrosze((contributions * Currency::fromInt(100)) / socialBase);
+            m.SocialRate = GroszeOfQuotient(PelvoInt128(contributions.raw()) * 100 * Currency::Scale, socialBase.raw());
         result.append(m);
     }
     return result;
@@ -152,7 +171,7 @@ Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBa
         for (const TSicknessBaseMonth* m : counted)
             sum += SicknessBaseMonthAmount(*m, defaultSocialRate);
         rule = QStringLiteral("przeciętne wynagrodzenie z %1 mies. przed miesiącem niezdolności (art. 36)").arg(n);
-        return RoundGrosze(sum / n);
+        return GroszeOfQuotient(sum.raw(), n);
     }
     for (const TSicknessBaseMonth* m : counted) {
         TSicknessBaseMonth variableOnly = *m;
@@ -161,7 +180,7 @@ Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBa
         sum += SicknessBaseMonthAmount(variableOnly, defaultSocialRate);
     }
     rule = QStringLiteral("zmiana etatu - wynagrodzenie z umowy i średnie składniki zmienne z %1 mies. (art. 40)").arg(n);
-    return RoundGrosze(netSalary + sum / n);
+    return GroszeOfQuotient(PelvoInt128(netSalary.raw()) * n + sum.raw(), n);
 }
 
 Currency TSicknessBaseCalc::PeriodicBonusPart(const QDate& firstDay, const TSicknessBaseMonths& months,
@@ -209,7 +228,7 @@ Currency TSicknessBaseCalc::PeriodicBonusPart(const QDate& firstDay, const TSick
         int divisor = windowEnd + 1 - std::max(windowStart, first);
         if (divisor < 1)
             divisor = 12;
-        const Currency monthly = RoundGrosze(total / qint64(divisor));
+        const Currency monthly = GroszeOfQuotient(total.raw(), divisor);
         part += monthly - ApplyPercent(monthly, defaultSocialRate);
         texts << (period == bnpQuarterly ? QStringLiteral("premie kwartalne") : QStringLiteral("premie roczne")) +
                      u' ' + FormatMoney(total) +
@@ -241,12 +260,13 @@ Currency MinimumSicknessBase(Currency minimumWage, Currency employeeSocialRate, 
     if (minimumWage <= Currency() || workTimeDenominator <= 0)
         return Currency();
     const Currency net = minimumWage - ApplyPercent(minimumWage, employeeSocialRate);
-    return RoundGrosze((net * qint64(workTimeNumerator)) / qint64(workTimeDenominator));
+    return GroszeOfQuotient(PelvoInt128(net.raw()) * workTimeNumerator, workTimeDenominator);
 }
 
 Currency DailyBenefit(Currency base, Currency rate)
 {
-    return RoundGrosze((base * rate) / qint64(3000));
+    // base × rate / 100 / 30 in ten-thousandths: raw × raw / 10000 / 3000
+    return GroszeOfQuotient(PelvoInt128(base.raw()) * rate.raw(), PelvoInt128(Currency::Scale) * 3000);
 }
 
 int FullCalendarMonthsBetween(const QDate& lastDay, const QDate& nextDay)

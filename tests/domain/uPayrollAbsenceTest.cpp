@@ -137,6 +137,15 @@ TEST(AbsenceClassification, WaitingPeriodAndInsuredDays)
     TSicknessSettings none;
     EXPECT_TRUE(TAbsenceCalc::WaitingPeriodServed(none, QDate(2025, 1, 1)));
 
+    // A period without a first day is open towards the past: insured long enough.
+    TInsurancePeriod open;
+    EXPECT_GT(TAbsenceCalc::InsuredDaysBefore({open}, QDate(2025, 3, 3)), 30);
+    TSicknessSettings openOnly;
+    openOnly.Periods.append(open);
+    EXPECT_TRUE(TAbsenceCalc::WaitingPeriodServed(openOnly, QDate(2025, 3, 3)));
+    open.DateTo = QDate(2025, 1, 20);
+    EXPECT_EQ(TAbsenceCalc::InsuredDaysBefore({open, b}, QDate(2025, 3, 3)), 10);  // 31-day break
+
     // Hired on 1 March: days before 31 March are the waiting period.
     TSicknessSettings s = Insured(QDate(2025, 3, 1));
     const TAbsenceDays days =

@@ -130,6 +130,21 @@ TEST(SicknessBase, WorkedFigures)
          "mies. (art. 42 ust. 3)"},
         {"daily amount of 4500.00 at 80 %", [](QString&) { return DailyBenefit(M("4500"), M("80")); }, M("120"), nullptr},
         {"daily amount of 4500.00 at 70 %", [](QString&) { return DailyBenefit(M("4500"), M("70")); }, M("105"), nullptr},
+        // 4501.07 × 70 % / 30 = 105.024966…: rounded once to grosze, not first to 105.0250.
+        {"daily amount rounded once", [](QString&) { return DailyBenefit(M("4501.07"), M("70")); }, M("105.02"),
+         nullptr},
+        {"daily amount at 81.5 %", [](QString&) { return DailyBenefit(M("5000"), M("81.5")); }, M("135.83"), nullptr},
+        // 100.0033 × 3 / 2 = 150.00495: supplemented variable pay rounded once to grosze.
+        {"supplemented variable pay rounded once",
+         [](QString&) {
+             TSicknessBaseMonth m = FullMonth(2025, 4, "0", "100.0033");
+             m.RequiredDays = 3;
+             m.WorkedDays = 2;
+             m.JustifiedDays = 1;
+             m.SocialRate = M("0.01");
+             return SicknessBaseMonthAmount(m, Rate);
+         },
+         M("149.98"), nullptr},  // 150.00 − 0.02
         {"lowest base at half time",
          [](QString&) { return MinimumSicknessBase(M("4666"), Rate, 1, 2); }, M("2013.15"), nullptr},
         {"lowest base without a minimum wage", [](QString&) { return MinimumSicknessBase(Currency(), Rate, 1, 1); },
@@ -207,4 +222,12 @@ TEST(SicknessBase, MonthsFromApprovedItems)
     EXPECT_EQ(m.RequiredDays, 11);
     EXPECT_EQ(m.WorkedDays, 11);
     EXPECT_EQ(m.SocialRate, M("13.71"));  // 548.40 / 4000.00
+
+    // 27,429.90 / 200,000.00 = 13.71495 %: rounded once to 13.71, not through 13.7150 to 13.72.
+    TPayrollItem high = a;
+    high.SocialBase = M("200000");
+    high.PensionInsured = M("27429.90");
+    high.DisabilityInsured = Currency();
+    high.Sickness = Currency();
+    EXPECT_EQ(TSicknessBaseCalc::MonthsFromItems({high}, {}).at(0).SocialRate, M("13.71"));
 }
