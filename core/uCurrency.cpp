@@ -2,6 +2,7 @@
 #include "core/uException.h"
 
 #include <cmath>
+#include <limits>
 
 qint64 DivRoundHalfEven(PelvoInt128 num, PelvoInt128 den)
 {
@@ -16,6 +17,9 @@ qint64 DivRoundHalfEven(PelvoInt128 num, PelvoInt128 den)
     PelvoInt128 twice = (r < 0 ? -r : r) * 2;
     if (twice > den || (twice == den && (q % 2 != 0)))
         q += (num < 0 ? -1 : 1);
+    // A result that does not fit must not wrap round into a wrong amount.
+    if (q > PelvoInt128(std::numeric_limits<qint64>::max()) || q < PelvoInt128(std::numeric_limits<qint64>::min()))
+        throw ERangeError(QStringLiteral("Wynik obliczenia kwoty przekracza dopuszczalny zakres."));
     return static_cast<qint64>(q);
 }
 
@@ -23,7 +27,13 @@ Currency Currency::fromDouble(double value)
 {
     const double scaled = value * double(Scale);
     // nearbyint honours the default rounding mode: to nearest, halves to even.
-    return fromRaw(static_cast<qint64>(std::nearbyint(scaled)));
+    const double rounded = std::nearbyint(scaled);
+    // Converting NaN, an infinity or a value beyond the 64-bit range to an
+    // integer is undefined; refuse it instead of producing a random amount.
+    // 2^63 itself is exactly representable and already out of range.
+    if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 || rounded < -9223372036854775808.0)
+        throw EConvertError(QStringLiteral("Wartość liczbowa nie mieści się w zakresie kwoty."));
+    return fromRaw(static_cast<qint64>(rounded));
 }
 
 Currency Currency::operator*(Currency o) const
@@ -63,6 +73,7 @@ std::optional<Currency> Currency::parse(QStringView text)
         --end;
     PelvoInt128 extra = 0;   // digits past the fourth decimal, as a fraction numerator
     PelvoInt128 extraDen = 1;
+    bool extraTail = false;  // a non-zero digit beyond those kept in `extra`
     for (; i < end; ++i) {
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
@@ -78,6 +89,8 @@ std::optional<Currency> Currency::parse(QStringView text)
             } else if (extraDen < PelvoInt128(1000000000000000000LL)) {
                 extra = extra * 10 + d;
                 extraDen *= 10;
+            } else if (d != 0) {
+                extraTail = true;
             }
         } else if ((c == u'.' || c == u',') && !seenPoint) {
             seenPoint = true;
@@ -95,11 +108,16 @@ std::optional<Currency> Currency::parse(QStringView text)
     }
     PelvoInt128 raw = units * Scale + frac;
     // Round the digits past the fourth decimal half to even.
+    // A tie only counts as one when nothing non-zero follows it.
     if (extraDen > 1) {
         const PelvoInt128 twice = extra * 2;
-        if (twice > extraDen || (twice == extraDen && raw % 2 != 0))
+        if (twice > extraDen || (twice == extraDen && (extraTail || raw % 2 != 0)))
             ++raw;
     }
+    const PelvoInt128 limit = negative ? -PelvoInt128(std::numeric_limits<qint64>::min())
+                                       : PelvoInt128(std::numeric_limits<qint64>::max());
+    if (raw > limit)
+        return std::nullopt;
     return fromRaw(static_cast<qint64>(negative ? -raw : raw));
 }
 

@@ -25,12 +25,14 @@ public:
     {
         return fromRaw(units * Scale + (units < 0 ? -tenThousandths : tenThousandths));
     }
-    // Nearest ten-thousandth, halves to even (the conversion rule of the calculations).
+    // Nearest ten-thousandth, halves to even (the conversion rule of the
+    // calculations). Raises EConvertError for NaN, an infinity or a value
+    // outside the range of the type.
     static Currency fromDouble(double value);
     // Parses a plain decimal text: optional sign, digits, optional '.' or ','
     // and up to four decimals; spaces (also no-break) between digit groups are
     // ignored. More than four decimals round half to even. Empty or malformed
-    // text gives std::nullopt.
+    // text, or a value outside the range of the type, gives std::nullopt.
     static std::optional<Currency> parse(QStringView text);
     // Like parse, but raises EConvertError with a Polish message on bad text.
     static Currency fromString(QStringView text);
@@ -67,4 +69,6 @@ private:
 constexpr Currency operator*(qint64 n, Currency c) { return c * n; }
 
 // Rounds numerator/denominator to the nearest integer, halves to even.
+// Raises EArgumentException for a zero denominator and ERangeError when the
+// result does not fit in 64 bits.
 qint64 DivRoundHalfEven(PelvoInt128 numerator, PelvoInt128 denominator);

@@ -69,12 +69,23 @@ bool HasLineBreak(const QString& s)
     return s.contains(u'\r') || s.contains(u'\n');
 }
 
-QString TextOfBytes(const QByteArray& bytes)
+// The text of the bytes, by the byte-order mark when there is one, else
+// UTF-8. `valid` is false when the bytes are no text in that encoding or hold
+// control characters that no INI text has (a damaged envelope whose
+// signature was hit reads like that).
+QString TextOfBytes(const QByteArray& bytes, bool* valid = nullptr)
 {
-    // By the byte-order mark when there is one, else UTF-8.
     const auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Default);
     QString text = decoder(bytes);
+    if (valid) {
+        *valid = !decoder.hasError();
+        for (qsizetype i = 0; *valid && i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+                *valid = false;
+        }
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
@@ -277,7 +288,18 @@ void TDbConnectionConfig::LoadFromFile(const QString& fileName)
         LoadFromIniText(TextOfBytes(plain));
         TFileEncryption::SecureWipe(plain);
     } else {
-        LoadFromIniText(TextOfBytes(bytes));
+        // A file that is neither an envelope nor text must not pass for an
+        // empty list: the first start would then write a new file over it.
+        bool valid = false;
+        const QString text = TextOfBytes(bytes, &valid);
+        if (!valid) {
+            TFileEncryption::SecureWipe(bytes);
+            throw EDbConnectionConfig(
+                QStringLiteral("Plik \"%1\" jest uszkodzony: nie jest zaszyfrowanym plikiem połączeń ani plikiem "
+                               "tekstowym. Przywróć go z kopii albo usuń go i skonfiguruj połączenie ponownie.")
+                    .arg(QDir::toNativeSeparators(fileName)));
+        }
+        LoadFromIniText(text);
     }
     TFileEncryption::SecureWipe(bytes);
 }

@@ -58,7 +58,9 @@ public:
     // Replaces the list and the default with the file's content. A missing file
     // gives an empty list. An enveloped file that cannot be deciphered or
     // authenticated raises EFileEncryption (the list stays empty, the file is
-    // not touched); a file that cannot be read raises EDbConnectionConfig.
+    // not touched); a file that cannot be read, or a file that is neither an
+    // envelope nor text (e.g. an envelope with a damaged signature), raises
+    // EDbConnectionConfig.
     void LoadFromFile(const QString& fileName);
     // Writes the list and the default, enveloped, replacing the file atomically.
     // Raises EDbConnectionConfig when the folder cannot be created or the file

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 Currency C(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
 }
@@ -47,4 +49,31 @@ TEST(Currency, ArithmeticRoundsHalfToEven)
     EXPECT_EQ(Currency::fromDouble(0.1 + 0.2).raw(), 3000);
     EXPECT_EQ(Currency::fromDouble(-12.34).raw(), -123400);
     EXPECT_LT(C("-1"), C("0.0001"));
+}
+
+TEST(Currency, RefusesValuesOutsideItsRangeInsteadOfWrapping)
+{
+    // Texts: the largest and smallest amounts pass, one unit more is refused.
+    EXPECT_EQ(C("-922337203685477.5808").raw(), std::numeric_limits<qint64>::min());
+    for (const char* bad : {"922337203685477.5808", "-922337203685477.5809", "922337203685477.58075",
+                            "99999999999999999999"})
+        EXPECT_FALSE(Currency::parse(QString::fromUtf8(bad)).has_value()) << bad;
+    // A tie in the fifth decimal only counts as one when nothing non-zero
+    // follows it, however far away.
+    EXPECT_EQ(C("0.000050000000000000000000001").raw(), 1);
+    EXPECT_EQ(C("0.000050000000000000000000000").raw(), 0);
+
+    // Doubles from outside: NaN, infinities and huge values are refused.
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), 1e15, -1e15})
+        EXPECT_THROW(Currency::fromDouble(bad), EConvertError) << bad;
+    EXPECT_EQ(Currency::fromDouble(0.00005).raw(), 0);  // 0.5 raw: nearest, halves to even
+    EXPECT_EQ(Currency::fromDouble(0.00025).raw(), 2);
+
+    // Quotients that do not fit are an error, not a wrapped amount.
+    EXPECT_THROW(C("900000000000000") / C("0.0001"), ERangeError);
+    EXPECT_THROW(DivRoundHalfEven(PelvoInt128(std::numeric_limits<qint64>::max()) * 4, 2), ERangeError);
+    EXPECT_EQ(DivRoundHalfEven(-7, 2), -4);  // -3.5 -> -4 (even)
+    EXPECT_EQ(DivRoundHalfEven(7, -2), -4);
+    EXPECT_EQ(DivRoundHalfEven(-5, 2), -2);  // -2.5 -> -2 (even)
 }

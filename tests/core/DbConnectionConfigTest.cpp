@@ -122,6 +122,21 @@ TEST(DbConnectionConfig, SaveThenLoadGivesTheSameListAndAChangedByteIsRefused)
     EXPECT_EQ(ReadAll(file), altered);
     EXPECT_EQ(loaded.Count(), 0);
     EXPECT_TRUE(loaded.DefaultName().isEmpty());
+
+    // A byte of the signature changed: no longer an envelope, but not text
+    // either; it must be refused, not read as a plain file without
+    // connections (the first start would then write a new file over it).
+    for (int offset : {0, 1, 2, 3}) {
+        SCOPED_TRACE(offset);
+        QByteArray broken = bytes;
+        broken[offset] = char(broken[offset] ^ 0x01);
+        WriteAll(file, broken);
+        TDbConnectionConfig c;
+        c.AddOrUpdate(Params(QStringLiteral("stare")));
+        EXPECT_THROW(c.LoadFromFile(file), EDbConnectionConfig);
+        EXPECT_EQ(c.Count(), 0);
+        EXPECT_EQ(ReadAll(file), broken);
+    }
 }
 
 TEST(DbConnectionConfig, ReadsPlainIniFilesInAnyOfTheirEncodings)

@@ -224,29 +224,42 @@ TEST_F(SessionTest, UnreadableConnectionsFileIsReportedAndKept)
 {
     SaveDefault(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("x.db"))));
     QFile f(Session.ConfigFileName);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x01);
-    f.seek(0);
-    f.write(bytes);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
     f.close();
 
-    bool choiceAsked = false;
-    StartupUi().ChooseDatabase = [&](const QString&, bool) {
-        choiceAsked = true;
-        return TDatabaseChoice::Local;
-    };
-    QString question;
-    StartupUi().AskConnectionSettings = [&](const QString& message) {
-        question = message;
-        return false;
-    };
-    EXPECT_FALSE(TPelvoApp::StartSession(Session));
-    EXPECT_FALSE(choiceAsked);
-    EXPECT_TRUE(question.startsWith(S(u"Nie można odczytać pliku połączeń z bazą danych: "))) << question.toStdString();
-    QFile again(Session.ConfigFileName);
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll(), bytes);
+    // A byte of the ciphertext, and a byte of the signature (the file then
+    // no longer looks like an envelope at all).
+    for (const qsizetype offset : {saved.size() - 1, qsizetype(0)}) {
+        SCOPED_TRACE(offset);
+        QByteArray bytes = saved;
+        bytes[offset] = char(bytes[offset] ^ 0x01);
+        QFile w(Session.ConfigFileName);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(bytes);
+        w.close();
+
+        bool choiceAsked = false;
+        StartupUi().ChooseDatabase = [&](const QString&, bool) {
+            choiceAsked = true;
+            return TDatabaseChoice::Local;
+        };
+        QString question;
+        StartupUi().AskConnectionSettings = [&](const QString& message) {
+            question = message;
+            return false;
+        };
+        EXPECT_FALSE(TPelvoApp::StartSession(Session));
+        EXPECT_FALSE(choiceAsked);
+        EXPECT_TRUE(question.startsWith(S(u"Nie można odczytać pliku połączeń z bazą danych: ")))
+            << question.toStdString();
+        QFile again(Session.ConfigFileName);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), bytes);
+        const QString file = Session.ConfigFileName;
+        TPelvoApp::EndSession(Session);
+        Session.ConfigFileName = file;
+    }
 }
 
 TEST_F(SessionTest, PreparationFailuresStopTheStartWithTheirReason)
