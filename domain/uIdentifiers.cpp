@@ -23,6 +23,19 @@ int DigitAt(const QString& text, qsizetype i)
     return text[i].unicode() - u'0';
 }
 
+// Drops control characters and spaces at both ends, nothing else: a no-break
+// space pasted after the number is not a blank and makes it invalid.
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 }  // namespace
 
 bool IsValidPesel(const QString& text)
@@ -56,7 +69,7 @@ bool IsValidZusAccount(const QString& text)
     const QString digits = KeepDigits(text);
     if (digits.size() != 26)
         return false;
-    QString compact = text.trimmed();
+    QString compact = TrimBlanks(text);
     compact.remove(u' ');
     if (compact != digits)
         return false;

@@ -37,6 +37,9 @@ TEST(IdentifierChecks, KnownNumbers)
         {"nrs", "61109010140000071219812875", false},
         {"nrs", "6110901014000007121981287", false},
         {"nrs", "PL61109010140000071219812874", false},
+        {"nrs", "\t61 1090 1014 0000 0712 1981 2874\r\n", true},
+        {"nrs", "61 1090 1014 0000 0712 1981 2874\u00a0", false},  // no-break space is no blank
+        {"nrs", "\u00a061109010140000071219812874", false},
         {"postal", "00-950", true},
         {"postal", "00950", false},
         {"postal", "00-95a", false},
