@@ -222,6 +222,70 @@ TEST(IndicatorCatalogValues, ListCoversTheCatalogueOncePerDay)
     }
 }
 
+TEST(IndicatorCatalogValues, DatedValuesChangeOnTheirDays)
+{
+    // The day before and the day of each change of a code with several values:
+    // a value listed under a wrong day shifts every calculation of that period.
+    struct Row { const char* code; QDate on; const char* value; };
+    const Row rows[] = {
+        {"ZUS_PODSTAWA", QDate(2025, 12, 31), "5203.80"},
+        {"ZUS_PODSTAWA", QDate(2026, 1, 1), "5652"},
+        {"ZUS_PODSTAWA_PREFERENCYJNA", QDate(2025, 12, 31), "1399.80"},
+        {"ZUS_PODSTAWA_PREFERENCYJNA", QDate(2026, 12, 31), "1441.80"},
+        {"ZUS_PODSTAWA_PREFERENCYJNA", QDate(2027, 1, 1), "1485"},
+        {"ZUS_LIMIT_ROCZNY", QDate(2025, 12, 31), "260190"},
+        {"ZUS_LIMIT_ROCZNY", QDate(2026, 1, 1), "282600"},
+        {"ZUS_ZDROWOTNA_PODSTAWA_MIN", QDate(2025, 1, 31), "4242"},
+        {"ZUS_ZDROWOTNA_PODSTAWA_MIN", QDate(2025, 2, 1), "3499.50"},
+        {"ZUS_ZDROWOTNA_PODSTAWA_MIN", QDate(2026, 1, 31), "3499.50"},
+        {"ZUS_ZDROWOTNA_PODSTAWA_MIN", QDate(2026, 2, 1), "4806"},
+        {"ZUS_ZDROWOTNA_RYCZALT_PODSTAWA_1", QDate(2026, 1, 1), "5537.18"},
+        {"ZUS_ZDROWOTNA_RYCZALT_PODSTAWA_2", QDate(2025, 12, 31), "8549.18"},
+        {"ZUS_ZDROWOTNA_RYCZALT_PODSTAWA_3", QDate(2026, 1, 1), "16611.55"},
+        {"ZASILEK_KWOTA_WOLNA_ALIMENTY", QDate(2025, 2, 28), "764.62"},
+        {"ZASILEK_KWOTA_WOLNA_ALIMENTY", QDate(2025, 3, 1), "806.67"},
+        {"ZASILEK_KWOTA_WOLNA_ALIMENTY", QDate(2026, 3, 1), "849.42"},
+        {"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", QDate(2025, 3, 1), "1331.03"},
+        {"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", QDate(2026, 2, 28), "1331.03"},
+        {"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", QDate(2026, 3, 1), "1401.57"},
+        {"PIT_LINIOWY_LIMIT_ZDROWOTNEJ", QDate(2026, 1, 1), "14100"},
+        {"RYCZALT_LIMIT_PRZYCHODU", QDate(2026, 1, 1), "8517200"},
+        {"RYCZALT_KWARTALNY_LIMIT", QDate(2025, 12, 31), "856920"},
+        {"PIT_KASOWY_LIMIT", QDate(2026, 1, 1), "2000000"},
+        {"VAT_ZWOLNIENIE_PODMIOTOWE", QDate(2026, 1, 1), "240000"},
+        {"VAT_MALY_PODATNIK", QDate(2026, 1, 1), "8517000"},
+        {"MINIMALNE_WYNAGRODZENIE", QDate(2025, 12, 31), "4666"},
+        {"MINIMALNE_WYNAGRODZENIE", QDate(2026, 12, 31), "4806"},
+        {"MINIMALNE_WYNAGRODZENIE", QDate(2027, 1, 1), "4950"},
+        {"MINIMALNA_STAWKA_GODZINOWA", QDate(2026, 1, 1), "31.40"},
+        {"MINIMALNA_STAWKA_GODZINOWA", QDate(2027, 1, 1), "32.30"},
+        {"PRZECIETNE_PROGNOZOWANE", QDate(2026, 1, 1), "9420"},
+        {"PRZECIETNE_IV_KW_Z_ZYSKIEM", QDate(2025, 9, 30), "8549.18"},
+        {"PRZECIETNE_IV_KW_Z_ZYSKIEM", QDate(2025, 10, 1), "9228.64"},
+        {"PRZECIETNE_KWARTALNE", QDate(2026, 3, 31), "9562.88"},
+        {"PRZECIETNE_KWARTALNE", QDate(2026, 4, 1), "9233.13"},
+        {"PRZECIETNE_ROCZNE", QDate(2024, 12, 31), "8181.72"},
+        {"PRZECIETNE_ROCZNE", QDate(2025, 1, 1), "8903.56"},
+        {"ODSETKI_USTAWOWE", QDate(2025, 5, 7), "9.25"},
+        {"ODSETKI_USTAWOWE", QDate(2025, 5, 8), "8.75"},
+        {"ODSETKI_MAKSYMALNE_ZA_OPOZNIENIE", QDate(2026, 3, 4), "19"},
+        {"ODSETKI_USTAWOWE", QDate(2026, 3, 5), "7.25"},
+        {"ODSETKI_HANDLOWE", QDate(2025, 6, 30), "15.75"},
+        {"ODSETKI_HANDLOWE", QDate(2025, 7, 1), "15.25"},
+        {"ODSETKI_HANDLOWE_LECZNICZE", QDate(2026, 7, 1), "11.75"},
+        {"ODSETKI_PODATKOWE", QDate(2025, 5, 8), "13.5"},
+        {"ODSETKI_PODATKOWE_OBNIZONE", QDate(2025, 12, 4), "5.5"},
+        {"ODSETKI_PODATKOWE_PODWYZSZONE", QDate(2026, 3, 5), "15.75"},
+    };
+    const TIndicatorValues values = IndicatorCatalogValues();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.code) + " " + S(r.on.toString(Qt::ISODate)));
+        TIndicatorValue v;
+        ASSERT_TRUE(TIndicatorValueArrayHelper::TryFindValidAt(values, QString::fromUtf8(r.code), r.on, v));
+        EXPECT_EQ(v.Value, C(r.value));
+    }
+}
+
 TEST(IndicatorCatalogValues, DerivedInterestRates)
 {
     TIndicatorValues list;

@@ -235,16 +235,44 @@ TEST_F(IndicatorServiceTest, ContractRatesFromIndicators)
     TIndicatorContractRates provider([this] { return Service.get(); });
     const TContractRates rates = provider.RatesOn(QDate(2025, 3, 31));
     EXPECT_EQ(rates.Date, QDate(2025, 3, 31));
-    EXPECT_EQ(rates.PensionPayer, C("9.76"));
-    EXPECT_EQ(rates.DisabilityPayer, C("6.5"));
-    EXPECT_EQ(rates.DisabilityInsured, C("1.5"));
-    EXPECT_EQ(rates.Accident, C("1.67"));
-    EXPECT_EQ(rates.MinimumWage, C("4666"));
-    EXPECT_EQ(rates.MinimumHourlyRate, C("30.50"));
-    EXPECT_EQ(rates.AnnualPensionLimit, C("260190"));
-    EXPECT_EQ(rates.ReliefLimit, C("85528"));
-    EXPECT_EQ(rates.LumpSumThreshold, C("200"));
-    EXPECT_EQ(provider.RatesOn(QDate(2026, 1, 1)).MinimumWage, C("4806"));
+    // Every field from its own indicator: a field fed from a neighbouring code
+    // (payer and insured parts swapped, the full rate instead of a part) would
+    // put a wrong rate into every bill.
+    struct Field { const char* name; Currency TContractRates::*field; const char* y2025; const char* y2026;
+                   const char* y2027; };
+    const Field fields[] = {
+        {"PensionPayer", &TContractRates::PensionPayer, "9.76", "9.76", "9.76"},
+        {"PensionInsured", &TContractRates::PensionInsured, "9.76", "9.76", "9.76"},
+        {"DisabilityPayer", &TContractRates::DisabilityPayer, "6.5", "6.5", "6.5"},
+        {"DisabilityInsured", &TContractRates::DisabilityInsured, "1.5", "1.5", "1.5"},
+        {"Sickness", &TContractRates::Sickness, "2.45", "2.45", "2.45"},
+        {"Accident", &TContractRates::Accident, "1.67", "1.67", "1.67"},
+        {"LaborFund", &TContractRates::LaborFund, "2.45", "2.45", "2.45"},
+        {"Fgsp", &TContractRates::Fgsp, "0.1", "0.1", "0.1"},
+        {"Health", &TContractRates::Health, "9", "9", "9"},
+        {"MinimumWage", &TContractRates::MinimumWage, "4666", "4806", "4950"},
+        {"MinimumHourlyRate", &TContractRates::MinimumHourlyRate, "30.50", "31.40", "32.30"},
+        {"AnnualPensionLimit", &TContractRates::AnnualPensionLimit, "260190", "282600", "282600"},
+        {"TaxRate", &TContractRates::TaxRate, "12", "12", "12"},
+        {"AnnualReducingAmount", &TContractRates::AnnualReducingAmount, "3600", "3600", "3600"},
+        {"StandardCostPercent", &TContractRates::StandardCostPercent, "20", "20", "20"},
+        {"CopyrightCostPercent", &TContractRates::CopyrightCostPercent, "50", "50", "50"},
+        {"CopyrightCostLimit", &TContractRates::CopyrightCostLimit, "120000", "120000", "120000"},
+        {"ReliefLimit", &TContractRates::ReliefLimit, "85528", "85528", "85528"},
+        {"LumpSumRate", &TContractRates::LumpSumRate, "12", "12", "12"},
+        {"LumpSumThreshold", &TContractRates::LumpSumThreshold, "200", "200", "200"},
+    };
+    ASSERT_EQ(std::size(fields), std::size_t(TIndicatorContractRates::Codes().size()));
+    const TContractRates on2025Last = provider.RatesOn(QDate(2025, 12, 31));
+    const TContractRates on2026 = provider.RatesOn(QDate(2026, 1, 1));
+    const TContractRates on2027 = provider.RatesOn(QDate(2027, 6, 30));
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(rates.*f.field, C(f.y2025));
+        EXPECT_EQ(on2025Last.*f.field, C(f.y2025));
+        EXPECT_EQ(on2026.*f.field, C(f.y2026));
+        EXPECT_EQ(on2027.*f.field, C(f.y2027));
+    }
 
     // The rates of the built-in values reproduce the worked bill.
     TCivilContract contract;
