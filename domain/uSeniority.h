@@ -24,6 +24,12 @@ struct TSeniority {
 
 TSeniority NewSeniority(int years, int months, int days);
 
+// The record helpers under the names the callers use; the same as the members.
+struct TSeniorityHelper {
+    static TSeniority Normalized(const TSeniority& seniority) { return seniority.Normalized(); }
+    static TSeniority Add(const TSeniority& a, const TSeniority& b) { return TSeniority::Add(a, b); }
+};
+
 // "9 lat 11 mies. 20 dni", "1 rok 0 mies. 1 dzień", "22 lata 3 mies. 0 dni".
 QString SeniorityText(const TSeniority& seniority);
 

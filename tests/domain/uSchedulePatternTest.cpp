@@ -162,6 +162,24 @@ TEST(SchedulePattern, RotationWorksOnHolidaysAndGetsDaysOffInExchange)
     EXPECT_EQ(Symbols(days), QStringLiteral("P WS WN WN P W5 W5"));
 }
 
+TEST(SchedulePattern, RotationSundaysTakeTheNearestDayOffTheEarlierOnATie)
+{
+    // A weekly rhythm as a rotation anchored at Sunday 1 June 2025: Sunday
+    // work, Monday free, Tuesday to Friday work, Saturday free. The rotation
+    // also works on Corpus Christi (Thursday 19 June), so 21 days of 8 hours
+    // meet a norm of 20: the 11th work day, Sunday 15 June, is freed. Each
+    // worked Sunday takes the nearer free day, the Saturday before when the
+    // Monday after is as near; the holiday takes the nearest day left in the
+    // period, Monday 16 June.
+    TSchedulePattern rotation;
+    rotation.Steps = {NewWorkStep(420, 480), NewFreeStep(), NewWorkStep(420, 480), NewWorkStep(420, 480),
+                      NewWorkStep(420, 480), NewWorkStep(420, 480), NewFreeStep()};
+    TScheduleDays days;
+    ScheduleFromPattern(days, Settings(), Month(2025, 6), rotation, 0, 1, QDate(), QDate());
+    EXPECT_EQ(WorkTotal(days), 9600);
+    EXPECT_EQ(Symbols(days), QStringLiteral("P WS P P P P WS P W5 P P P P W5 WN WS P P P P WS P W5 P P P P WS P W5"));
+}
+
 TEST(SchedulePattern, NearestFreeDay)
 {
     const QList<QDate> dates = {D(2025, 3, 3), D(2025, 3, 6), D(2025, 3, 12), D(2025, 3, 20)};

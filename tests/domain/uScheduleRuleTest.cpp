@@ -94,6 +94,7 @@ TEST(ScheduleRule, FindingsOfOneMonthSchedules)
         TWorkTimeSystem system;
         std::function<void(TScheduleDays&)> change;
         QStringList expected;
+        QDate employedFrom = QDate();   // empty: employed throughout
     };
     const QList<Case> cases = {
         {"pattern fill of an employee employed throughout", wtsBasic, [](TScheduleDays&) {}, {}},
@@ -167,12 +168,20 @@ TEST(ScheduleRule, FindingsOfOneMonthSchedules)
              Free(d, D(2025, 5, 30), sdkCompensation);
          },
          {}},
+        // Hired on 12 May: the planned work before it is refused, and the
+        // norm covers 12-31 May only (15 working days) against 14 planned.
+        {"work before the employment starts", wtsBasic, [](TScheduleDays&) {},
+         Lines({"E 02.05.2025 Praca poza okresem zatrudnienia.", "E 05.05.2025 Praca poza okresem zatrudnienia.",
+                "E 06.05.2025 Praca poza okresem zatrudnienia.", "E 07.05.2025 Praca poza okresem zatrudnienia.",
+                "E 08.05.2025 Praca poza okresem zatrudnienia.", "E 09.05.2025 Praca poza okresem zatrudnienia.",
+                "W - Zaplanowano 112 godz. - o 8 godz. mniej niż wymiar okresu 120 godz. (art. 130)."}),
+         D(2025, 5, 12)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TScheduleDays days = MayFill();
         c.change(days);
-        const TScheduleProblems problems = CheckSchedule(Settings(c.system), May2025, days, {}, QDate(), QDate());
+        const TScheduleProblems problems = CheckSchedule(Settings(c.system), May2025, days, {}, c.employedFrom, QDate());
         EXPECT_EQ(J(Findings(problems)), J(c.expected));
         EXPECT_EQ(TScheduleProblemArrayHelper::HasErrors(problems),
                   std::any_of(c.expected.cbegin(), c.expected.cend(), [](const QString& f) { return f.startsWith(QLatin1Char('E')); }));
@@ -218,6 +227,29 @@ TEST(ScheduleRule, DaysBeforeThePeriodAreSeenAcrossItsStart)
     const QStringList rest = Findings(CheckSchedule(Settings(), May2025, days, before, QDate(), QDate()));
     EXPECT_TRUE(rest.contains(QStringLiteral("E 01.05.2025 Odpoczynek dobowy 2 godz. - krótszy niż 11 godz. (art. 132 § 1).")))
         << rest.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ScheduleRule, SundaysOfThePeriodClaimTheirDaysOffFirst)
+{
+    // Sunday 27 April (before the period) and Sunday 4 May were both worked;
+    // the days off in exchange are 30 April and Tuesday 20 May. 4 May takes 30
+    // April within its six days, so 27 April is left without one (it is not
+    // reported) and 20 May has no Sunday behind it. Were 27 April served
+    // first, 4 May would fall back to 20 May outside the six-day term.
+    TScheduleDays days = MayFill();
+    Work(days, D(2025, 5, 4), 420, 480);
+    Free(days, D(2025, 5, 20), sdkCompensation);
+    const TScheduleDays before = {NewWorkScheduleDay(1, D(2025, 4, 27), 420, 480),
+                                  NewFreeScheduleDay(1, D(2025, 4, 30), sdkCompensation)};
+    EXPECT_EQ(J(Findings(CheckSchedule(Settings(), May2025, days, before, QDate(), QDate()))),
+              J(Lines({"W 20.05.2025 Dzień wolny w zamian (WS) bez pracy w niedzielę lub święto, za którą przysługuje "
+                       "(art. 151¹¹ § 1)."})));
+
+    // Without the day off before the period, 4 May falls back to 20 May.
+    const TScheduleDays onlySunday = {before.first()};
+    EXPECT_EQ(J(Findings(CheckSchedule(Settings(), May2025, days, onlySunday, QDate(), QDate()))),
+              J(Lines({"W 04.05.2025 Dzień wolny za pracę w niedzielę wyznaczony na 20.05.2025, poza 6 dniami przed lub "
+                       "po niedzieli - dopuszczalne tylko, gdy wcześniej nie było to możliwe (art. 151¹¹ § 2)."})));
 }
 
 TEST(ScheduleRule, WeeklyRest)

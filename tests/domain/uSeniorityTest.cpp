@@ -91,6 +91,8 @@ TEST(Seniority, NormalisingAndAdding)
     EXPECT_TRUE(SameSeniority(NewSeniority(1, 11, 45).Normalized(), 2, 0, 15));
     EXPECT_TRUE(SameSeniority(NewSeniority(0, 25, 29).Normalized(), 2, 1, 29));
     EXPECT_TRUE(SameSeniority(TSeniority::Add(NewSeniority(3, 7, 20), NewSeniority(2, 4, 15)), 6, 0, 5));
+    EXPECT_TRUE(SameSeniority(TSeniorityHelper::Normalized(NewSeniority(0, 11, 59)), 1, 0, 29));
+    EXPECT_TRUE(SameSeniority(TSeniorityHelper::Add(NewSeniority(9, 11, 20), NewSeniority(0, 0, 10)), 10, 0, 0));
 }
 
 TEST(Seniority, TextInflectsYearsAndDays)
