@@ -1,7 +1,7 @@
 #include "users/uPasswordHash.h"
 
 #include "core/uException.h"
-#include "users/uUserCrypto.h"
+#include "core/uFileEncryption.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -29,29 +29,44 @@ bool DecodeBase64Strict(const QString& text, QByteArray& out)
 
 int PasswordHashIterations() { return gIterations.load(); }
 
-void SetPasswordHashIterations(int iterations)
+namespace {
+
+void CheckIterations(int iterations)
 {
     if (iterations < MinPasswordHashIterations || iterations > MaxPasswordHashIterations)
         throw ERangeError(QStringLiteral("Liczba iteracji PBKDF2 musi być w zakresie %1..%2.")
                               .arg(MinPasswordHashIterations).arg(MaxPasswordHashIterations));
+}
+
+}  // namespace
+
+void SetPasswordHashIterations(int iterations)
+{
+    CheckIterations(iterations);
     gIterations.store(iterations);
 }
 
 QByteArray DerivePasswordKey(const QString& password, const QByteArray& salt, int iterations)
 {
+    // A count outside the accepted range would either be refused by the
+    // derivation or, negative, turn into billions of rounds.
+    CheckIterations(iterations);
     QByteArray bytes = password.toUtf8();
     if (bytes.isEmpty())
         bytes = QByteArray(1, char(0xFF));
-    QByteArray key = UserCrypto::Pbkdf2Sha256(bytes, salt, iterations, PasswordKeySize);
-    UserCrypto::Wipe(bytes);
-    return key;
+    try {
+        QByteArray key = TFileEncryption::Pbkdf2Sha256(bytes, salt, static_cast<quint32>(iterations), PasswordKeySize);
+        TFileEncryption::SecureWipe(bytes);
+        return key;
+    } catch (...) {
+        TFileEncryption::SecureWipe(bytes);
+        throw;
+    }
 }
 
 QString HashPasswordWith(const QString& password, const QByteArray& salt, int iterations)
 {
-    if (iterations < MinPasswordHashIterations || iterations > MaxPasswordHashIterations)
-        throw ERangeError(QStringLiteral("Liczba iteracji PBKDF2 musi być w zakresie %1..%2.")
-                              .arg(MinPasswordHashIterations).arg(MaxPasswordHashIterations));
+    CheckIterations(iterations);
     if (salt.size() < 8)
         throw EArgumentException(QStringLiteral("Sól hasła musi mieć co najmniej 8 bajtów."));
     const QByteArray key = DerivePasswordKey(password, salt, iterations);
@@ -63,7 +78,7 @@ QString HashPasswordWith(const QString& password, const QByteArray& salt, int it
 
 QString HashPassword(const QString& password)
 {
-    return HashPasswordWith(password, UserCrypto::RandomBytes(PasswordSaltSize), PasswordHashIterations());
+    return HashPasswordWith(password, TFileEncryption::RandomBytes(PasswordSaltSize), PasswordHashIterations());
 }
 
 QString LegacyPasswordHash(const QString& password)
@@ -139,7 +154,7 @@ bool VerifyPassword(const QString& password, const QString& hashText)
         return false;
     QByteArray derived = DerivePasswordKey(password, parts.Salt, parts.Iterations);
     const bool same = ConstantTimeEquals(derived, parts.Key);
-    UserCrypto::Wipe(derived);
+    TFileEncryption::SecureWipe(derived);
     return same;
 }
 

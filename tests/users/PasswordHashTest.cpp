@@ -125,6 +125,9 @@ TEST(PasswordHash, LowerCountNeedsRehashAndArgumentsAreGuarded)
     EXPECT_FALSE(PasswordNeedsRehash(HashPasswordWith(QStringLiteral("pw"), salt, 600001)));
     EXPECT_THROW(HashPasswordWith(QStringLiteral("pw"), salt, 999), ERangeError);
     EXPECT_THROW(HashPasswordWith(QStringLiteral("pw"), QByteArray("1234567"), 1000), EArgumentException);
+    // A negative count must not become billions of rounds.
+    EXPECT_THROW(DerivePasswordKey(QStringLiteral("pw"), salt, -1), ERangeError);
+    EXPECT_THROW(DerivePasswordKey(QStringLiteral("pw"), salt, 0), ERangeError);
     EXPECT_TRUE(ConstantTimeEquals(QByteArray("abc"), QByteArray("abc")));
     EXPECT_FALSE(ConstantTimeEquals(QByteArray("abc"), QByteArray("abd")));
     EXPECT_FALSE(ConstantTimeEquals(QByteArray("abc"), QByteArray("abcd")));
