@@ -34,12 +34,33 @@ QVariant UtcNowParam()
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+// Reads a UTC time back. The text form is parsed as it stands: taken as a
+// local time first, a UTC time that falls into the local spring-forward gap
+// would not exist and would lose its time of day.
 QDateTime ReadUtc(const QVariant& v)
 {
-    const QDateTime t = ReadDateTime(v);
-    if (!t.isValid())
+    if (!v.isValid() || v.isNull())
         return {};
-    return QDateTime(t.date(), t.time(), Qt::UTC);
+    if (v.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        return t.isValid() ? QDateTime(t.date(), t.time(), Qt::UTC) : QDateTime();
+    }
+    const QString s = v.toString().trimmed();
+    const QDate date = QDate::fromString(s.left(10), Qt::ISODate);
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (s.size() > 11) {
+        const QString rest = s.mid(11);
+        for (const QString& f : {QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm")}) {
+            const QTime t = QTime::fromString(rest, f);
+            if (t.isValid()) {
+                time = t;
+                break;
+            }
+        }
+    }
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString PlaceText(const TUserSessionInfo& info)
@@ -164,7 +185,15 @@ bool TUserSessionLock::TryLock(qint32 userId, int& handle)
             throw EUserSessionLock(QStringLiteral("Nie można utworzyć blokady użytkownika (%1): %2.")
                                        .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno))));
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Whether a session is live is probed with a brief shared lock
+        // (IsActive); a probe of another program must not pass for a holder,
+        // so a refusal is tried again a few times before it counts.
+        int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        for (int retry = 0; locked != 0 && (errno == EWOULDBLOCK || errno == EINTR) && retry < 3; ++retry) {
+            QThread::msleep(10);
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        }
+        if (locked != 0) {
             const int err = errno;
             ::close(fd);
             if (err == EWOULDBLOCK || err == EINTR)
@@ -234,7 +263,14 @@ bool TUserSessionLock::Acquire(qint32 userId, TUserSessionInfo& info)
     EnsureSchema();
     int handle = -1;
     if (TryLock(userId, handle)) {
-        Release();
+        try {
+            Release();
+        } catch (...) {
+            // The old session is given up already; the new lock must not
+            // stay behind in a handle nobody holds.
+            Unlock(userId, handle);
+            throw;
+        }
         FUserId = userId;
         FHandle = handle;
         WriteSessionRow();

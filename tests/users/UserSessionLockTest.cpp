@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace UserTests;
@@ -313,6 +316,62 @@ TEST_F(UserSessionLockTest, SessionsWithoutTheUserTable)
     ASSERT_EQ(sessions.size(), 1);
     EXPECT_EQ(sessions[0].UserName, QStringLiteral("Użytkownik 12"));
     EXPECT_TRUE(sessions[0].Login.isEmpty());
+}
+
+TEST_F(UserSessionLockTest, AFailedSwitchLeavesNoLockBehind)
+{
+    TUserSessionLock lock(Data.Db.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("K"));
+    TUserSessionLock watcher(Data.Db.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("W"));
+    TUserSessionInfo info;
+    ASSERT_TRUE(lock.Acquire(Users[0].Id, info));
+    // Giving the old session up fails on the database after the new lock
+    // was taken: neither lock may stay held.
+    Data.Db->ExecSQL(QStringLiteral("DROP TABLE uzytkownik_sesja"));
+    EXPECT_ANY_THROW(lock.Acquire(Users[1].Id, info));
+    EXPECT_EQ(lock.UserId(), 0);
+    EXPECT_FALSE(watcher.IsActive(Users[0].Id));
+    EXPECT_FALSE(watcher.IsActive(Users[1].Id));
+}
+
+TEST_F(UserSessionLockTest, ABriefProbeOfAnotherProgramIsNotAHolder)
+{
+    // The sessions window of another program probes whether a session is
+    // live with a short shared lock; a sign-in at that moment still succeeds.
+    TUserSessionLock lock(Data.Db.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("K"));
+    const QByteArray path = QFile::encodeName(lock.LockFileName(Users[0].Id));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    std::thread probe([fd] {
+        QThread::msleep(2);
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    });
+    TUserSessionInfo info;
+    EXPECT_TRUE(lock.Acquire(Users[0].Id, info));
+    probe.join();
+    lock.Release();
+}
+
+TEST_F(UserSessionLockTest, StartTimesReadBackAsWrittenInUtc)
+{
+    // 02:30 UTC on the last Sunday of March does not exist as a local time
+    // in Poland; read as one it lost its time of day.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Warsaw");
+    ::tzset();
+    Data.Db->ExecSQL(QStringLiteral("INSERT INTO uzytkownik_sesja (produkt, id_uzytkownik, komputer, data_startu) "
+                                    "VALUES ('QIR_PELVO', :id, 'BIURO', '2026-03-29 02:30:15.250')"),
+                     {{QStringLiteral("id"), Users[0].Id}});
+    TUserSessionLock lock(Data.Db.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("K"));
+    const TUserSessionInfo info = lock.SessionInfo(Users[0].Id);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    ::tzset();
+    EXPECT_EQ(info.StartedAt, QDateTime(QDate(2026, 3, 29), QTime(2, 30, 15, 250), Qt::UTC));
+    EXPECT_EQ(info.StartedAt.timeSpec(), Qt::UTC);
 }
 
 // Runs only when PELVO_TEST_MSSQL holds an ODBC connection string to a
