@@ -78,6 +78,8 @@ TEST(Leave, EntitlementOfAYear)
          "20 dni (staż poniżej 10 lat); 4/12 roku - proporcjonalnie"},
         {"the contract with the latest end decides", {Contract(D(2000, 1, 1), D(2025, 2, 28), 1, 2), Contract(D(2025, 3, 1))},
          2025, 20, QDate(), 12, "160", "20 dni (staż poniżej 10 lat)"},
+        {"equal ends: the later contract in the list decides", {Contract(D(2000, 1, 1)), Contract(D(2020, 1, 1), QDate(), 1, 2)},
+         2025, 20, QDate(), 12, "80", "20 dni (staż poniżej 10 lat); etat 1/2 - 10 dni"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
