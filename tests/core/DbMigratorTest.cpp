@@ -82,8 +82,31 @@ TEST(DbMigratorRegistration, RefusesInvalidSteps)
     EXPECT_FALSE(m.HasModule(QStringLiteral("X")));
 }
 
+// Sets an environment variable for the life of the object.
+class TEnvValue {
+public:
+    TEnvValue(const char* name, const QByteArray& value) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~TEnvValue()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
 TEST_F(MigratorTest, RunsInModuleOrderOnceAndRecordsEachStep)
 {
+    const TEnvValue domain("USERDOMAIN", "BIURO");
+    const TEnvValue user("USERNAME", "kadrowa");
     int procRuns = 0;
     M.AddCommon(QStringLiteral("Beta"), 2, QStringLiteral("druga"), {QStringLiteral("ALTER TABLE b ADD COLUMN y INTEGER")});
     EXPECT_THROW(M.AddCommon(QStringLiteral("beta "), 2, QString(), {QStringLiteral("SELECT 1")}), EDbMigration);
@@ -104,7 +127,7 @@ TEST_F(MigratorTest, RunsInModuleOrderOnceAndRecordsEachStep)
     EXPECT_EQ(q.value(0).toString(), S(u"Tabela b – pierwsza"));
     EXPECT_TRUE(ReadDateTime(q.value(1)).isValid());
     EXPECT_EQ(q.value(1).toString().size(), 23);  // yyyy-MM-dd HH:mm:ss.zzz
-    EXPECT_FALSE(q.value(2).toString().isEmpty());
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("BIURO\\kadrowa"));
     q.finish();
     EXPECT_TRUE(LogText().contains(S(u"Zaktualizowano strukturę bazy danych: Beta v1 - Tabela b – pierwsza")));
 
