@@ -39,7 +39,7 @@ void TPrintSection::AddRow(const QStringList& ACells, bool ABold)
 {
     if (ACells.size() != Columns.size())
         throw EPrintDocumentError(QStringLiteral("Wiersz tabeli \"%1\" ma %2 komórek, a tabela %3 kolumn.")
-                                      .arg(Title).arg(ACells.size()).arg(Columns.size()));
+                                      .arg(Title, QString::number(ACells.size()), QString::number(Columns.size())));
     Rows.append(TPrintRow{ACells, ABold});
 }
 
@@ -47,7 +47,7 @@ void TPrintSection::AddTotal(const QStringList& ACells)
 {
     if (ACells.size() != Columns.size())
         throw EPrintDocumentError(QStringLiteral("Podsumowanie tabeli \"%1\" ma %2 komórek, a tabela %3 kolumn.")
-                                      .arg(Title).arg(ACells.size()).arg(Columns.size()));
+                                      .arg(Title, QString::number(ACells.size()), QString::number(Columns.size())));
     Totals.append(TPrintRow{ACells, true});
 }
 

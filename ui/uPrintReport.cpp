@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -22,7 +23,7 @@ const QString kAuthor = QStringLiteral("Qir Software");
 
 EPrintReportError TooManyPagesError(const QString& title)
 {
-    return EPrintReportError(QStringLiteral("Wydruk \"%1\" przekracza %2 stron.").arg(title).arg(TPrintReport::MaxPages));
+    return EPrintReportError(QStringLiteral("Wydruk \"%1\" przekracza %2 stron.").arg(title, QString::number(TPrintReport::MaxPages)));
 }
 
 // A file name made of the title, without the characters file systems refuse.
@@ -96,11 +97,14 @@ bool TPrintReport::PaintOnPrinter(QPrinter& APrinter)
     if (!APrinter.pageLayout().isEquivalentTo(FPages.PageLayout)) {
         bool tooMany = false;
         TPrintPages pages = LayOut(APrinter.pageLayout(), tooMany);
-        // On other paper the pages stop at the limit; what fits is shown.
-        if (pages.Pages.isEmpty())
+        // A printout cut off at the limit would look complete on paper, so
+        // nothing is painted; the pages prepared before stay as they were.
+        FTooManyPages = tooMany;
+        if (tooMany || pages.Pages.isEmpty())
             return false;
         FPages = std::move(pages);
     }
+    FTooManyPages = false;
     int from = APrinter.fromPage();
     int to = APrinter.toPage();
     if (from > 0 && to == 0)
@@ -118,8 +122,15 @@ void TPrintReport::ShowPreview(QWidget* AParent)
     printer.setPageLayout(FPages.PageLayout);
     QPrintPreviewDialog dialog(&printer, AParent);
     dialog.setWindowTitle(QStringLiteral("Podgląd wydruku - %1").arg(FDocument.Title));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-        [this](QPrinter* p) { PaintOnPrinter(*p); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &dialog](QPrinter* p) {
+        if (PaintOnPrinter(*p) || !FTooManyPages)
+            return;
+        // Shown once the preview has finished asking for its pages.
+        const QString message = TooManyPagesError(FDocument.Title).message()
+            + QStringLiteral(" Wybierz w podglądzie poprzedni rozmiar papieru lub poprzednie ułożenie strony.");
+        QTimer::singleShot(0, &dialog,
+            [&dialog, message] { QMessageBox::warning(&dialog, QStringLiteral("Podgląd wydruku"), message); });
+    });
     if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
         bar->addSeparator();
         QAction* pdf = bar->addAction(QStringLiteral("Zapisz jako PDF"));
@@ -163,7 +174,11 @@ bool TPrintReport::Print(bool AShowDialog)
     }
     if (!printer.isValid())
         return false;
-    return PaintOnPrinter(printer);
+    if (PaintOnPrinter(printer))
+        return true;
+    if (FTooManyPages) // the paper chosen in the printer dialog takes too many pages
+        throw TooManyPagesError(FDocument.Title);
+    return false;
 }
 
 void TPrintReport::ExportToPdf(const QString& AFileName)

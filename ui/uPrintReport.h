@@ -38,7 +38,8 @@ public:
     void ShowPreview(QWidget* AParent = nullptr);
     // Prints on the default printer; with AShowDialog the user first picks
     // the printer and pages. False when nothing was printed (cancelled, no
-    // printer).
+    // printer). EPrintReportError when the paper chosen would take more than
+    // MaxPages pages; nothing is printed then.
     bool Print(bool AShowDialog);
     // Writes the prepared pages to a PDF file with the fonts embedded; an
     // existing file is replaced only once the new one is complete.

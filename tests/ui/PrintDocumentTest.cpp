@@ -66,6 +66,13 @@ TEST(PrintDocument, RowsAndTotalsMustMatchTheColumnCount)
     EXPECT_TRUE(s.Rows.isEmpty());
     EXPECT_TRUE(s.Totals.isEmpty());
 
+    // A title that looks like a placeholder is printed as it is.
+    TPrintSection odd = ThreeColumns(QStringLiteral("Dodatek 20%1"));
+    EXPECT_EQ(ErrorOf([&] { odd.AddRow({QStringLiteral("a")}, false); }),
+        QStringLiteral("Wiersz tabeli \"Dodatek 20%1\" ma 1 komórek, a tabela 3 kolumn."));
+    EXPECT_EQ(ErrorOf([&] { odd.AddTotal({QStringLiteral("a"), QStringLiteral("b")}); }),
+        QStringLiteral("Podsumowanie tabeli \"Dodatek 20%1\" ma 2 komórek, a tabela 3 kolumn."));
+
     // The section is still usable after a refused row.
     QStringList cells{QStringLiteral("Nowak"), QStringLiteral("2,00"), QStringLiteral("1,50")};
     s.AddRow(cells, true);

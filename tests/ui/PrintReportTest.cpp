@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
@@ -288,7 +289,7 @@ TEST(PrintReport, PageLimitAllowsTwoThousandPages)
 {
     for (int sections : {TPrintReport::MaxPages, TPrintReport::MaxPages + 1}) {
         SCOPED_TRACE(sections);
-        TPrintDocument d = TPrintDocument::Make(QStringLiteral("Karty czasu pracy"), QString(), false);
+        TPrintDocument d = TPrintDocument::Make(QStringLiteral("Karty czasu pracy %1"), QString(), false);
         for (int i = 0; i < sections; ++i)
             AppendPrintSection(d, TPrintSection());
         TPrintReport r;
@@ -301,7 +302,7 @@ TEST(PrintReport, PageLimitAllowsTwoThousandPages)
                 r.Prepare(d);
                 FAIL() << "no error";
             } catch (const EPrintReportError& e) {
-                EXPECT_EQ(e.message(), QStringLiteral("Wydruk \"Karty czasu pracy\" przekracza 2000 stron."));
+                EXPECT_EQ(e.message(), QStringLiteral("Wydruk \"Karty czasu pracy %1\" przekracza 2000 stron."));
             }
             EXPECT_EQ(r.PageCount(), 0);
         }
@@ -477,4 +478,100 @@ TEST(PrintReport, PrintingWithoutAPrinterPrintsNothing)
     TPrintReport r;
     r.Prepare(Doc({PayrollSection(5)}));
     EXPECT_FALSE(r.Print(false));
+}
+
+TEST(PrintReport, RowTallerThanAPageContinuesUnderRepeatedHeadings)
+{
+    TPrintSection s = TPrintSection::Make(QString());
+    s.AddColumn(QStringLiteral("Opis"), 3, paLeft);
+    s.AddColumn(QStringLiteral("Kwota"), 1, paRight);
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines.append(QStringLiteral("Potrącenie %1 z tytułu zajęcia komorniczego").arg(i));
+    s.AddRow({QStringLiteral("przed"), QStringLiteral("1,00")}, false);
+    s.AddRow({lines.join(u'\n'), QStringLiteral("5,00")}, true);
+    s.AddRow({QStringLiteral("po"), QStringLiteral("2,00")}, false);
+    TPrintReport r;
+    r.Prepare(Doc({s}));
+    const TPrintPages& pages = r.PreparedPages();
+    ASSERT_GE(pages.Pages.size(), 3);
+
+    QStringList printed, order;
+    for (int p = 0; p < pages.Pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const TPrintPage& page = pages.Pages[p];
+        EXPECT_EQ(page.Texts[2].Text, QStringLiteral("Opis")); // headings first on every page
+        EXPECT_EQ(page.Texts[3].Text, QStringLiteral("Kwota"));
+        const double footerTop = page.Rules.last().y1();
+        for (int i = 4; i < page.Texts.size() - 2; ++i) {
+            const TPrintTextItem& it = page.Texts[i];
+            EXPECT_LE(it.Rect.bottom(), footerTop + 1e-6);
+            EXPECT_TRUE(it.Frame);
+            if (it.Text.startsWith(QStringLiteral("Potrącenie"))) {
+                EXPECT_TRUE(it.Bold);
+                for (const TPrintTextLine& l : it.Lines) {
+                    EXPECT_LE(l.Origin.y(), it.Rect.bottom());
+                    printed.append(l.Text);
+                }
+            } else if (!it.Text.isEmpty()) {
+                order.append(it.Text);
+            }
+        }
+    }
+    EXPECT_EQ(printed, lines);
+    EXPECT_EQ(order, QStringList({QStringLiteral("przed"), QStringLiteral("1,00"), QStringLiteral("5,00"),
+                         QStringLiteral("po"), QStringLiteral("2,00")}));
+}
+
+TEST(PrintReport, PreviewRefusesOtherPaperThatRunsPastThePageLimit)
+{
+    // 2000 pages in portrait; the table needs a third sheet in landscape.
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Listy płac %1"), QString(), false);
+    for (int i = 0; i < TPrintReport::MaxPages - 2; ++i)
+        AppendPrintSection(d, TPrintSection());
+    TPrintSection table = PayrollSection(80);
+    table.Title.clear();
+    AppendPrintSection(d, table);
+    TPrintReport r;
+    r.Prepare(d);
+    ASSERT_EQ(r.PageCount(), TPrintReport::MaxPages);
+
+    QString warning;
+    int landscapePages = -1;
+    bool switched = false;
+    int ticksAfterSwitch = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            warning = box->text();
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (!dialog)
+            return;
+        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(preview);
+        if (!switched) {
+            switched = true;
+            preview->setLandscapeOrientation();
+            preview->updatePreview();
+            landscapePages = preview->pageCount();
+            return; // the warning comes up next
+        }
+        if (!warning.isEmpty() || ++ticksAfterSwitch > 50) {
+            timer.stop();
+            dialog->reject();
+        }
+    });
+    timer.start();
+    r.ShowPreview();
+    EXPECT_EQ(warning, QStringLiteral("Wydruk \"Listy płac %1\" przekracza 2000 stron. Wybierz w podglądzie poprzedni "
+                                      "rozmiar papieru lub poprzednie ułożenie strony."));
+    // Nothing cut off at the limit was laid out: the pages prepared before are kept.
+    EXPECT_EQ(landscapePages, TPrintReport::MaxPages);
+    EXPECT_EQ(r.PageCount(), TPrintReport::MaxPages);
+    EXPECT_EQ(r.PreparedPages().PageLayout.orientation(), QPageLayout::Portrait);
 }
