@@ -19,4 +19,5 @@ list(APPEND UI_SOURCES
   uAppFormFit.cpp uAppFormFit.h
   uAppWindowState.cpp uAppWindowState.h
   uAppLabelCopy.cpp uAppLabelCopy.h
-  uAppMouseWheel.cpp uAppMouseWheel.h)
+  uAppMouseWheel.cpp uAppMouseWheel.h
+  uAppRibbonSettings.cpp uAppRibbonSettings.h)

@@ -151,8 +151,7 @@ TAppLayoutGroup* TAppDateRangeFilter::AddPanel(TAppLayoutGroup* parent, int inde
         return nullptr;
     auto* g = new TAppLayoutGroup(parent, TAppLayoutDirection::ldHorizontal);
     g->SetFrameVisible(false);
-    parent->AddChild(g, TAppAlignHorz::ahClient, TAppAlignVert::avTop);
-    Q_UNUSED(index);
+    parent->AddChild(g, TAppAlignHorz::ahClient, TAppAlignVert::avTop, index);
     return g;
 }
 

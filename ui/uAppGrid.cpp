@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -224,6 +225,7 @@ TAppGridColumn* TAppGridView::AddColumn(const QString& caption, TAppValueType ty
     col->Caption = caption;
     col->ValueType = type;
     col->View = this;
+    col->Weight = type == TAppValueType::String ? 150 : 90;
     if (col->IsNumeric())
         col->Alignment = Qt::AlignRight | Qt::AlignVCenter;
     if (type == TAppValueType::Boolean)
@@ -1263,9 +1265,54 @@ Qt::ItemFlags TAppGridDisplayModel::flags(const QModelIndex& index) const
 // ===========================================================================
 // TAppGridTree
 
+namespace {
+// Paints cells as usual and marks the fragment the list is searched for.
+class TAppGridDelegate : public QStyledItemDelegate {
+public:
+    TAppGridDelegate(TAppGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString find = FGrid->View()->FindText().trimmed();
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int pos = find.isEmpty() ? -1 : text.indexOf(find, 0, Qt::CaseInsensitive);
+        if (pos < 0) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString full = opt.text;
+        opt.text.clear();
+        QStyle* st = opt.widget ? opt.widget->style() : QApplication::style();
+        st->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+        const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect r = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(margin, 0, -margin, 0);
+        const QFontMetrics& fm = opt.fontMetrics;
+        const QString shown = fm.elidedText(full, Qt::ElideRight, r.width());
+        int x = r.left();
+        if (opt.displayAlignment & Qt::AlignRight)
+            x = r.right() + 1 - fm.horizontalAdvance(shown);
+        else if (opt.displayAlignment & Qt::AlignHCenter)
+            x = r.left() + (r.width() - fm.horizontalAdvance(shown)) / 2;
+        if (pos < shown.size()) {
+            const int from = x + fm.horizontalAdvance(shown.left(pos));
+            const int len = fm.horizontalAdvance(shown.mid(pos, std::min<int>(int(find.size()), int(shown.size()) - pos)));
+            p->fillRect(QRect(from, r.top() + 1, len, r.height() - 2), QColor(255, 177, 21, 150));
+        }
+        const bool selected = opt.state & QStyle::State_Selected;
+        p->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        p->setFont(opt.font);
+        p->drawText(QRect(x, r.top(), r.right() + 1 - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+private:
+    TAppGrid* FGrid;
+};
+}  // namespace
+
 TAppGridTree::TAppGridTree(TAppGrid* grid) : QTreeView(grid), FGrid(grid)
 {
     setObjectName(QStringLiteral("gridTree"));
+    setItemDelegate(new TAppGridDelegate(grid));
 }
 
 void TAppGridTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -1459,8 +1506,13 @@ TAppGrid::TAppGrid(QWidget* parent) : QWidget(parent)
                                         : Qt::AscendingOrder;
         FView->SetSort(logical, order);
     });
-    connect(h, &QHeaderView::sectionResized, this, [this] { FFooter->update(); });
-    connect(h, &QHeaderView::sectionCountChanged, this, [this] { FitColumnsToWidth(); });
+    connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+        // A width set by the program or the user becomes the column's share.
+        if (!FFitting && newSize > 0)
+            if (TAppGridColumn* c = FView->Column(logical))
+                c->Weight = newSize;
+        FFooter->update();
+    });
     connect(h, &QHeaderView::sectionMoved, this, [this] {
         SyncHeader();
         FFooter->update();
@@ -1524,38 +1576,34 @@ void TAppGrid::changeEvent(QEvent* e)
 
 void TAppGrid::FitColumnsToWidth()
 {
-    if (FFitting)
+    if (FFitting || !FTree->viewport()->isVisible())
         return;
     QHeaderView* h = FTree->header();
     QList<int> visible;
-    int total = 0;
+    double total = 0;
     int fixed = 0;
     for (int c = 0; c < h->count(); ++c) {
-        if (h->isSectionHidden(c))
+        if (h->isSectionHidden(c) || !FView->Column(c))
             continue;
         if (h->sectionResizeMode(c) == QHeaderView::Fixed) {
             fixed += h->sectionSize(c);  // a fixed column (the tick) keeps its width
             continue;
         }
         visible << c;
-        total += h->sectionSize(c);
+        total += std::max(1.0, FView->Column(c)->Weight);
     }
     const int available = FTree->viewport()->width() - fixed;
-    if (available <= 0)
-        return;
-    if (visible.isEmpty() || total == available)
+    if (visible.isEmpty() || available <= 0 || total <= 0)
         return;
     FFitting = true;
     int used = 0;
     for (int i = 0; i < visible.size(); ++i) {
         const int c = visible[i];
-        int w;
-        if (i + 1 == visible.size())
-            w = available - used;
-        else
-            w = total > 0 ? int(qint64(h->sectionSize(c)) * available / total) : available / int(visible.size());
+        int w = i + 1 == visible.size() ? available - used
+                                         : int(std::max(1.0, FView->Column(c)->Weight) * available / total);
         w = std::max(w, h->minimumSectionSize());
-        h->resizeSection(c, w);
+        if (h->sectionSize(c) != w)
+            h->resizeSection(c, w);
         used += w;
     }
     FFitting = false;
@@ -1564,7 +1612,7 @@ void TAppGrid::FitColumnsToWidth()
 
 bool TAppGrid::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == FTree->viewport() && e->type() == QEvent::Resize)
+    if (o == FTree->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
         QTimer::singleShot(0, this, [this] { FitColumnsToWidth(); });
     QHeaderView* h = FTree->header();
     if (o == h->viewport()) {

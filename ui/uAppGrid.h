@@ -56,6 +56,7 @@ public:
     QString DisplayFormat;       // ",0.00" style; empty: the type's default
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int DesignWidth = 0;
+    double Weight = 100;         // share of the width when columns fill the list
     QString Hint;
     TAppGridView* View = nullptr;
 

@@ -158,7 +158,7 @@ void TAppLayoutGroup::Rebuild()
     for (QWidget* c : FChildren)
         c->setParent(this);
     while (QLayoutItem* it = outer->takeAt(0)) {
-        if (it->layout() != FBox)
+        if (!(FBox && it->layout() == FBox))
             delete it;  // widget wrappers only; the widgets live on
     }
     if (FGroupBox) {
@@ -168,6 +168,7 @@ void TAppLayoutGroup::Rebuild()
     FGroupBox = nullptr;
     delete FTabs;
     FTabs = nullptr;
+    delete findChild<QLabel*>(QStringLiteral("tabsCaption"), Qt::FindDirectChildrenOnly);
     delete FBox;
     FBox = nullptr;
     if (FDirection == TAppLayoutDirection::ldTabbed) {
@@ -210,7 +211,7 @@ void TAppLayoutGroup::Rebuild()
     Realign(nullptr);
 }
 
-void TAppLayoutGroup::AddChild(QWidget* child, TAppAlignHorz alignHorz, TAppAlignVert alignVert)
+void TAppLayoutGroup::AddChild(QWidget* child, TAppAlignHorz alignHorz, TAppAlignVert alignVert, int index)
 {
     child->setProperty(kAlignH, int(alignHorz));
     child->setProperty(kAlignV, int(alignVert));
@@ -218,12 +219,15 @@ void TAppLayoutGroup::AddChild(QWidget* child, TAppAlignHorz alignHorz, TAppAlig
         g->FAlignHorz = alignHorz;
         g->FAlignVert = alignVert;
     }
-    FChildren.append(child);
+    if (index >= 0 && index < FChildren.size())
+        FChildren.insert(index, child);
+    else
+        FChildren.append(child);
     if (FTabs) {
         QString caption;
         if (auto* g = qobject_cast<TAppLayoutGroup*>(child))
             caption = g->Caption();
-        FTabs->addTab(child, caption);
+        FTabs->insertTab(int(FChildren.indexOf(child)), child, caption);
         return;
     }
     child->setParent(FGroupBox ? static_cast<QWidget*>(FGroupBox) : this);

@@ -55,8 +55,9 @@ public:
     TAppAlignVert AlignVert() const { return FAlignVert; }
     void SetAlignHorz(TAppAlignHorz a);
     void SetAlignVert(TAppAlignVert a);
-    // Places a child widget (an item or a group) in this group.
-    void AddChild(QWidget* child, TAppAlignHorz alignHorz, TAppAlignVert alignVert);
+    // Places a child widget (an item or a group) in this group, at the end
+    // or at the given position.
+    void AddChild(QWidget* child, TAppAlignHorz alignHorz, TAppAlignVert alignVert, int index = -1);
     void Realign(QWidget* child);
     TAppLayoutGroup* ParentGroup() const;
     QTabWidget* Tabs() const { return FTabs; }

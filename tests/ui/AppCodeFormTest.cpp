@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,15 @@ TEST(AppCodeForm, FrameAndBuilders)
     EXPECT_FALSE(LayoutItemOf(check)->isEnabled());
     form.SetControlVisible(narrow, false);
     EXPECT_TRUE(LayoutItemOf(narrow)->isHidden());
+
+    // Groups added to a tabbed group become its tabs, captioned.
+    TAppLayoutGroup* tabs = form.AddGroup(form.Body(), QString(), TAppLayoutDirection::ldTabbed);
+    form.AddGroup(tabs, QStringLiteral("Dane osobowe"), TAppLayoutDirection::ldVertical);
+    TAppLayoutGroup* second = form.AddGroup(tabs, QStringLiteral("Adres"), TAppLayoutDirection::ldVertical);
+    form.AddText(second, QStringLiteral("Ulica:"), 60);
+    ASSERT_NE(tabs->Tabs(), nullptr);
+    EXPECT_EQ(tabs->Tabs()->count(), 2);
+    EXPECT_EQ(tabs->Tabs()->tabText(1), QStringLiteral("Adres"));
 
     int clicks = 0;
     QPushButton* save = form.AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [&] { ++clicks; }, mrOk);

@@ -1,5 +1,7 @@
 #include "platform/uSettingsStore.h"
+#include "core/uException.h"
 #include "ui/uAppIcons.h"
+#include "ui/uAppRibbonSettings.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
@@ -216,4 +218,41 @@ TEST(AppIcons, EveryIconIsValidSvgInTheFiveColours)
     const QImage logo = CreateAppLogoImage();
     EXPECT_EQ(logo.size(), QSize(128, 128));
     EXPECT_TRUE(logo.hasAlphaChannel());
+}
+
+TEST(AppRibbonSettings, ButtonsSwitchAndFollowThemeAndScale)
+{
+    InitializeAppUi();
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
+    SetWindowScale(100, false);
+    QObject manager;
+    QWidget tab;
+    EXPECT_THROW(TAppRibbonSettings::Attach(nullptr, &tab), Exception);
+    TAppRibbonSettings* s = TAppRibbonSettings::Attach(&manager, &tab);
+    QStringList told;
+    s->OnChanged = [&](const QString& t) { told << t; };
+    EXPECT_EQ(s->ScaleButtonCount(), 3);
+    EXPECT_TRUE(s->ThemeButton(TAppThemeMode::tmLight)->isChecked());
+    EXPECT_TRUE(s->ScaleButton(0)->isChecked());
+
+    EXPECT_FALSE(s->SelectScale(110));
+    EXPECT_TRUE(s->SelectScale(100));
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(s->ScaleButton(0)->isChecked());
+
+    QTest::mouseClick(s->ThemeButton(TAppThemeMode::tmDark), Qt::LeftButton);
+    EXPECT_EQ(AppThemeMode(), TAppThemeMode::tmDark);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Wygląd: Ciemny")});
+    // Clicking the current mode keeps its button down.
+    QTest::mouseClick(s->ThemeButton(TAppThemeMode::tmDark), Qt::LeftButton);
+    EXPECT_TRUE(s->ThemeButton(TAppThemeMode::tmDark)->isChecked());
+
+    // Changes made elsewhere move the down state.
+    SetWindowScale(150, false);
+    EXPECT_TRUE(s->ScaleButton(2)->isChecked());
+    EXPECT_FALSE(s->ScaleButton(0)->isChecked());
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
+    EXPECT_TRUE(s->ThemeButton(TAppThemeMode::tmLight)->isChecked());
+    EXPECT_FALSE(s->ThemeButton(TAppThemeMode::tmDark)->isChecked());
+    SetWindowScale(100, false);
 }

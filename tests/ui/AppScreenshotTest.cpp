@@ -22,6 +22,7 @@ TEST(AppScreenshot, SampleWindowInBothThemes)
             SetAppThemeMode(mode, false);
             TfrmAppSample form;
             form.View->GroupBy(2);
+            form.Search->SetText(QStringLiteral("ka"));
             form.View->ExpandAllGroups();
             form.show();
             QCoreApplication::processEvents();
