@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -13,14 +14,17 @@ const QDate kEmptyDate(1899, 12, 30);
 
 TAppDateEdit::TAppDateEdit(QWidget* parent) : QDateEdit(parent)
 {
+    setLocale(QLocale(QLocale::Polish, QLocale::Poland));  // Polish month and day names in the calendar
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     setCalendarPopup(true);
     setMinimumDate(kEmptyDate);
     setMaximumDate(QDate(9999, 12, 31));
     setSpecialValueText(QStringLiteral(" "));
     setDate(kEmptyDate);
-    if (calendarWidget())
+    if (calendarWidget()) {
+        calendarWidget()->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
         calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    }
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate&) {
         if (!FSetting)
             emit DateEdited(Date());

@@ -133,6 +133,8 @@ TEST(AppTheme, StoredModeAndSystemFollowing)
     bool systemDark = true;
     SetSystemDarkThemeQuery([&] { return systemDark; });
     SetAppThemeMode(TAppThemeMode::tmLight, false);
+    QWidget openWindow;
+    openWindow.show();
     QObject owner;
     int calls = 0;
     AddThemeListener(&owner, [&] { ++calls; });
@@ -142,6 +144,9 @@ TEST(AppTheme, StoredModeAndSystemFollowing)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ErrorTextColor(), QColor(255, 107, 107));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 128, true);
+    // A window that was already open takes the new theme too.
+    QCoreApplication::processEvents();
+    EXPECT_LT(openWindow.palette().color(QPalette::Window).lightness(), 128);
     EXPECT_EQ(ThemePaletteName(AppThemeIsDark()), QStringLiteral("Darkness"));
     EXPECT_EQ(Platform::UserSettings()->value(QStringLiteral("TrybWygladu")).toInt(), 0);
 
