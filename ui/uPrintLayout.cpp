@@ -639,6 +639,9 @@ bool TPrintLayout::Render(QPagedPaintDevice& ADevice, const TPrintPages& APages,
     const int count = int(APages.Pages.size());
     const int from = AFrom > 0 ? AFrom : 1;
     const int to = ATo > 0 ? std::min(ATo, count) : count;
+    // A range past the last page would only give a blank sheet.
+    if (from > to)
+        return false;
     QPainter painter;
     if (!painter.begin(&ADevice))
         return false;

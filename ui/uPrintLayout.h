@@ -87,6 +87,6 @@ public:
 
     // Paints every page on the device (a new sheet for each), or the pages
     // in AFrom..ATo (1-based, 0 = unbounded). False when the device cannot
-    // be painted on.
+    // be painted on or the range holds no page (nothing is painted then).
     static bool Render(QPagedPaintDevice& ADevice, const TPrintPages& APages, int AFrom = 0, int ATo = 0);
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -117,6 +118,28 @@ TEST(PrintReport, PairsOnlyPageHasHeaderPairsAndFooter)
     EXPECT_TRUE(page.Texts.first().Bold);
     EXPECT_NEAR(page.Texts.last().Rect.bottom(), h, 1e-6);
     EXPECT_EQ(page.Rules.size(), 2); // under the header, above the footer
+
+    // Header: title on the left 40 %, subtitle right-aligned on the other
+    // 60 %, both as tall as each other; footer: 70 % and 30 %.
+    struct Box {
+        int index;
+        double left, width;
+        TPrintAlign align;
+        double pointSize;
+    };
+    const int n = int(page.Texts.size());
+    for (const Box& b : {Box{0, 0, 0.4, paLeft, 10}, Box{1, 0.4, 0.6, paRight, 8}, Box{n - 2, 0, 0.7, paLeft, 7},
+             Box{n - 1, 0.7, 0.3, paRight, 7}}) {
+        SCOPED_TRACE(b.index);
+        const TPrintTextItem& it = page.Texts[b.index];
+        EXPECT_NEAR(it.Rect.left() / w, b.left, 1e-6);
+        EXPECT_NEAR(it.Rect.width() / w, b.width, 1e-6);
+        EXPECT_EQ(it.Align, b.align);
+        EXPECT_EQ(it.PointSize, b.pointSize);
+    }
+    EXPECT_DOUBLE_EQ(page.Texts[0].Rect.bottom(), page.Texts[1].Rect.bottom());
+    EXPECT_DOUBLE_EQ(page.Rules.first().y1(), page.Texts[0].Rect.bottom());
+    EXPECT_DOUBLE_EQ(page.Rules.last().y1(), page.Texts[n - 1].Rect.top());
 }
 
 TEST(PrintReport, EverySectionStartsAPageAndPagesAreNumbered)
@@ -400,6 +423,16 @@ TEST(PrintReport, DeviceOfAnotherResolutionPrintsTheSameText)
         writer.setPageLayout(r.PreparedPages().PageLayout);
         ASSERT_TRUE(TPrintLayout::Render(writer, r.PreparedPages()));
     }
+    // A page range past the end paints no blank sheet.
+    const QString blank = dir.filePath(QStringLiteral("c.pdf"));
+    {
+        QPdfWriter writer(blank);
+        writer.setPageLayout(r.PreparedPages().PageLayout);
+        const int count = r.PageCount();
+        EXPECT_FALSE(TPrintLayout::Render(writer, r.PreparedPages(), count + 1, count + 2));
+    }
+    EXPECT_FALSE(QFileInfo(blank).size() > 0);
+
     bool ran = false;
     const QString a = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), reference, QStringLiteral("-")}, &ran);
     if (!ran)
