@@ -171,9 +171,11 @@ bool TUserSessionLock::TryLock(qint32 userId, int& handle)
         // Open an existing file read-only (flock needs no more, and a file
         // another account left behind stays usable); make a missing one,
         // readable by every account of the computer whatever the umask.
-        int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Non-blocking: a FIFO left under the name in the shared folder must
+        // not stop the sign-in in open().
+        int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT) {
-            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
             if (fd < 0 && errno == EEXIST)
                 continue;
             if (fd >= 0)
@@ -184,6 +186,12 @@ bool TUserSessionLock::TryLock(qint32 userId, int& handle)
                 return false;  // not even readable: another account holds the name
             throw EUserSessionLock(QStringLiteral("Nie można utworzyć blokady użytkownika (%1): %2.")
                                        .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        struct stat kind {};
+        if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+            ::close(fd);
+            throw EUserSessionLock(QStringLiteral("Plik blokady użytkownika %1 nie jest zwykłym plikiem - usuń go.")
+                                       .arg(QString::fromLocal8Bit(path)));
         }
         // Whether a session is live is probed with a brief shared lock
         // (IsActive); a probe of another program must not pass for a holder,
@@ -357,7 +365,7 @@ bool TUserSessionLock::IsActive(qint32 userId)
         return ReadInt(free) == 0;
     }
     const QByteArray path = QFile::encodeName(LockFileName(userId));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return errno == EACCES || errno == EPERM;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

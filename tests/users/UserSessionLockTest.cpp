@@ -12,6 +12,7 @@
 #include <QThread>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -351,6 +352,20 @@ TEST_F(UserSessionLockTest, ABriefProbeOfAnotherProgramIsNotAHolder)
     EXPECT_TRUE(lock.Acquire(Users[0].Id, info));
     probe.join();
     lock.Release();
+}
+
+TEST_F(UserSessionLockTest, AFifoUnderTheLockNameDoesNotHangTheSignIn)
+{
+    // Anyone may put something under the name in the shared temporary
+    // folder; the sign-in goes on (the check logs the failure).
+    TUserSessionLock lock(Data.Db.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("K"));
+    const QByteArray path = QFile::encodeName(lock.LockFileName(Users[0].Id));
+    ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
+    QString message;
+    EXPECT_TRUE(lock.CheckLogin(Users[0], message));
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_FALSE(lock.IsActive(Users[0].Id));
+    ::unlink(path.constData());
 }
 
 TEST_F(UserSessionLockTest, StartTimesReadBackAsWrittenInUtc)
