@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 
 void TAppGridGrouping::Initialize() { FormShowingProc() = &TAppGridGrouping::FormShowing; }
@@ -264,8 +265,10 @@ void TAppSearchCombo::Attach(QComboBox* combo)
     completer->popup()->installEventFilter(filter);
     if (combo->lineEdit()) {
         combo->lineEdit()->installEventFilter(filter);
-        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                         [combo](const QString&) { TAppSearchCombo::SelectFirst(combo, false); });
+        // After the completer has filtered and shown its list.
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString&) {
+            QTimer::singleShot(0, combo, [combo] { TAppSearchCombo::SelectFirst(combo, false); });
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "AppSampleForm.h"
 #include "platform/uSettingsStore.h"
 #include "ui/uAppFormFit.h"
+#include "ui/uAppGridGrouping.h"
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppFormState.h"
 #include "ui/uAppLabelCopy.h"
@@ -9,7 +10,9 @@
 #include "ui/uAppWindowState.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -262,4 +265,27 @@ TEST(AppCodeForm, DoubleClickOnALabelCopiesIt)
     EXPECT_EQ(cb->text(), QStringLiteral("PESEL 85010112345"));
     EXPECT_TRUE(LabelCopyHintVisible());
     EXPECT_TRUE(QTest::qWaitFor([] { return !LabelCopyHintVisible(); }, 3000));
+}
+
+TEST(AppCodeForm, SearchComboHighlightsTheFirstMatch)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Urząd skarbowy"));
+    QComboBox* combo = form.AddSearchCombo(form.Body(), QStringLiteral("Urząd:"),
+                                           {QStringLiteral("Pierwszy Urząd Skarbowy w Krakowie"),
+                                            QStringLiteral("Urząd Skarbowy w Lublinie"),
+                                            QStringLiteral("Drugi Urząd Skarbowy w Krakowie")});
+    EXPECT_TRUE(TAppSearchCombo::IsAttached(combo));
+    QComboBox plain;
+    TAppSearchCombo::Attach(&plain);  // not filtering: left alone
+    EXPECT_FALSE(TAppSearchCombo::IsAttached(&plain));
+    form.show();
+    combo->setFocus();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("krak"));
+    QAbstractItemView* popup = combo->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible() && popup->currentIndex().isValid(); }, 1000));
+    EXPECT_EQ(combo->completer()->completionModel()->rowCount(), 2);
+    EXPECT_EQ(popup->currentIndex().row(), 0);
+    EXPECT_EQ(popup->currentIndex().data().toString(), QStringLiteral("Pierwszy Urząd Skarbowy w Krakowie"));
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Pierwszy Urząd Skarbowy w Krakowie"));
 }
