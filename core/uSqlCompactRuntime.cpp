@@ -1,5 +1,6 @@
 #include "core/uSqlCompactRuntime.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -20,6 +21,10 @@ bool CreateSqlCompactDatabase(const QString& fileName, int /*localeId*/, QString
 {
     if (fileName.trimmed().isEmpty()) {
         error = QStringLiteral("Podaj plik bazy danych SQL Server Compact.");
+        return false;
+    }
+    if (QFileInfo::exists(fileName.trimmed())) {
+        error = QStringLiteral("Plik bazy danych %1 już istnieje.").arg(fileName.trimmed());
         return false;
     }
     return ActivateSqlCompact(error);

@@ -9,8 +9,8 @@
 bool SqlCompactAvailable();
 // Always false, with a Polish reason in `error`.
 bool ActivateSqlCompact(QString& error);
-// Always false, with a Polish reason in `error` (an empty name is reported
-// as such first).
+// Always false, with a Polish reason in `error` (an empty name and an
+// existing file are reported as such first).
 bool CreateSqlCompactDatabase(const QString& fileName, int localeId, QString& error);
 
 // True when the provider options (one "name=value" per line) say

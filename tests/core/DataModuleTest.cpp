@@ -184,8 +184,9 @@ TEST(DataModuleConnect, RefusalsGiveAReasonInsteadOfRaising)
         EXPECT_FALSE(db.Connect(c.Params));
         EXPECT_FALSE(db.IsConnected());
         EXPECT_FALSE(db.LastError().trimmed().isEmpty());
-        if (!c.ErrorPart.isEmpty())
+        if (!c.ErrorPart.isEmpty()) {
             EXPECT_TRUE(db.LastError().contains(c.ErrorPart)) << db.LastError().toStdString();
+        }
     }
     EXPECT_FALSE(QFile::exists(missing));
 }
@@ -216,6 +217,23 @@ TEST(SqlCompact, CannotExistHere)
     EXPECT_TRUE(IsCompactProviderOption(QStringLiteral("SQL Server.Provider = PRCOMPACT ")));
     EXPECT_TRUE(IsCompactProviderOption(QStringLiteral("Provider=prCompact")));
     EXPECT_FALSE(IsCompactProviderOption(QStringLiteral("SQL Server.Provider=prAuto")));
+
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("kadry.sdf"));
+    QFile(existing).open(QIODevice::WriteOnly);
+    struct Case { QString File; QString Error; };
+    const Case cases[] = {
+        {QStringLiteral("  "), QStringLiteral("Podaj plik bazy danych SQL Server Compact.")},
+        {existing, QStringLiteral("Plik bazy danych %1 już istnieje.").arg(existing)},
+        {dir.filePath(QStringLiteral("nowa.sdf")), error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        QString e;
+        EXPECT_FALSE(CreateSqlCompactDatabase(c.File, 1045, e));
+        EXPECT_EQ(e, c.Error);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nowa.sdf"))));
 }
 
 // ---------------------------------------------------------------- options
