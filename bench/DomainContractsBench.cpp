@@ -115,8 +115,10 @@ TLookupData& LookupData(int extra)
     d.Service = std::make_unique<TIndicatorService>(d.Repo.get());
     d.Service->UpdateFromCatalog();
     d.Db->RunInTransaction([&] {
+        // Daily values from 1990 on run past the built-in days of the code;
+        // those days keep their built-in row.
         QSqlQuery q = d.Db->NewQuery(QStringLiteral(
-            "INSERT INTO wskaznik_wartosc (kod, data_od, wartosc, zrodlo, data_wprowadzenia) "
+            "INSERT OR IGNORE INTO wskaznik_wartosc (kod, data_od, wartosc, zrodlo, data_wprowadzenia) "
             "VALUES (:kod, :data_od, :wartosc, 2, :data_wprowadzenia)"));
         const QDate first(1990, 1, 1);
         const QDateTime now = QDateTime::currentDateTime();
