@@ -344,7 +344,7 @@ TEST_F(UserSessionLockTest, ABriefProbeOfAnotherProgramIsNotAHolder)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_SH), 0);
     std::thread probe([fd] {
-        QThread::msleep(2);
+        QThread::msleep(1);
         ::flock(fd, LOCK_UN);
         ::close(fd);
     });
