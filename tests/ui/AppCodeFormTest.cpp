@@ -191,6 +191,24 @@ TEST(AppCodeForm, WindowsReopenAtTheirBounds)
         form.close();
     }
     TAppWindowState::SetModifiersQuery(nullptr);
+    // Closed maximised, reopened maximised, with the normal size kept.
+    QSize normal;
+    {
+        TfrmAppSample form;
+        form.show();
+        QTest::qWait(20);
+        normal = form.size();
+        form.showMaximized();
+        QTest::qWait(20);
+        form.close();
+    }
+    {
+        TfrmAppSample form;
+        form.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.isMaximized(); }, 1000));
+        EXPECT_EQ(form.normalGeometry().size(), normal);
+        form.close();
+    }
     auto st = Platform::UserSettings();
     EXPECT_EQ(st->value(TAppWindowState::WindowStateKey(nullptr).section(u'/', 0, 1) + QStringLiteral("/TfrmAppSample/SrodekX")).isValid(), true);
     // The message dialog is never kept.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -260,4 +261,23 @@ TEST(AppRibbonSettings, ButtonsSwitchAndFollowThemeAndScale)
     EXPECT_TRUE(s->ThemeButton(TAppThemeMode::tmLight)->isChecked());
     EXPECT_FALSE(s->ThemeButton(TAppThemeMode::tmDark)->isChecked());
     SetWindowScale(100, false);
+}
+
+TEST(AppUi, SetUpRunsOnce)
+{
+    InitializeAppUi();
+    QStyle* style = QApplication::style();
+    const TFormProc scaled = FormScaledProc();
+    QObject owner;
+    int calls = 0;
+    AddThemeListener(&owner, [&] { ++calls; });
+    InitializeAppUi();
+    InitializeAppUi();
+    EXPECT_EQ(QApplication::style(), style);
+    EXPECT_EQ(calls, 0);  // the theme is not applied again
+    EXPECT_TRUE(ScaleHookInstalled());
+    EXPECT_TRUE(AppUiInitialized());
+    EXPECT_TRUE(bool(FormShowingProc()));
+    EXPECT_TRUE(bool(FormScaledProc()));
+    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
 }
