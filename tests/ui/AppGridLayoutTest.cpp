@@ -185,7 +185,8 @@ TEST(AppGridLayout, LayoutOfAnUnknownDpiIsDeleted)
         setDpi(c.dpi);
         TfrmLayoutList form;
         EXPECT_EQ(TAppFormState::RestoreGrid(form.View, key, name), c.applied);
-        if (!c.applied)
+        if (!c.applied) {
             EXPECT_TRUE(StoredViewNames().isEmpty());
+        }
     }
 }

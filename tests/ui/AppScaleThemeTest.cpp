@@ -267,7 +267,6 @@ TEST(AppUi, SetUpRunsOnce)
 {
     InitializeAppUi();
     QStyle* style = QApplication::style();
-    const TFormProc scaled = FormScaledProc();
     QObject owner;
     int calls = 0;
     AddThemeListener(&owner, [&] { ++calls; });
