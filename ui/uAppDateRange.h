@@ -43,6 +43,7 @@ public:
     static TAppLayoutGroup* AddPanel(TAppLayoutGroup* parent, int index = -1);
 
     TAppDateRange Range() const;
+    TAppDateRange GetRange() const { return Range(); }
     void SetRange(const TAppDateRange& range);
     TAppDateRangePreset Preset() const;
     void SetPreset(TAppDateRangePreset preset);

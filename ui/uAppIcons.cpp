@@ -3,6 +3,7 @@
 #include "core/uException.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -178,6 +179,12 @@ void LoadAppIcon(QAbstractButton* button, TAppIcon icon, int size)
         return;
     button->setIcon(AppIcon(icon, size));
     button->setIconSize(QSize(size, size));
+}
+
+void LoadAppIcon(QAction* action, TAppIcon icon, int size)
+{
+    if (action)
+        action->setIcon(AppIcon(icon, size));
 }
 
 QImage CreateAppIconImage(TAppIcon icon, int size)

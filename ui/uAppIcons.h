@@ -8,6 +8,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QAction;
 class QLabel;
 
 enum class TAppIcon {
@@ -27,6 +28,8 @@ QPixmap AppIconPixmap(TAppIcon icon, int size);
 QIcon AppIcon(TAppIcon icon, int size = 16);
 // Puts the icon on a button at the given design size.
 void LoadAppIcon(QAbstractButton* button, TAppIcon icon, int size);
+// Puts the icon on a menu or ribbon command.
+void LoadAppIcon(QAction* action, TAppIcon icon, int size);
 QImage CreateAppIconImage(TAppIcon icon, int size = 48);
 
 // The program logo, 128 × 128 with transparency.
