@@ -128,6 +128,8 @@ TEST(PayrollCalc, WorkedFigures)
         {"1,000.00: no Labour Fund, health capped by the 2021 tax", "1000", [](Case&) {},
          {{F(LaborFund), "0"}, {F(HealthFull), "77.66"}, {F(Health), "60.45"}, {F(Pit2Reduction), "73.56"},
           {F(Tax), "0"}, {F(Net), "802.45"}}},
+        {"the health cap follows the pay date's rates", "1000", [](Case& c) { c.monthRates.HealthLimit2021 = false; },
+         {{F(HealthFull), "77.66"}, {F(Health), "60.45"}}},
         {"10,000.00 with 50 % copyright", "10000", [](Case& c) { c.contract.CopyrightPercent = 50; },
          {{F(CopyrightCosts), "2157.25"}, {F(Costs), "2407.25"}, {F(TaxBase), "6222"}, {F(Tax), "447"},
           {F(Net), "7405.39"}}},
@@ -164,8 +166,42 @@ TEST(PayrollCalc, WorkedFigures)
          {{F(LaborFund), "0"}, {F(Fgsp), "0"}}},
         {"a contract exempt from the funds until the first day of the month", "6000",
          [](Case& c) { c.contract.FundsExemptTo = QDate(2025, 1, 1); }, {{F(LaborFund), "0"}, {F(Fgsp), "0"}}},
+        {"a contract exempt from the funds until the day before the month", "6000",
+         [](Case& c) { c.contract.FundsExemptTo = QDate(2024, 12, 31); }, {{F(LaborFund), "147"}, {F(Fgsp), "6"}}},
+        {"a man turning 60 in the payroll month pays the funds even when paid next month", "6000",
+         [](Case& c) {
+             c.person.BirthDate = QDate(1965, 1, 10);
+             c.person.Pesel = QStringLiteral("65011012351");
+             c.item.PaymentDate = QDate(2025, 2, 5);
+         },
+         {{F(LaborFund), "147"}, {F(Fgsp), "6"}}},
         {"exempt from the funds by the context", "6000", [](Case& c) { c.context.FundsExempt = true; },
          {{F(LaborFund), "0"}, {F(Fgsp), "0"}}},
+        {"contributions from the month's rates, tax and costs from the pay date's", "6000",
+         [](Case& c) {
+             TPayrollRates& m = c.monthRates;
+             m.TaxRate = m.TaxRate2 = M("50");
+             m.TaxThreshold = M("1");
+             m.AnnualReducingAmount = m.StandardCosts = m.IncreasedCosts = m.ReliefLimit = Currency();
+             m.HealthLimit2021 = false;
+             TPayrollRates& p = c.payRates;
+             p.PensionPayer = p.PensionInsured = p.DisabilityPayer = p.DisabilityInsured = M("20");
+             p.Sickness = p.Accident = p.LaborFund = p.Fgsp = p.Health = M("20");
+             p.AnnualPensionLimit = M("1");
+         },
+         {{F(PensionInsured), "585.60"}, {F(DisabilityPayer), "390"}, {F(Sickness), "147"}, {F(Accident), "100.20"},
+          {F(LaborFund), "147"}, {F(Fgsp), "6"}, {F(Health), "465.97"}, {F(Costs), "250"}, {F(TaxBase), "4927"},
+          {F(Pit2Reduction), "300"}, {F(Tax), "291"}, {F(Net), "4420.43"}}},
+        {"Labour Fund test on the month's minimum wage, PPK test on the pay date's", "5000",
+         [](Case& c) {
+             c.monthRates.MinimumWage = M("4000");
+             c.payRates.MinimumWage = M("6000");
+             c.context.Ppk.Active = true;
+             c.context.Ppk.EmployeeBasic = M("0.5");
+         },
+         {{F(LaborFund), "122.50"}, {F(PpkEmployee), "25"}}},
+        {"the minimum wage alone: the net that stays free from deductions", "4666", [](Case&) {},
+         {{F(Health), "362.37"}, {F(HealthFull), "362.37"}, {F(Tax), "153"}, {F(Net), "3510.92"}}},
         {"accident rate 0.93 from the list", "6000", [](Case& c) { c.item.AccidentRate = M("0.93"); },
          {{F(Accident), "55.80"}}},
         {"a month of sickness benefit only, without PIT-2", "0",
@@ -264,6 +300,15 @@ TEST(PayrollCalc, CodesReliefTopUpAndDeductionEntries)
     TPersonStatement st;
     EXPECT_EQ(EmployeeRelief(young, st, QDate(2026, 2, 28)), TBillRelief::brYouth);
     EXPECT_EQ(EmployeeRelief(young, st, QDate(2026, 3, 1)), TBillRelief::brNone);
+    Case youth("3000");
+    youth.person.BirthDate = QDate(2001, 6, 1);
+    youth.context.YearExemptBefore = M("85000");
+    youth.Run();
+    EXPECT_EQ(youth.item.Relief, TBillRelief::brYouth);
+    youth.context.YearExemptBefore = M("85528");  // the limit used up: taxed as usual, no relief
+    youth.Run();
+    EXPECT_EQ(youth.item.Relief, TBillRelief::brNone);
+    EXPECT_EQ(youth.item.ExemptRevenue, Currency());
     st.YouthReliefWaived = true;
     st.Relief = TTaxRelief::trReturn;
     EXPECT_EQ(EmployeeRelief(young, st, QDate(2026, 2, 28)), TBillRelief::brReturn);
