@@ -270,8 +270,18 @@ bool TUserRepository::EnsureDefaultAdmin()
     admin.IsActive = true;
     admin.MustChangePassword = true;
     admin.SetPassword(InitialAdminPassword());
-    Save(admin);
-    return true;
+    // Two programs starting on a fresh database at once both find it empty;
+    // the count is taken again under the write lock, so the second one finds
+    // the administrator of the first instead of failing on his login.
+    bool created = false;
+    FConnection->RunInTransaction([&] {
+        LockForWrite();
+        if (UserCount() != 0)
+            return;
+        Save(admin);
+        created = true;
+    });
+    return created;
 }
 
 // ------------------------------------------------------------------ reading

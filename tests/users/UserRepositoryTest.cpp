@@ -10,6 +10,7 @@
 #include <QThread>
 #include <sqlite3.h>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using namespace UserTests;
@@ -110,6 +111,33 @@ TEST_F(UserRepositoryTest, FreshDatabaseGetsTheAdministratorOnce)
     EXPECT_FALSE(admin.MustChangePassword);
     EXPECT_EQ(Repo->Authenticate(QStringLiteral("Admin"), InitialAdminPassword(), signedIn), lrWrongPassword);
     EXPECT_EQ(Repo->Authenticate(QStringLiteral("Admin"), QStringLiteral("Nowe hasło 1"), signedIn), lrSuccess);
+}
+
+// Two workstations starting on a fresh database at the same moment: one
+// creates the administrator, the other finds him.
+TEST_F(UserRepositoryTest, SimultaneousFirstStartsCreateOneAdministrator)
+{
+    SetPasswordHashIterations(DefaultPasswordHashIterations);
+    std::atomic<int> created{0};
+    QStringList errors;
+    std::mutex errorsLock;
+    auto start = [&] {
+        try {
+            auto db = Connect(Data.FileName);
+            TUserRepository repo(db.get());
+            if (repo.EnsureDefaultAdmin())
+                ++created;
+        } catch (const Exception& e) {
+            std::lock_guard<std::mutex> guard(errorsLock);
+            errors << e.message();
+        }
+    };
+    std::thread first(start), second(start);
+    first.join();
+    second.join();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(Repo->UserCount(), 1);
 }
 
 TEST_F(UserRepositoryTest, LoginBelongsToOneUser)
