@@ -252,7 +252,8 @@ TfrmAppDialog::TfrmAppDialog(QWidget* parent) : QDialog(parent)
     lblMessage->setTextInteractionFlags(Qt::NoTextInteraction);
     text->addWidget(lblTitle);
     text->addWidget(lblMessage);
-    header->addLayout(text, 1);
+    header->addLayout(text);
+    header->addStretch(1);  // wider footers leave the header text next to the icon
     root->addLayout(header);
 
     memDetails = new QPlainTextEdit(this);

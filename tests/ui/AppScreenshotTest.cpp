@@ -3,6 +3,7 @@
 // xvfb-run to see the real fonts); without it the test only checks that the
 // window renders.
 #include "AppSampleForm.h"
+#include "ui/uAppDialog.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
@@ -55,4 +56,32 @@ TEST(AppScreenshot, IconSheet)
     if (!dir.isEmpty())
         sheet.save(dir + QStringLiteral("/icons.png"));
     SUCCEED();
+}
+
+TEST(AppScreenshot, MessageDialog)
+{
+    InitializeAppUi();
+    const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+    for (TAppThemeMode mode : {TAppThemeMode::tmLight, TAppThemeMode::tmDark}) {
+        SetAppThemeMode(mode, false);
+        TfrmAppDialog dlg;
+        TAppDialogOptions o = DefaultDialogOptions(
+            TAppDialogKind::dkWarning,
+            QStringLiteral("Lista płac za styczeń 2025 ma niezatwierdzone pozycje. Zatwierdź je w oknie listy płac "
+                           "albo zapisz listę jako roboczą."),
+            QStringLiteral("Niezatwierdzone pozycje"));
+        o.Buttons = {TAppDialogButton::dbYes, TAppDialogButton::dbNo, TAppDialogButton::dbCancel};
+        o.caption(TAppDialogButton::dbYes) = QStringLiteral("Zapisz jako roboczą");
+        o.Details = QStringLiteral("Pozycje: Kowalski Jan, Nowak Anna");
+        dlg.Prepare(o);
+        dlg.ShowDetails(true);
+        dlg.show();
+        QTest::qWait(30);
+        const QPixmap pm = dlg.grab();
+        EXPECT_FALSE(pm.isNull());
+        if (!dir.isEmpty())
+            pm.save(dir + QStringLiteral("/dialog_%1.png")
+                              .arg(mode == TAppThemeMode::tmDark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
 }
