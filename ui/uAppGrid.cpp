@@ -884,6 +884,8 @@ void TAppGridView::Rebuild()
 {
     FDirty = false;
     const int focused = FGrid ? RecordOfIndex(FGrid->Tree()->currentIndex()) : -1;
+    // A refreshed list stays where the user scrolled it.
+    const int scrollY = FGrid ? FGrid->Tree()->verticalScrollBar()->value() : 0;
     FModel->Reset([&] {
         FFiltered.clear();
         FGroups.clear();
@@ -923,6 +925,7 @@ void TAppGridView::Rebuild()
                 FGrid->Tree()->selectionModel()->setCurrentIndex(
                     idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
+        FGrid->Tree()->verticalScrollBar()->setValue(scrollY);
         FGrid->Footer()->update();
         FGrid->Tree()->viewport()->update();
     }

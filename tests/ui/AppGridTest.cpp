@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -306,4 +307,30 @@ TEST(AppGrid, WheelMovesTheFocusedRowByWholeNotches)
     EXPECT_EQ(tree->currentIndex().row(), 2);
     wheel(240);
     EXPECT_EQ(tree->currentIndex().row(), 0);
+}
+
+TEST(AppGrid, ChangingACellKeepsTheScrollPositionAndFocus)
+{
+    TAppGrid grid;
+    TAppGridView* view = grid.View();
+    PrepareGridView(view);
+    AddGridColumn(view, QStringLiteral("Id"), TAppValueType::Integer);
+    AddGridColumn(view, QStringLiteral("Nazwa"), TAppValueType::String);
+    view->BeginUpdate();
+    SetGridRowCount(view, 500);
+    for (int i = 0; i < 500; ++i) {
+        SetGridValue(view, i, 0, i);
+        SetGridValue(view, i, 1, QStringLiteral("Pozycja %1").arg(i));
+    }
+    view->EndUpdate();
+    grid.resize(400, 300);
+    grid.show();
+    ASSERT_TRUE(view->FocusRecord(300));
+    QTest::qWait(10);
+    const int scroll = grid.Tree()->verticalScrollBar()->value();
+    EXPECT_GT(scroll, 0);
+    SetGridValue(view, 300, 1, QStringLiteral("Zmieniona"));
+    view->Refresh();
+    EXPECT_EQ(grid.Tree()->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(FocusedGridInteger(view, 0), 300);
 }
