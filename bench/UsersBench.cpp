@@ -135,7 +135,8 @@ void BM_SessionLockAcquireRelease(benchmark::State& state)
 {
     auto& d = Data();
     static const bool registered = [] {
-        RegisterUserSessionSchemaSteps(TDbMigrator::Global());
+        if (!TDbMigrator::Global().HasModule(QStringLiteral("UzytkownicySesje")))
+            RegisterUserSessionSchemaSteps(TDbMigrator::Global());
         return true;
     }();
     (void)registered;
