@@ -152,6 +152,12 @@ TEST(AppCodeForm, WindowFitsContentWithinTheWorkArea)
     EXPECT_GE(sample.Grid->height(), sample.Grid->ThreeRowsHeight());
     EXPECT_TRUE(HasVerticalGrowth(&sample));
     EXPECT_FALSE(HasVerticalGrowth(&tall));
+    // Growing the scale live keeps every window on the work area.
+    SetWindowScale(150, false);
+    EXPECT_EQ(FormWindowScale(&sample), 150);
+    EXPECT_TRUE(wa.contains(sample.frameGeometry()));
+    EXPECT_TRUE(wa.contains(tall.frameGeometry()));
+    SetWindowScale(100, false);
     // Once the window holds its content, fitting again changes nothing.
     sample.FitToContent();
     EXPECT_FALSE(sample.FitToContent());
