@@ -1,5 +1,6 @@
 #include "ui/uAppDateRange.h"
 
+#include "core/uDateTexts.h"
 #include "core/uException.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppLayout.h"
@@ -78,14 +79,13 @@ bool TAppDateRange::Contains(const QDate& date) const
 
 QString TAppDateRange::Text() const
 {
-    const QString fmt = QStringLiteral("dd.MM.yyyy");
     if (IsAll())
         return QStringLiteral("wszystkie daty");
     if (DateTo.isNull())
-        return QStringLiteral("od ") + DateFrom.toString(fmt);
+        return QStringLiteral("od ") + FormatAppDate(DateFrom);
     if (DateFrom.isNull())
-        return QStringLiteral("do ") + DateTo.toString(fmt);
-    return DateFrom.toString(fmt) + QStringLiteral(" - ") + DateTo.toString(fmt);
+        return QStringLiteral("do ") + FormatAppDate(DateTo);
+    return FormatAppDate(DateFrom) + QStringLiteral(" - ") + FormatAppDate(DateTo);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "ui/uAppGrid.h"
 
+#include "core/uDateTexts.h"
+
 #include <QApplication>
 #include <QCollator>
 #include <QHBoxLayout>
@@ -491,12 +493,12 @@ QString TAppGridView::FormatValue(const QVariant& v, const TAppGridColumn* colum
         return FormatDisplayNumber(v.toDouble(), format.isEmpty() ? QStringLiteral("0.##########") : format);
     case QMetaType::QDate:
         if (column && column->Kind == TAppColumnKind::Month)
-            return v.toDate().toString(QStringLiteral("MM.yyyy"));
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+            return v.toDate().toString(AppMonthYearFormat());
+        return FormatAppDate(v.toDate());
     case QMetaType::QDateTime:
         if (column && column->Kind == TAppColumnKind::Date)
-            return v.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
-        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+            return FormatAppDate(v.toDateTime().date());
+        return FormatAppDateTime(v.toDateTime());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("Tak") : QStringLiteral("Nie");
     default: break;
     }
@@ -510,7 +512,7 @@ QString TAppGridView::DisplayText(int record, int column) const
         return QString();
     const QVariant& v = FData[size_t(column)][record];
     if (col->Kind == TAppColumnKind::Month && !IsNull(v))
-        return v.toDate().toString(QStringLiteral("MM.yyyy"));
+        return v.toDate().toString(AppMonthYearFormat());
     return FormatValue(v, col, col->DisplayFormat);
 }
 
