@@ -1,5 +1,7 @@
 #include "app/uModuleRegistry.h"
 
+#include <QGuiApplication>
+
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
@@ -7,6 +9,8 @@
 #include "core/uProgramParameters.h"
 #include "core/uSessionStart.h"
 #include "domain/uCivilContractAccess.h"
+#include "ui/uAppDialog.h"
+#include "ui/uAppTheme.h"
 #include "domain/uIndicatorRepository.h"
 #include "domain/uIndicatorService.h"
 #include "domain/uPayrollAccess.h"
@@ -86,6 +90,29 @@ void RegisterSessionHooks(TPelvoAppHooks& hooks)
     };
 }
 
+namespace {
+
+// Dialogs need a screen: without one (a server, a container) the start logs
+// what it would have shown and takes each question's refusing answer.
+bool HasScreen()
+{
+    return QGuiApplication::platformName() != QStringLiteral("offscreen") &&
+           QGuiApplication::platformName() != QStringLiteral("minimal");
+}
+
+void RegisterStartupUi(TStartupUi& ui)
+{
+    ui.InitializeUi = [] { InitializeAppUi(); };
+    if (!HasScreen())
+        return;
+    ui.ShowError = [](const QString& message, const QString& title) { ShowError(message, title); };
+    ui.ShowException = [](const QString& message, const QString& details) {
+        ShowError(message, QString(), details);
+    };
+}
+
+}  // namespace
+
 void RegisterModules()
 {
     static bool done = false;
@@ -94,4 +121,5 @@ void RegisterModules()
     done = true;
     RegisterSchemaSteps(TDbMigrator::Global());
     RegisterSessionHooks(TPelvoApp::Hooks());
+    RegisterStartupUi(StartupUi());
 }
