@@ -184,7 +184,7 @@ TEST(FileEncryption, Pbkdf2RefusesBadArguments)
 
 TEST(FileEncryption, GcmHelperMatchesPublishedVector)
 {
-    // AES-256-GCM test case 16 of the GCM specification (McGrew and Viega).
+    // AES-256-GCM test case 16 of the published GCM test vectors (McGrew and Viega).
     const QByteArray key = Hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
     const QByteArray iv = Hex("cafebabefacedbaddecaf888");
     const QByteArray aad = Hex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
