@@ -4,18 +4,6 @@
 
 namespace {
 
-// Removes control characters and spaces at both ends.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString UpperAscii(const QString& text)
 {
     QString r = text;

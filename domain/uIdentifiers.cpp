@@ -23,19 +23,6 @@ int DigitAt(const QString& text, qsizetype i)
     return text[i].unicode() - u'0';
 }
 
-// Drops control characters and spaces at both ends, nothing else: a no-break
-// space pasted after the number is not a blank and makes it invalid.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 }  // namespace
 
 bool IsValidPesel(const QString& text)

@@ -1,5 +1,7 @@
 #include "domain/uIndicatorCatalog.h"
 
+#include "domain/uMoney.h"
+
 namespace {
 
 struct TCatalogEntry {
@@ -317,17 +319,6 @@ int CatalogIndexOf(const QString& normalizedCode)
             return i;
     }
     return -1;
-}
-
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString IsoDay(const QDate& date)

@@ -64,7 +64,7 @@ QString FormatMoney(Currency value)
     return negative ? u'-' + grouped : grouped;
 }
 
-QString NormalizeSpaces(const QString& text)
+QString TrimBlanks(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -72,10 +72,15 @@ QString NormalizeSpaces(const QString& text)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= 32)
         --end;
+    return text.mid(begin, end - begin);
+}
+
+QString NormalizeSpaces(const QString& text)
+{
+    const QString trimmed = TrimBlanks(text);
     QString result;
-    result.reserve(end - begin);
-    for (qsizetype i = begin; i < end; ++i) {
-        const QChar c = text[i];
+    result.reserve(trimmed.size());
+    for (const QChar c : trimmed) {
         if (c == u' ' && !result.isEmpty() && result.back() == u' ')
             continue;
         result += c;

@@ -25,6 +25,10 @@ Currency MinAmount(Currency a, Currency b);
 // The money text shown to users: "1 234,50 zł" (plain space between thousands,
 // decimal comma), whatever the user's locale.
 QString FormatMoney(Currency value);
+// Drops control characters and spaces (code <= 32) at both ends, nothing else.
+// Unlike QString::trimmed a no-break space stays, so one pasted into a number
+// still makes it invalid instead of vanishing.
+QString TrimBlanks(const QString& text);
 // Trims control characters and spaces at both ends and collapses runs of
 // spaces inside into one space (tabs inside stay).
 QString NormalizeSpaces(const QString& text);
