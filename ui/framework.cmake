@@ -4,6 +4,7 @@ list(APPEND UI_SOURCES
   uAppTheme.cpp uAppTheme.h
   uAppIcons.cpp uAppIcons.h
   uAppScale.cpp uAppScale.h
+  uAppListeners.h
   uAppDialog.cpp uAppDialog.h
   uAppLayout.cpp uAppLayout.h
   uAppEditors.cpp uAppEditors.h

@@ -1,6 +1,7 @@
 #include "ui/uAppScale.h"
 
 #include "platform/uSettingsStore.h"
+#include "ui/uAppListeners.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -9,7 +10,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
-#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <vector>
@@ -26,11 +26,6 @@ const char* const kDesignIcon = "_appDesignIcon";
 const char* const kDesignMargins = "_appDesignMargins";
 const char* const kDesignSpacing = "_appDesignSpacing";
 
-struct Listener {
-    QPointer<QObject> owner;
-    std::function<void()> handler;
-};
-
 class TScaleHook;
 
 struct ScaleState {
@@ -38,7 +33,7 @@ struct ScaleState {
     bool loaded = false;
     bool applying = false;
     TScaleHook* hook = nullptr;
-    std::vector<Listener> listeners;
+    TAppListeners listeners;
     TScaleSaveProc saveProc;
     TFormProc showingProc;
     TFormProc scaledProc;
@@ -397,37 +392,17 @@ void SetWindowScale(int scale, bool save)
         if (S().saveProc)
             S().saveProc(S().current);
     }
-    const std::vector<Listener> copy = S().listeners;
-    for (const Listener& l : copy)
-        if (l.owner && l.handler)
-            l.handler();
+    S().listeners.Notify();
 }
 
 void AddScaleListener(QObject* owner, std::function<void()> handler)
 {
-    if (!owner || !handler)
-        return;
-    auto& list = S().listeners;
-    for (auto it = list.begin(); it != list.end();) {
-        if (!it->owner)
-            it = list.erase(it);
-        else if (it->owner == owner)
-            return;
-        else
-            ++it;
-    }
-    list.push_back({QPointer<QObject>(owner), std::move(handler)});
+    S().listeners.Add(owner, std::move(handler));
 }
 
 void RemoveScaleListener(QObject* owner)
 {
-    auto& list = S().listeners;
-    for (auto it = list.begin(); it != list.end();) {
-        if (!it->owner || it->owner == owner)
-            it = list.erase(it);
-        else
-            ++it;
-    }
+    S().listeners.Remove(owner);
 }
 
 TScaleSaveProc& ScaleSaveProc() { return S().saveProc; }

@@ -1,6 +1,7 @@
 #include "ui/uAppTheme.h"
 
 #include "platform/uSettingsStore.h"
+#include "ui/uAppListeners.h"
 #include "ui/uAppFormFit.h"
 #include "ui/uAppGridGrouping.h"
 #include "ui/uAppLabelCopy.h"
@@ -13,22 +14,15 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QPalette>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
 #include <QWidget>
 #include <memory>
-#include <vector>
 
 namespace {
 
 const QString kThemeKey = QStringLiteral("TrybWygladu");
-
-struct Listener {
-    QPointer<QObject> owner;
-    std::function<void()> handler;
-};
 
 struct ThemeState {
     TAppThemeMode mode = TAppThemeMode::tmSystem;
@@ -37,7 +31,7 @@ struct ThemeState {
     bool systemPaletteKnown = false;
     bool systemPaletteDark = false;
     std::function<bool()> systemQuery;
-    std::vector<Listener> listeners;
+    TAppListeners listeners;
     QObject* watcher = nullptr;
 };
 
@@ -100,11 +94,7 @@ QPalette DarkPalette()
 
 void NotifyListeners()
 {
-    // A copy: a listener may add or remove listeners.
-    const std::vector<Listener> copy = S().listeners;
-    for (const Listener& l : copy)
-        if (l.owner && l.handler)
-            l.handler();
+    S().listeners.Notify();
 }
 
 // Follows the desktop's theme changes while the mode is "like the system".
@@ -235,38 +225,17 @@ QColor HintBackColor() { return S().dark ? QColor(56, 56, 56) : QColor(255, 255,
 
 void AddThemeListener(QObject* owner, std::function<void()> handler)
 {
-    if (!owner || !handler)
-        return;
-    auto& list = S().listeners;
-    for (auto it = list.begin(); it != list.end();) {
-        if (!it->owner)
-            it = list.erase(it);
-        else if (it->owner == owner)
-            return;
-        else
-            ++it;
-    }
-    list.push_back({QPointer<QObject>(owner), std::move(handler)});
+    S().listeners.Add(owner, std::move(handler));
 }
 
 void RemoveThemeListener(QObject* owner)
 {
-    auto& list = S().listeners;
-    for (auto it = list.begin(); it != list.end();) {
-        if (!it->owner || it->owner == owner)
-            it = list.erase(it);
-        else
-            ++it;
-    }
+    S().listeners.Remove(owner);
 }
 
 int ThemeListenerCount()
 {
-    int n = 0;
-    for (const Listener& l : S().listeners)
-        if (l.owner)
-            ++n;
-    return n;
+    return S().listeners.Count();
 }
 
 TAppThemeMode ReadThemeSetting()
