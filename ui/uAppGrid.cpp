@@ -186,6 +186,36 @@ QCollator PolishCollator()
     return c;
 }
 
+// Sum, minimum, maximum or average of the records' non-empty values, each read
+// as T. Total turns the accumulated T into the shown value, Mean the
+// accumulated T and the count of values. Without values only the sum has one
+// (zero).
+template <typename T, typename Read, typename Total, typename Mean>
+QVariant Summarize(const QVector<QVariant>& data, const std::vector<int>& records, TAppSummaryKind kind,
+                   Read read, Total total, Mean mean)
+{
+    T acc{};
+    qint64 count = 0;
+    for (int r : records) {
+        const QVariant& v = data[r];
+        if (IsNull(v))
+            continue;
+        const T x = read(v);
+        if (count == 0)
+            acc = x;
+        else if (kind == TAppSummaryKind::skMin)
+            acc = std::min(acc, x);
+        else if (kind == TAppSummaryKind::skMax)
+            acc = std::max(acc, x);
+        else
+            acc += x;
+        ++count;
+    }
+    if (count == 0 && kind != TAppSummaryKind::skSum)
+        return QVariant();
+    return kind == TAppSummaryKind::skAverage ? mean(acc, count) : total(acc);
+}
+
 }  // namespace
 
 QString FormatDisplayNumber(Currency value, const QString& format)
@@ -708,82 +738,30 @@ void TAppGridView::Aggregate(const std::vector<int>& records, const QList<TAppSu
             out[i] = QVariant(n);
             continue;
         }
-        qint64 count = 0;
-        if (col->ValueType == TAppValueType::Currency) {
+        const TAppSummaryKind kind = item.Kind;
+        switch (col->ValueType) {
+        case TAppValueType::Currency:
             // Money adds up exactly in ten-thousandths.
-            qint64 acc = 0;
-            bool any = false;
-            for (int r : records) {
-                const QVariant& v = data[r];
-                if (IsNull(v))
-                    continue;
-                const qint64 raw = v.value<Currency>().raw();
-                if (!any) {
-                    acc = raw;
-                    any = true;
-                    if (item.Kind == TAppSummaryKind::skSum || item.Kind == TAppSummaryKind::skAverage)
-                        acc = raw;
-                } else if (item.Kind == TAppSummaryKind::skMin)
-                    acc = std::min(acc, raw);
-                else if (item.Kind == TAppSummaryKind::skMax)
-                    acc = std::max(acc, raw);
-                else
-                    acc += raw;
-                ++count;
-            }
-            if (item.Kind == TAppSummaryKind::skAverage)
-                out[i] = count ? QVariant::fromValue(Currency::fromRaw(acc) / count) : QVariant();
-            else
-                out[i] = any || item.Kind == TAppSummaryKind::skSum ? QVariant::fromValue(Currency::fromRaw(acc))
-                                                                   : QVariant();
-        } else if (col->ValueType == TAppValueType::Integer) {
-            qint64 acc = 0;
-            bool any = false;
-            for (int r : records) {
-                const QVariant& v = data[r];
-                if (IsNull(v))
-                    continue;
-                const qint64 x = v.toLongLong();
-                if (!any) {
-                    acc = x;
-                    any = true;
-                } else if (item.Kind == TAppSummaryKind::skMin)
-                    acc = std::min(acc, x);
-                else if (item.Kind == TAppSummaryKind::skMax)
-                    acc = std::max(acc, x);
-                else
-                    acc += x;
-                ++count;
-            }
-            if (item.Kind == TAppSummaryKind::skAverage)
-                out[i] = count ? QVariant(double(acc) / double(count)) : QVariant();
-            else
-                out[i] = any || item.Kind == TAppSummaryKind::skSum ? QVariant(acc) : QVariant();
-        } else if (col->ValueType == TAppValueType::Float) {
-            double acc = 0;
-            bool any = false;
-            for (int r : records) {
-                const QVariant& v = data[r];
-                if (IsNull(v))
-                    continue;
-                const double x = v.toDouble();
-                if (!any) {
-                    acc = x;
-                    any = true;
-                } else if (item.Kind == TAppSummaryKind::skMin)
-                    acc = std::min(acc, x);
-                else if (item.Kind == TAppSummaryKind::skMax)
-                    acc = std::max(acc, x);
-                else
-                    acc += x;
-                ++count;
-            }
-            if (item.Kind == TAppSummaryKind::skAverage)
-                out[i] = count ? QVariant(acc / double(count)) : QVariant();
-            else
-                out[i] = any || item.Kind == TAppSummaryKind::skSum ? QVariant(acc) : QVariant();
-        } else {
+            out[i] = Summarize<qint64>(
+                data, records, kind, [](const QVariant& v) { return v.value<Currency>().raw(); },
+                [](qint64 acc) { return QVariant::fromValue(Currency::fromRaw(acc)); },
+                [](qint64 acc, qint64 count) { return QVariant::fromValue(Currency::fromRaw(acc) / count); });
+            break;
+        case TAppValueType::Integer:
+            out[i] = Summarize<qint64>(
+                data, records, kind, [](const QVariant& v) { return v.toLongLong(); },
+                [](qint64 acc) { return QVariant(acc); },
+                [](qint64 acc, qint64 count) { return QVariant(double(acc) / double(count)); });
+            break;
+        case TAppValueType::Float:
+            out[i] = Summarize<double>(
+                data, records, kind, [](const QVariant& v) { return v.toDouble(); },
+                [](double acc) { return QVariant(acc); },
+                [](double acc, qint64 count) { return QVariant(acc / double(count)); });
+            break;
+        default:
             out[i] = QVariant();
+            break;
         }
     }
 }
