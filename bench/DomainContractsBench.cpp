@@ -7,6 +7,7 @@
 #include "domain/uContractRates.h"
 #include "domain/uIndicatorRepository.h"
 #include "domain/uIndicatorService.h"
+#include "tests/domain/uContractCalcFixtures.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -22,36 +23,9 @@ Currency C(const char* text)
     return Currency::fromString(QString::fromLatin1(text));
 }
 
-TContractRates Rates2025()
-{
-    TContractRates r;
-    r.Date = QDate(2025, 3, 31);
-    r.PensionPayer = C("9.76");
-    r.PensionInsured = C("9.76");
-    r.DisabilityPayer = C("6.5");
-    r.DisabilityInsured = C("1.5");
-    r.Sickness = C("2.45");
-    r.Accident = C("1.67");
-    r.LaborFund = C("2.45");
-    r.Fgsp = C("0.1");
-    r.Health = C("9");
-    r.MinimumWage = C("4666");
-    r.MinimumHourlyRate = C("30.50");
-    r.AnnualPensionLimit = C("260190");
-    r.TaxRate = C("12");
-    r.AnnualReducingAmount = C("3600");
-    r.StandardCostPercent = C("20");
-    r.CopyrightCostPercent = C("50");
-    r.CopyrightCostLimit = C("120000");
-    r.ReliefLimit = C("85528");
-    r.LumpSumRate = C("12");
-    r.LumpSumThreshold = C("200");
-    return r;
-}
-
 void BM_ContractBillCalculation(benchmark::State& state)
 {
-    const TContractRates rates = Rates2025();
+    const TContractRates rates = ExampleContractRates();
     TCivilContract contract;
     contract.Kind = state.range(0) == 0 ? TContractKind::ckMandate : TContractKind::ckSpecificWork;
     contract.Amount = C("5000");

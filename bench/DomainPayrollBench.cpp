@@ -7,6 +7,7 @@
 #include "domain/uPayrollCalendar.h"
 #include "domain/uPayrollPrepare.h"
 #include "domain/uSicknessBase.h"
+#include "tests/domain/uPayrollCalcFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,29 +18,11 @@ Currency M(const char* text)
     return Currency::fromString(QString::fromLatin1(text));
 }
 
+// The example rates plus the amounts free from deductions, which the test
+// example leaves out.
 TPayrollRates Rates()
 {
-    TPayrollRates r;
-    r.PensionPayer = r.PensionInsured = M("9.76");
-    r.DisabilityPayer = M("6.5");
-    r.DisabilityInsured = M("1.5");
-    r.Sickness = M("2.45");
-    r.Accident = M("1.67");
-    r.LaborFund = M("2.45");
-    r.Fgsp = M("0.1");
-    r.Health = M("9");
-    r.MinimumWage = M("4666");
-    r.AnnualPensionLimit = M("260190");
-    r.TaxRate = M("12");
-    r.TaxRate2 = M("32");
-    r.TaxThreshold = M("120000");
-    r.AnnualReducingAmount = M("3600");
-    r.StandardCosts = M("250");
-    r.IncreasedCosts = M("300");
-    r.CopyrightCostPercent = M("50");
-    r.CopyrightCostLimit = M("120000");
-    r.ReliefLimit = M("85528");
-    r.HealthLimit2021 = true;
+    TPayrollRates r = ExamplePayrollRates();
     r.BenefitFreeAlimony = M("1000");
     r.BenefitFreeEnforcement = M("1200");
     return r;

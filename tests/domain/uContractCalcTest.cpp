@@ -2,6 +2,7 @@
 
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "uContractCalcFixtures.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -13,41 +14,13 @@ Currency C(const char* text)
     return Currency::fromString(QString::fromUtf8(text));
 }
 
-// The rates of the worked examples (2025).
-TContractRates ExampleRates()
-{
-    TContractRates r;
-    r.Date = QDate(2025, 3, 31);
-    r.PensionPayer = C("9.76");
-    r.PensionInsured = C("9.76");
-    r.DisabilityPayer = C("6.5");
-    r.DisabilityInsured = C("1.5");
-    r.Sickness = C("2.45");
-    r.Accident = C("1.67");
-    r.LaborFund = C("2.45");
-    r.Fgsp = C("0.1");
-    r.Health = C("9");
-    r.MinimumWage = C("4666");
-    r.MinimumHourlyRate = C("30.50");
-    r.AnnualPensionLimit = C("260190");
-    r.TaxRate = C("12");
-    r.AnnualReducingAmount = C("3600");
-    r.StandardCostPercent = C("20");
-    r.CopyrightCostPercent = C("50");
-    r.CopyrightCostLimit = C("120000");
-    r.ReliefLimit = C("85528");
-    r.LumpSumRate = C("12");
-    r.LumpSumThreshold = C("200");
-    return r;
-}
-
 struct Input {
     TContractBill bill;
     TCivilContract contract;
     TContractPerson person;
     TPersonStatement statement;
     TContractCalcContext context;
-    TContractRates rates = ExampleRates();
+    TContractRates rates = ExampleContractRates();
 };
 
 // A mandate of a fixed amount for a person aged 30, the only bill of its month.
@@ -334,7 +307,7 @@ TEST(ContractBillCalculation, NetIsGrossLessEveryDeductionOfTheContractor)
 
 TEST(ContractBillCalculation, HelperRules)
 {
-    const TContractRates rates = ExampleRates();
+    const TContractRates rates = ExampleContractRates();
     EXPECT_EQ(MonthlyReducingAmount(rates, TPit2Fraction::p2None), Currency());
     EXPECT_EQ(MonthlyReducingAmount(rates, TPit2Fraction::p2Twelfth), C("300"));
     EXPECT_EQ(MonthlyReducingAmount(rates, TPit2Fraction::p2TwentyFourth), C("150"));

@@ -1,4 +1,5 @@
 #include "domain/uPayrollCalc.h"
+#include "uPayrollCalcFixtures.h"
 #include "uPayrollTestSupport.h"
 
 #include <functional>
@@ -12,33 +13,6 @@ Currency M(const char* text)
     return Currency::fromString(QString::fromLatin1(text));
 }
 
-TPayrollRates ExampleRates()
-{
-    TPayrollRates r;
-    r.Date = QDate(2025, 1, 1);
-    r.PensionPayer = r.PensionInsured = M("9.76");
-    r.DisabilityPayer = M("6.5");
-    r.DisabilityInsured = M("1.5");
-    r.Sickness = M("2.45");
-    r.Accident = M("1.67");
-    r.LaborFund = M("2.45");
-    r.Fgsp = M("0.1");
-    r.Health = M("9");
-    r.MinimumWage = M("4666");
-    r.AnnualPensionLimit = M("260190");
-    r.TaxRate = M("12");
-    r.TaxRate2 = M("32");
-    r.TaxThreshold = M("120000");
-    r.AnnualReducingAmount = M("3600");
-    r.StandardCosts = M("250");
-    r.IncreasedCosts = M("300");
-    r.CopyrightCostPercent = M("50");
-    r.CopyrightCostLimit = M("120000");
-    r.ReliefLimit = M("85528");
-    r.HealthLimit2021 = true;
-    return r;
-}
-
 // The example employee: 30 years old, full time the whole month of January
 // 2025, PIT-2 for 1/12, no relief, no PPK, nothing before in the year.
 struct Case {
@@ -47,8 +21,8 @@ struct Case {
     TContractPerson person;
     TPersonStatement statement;
     TPayrollCalcContext context;
-    TPayrollRates monthRates = ExampleRates();
-    TPayrollRates payRates = ExampleRates();
+    TPayrollRates monthRates = ExamplePayrollRates();
+    TPayrollRates payRates = ExamplePayrollRates();
 
     explicit Case(const char* salary)
     {
@@ -368,7 +342,7 @@ TEST(PayrollCalc, NetMinimumWageHealthCapAndRatesHelpers)
 
 TEST(PayrollCalc, Warnings)
 {
-    const TPayrollRates rates = ExampleRates();
+    const TPayrollRates rates = ExamplePayrollRates();
     Case half("2000");
     half.item.WorkTimeNumerator = 1;
     half.item.WorkTimeDenominator = 2;
