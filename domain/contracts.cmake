@@ -1,6 +1,7 @@
 # Money helpers, civil contracts, indicators and their validation.
 list(APPEND DOMAIN_SOURCES
   uMoney.cpp uMoney.h
+  uRecordLists.h
   uIdentifiers.cpp uIdentifiers.h
   uCivilContract.cpp uCivilContract.h
   uCivilContractHelpers.cpp uCivilContractHelpers.h

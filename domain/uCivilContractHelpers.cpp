@@ -1,6 +1,7 @@
 #include "domain/uCivilContractHelpers.h"
 
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 
 namespace {
 
@@ -12,23 +13,6 @@ QString UpperAscii(const QString& text)
             c = QChar(c.unicode() - 32);
     }
     return r;
-}
-
-template <typename List>
-qsizetype IndexOfIdIn(const List& list, qint32 id)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].Id == id)
-            return i;
-    }
-    return -1;
-}
-
-template <typename List>
-void DeleteAt(List& list, qsizetype index)
-{
-    CheckArrayIndex(index, list.size() - 1);
-    list.removeAt(index);
 }
 
 }  // namespace
@@ -233,7 +217,7 @@ TPersonStatement TPersonStatementArrayHelper::StatementOn(const TPersonStatement
 
 void TPersonStatementArrayHelper::Delete(TPersonStatements& list, qsizetype index)
 {
-    DeleteAt(list, index);
+    DeleteRecordAt(list, index);
 }
 
 TCivilContract TCivilContractHelper::Normalized(const TCivilContract& c)
@@ -337,27 +321,27 @@ QString TContractPayerSettingsHelper::PayDayText(const TContractPayerSettings& s
 
 qsizetype TContractPersonArrayHelper::IndexOfId(const TContractPersons& list, qint32 id)
 {
-    return IndexOfIdIn(list, id);
+    return IndexOfRecordId(list, id);
 }
 
 void TCivilContractArrayHelper::Delete(TCivilContracts& list, qsizetype index)
 {
-    DeleteAt(list, index);
+    DeleteRecordAt(list, index);
 }
 
 qsizetype TCivilContractArrayHelper::IndexOfId(const TCivilContracts& list, qint32 id)
 {
-    return IndexOfIdIn(list, id);
+    return IndexOfRecordId(list, id);
 }
 
 void TContractBillArrayHelper::Delete(TContractBills& list, qsizetype index)
 {
-    DeleteAt(list, index);
+    DeleteRecordAt(list, index);
 }
 
 qsizetype TContractBillArrayHelper::IndexOfId(const TContractBills& list, qint32 id)
 {
-    return IndexOfIdIn(list, id);
+    return IndexOfRecordId(list, id);
 }
 
 Currency TContractBillArrayHelper::TotalGross(const TContractBills& list)

@@ -1,5 +1,6 @@
 #include "domain/uEmploymentContract.h"
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 
 
 namespace {
@@ -367,18 +368,12 @@ TEmploymentTerms TEmploymentChangeArrayHelper::TermsOn(const TEmploymentChanges&
 
 int TEmploymentChangeArrayHelper::IndexOfId(const TEmploymentChanges& changes, qint32 id)
 {
-    for (int i = 0; i < changes.size(); ++i)
-        if (changes[i].Id == id)
-            return i;
-    return -1;
+    return int(IndexOfRecordId(changes, id));
 }
 
 int TEmploymentContractArrayHelper::IndexOfId(const TEmploymentContracts& contracts, qint32 id)
 {
-    for (int i = 0; i < contracts.size(); ++i)
-        if (contracts[i].Id == id)
-            return i;
-    return -1;
+    return int(IndexOfRecordId(contracts, id));
 }
 
 QStringList TerminationModeCodes()

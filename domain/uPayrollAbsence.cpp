@@ -1,5 +1,6 @@
 #include "domain/uPayrollAbsence.h"
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 
 #include <QHash>
 #include <algorithm>
@@ -277,16 +278,12 @@ bool AbsenceOverlaps(const TAbsence& absence, const QDate& from, const QDate& to
 
 void TAbsenceArrayHelper::Delete(TAbsences& a, int index)
 {
-    CheckArrayIndex(index, a.size() - 1);
-    a.removeAt(index);
+    DeleteRecordAt(a, index);
 }
 
 int TAbsenceArrayHelper::IndexOf(const TAbsences& a, qint32 id)
 {
-    for (int i = 0; i < a.size(); ++i)
-        if (a[i].Id == id)
-            return i;
-    return -1;
+    return int(IndexOfRecordId(a, id));
 }
 
 TAbsenceDays TAbsenceDayArrayHelper::OfAbsence(const TAbsenceDays& a, qint32 absenceId)

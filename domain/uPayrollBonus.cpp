@@ -2,6 +2,7 @@
 
 #include "core/uDateTexts.h"
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 #include "domain/uPayrollAbsence.h"
 #include "domain/uPayrollError.h"
 
@@ -103,10 +104,7 @@ QString BonusTypeText(const TBonusType& type)
 
 int TBonusTypeArrayHelper::IndexOf(const TBonusTypes& types, qint32 id)
 {
-    for (qsizetype i = 0; i < types.size(); ++i)
-        if (types.at(i).Id == id)
-            return int(i);
-    return -1;
+    return int(IndexOfRecordId(types, id));
 }
 
 TBonusGrant NewBonusGrant(qint32 companyId, qint32 typeId, qint32 personId)
@@ -133,10 +131,7 @@ QString BonusGrantPayText(const TBonusGrant& grant)
 
 int TBonusGrantArrayHelper::IndexOf(const TBonusGrants& grants, qint32 id)
 {
-    for (qsizetype i = 0; i < grants.size(); ++i)
-        if (grants.at(i).Id == id)
-            return int(i);
-    return -1;
+    return int(IndexOfRecordId(grants, id));
 }
 
 void BonusPeriodDates(TBonusPeriod period, int year, int number, QDate& from, QDate& to)

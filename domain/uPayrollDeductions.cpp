@@ -1,6 +1,7 @@
 #include "domain/uPayrollDeductions.h"
 #include "domain/uIdentifiers.h"
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 
 #include <algorithm>
 #include <limits>
@@ -141,10 +142,7 @@ QString DeductionTitleText(const TDeductionTitle& title)
 
 int TDeductionTitleArrayHelper::IndexOf(const TDeductionTitles& a, qint32 id)
 {
-    for (int i = 0; i < a.size(); ++i)
-        if (a[i].Id == id)
-            return i;
-    return -1;
+    return int(IndexOfRecordId(a, id));
 }
 
 void AddItemDeductions(TDeductionMonth& month, const TPayrollItem& item)

@@ -1,5 +1,6 @@
 #include "domain/uPayrollItem.h"
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 
 namespace {
 struct TKindRow {
@@ -67,21 +68,6 @@ QDate LastDay(int year, int month)
     return first.isValid() ? QDate(year, month, first.daysInMonth()) : QDate();
 }
 
-template <typename T>
-int IndexOfIdIn(const QList<T>& a, qint32 id)
-{
-    for (int i = 0; i < a.size(); ++i)
-        if (a[i].Id == id)
-            return i;
-    return -1;
-}
-
-template <typename T>
-void DeleteAt(QList<T>& a, int index)
-{
-    CheckArrayIndex(index, a.size() - 1);
-    a.removeAt(index);
-}
 }  // namespace
 
 int TPayComponentKindHelper::Code(TPayComponentKind value)
@@ -367,7 +353,7 @@ bool TPayrollItemHelper::FullMonth(const TPayrollItem& item)
 
 void TPayComponentArrayHelper::Delete(TPayComponents& a, int index)
 {
-    DeleteAt(a, index);
+    DeleteRecordAt(a, index);
 }
 
 int TPayComponentArrayHelper::IndexOfAuto(const TPayComponents& a)
@@ -450,22 +436,22 @@ void TPayComponentArrayHelper::RemoveCalculated(TPayComponents& a)
 
 void TPayrollArrayHelper::Delete(TPayrolls& a, int index)
 {
-    DeleteAt(a, index);
+    DeleteRecordAt(a, index);
 }
 
 int TPayrollArrayHelper::IndexOfId(const TPayrolls& a, qint32 id)
 {
-    return IndexOfIdIn(a, id);
+    return int(IndexOfRecordId(a, id));
 }
 
 void TPayrollItemArrayHelper::Delete(TPayrollItems& a, int index)
 {
-    DeleteAt(a, index);
+    DeleteRecordAt(a, index);
 }
 
 int TPayrollItemArrayHelper::IndexOfId(const TPayrollItems& a, qint32 id)
 {
-    return IndexOfIdIn(a, id);
+    return int(IndexOfRecordId(a, id));
 }
 
 #define PELVO_SUM_ITEMS(expr)              \

@@ -1,6 +1,7 @@
 #include "domain/uPayrollJubilee.h"
 
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 #include "domain/uPayrollItem.h"
 
 #include <algorithm>
@@ -58,10 +59,7 @@ TJubileeThresholds TJubileeThresholdArrayHelper::Sorted(const TJubileeThresholds
 
 int TJubileeAwardArrayHelper::IndexOf(const TJubileeAwards& list, qint32 id)
 {
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (list.at(i).Id == id)
-            return int(i);
-    return -1;
+    return int(IndexOfRecordId(list, id));
 }
 
 int TJubileeAwardArrayHelper::IndexOfYears(const TJubileeAwards& list, qint32 personId, int years)
