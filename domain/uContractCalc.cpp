@@ -100,10 +100,7 @@ void CalculateContractBill(TContractBill& bill, const TCivilContract& contract, 
 
     // Social insurance.
     if (TContractInsuranceHelper::HasSocial(title)) {
-        const Currency cap = rates.AnnualPensionLimit > Zero
-            ? MaxAmount(Zero, rates.AnnualPensionLimit - context.YearPensionBaseBefore)
-            : g;
-        bill.PensionBase = MinAmount(g, cap);
+        bill.PensionBase = PensionBaseWithinLimit(g, rates.AnnualPensionLimit, context.YearPensionBaseBefore);
         bill.SocialBase = g;
         bill.PensionInsured = ApplyPercent(bill.PensionBase, rates.PensionInsured);
         bill.PensionPayer = ApplyPercent(bill.PensionBase, rates.PensionPayer);

@@ -44,6 +44,13 @@ Currency MinAmount(Currency a, Currency b)
     return b < a ? b : a;
 }
 
+Currency PensionBaseWithinLimit(Currency base, Currency annualLimit, Currency yearBaseBefore)
+{
+    if (annualLimit <= Currency())
+        return base;
+    return MinAmount(base, MaxAmount(Currency(), annualLimit - yearBaseBefore));
+}
+
 QString FormatMoney(Currency value)
 {
     const qint64 grosze = RoundAwayFromZero(value.raw(), 100) / 100;

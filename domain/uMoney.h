@@ -22,6 +22,10 @@ Currency ApplyPercent(Currency amount, Currency percent);
 Currency MaxAmount(Currency a, Currency b);
 // B when B < A, else A.
 Currency MinAmount(Currency a, Currency b);
+// The part of a pension and disability base that still fits under the annual
+// limit once yearBaseBefore has been counted in the year: never below zero, and
+// the whole base when no limit is set (annualLimit of zero or less).
+Currency PensionBaseWithinLimit(Currency base, Currency annualLimit, Currency yearBaseBefore);
 // The money text shown to users: "1 234,50 zł" (plain space between thousands,
 // decimal comma), whatever the user's locale.
 QString FormatMoney(Currency value);

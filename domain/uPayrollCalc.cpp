@@ -86,10 +86,7 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
     // 4. Social insurance.
     const QDate monthStart = FirstDayOfMonth(item.Year, item.Month);
     if (Z > Zero) {
-        const Currency room = monthRates.AnnualPensionLimit > Zero
-                                  ? MaxAmount(Zero, monthRates.AnnualPensionLimit - context.YearPensionBaseBefore)
-                                  : Z;
-        item.PensionBase = MinAmount(Z, room);
+        item.PensionBase = PensionBaseWithinLimit(Z, monthRates.AnnualPensionLimit, context.YearPensionBaseBefore);
         item.SocialBase = Z;
         item.PensionInsured = ApplyPercent(item.PensionBase, monthRates.PensionInsured);
         item.PensionPayer = ApplyPercent(item.PensionBase, monthRates.PensionPayer);
@@ -219,11 +216,9 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
     // 13. Pension and disability contributions on the maternity benefit (state budget).
     const Currency maternityAll = item.Maternity + item.ParentalTopUp;
     if (maternityAll > Zero) {
-        const Currency room =
-            monthRates.AnnualPensionLimit > Zero
-                ? MaxAmount(Zero, monthRates.AnnualPensionLimit - context.YearPensionBaseBefore - item.PensionBase)
-                : maternityAll;
-        item.MaternityPensionBase = MinAmount(maternityAll, room);
+        // The benefit fills what the pay left of the year's limit.
+        item.MaternityPensionBase = PensionBaseWithinLimit(maternityAll, monthRates.AnnualPensionLimit,
+                                                           context.YearPensionBaseBefore + item.PensionBase);
         item.MaternityPension =
             ApplyPercent(item.MaternityPensionBase, monthRates.PensionInsured + monthRates.PensionPayer);
         item.MaternityDisability =
