@@ -15,17 +15,6 @@
 #include <cstdlib>
 #include <typeinfo>
 
-namespace {
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long p = static_cast<long long>(a) * b;
-    const long long half = c / 2;
-    return static_cast<int>(p >= 0 ? (p + half) / c : -((-p + half) / c));
-}
-}  // namespace
-
 QRect WorkAreaAt(const QPoint& point)
 {
     QScreen* s = QGuiApplication::screenAt(point);

@@ -45,16 +45,6 @@ ScaleState& S()
     return s;
 }
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long p = static_cast<long long>(a) * b;
-    // Rounded to nearest, as the Windows routine does.
-    const long long half = c / 2;
-    return static_cast<int>(p >= 0 ? (p + half) / c : -((-p + half) / c));
-}
-
 void FormShown(QWidget* form);
 
 class TScaleHook : public QObject {
@@ -195,6 +185,16 @@ void ScaleTree(QWidget* root, int from, int to)
 }
 
 }  // namespace
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const long long p = static_cast<long long>(a) * b;
+    // Rounded to nearest, as the Windows routine does.
+    const long long half = c / 2;
+    return static_cast<int>(p >= 0 ? (p + half) / c : -((-p + half) / c));
+}
 
 int ScaleIndex(int scale)
 {

@@ -53,6 +53,9 @@ bool HasScaleMarker(const QWidget* form);
 void ScaleNewWidgets(QWidget* widget);
 // Scales a design-size length (96 dpi) to the given window's scale.
 int ScaledValue(const QWidget* widget, int designValue);
+// a × b / c through a 64-bit product, rounded to the nearest integer (halves
+// away from zero); -1 when c is 0. Every scaled or unscaled length uses it.
+int MulDiv(int a, int b, int c);
 
 void SetWindowScale(int scale, bool save);
 
