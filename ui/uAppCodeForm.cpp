@@ -49,14 +49,6 @@ void Paint(QLabel* l, const QColor& c)
     l->setPalette(p);
 }
 
-QString StripAccelerator(QString s)
-{
-    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    s.remove(u'&');
-    s.replace(QChar(1), u'&');
-    return s;
-}
-
 }  // namespace
 
 TStatusChangedProc& StatusChangedProc()

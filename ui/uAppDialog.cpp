@@ -27,6 +27,8 @@ TAppDialogShownHook& ShownHook()
 
 bool IsBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
+}  // namespace
+
 QString StripAccelerator(QString s)
 {
     s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
@@ -34,8 +36,6 @@ QString StripAccelerator(QString s)
     s.replace(QChar(1), u'&');
     return s;
 }
-
-}  // namespace
 
 QString DialogKindCaption(TAppDialogKind kind)
 {

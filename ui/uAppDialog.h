@@ -69,6 +69,8 @@ struct TAppDialogOptions {
 };
 
 QString DialogKindCaption(TAppDialogKind kind);
+// A caption as shown: "&" accelerator marks removed, "&&" kept as one "&".
+QString StripAccelerator(QString s);
 TAppIcon DialogKindIcon(TAppDialogKind kind);
 QString DefaultButtonCaption(TAppDialogButton button);
 TAppIcon DefaultButtonIcon(TAppDialogButton button);
