@@ -99,11 +99,9 @@ void SetHash(UsersBenchData& d, int iterations)
                   {{QStringLiteral("h"), HashPassword(QStringLiteral("haslo"))}});
 }
 
-// The whole sign-in with the prescribed hash (PBKDF2 600,000 rounds).
-void BM_SignInWithPrescribedHash(benchmark::State& state)
+// Signs user0500 in and opens company 42 once per iteration.
+void SignInLoop(benchmark::State& state, UsersBenchData& d)
 {
-    auto& d = Data();
-    SetHash(d, DefaultPasswordHashIterations);
     for (auto _ : state) {
         TUser user;
         if (d.Users->Authenticate(QStringLiteral("User0500"), QStringLiteral("haslo"), user) != lrSuccess)
@@ -112,6 +110,14 @@ void BM_SignInWithPrescribedHash(benchmark::State& state)
         benchmark::DoNotOptimize(user);
     }
 }
+
+// The whole sign-in with the prescribed hash (PBKDF2 600,000 rounds).
+void BM_SignInWithPrescribedHash(benchmark::State& state)
+{
+    auto& d = Data();
+    SetHash(d, DefaultPasswordHashIterations);
+    SignInLoop(state, d);
+}
 BENCHMARK(BM_SignInWithPrescribedHash)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Everything of the sign-in but the key derivation (1,000 rounds).
@@ -119,13 +125,7 @@ void BM_SignInApartFromPbkdf2(benchmark::State& state)
 {
     auto& d = Data();
     SetHash(d, MinPasswordHashIterations);
-    for (auto _ : state) {
-        TUser user;
-        if (d.Users->Authenticate(QStringLiteral("User0500"), QStringLiteral("haslo"), user) != lrSuccess)
-            state.SkipWithError("sign-in failed");
-        d.Users->ApplyCompany(user, 42);
-        benchmark::DoNotOptimize(user);
-    }
+    SignInLoop(state, d);
     SetPasswordHashIterations(DefaultPasswordHashIterations);
 }
 BENCHMARK(BM_SignInApartFromPbkdf2)->Unit(benchmark::kMillisecond);
