@@ -3,6 +3,7 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "domain/uIndicatorCatalogValues.h"
+#include "uIndicatorTestDatabase.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -17,21 +18,8 @@ Currency C(const char* text)
     return Currency::fromString(QString::fromUtf8(text));
 }
 
-class IndicatorRepositoryTest : public ::testing::Test {
+class IndicatorRepositoryTest : public TIndicatorDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        Db = std::make_unique<TdmDatabase>();
-        ASSERT_TRUE(Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=")
-                                        + Dir.filePath(QStringLiteral("Pelvo.db"))))
-            << Db->LastError().toStdString();
-        RegisterIndicatorSchemaSteps(Migrator);
-        QString error;
-        ASSERT_TRUE(Migrator.Migrate(Db.get(), error)) << error.toStdString();
-        Repo = std::make_unique<TIndicatorRepository>(Db.get());
-    }
-
     static TIndicatorValue Manual(const char* code, QDate from, const char* amount)
     {
         TIndicatorValue v;
@@ -52,11 +40,6 @@ protected:
             EXPECT_EQ(e.message().toStdString(), message.toStdString());
         }
     }
-
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmDatabase> Db;
-    TDbMigrator Migrator;
-    std::unique_ptr<TIndicatorRepository> Repo;
 };
 
 TEST_F(IndicatorRepositoryTest, SchemaHoldsTheBuiltInTaxLimits)

@@ -7,6 +7,7 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uContractRates.h"
 #include "domain/uIndicatorRepository.h"
+#include "uIndicatorTestDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,25 +22,16 @@ Currency C(const char* text)
     return Currency::fromString(QString::fromUtf8(text));
 }
 
-class IndicatorServiceTest : public ::testing::Test {
+class IndicatorServiceTest : public TIndicatorDatabaseTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        SetLogFileName(Dir.filePath(QStringLiteral("test.log")));
-        Db = std::make_unique<TdmDatabase>();
-        ASSERT_TRUE(Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=")
-                                        + Dir.filePath(QStringLiteral("Pelvo.db"))))
-            << Db->LastError().toStdString();
-        RegisterIndicatorSchemaSteps(Migrator);
-        QString error;
-        ASSERT_TRUE(Migrator.Migrate(Db.get(), error)) << error.toStdString();
-        Repo = std::make_unique<TIndicatorRepository>(Db.get());
+        TIndicatorDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Service = std::make_unique<TIndicatorService>(Repo.get());
         Service->SetCurrentUser(QStringLiteral("kadry"));
     }
-
-    void TearDown() override { SetLogFileName(QString()); }
 
     QString LogText() const
     {
@@ -68,10 +60,6 @@ protected:
         }
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmDatabase> Db;
-    TDbMigrator Migrator;
-    std::unique_ptr<TIndicatorRepository> Repo;
     std::unique_ptr<TIndicatorService> Service;
 };
 

@@ -6,6 +6,7 @@
 #include "core/uLog.h"
 #include "domain/uIndicatorRepository.h"
 #include "domain/uIndicatorService.h"
+#include "uIndicatorTestDatabase.h"
 #include "uPayrollTestSupport.h"
 
 #include <QTemporaryDir>
@@ -20,26 +21,17 @@ Currency M(const char* text)
     return Currency::fromString(QString::fromLatin1(text));
 }
 
-class PayrollRatesTest : public ::testing::Test {
+class PayrollRatesTest : public TIndicatorDatabaseTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        SetLogFileName(Dir.filePath(QStringLiteral("test.log")));
-        Db = std::make_unique<TdmDatabase>();
-        ASSERT_TRUE(Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") +
-                                        Dir.filePath(QStringLiteral("Pelvo.db"))))
-            << Db->LastError().toStdString();
-        RegisterIndicatorSchemaSteps(Migrator);
-        QString error;
-        ASSERT_TRUE(Migrator.Migrate(Db.get(), error)) << error.toStdString();
-        Repo = std::make_unique<TIndicatorRepository>(Db.get());
+        TIndicatorDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Service = std::make_unique<TIndicatorService>(Repo.get());
         Service->UpdateFromCatalog();
         Provider = std::make_shared<TIndicatorPayrollRates>([this] { return Service.get(); });
     }
-
-    void TearDown() override { SetLogFileName(QString()); }
 
     static void ExpectPayrollError(const std::function<void()>& f, const QString& message)
     {
@@ -51,10 +43,6 @@ protected:
         }
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmDatabase> Db;
-    TDbMigrator Migrator;
-    std::unique_ptr<TIndicatorRepository> Repo;
     std::unique_ptr<TIndicatorService> Service;
     IPayrollRatesProviderPtr Provider;
 };
