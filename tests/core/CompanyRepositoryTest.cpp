@@ -1,6 +1,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "tests/common/ExpectError.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -46,15 +47,6 @@ protected:
         c.Name = shortName;
         c.Email = email;
         return c;
-    }
-    static void ExpectError(const std::function<void()>& f, const QString& message)
-    {
-        try {
-            f();
-            ADD_FAILURE() << "no error, expected " << message.toStdString();
-        } catch (const ECompanyError& e) {
-            EXPECT_EQ(e.message(), message);
-        }
     }
 
     QTemporaryDir Dir;
@@ -105,24 +97,24 @@ TEST_F(CompanyRepositoryTest, DuplicatesAndKindChangesAreRefused)
     Repo->Save(alfa);
     Repo->Save(alfa);  // its own NIP is no duplicate
     TCompany twin = Business(QStringLiteral("Beta"), QStringLiteral("526-025-02-74"));
-    ExpectError([&] { Repo->Save(twin); }, QStringLiteral("Firma z NIP 526-025-02-74 już istnieje (Alfa)."));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->Save(twin); }, QStringLiteral("Firma z NIP 526-025-02-74 już istnieje (Alfa)."));
 
     TCompany r1 = Revenue(QStringLiteral("Jan"), QStringLiteral("jan@poczta.pl"));
     Repo->Save(r1);
     TCompany r2 = Revenue(QStringLiteral("Jan 2"), QStringLiteral("JAN@Poczta.PL"));
-    ExpectError([&] { Repo->Save(r2); }, QStringLiteral("Ewidencja przychodów dla adresu jan@poczta.pl już istnieje (Jan)."));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->Save(r2); }, QStringLiteral("Ewidencja przychodów dla adresu jan@poczta.pl już istnieje (Jan)."));
 
     TCompany changed = alfa;
     changed.Kind = ckRevenueRecords;
     changed.Nip.clear();
     changed.Email = QStringLiteral("alfa@firma.pl");
-    ExpectError([&] { Repo->Save(changed); },
-                QStringLiteral("Nie można zmienić rodzaju firmy Alfa (Działalność gospodarcza)."));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->Save(changed); },
+                                      QStringLiteral("Nie można zmienić rodzaju firmy Alfa (Działalność gospodarcza)."));
     TCompany gone = alfa;
     gone.Id = 77;
-    ExpectError([&] { Repo->Save(gone); }, QStringLiteral("Firma o identyfikatorze 77 nie istnieje - mogła zostać usunięta."));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->Save(gone); }, QStringLiteral("Firma o identyfikatorze 77 nie istnieje - mogła zostać usunięta."));
     TCompany invalid = Business(QStringLiteral("Gamma"), QStringLiteral("1234567890"));
-    ExpectError([&] { Repo->Save(invalid); }, QStringLiteral("NIP 123-456-78-90 jest niepoprawny - sprawdź cyfry."));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->Save(invalid); }, QStringLiteral("NIP 123-456-78-90 jest niepoprawny - sprawdź cyfry."));
     EXPECT_EQ(Repo->CompanyCount(), 2);
 }
 
@@ -155,8 +147,8 @@ TEST_F(CompanyRepositoryTest, ConflictingSaveBySecondConnection)
 
     // Deleted meanwhile: the message says so.
     Repo->Delete(c.Id);
-    ExpectError([&] { otherRepo.Save(theirs); },
-                QStringLiteral("Firma o identyfikatorze %1 nie istnieje - mogła zostać usunięta.").arg(c.Id));
+    ExpectErrorMessage<ECompanyError>([&] { otherRepo.Save(theirs); },
+                                      QStringLiteral("Firma o identyfikatorze %1 nie istnieje - mogła zostać usunięta.").arg(c.Id));
 }
 
 TEST_F(CompanyRepositoryTest, DatabaseRefusesDuplicatesItselfToo)
@@ -201,7 +193,7 @@ TEST_F(CompanyRepositoryTest, OddTextsAreStoredVerbatim)
     EXPECT_EQ(read.AddressLine1, QStringLiteral("'); DELETE FROM firma; --"));
     EXPECT_EQ(Repo->CompanyCount(), 1);
     TCompany tooLong = Business(QString(101, u'ż'), QStringLiteral("7251801126"));
-    ExpectError([&] { Repo->Save(tooLong); }, QStringLiteral("Skrócona nazwa może mieć najwyżej 100 znaków."));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->Save(tooLong); }, QStringLiteral("Skrócona nazwa może mieć najwyżej 100 znaków."));
 }
 
 TEST_F(CompanyRepositoryTest, DeleteAndRequireEditable)
@@ -210,7 +202,7 @@ TEST_F(CompanyRepositoryTest, DeleteAndRequireEditable)
     Repo->Save(c);
     EXPECT_NO_THROW(Repo->RequireEditable(c.Id));
     EXPECT_NO_THROW(Repo->RequireEditableMonth(c.Id, 2026, 1));
-    ExpectError([&] { Repo->RequireEditableDate(5, QDate(2026, 1, 1)); }, QStringLiteral("Firma o identyfikatorze 5 nie istnieje."));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->RequireEditableDate(5, QDate(2026, 1, 1)); }, QStringLiteral("Firma o identyfikatorze 5 nie istnieje."));
 
     Db->ExecSQL(QStringLiteral("CREATE TABLE ustawienia (id INTEGER PRIMARY KEY, id_firma INTEGER NOT NULL REFERENCES firma (id))"));
     Db->ExecSQL(QStringLiteral("INSERT INTO ustawienia (id_firma) VALUES (:f)"), {{QStringLiteral("f"), c.Id}});
@@ -225,7 +217,7 @@ TEST_F(CompanyRepositoryTest, DeleteAndRequireEditable)
     Db->ExecSQL(QStringLiteral("DELETE FROM ustawienia"));
     Repo->Delete(c.Id);
     EXPECT_EQ(Repo->CompanyCount(), 0);
-    ExpectError([&] { Repo->Delete(c.Id); }, QStringLiteral("Firma o identyfikatorze %1 nie istnieje.").arg(c.Id));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->Delete(c.Id); }, QStringLiteral("Firma o identyfikatorze %1 nie istnieje.").arg(c.Id));
 }
 
 TEST_F(CompanyRepositoryTest, ConstructionNeedsSupportedConnection)

@@ -4,6 +4,7 @@
 #include "core/uDbMigrator.h"
 #include "domain/uIndicatorCatalogValues.h"
 #include "uIndicatorTestDatabase.h"
+#include "tests/common/ExpectError.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -31,15 +32,6 @@ protected:
         return v;
     }
 
-    static void ExpectError(const std::function<void()>& f, const QString& message)
-    {
-        try {
-            f();
-            ADD_FAILURE() << "no error, expected " << message.toStdString();
-        } catch (const EIndicatorError& e) {
-            EXPECT_EQ(e.message().toStdString(), message.toStdString());
-        }
-    }
 };
 
 TEST_F(IndicatorRepositoryTest, SchemaHoldsTheBuiltInTaxLimits)
@@ -116,39 +108,39 @@ TEST_F(IndicatorRepositoryTest, RefusalsOfManualChanges)
     TIndicatorValue catalog;
     ASSERT_TRUE(Repo->FindValue(QStringLiteral("VAT_ZWOLNIENIE_PODMIOTOWE"), QDate(2025, 1, 1), catalog));
 
-    ExpectError([&] { TIndicatorValue v = Manual("   ", QDate(2025, 1, 1), "1"); Repo->SaveManual(v); },
-                QStringLiteral("Wybierz wskaźnik."));
-    ExpectError([&] { TIndicatorValue v = Manual("ZUS_CHOROBOWA", QDate(2025, 1, 1), "3"); Repo->SaveManual(v); },
-                QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już wpisana (Składka chorobowa: 2,45% od "
-                               "2025-01-01) - zmień istniejącą wartość."));
-    ExpectError([&] {
+    ExpectErrorMessage<EIndicatorError>([&] { TIndicatorValue v = Manual("   ", QDate(2025, 1, 1), "1"); Repo->SaveManual(v); },
+                                        QStringLiteral("Wybierz wskaźnik."));
+    ExpectErrorMessage<EIndicatorError>([&] { TIndicatorValue v = Manual("ZUS_CHOROBOWA", QDate(2025, 1, 1), "3"); Repo->SaveManual(v); },
+                                        QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już wpisana (Składka chorobowa: 2,45% od "
+                                                       "2025-01-01) - zmień istniejącą wartość."));
+    ExpectErrorMessage<EIndicatorError>([&] {
         TIndicatorValue v = Manual("VAT_ZWOLNIENIE_PODMIOTOWE", QDate(2025, 1, 1), "1000");
         Repo->SaveManual(v);
     },
-                QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już dostarczona przez Qir (Zwolnienie "
-                               "podmiotowe - limit sprzedaży: 200 000,00 zł od 2025-01-01) - nie można jej "
-                               "zastąpić wartością wpisaną ręcznie."));
-    ExpectError([&] {
+                                        QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już dostarczona przez Qir (Zwolnienie "
+                                                       "podmiotowe - limit sprzedaży: 200 000,00 zł od 2025-01-01) - nie można jej "
+                                                       "zastąpić wartością wpisaną ręcznie."));
+    ExpectErrorMessage<EIndicatorError>([&] {
         TIndicatorValue v = catalog;
         v.Value = C("1");
         Repo->SaveManual(v);
     },
-                QStringLiteral("Wartości dostarczonej przez Qir nie można zmieniać (Zwolnienie podmiotowe - limit "
-                               "sprzedaży: 200 000,00 zł od 2025-01-01)."));
-    ExpectError([&] { Repo->Delete(catalog.Id); },
-                QStringLiteral("Wartości dostarczonej przez Qir nie można usunąć (Zwolnienie podmiotowe - limit "
-                               "sprzedaży: 200 000,00 zł od 2025-01-01)."));
-    ExpectError([&] { Repo->Delete(999); },
-                QStringLiteral("Wartość wskaźnika o identyfikatorze 999 nie istnieje - mogła zostać usunięta."));
-    ExpectError([&] { TIndicatorValue v = Manual("ZUS_FGSP", QDate(2025, 1, 1), "1"); v.Id = 999; Repo->SaveManual(v); },
-                QStringLiteral("Wartość wskaźnika o identyfikatorze 999 nie istnieje - mogła zostać usunięta."));
+                                        QStringLiteral("Wartości dostarczonej przez Qir nie można zmieniać (Zwolnienie podmiotowe - limit "
+                                                       "sprzedaży: 200 000,00 zł od 2025-01-01)."));
+    ExpectErrorMessage<EIndicatorError>([&] { Repo->Delete(catalog.Id); },
+                                        QStringLiteral("Wartości dostarczonej przez Qir nie można usunąć (Zwolnienie podmiotowe - limit "
+                                                       "sprzedaży: 200 000,00 zł od 2025-01-01)."));
+    ExpectErrorMessage<EIndicatorError>([&] { Repo->Delete(999); },
+                                        QStringLiteral("Wartość wskaźnika o identyfikatorze 999 nie istnieje - mogła zostać usunięta."));
+    ExpectErrorMessage<EIndicatorError>([&] { TIndicatorValue v = Manual("ZUS_FGSP", QDate(2025, 1, 1), "1"); v.Id = 999; Repo->SaveManual(v); },
+                                        QStringLiteral("Wartość wskaźnika o identyfikatorze 999 nie istnieje - mogła zostać usunięta."));
     // Moving a value onto the day of another manual value is refused too.
     TIndicatorValue second = Manual("ZUS_CHOROBOWA", QDate(2026, 1, 1), "2.5");
     Repo->SaveManual(second);
     second.ValidFrom = QDate(2025, 1, 1);
-    ExpectError([&] { Repo->SaveManual(second); },
-                QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już wpisana (Składka chorobowa: 2,45% od "
-                               "2025-01-01) - zmień istniejącą wartość."));
+    ExpectErrorMessage<EIndicatorError>([&] { Repo->SaveManual(second); },
+                                        QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już wpisana (Składka chorobowa: 2,45% od "
+                                                       "2025-01-01) - zmień istniejącą wartość."));
     EXPECT_EQ(Repo->ValueCount(), 10);
 }
 
@@ -208,16 +200,16 @@ TEST_F(IndicatorRepositoryTest, CatalogueBatchWritesOnlyMissingValues)
 TEST_F(IndicatorRepositoryTest, CatalogueBatchRefusalsLeaveNothingWritten)
 {
     Db->StartTransaction();
-    ExpectError([&] { Repo->SaveCatalogValues(IndicatorCatalogValues()); },
-                QStringLiteral("Zapisu wartości wskaźników nie można wykonać w otwartej transakcji."));
+    ExpectErrorMessage<EIndicatorError>([&] { Repo->SaveCatalogValues(IndicatorCatalogValues()); },
+                                        QStringLiteral("Zapisu wartości wskaźników nie można wykonać w otwartej transakcji."));
     Db->Rollback();
     EXPECT_EQ(Repo->ValueCount(), 8);
 
     TIndicatorValues values = IndicatorCatalogValues();
     values[9].Value = Currency();
-    ExpectError([&] { Repo->SaveCatalogValues(values); },
-                QStringLiteral("Nieprawidłowa wartość wskaźnika DIETA_NOCLEG_RYCZALT od 2025-01-01: Wartość wskaźnika "
-                               "\"Ryczałt za nocleg (150% diety)\" musi być większa od zera."));
+    ExpectErrorMessage<EIndicatorError>([&] { Repo->SaveCatalogValues(values); },
+                                        QStringLiteral("Nieprawidłowa wartość wskaźnika DIETA_NOCLEG_RYCZALT od 2025-01-01: Wartość wskaźnika "
+                                                       "\"Ryczałt za nocleg (150% diety)\" musi być większa od zera."));
     EXPECT_EQ(Repo->ValueCount(), 8);
     EXPECT_FALSE(Db->InTransaction());
 

@@ -8,6 +8,7 @@
 #include "domain/uContractRates.h"
 #include "domain/uIndicatorRepository.h"
 #include "uIndicatorTestDatabase.h"
+#include "tests/common/ExpectError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,16 +50,6 @@ protected:
         return v;
     }
 
-    template <typename E>
-    static void ExpectError(const std::function<void()>& f, const QString& message)
-    {
-        try {
-            f();
-            ADD_FAILURE() << "no error, expected " << message.toStdString();
-        } catch (const E& e) {
-            EXPECT_EQ(e.message().toStdString(), message.toStdString());
-        }
-    }
 
     std::unique_ptr<TIndicatorService> Service;
 };
@@ -89,15 +80,15 @@ TEST_F(IndicatorServiceTest, CatalogueUpdateAddsMissingValuesOnce)
 TEST_F(IndicatorServiceTest, LookupMessages)
 {
     Service->UpdateFromCatalog();
-    ExpectError<EIndicatorError>(
+    ExpectErrorMessage<EIndicatorError>(
         [&] { Service->GetValue(QStringLiteral("PRZECIETNE_KWARTALNE"), QDate(2025, 12, 31)); },
         QStringLiteral("Brak wartości wskaźnika \"Przeciętne wynagrodzenie w gospodarce narodowej w kwartale\" "
                        "obowiązującej w dniu 2025-12-31 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
     // A row of a code the catalogue does not know is never used.
     Db->ExecSQL(QStringLiteral("INSERT INTO wskaznik_wartosc (kod, data_od, wartosc, zrodlo, data_wprowadzenia) "
                                "VALUES ('OBCY_KOD', '2025-01-01', 5, 2, '2025-01-01 10:00:00.000')"));
-    ExpectError<EIndicatorError>([&] { Service->GetValue(QStringLiteral("obcy_kod"), QDate(2025, 6, 1)); },
-                                 QStringLiteral("Nieznany wskaźnik \"obcy_kod\"."));
+    ExpectErrorMessage<EIndicatorError>([&] { Service->GetValue(QStringLiteral("obcy_kod"), QDate(2025, 6, 1)); },
+                                        QStringLiteral("Nieznany wskaźnik \"obcy_kod\"."));
     TIndicatorValue v;
     QString message;
     EXPECT_FALSE(Service->TryGetValue(QStringLiteral("OBCY_KOD"), QDate(2025, 6, 1), v, message));
@@ -147,9 +138,9 @@ TEST_F(IndicatorServiceTest, ManualAndBuiltInValuesTakeTurnsByDay)
     Service->DeleteManualValue(stored.Id);
     EXPECT_TRUE(LogText().contains(QStringLiteral("Wskaźniki: usunięto wartość ręczną - ")));
     EXPECT_EQ(Service->GetValue(QStringLiteral("ZUS_PODSTAWA"), QDate(2025, 6, 1)), C("5203.80"));
-    ExpectError<EIndicatorError>([&] { Service->DeleteManualValue(stored.Id); },
-                                 QStringLiteral("Wartość wskaźnika o identyfikatorze %1 nie istnieje - mogła zostać "
-                                                "usunięta.").arg(stored.Id));
+    ExpectErrorMessage<EIndicatorError>([&] { Service->DeleteManualValue(stored.Id); },
+                                        QStringLiteral("Wartość wskaźnika o identyfikatorze %1 nie istnieje - mogła zostać "
+                                                       "usunięta.").arg(stored.Id));
 }
 
 TEST_F(IndicatorServiceTest, BusinessOwnerContributions)
@@ -182,10 +173,10 @@ TEST_F(IndicatorServiceTest, BusinessOwnerContributions)
     // With sickness the preferential base gives 34.30.
     EXPECT_EQ(Service->ComputeZusContributions(QDate(2025, 1, 1), true, true).Sickness, C("34.30"));
 
-    ExpectError<EIndicatorError>([&] { Service->ComputeZusContributions(QDate(2024, 12, 31), false, false); },
-                                 QStringLiteral("Brak wartości wskaźnika \"Najniższa podstawa składek przedsiębiorcy "
-                                                "(60% prognozowanego przeciętnego wynagrodzenia)\" obowiązującej w "
-                                                "dniu 2024-12-31 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
+    ExpectErrorMessage<EIndicatorError>([&] { Service->ComputeZusContributions(QDate(2024, 12, 31), false, false); },
+                                        QStringLiteral("Brak wartości wskaźnika \"Najniższa podstawa składek przedsiębiorcy "
+                                                       "(60% prognozowanego przeciętnego wynagrodzenia)\" obowiązującej w "
+                                                       "dniu 2024-12-31 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
 }
 
 TEST_F(IndicatorServiceTest, RoundingToGroszeAndClock)
@@ -198,8 +189,8 @@ TEST_F(IndicatorServiceTest, RoundingToGroszeAndClock)
 
     Service->SetClock([] { return QDateTime(QDate(2026, 2, 3), QTime(23, 59)); });
     EXPECT_EQ(Service->Today(), QDate(2026, 2, 3));
-    ExpectError<EArgumentNullException>([] { TIndicatorService s(nullptr); },
-                                        QStringLiteral("Usługa wskaźników wymaga repozytorium."));
+    ExpectErrorMessage<EArgumentNullException>([] { TIndicatorService s(nullptr); },
+                                               QStringLiteral("Usługa wskaźników wymaga repozytorium."));
 }
 
 TEST_F(IndicatorServiceTest, FailedUpdateIsReportedNotRaised)
@@ -285,18 +276,18 @@ TEST_F(IndicatorServiceTest, ContractRatesNameTheFirstMissingIndicator)
     Service->UpdateFromCatalog();
     Db->ExecSQL(QStringLiteral("DELETE FROM wskaznik_wartosc WHERE kod IN ('ZUS_ZDROWOTNA', 'MINIMALNE_WYNAGRODZENIE')"));
     TIndicatorContractRates provider([this] { return Service.get(); });
-    ExpectError<ECivilContractError>(
+    ExpectErrorMessage<ECivilContractError>(
         [&] { provider.RatesOn(QDate(2025, 3, 31)); },
         QStringLiteral("Brak wartości wskaźnika „Składka zdrowotna” na dzień %1 - uzupełnij ją w oknie „Wskaźniki” "
                        "(wartość ręczna albo aktualizacja).")
             .arg(FormatAppDate(QDate(2025, 3, 31))));
 
     TIndicatorContractRates noService([] { return static_cast<TIndicatorService*>(nullptr); });
-    ExpectError<ECivilContractError>(
+    ExpectErrorMessage<ECivilContractError>(
         [&] { noService.RatesOn(QDate(2025, 3, 31)); },
         QStringLiteral("Brak modułu Wskaźniki - nie można wyliczyć składek i podatku rachunku."));
-    ExpectError<EArgumentNullException>([] { TIndicatorContractRates p{TIndicatorServiceFunc()}; },
-                                        QStringLiteral("Stawki umów wymagają modułu Wskaźniki."));
+    ExpectErrorMessage<EArgumentNullException>([] { TIndicatorContractRates p{TIndicatorServiceFunc()}; },
+                                               QStringLiteral("Stawki umów wymagają modułu Wskaźniki."));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "domain/uIndicatorRepository.h"
 #include "domain/uIndicatorService.h"
 #include "uIndicatorTestDatabase.h"
+#include "tests/common/ExpectError.h"
 #include "uPayrollTestSupport.h"
 
 #include <QTemporaryDir>
@@ -33,15 +34,6 @@ protected:
         Provider = std::make_shared<TIndicatorPayrollRates>([this] { return Service.get(); });
     }
 
-    static void ExpectPayrollError(const std::function<void()>& f, const QString& message)
-    {
-        try {
-            f();
-            ADD_FAILURE() << "no error, expected " << message.toStdString();
-        } catch (const EPayrollError& e) {
-            EXPECT_EQ(e.message(), message);
-        }
-    }
 
     std::unique_ptr<TIndicatorService> Service;
     IPayrollRatesProviderPtr Provider;
@@ -109,14 +101,14 @@ TEST_F(PayrollRatesTest, MissingValues)
 
     // The first missing required value in reading order is named by its catalogue name.
     Db->ExecSQL(QStringLiteral("DELETE FROM wskaznik_wartosc WHERE kod IN ('PIT_SKALA_PROG', 'KUP_PRACA', 'PIT_ULGI_LIMIT')"));
-    ExpectPayrollError([&] { Provider->RatesOn(QDate(2025, 3, 31)); },
-                       QStringLiteral("Brak wartości wskaźnika „Skala podatkowa - próg dochodu” na dzień %1 - uzupełnij "
-                                      "ją w oknie „Wskaźniki” (wartość ręczna albo aktualizacja).")
-                           .arg(FormatAppDate(QDate(2025, 3, 31))));
+    ExpectErrorMessage<EPayrollError>([&] { Provider->RatesOn(QDate(2025, 3, 31)); },
+                                      QStringLiteral("Brak wartości wskaźnika „Skala podatkowa - próg dochodu” na dzień %1 - uzupełnij "
+                                                     "ją w oknie „Wskaźniki” (wartość ręczna albo aktualizacja).")
+                                          .arg(FormatAppDate(QDate(2025, 3, 31))));
 
     TIndicatorPayrollRates noService([] { return static_cast<TIndicatorService*>(nullptr); });
-    ExpectPayrollError([&] { noService.RatesOn(QDate(2025, 3, 31)); },
-                       QStringLiteral("Brak modułu Wskaźniki - nie można wyliczyć składek i zaliczki na liście płac."));
+    ExpectErrorMessage<EPayrollError>([&] { noService.RatesOn(QDate(2025, 3, 31)); },
+                                      QStringLiteral("Brak modułu Wskaźniki - nie można wyliczyć składek i zaliczki na liście płac."));
     try {
         TIndicatorPayrollRates p{TIndicatorServiceFunc()};
         ADD_FAILURE() << "no error";

@@ -2,6 +2,7 @@
 
 #include "core/uLog.h"
 #include "users/uPasswordHash.h"
+#include "tests/common/ExpectError.h"
 
 #include <QFile>
 
@@ -73,15 +74,6 @@ protected:
         Repo->SaveRole(r);
         return r;
     }
-    static void ExpectUserError(const std::function<void()>& f, const QString& message)
-    {
-        try {
-            f();
-            ADD_FAILURE() << "no error, expected " << message.toStdString();
-        } catch (const EUserError& e) {
-            EXPECT_EQ(e.message(), message);
-        }
-    }
     QVariant Scalar(const QString& sql) { return Data.Db->GetValue(sql); }
 
     TestDatabase Data;
@@ -144,7 +136,7 @@ TEST_F(UserRepositoryTest, LoginBelongsToOneUser)
 {
     const TUser first = Stored(QStringLiteral("Kowalska"));
     TUser second = MakeUser(QStringLiteral("  KOWALSKA "));
-    ExpectUserError([&] { Repo->Save(second); }, QStringLiteral("Login \"KOWALSKA\" ma już inny użytkownik."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(second); }, QStringLiteral("Login \"KOWALSKA\" ma już inny użytkownik."));
     EXPECT_EQ(Repo->UserCount(), 1);
     // The user himself keeps his login when saved again.
     TUser again = first;
@@ -161,18 +153,18 @@ TEST_F(UserRepositoryTest, AtLeastOneActiveAdministratorRemains)
     const QString only = QStringLiteral("To jedyny aktywny administrator - nie można go wyłączyć ani odebrać mu uprawnień administratora.");
     TUser change = a;
     change.IsActive = false;
-    ExpectUserError([&] { Repo->Save(change); }, only);
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(change); }, only);
     change = a;
     change.IsAdmin = false;
-    ExpectUserError([&] { Repo->Save(change); }, only);
-    ExpectUserError([&] { Repo->Delete(a.Id); }, QStringLiteral("Nie można usunąć jedynego aktywnego administratora."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(change); }, only);
+    ExpectErrorMessage<EUserError>([&] { Repo->Delete(a.Id); }, QStringLiteral("Nie można usunąć jedynego aktywnego administratora."));
 
     TUser b = Stored(QStringLiteral("b"), true);
     change = a;
     change.IsActive = false;
     EXPECT_NO_THROW(Repo->Save(change));
     // Now b is the only one; an inactive administrator can be deleted.
-    ExpectUserError([&] { Repo->Delete(b.Id); }, QStringLiteral("Nie można usunąć jedynego aktywnego administratora."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Delete(b.Id); }, QStringLiteral("Nie można usunąć jedynego aktywnego administratora."));
     EXPECT_NO_THROW(Repo->Delete(a.Id));
     EXPECT_NO_THROW(Repo->Delete(clerk.Id));
     EXPECT_NO_THROW(Repo->Delete(4711));  // nothing there, nothing happens
@@ -223,16 +215,16 @@ TEST_F(UserRepositoryTest, RolesMustExistAndHeldRolesStay)
     const TUserRole payroll = StoredRole(QStringLiteral("Płace"));
     TUser u = MakeUser(QStringLiteral("jan"));
     u.RoleIds = {payroll.Id, 99};
-    ExpectUserError([&] { Repo->Save(u); }, QStringLiteral("Rola o identyfikatorze 99 nie istnieje - mogła zostać usunięta."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(u); }, QStringLiteral("Rola o identyfikatorze 99 nie istnieje - mogła zostać usunięta."));
     u.RoleIds = {};
     SetCompanyRole(u.CompanyRoles, 5, 77, true);
-    ExpectUserError([&] { Repo->Save(u); }, QStringLiteral("Rola o identyfikatorze 77 nie istnieje - mogła zostać usunięta."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(u); }, QStringLiteral("Rola o identyfikatorze 77 nie istnieje - mogła zostać usunięta."));
     EXPECT_EQ(Repo->UserCount(), 0);
 
     u.CompanyRoles = {{5, payroll.Id}};
     Repo->Save(u);
-    ExpectUserError([&] { Repo->DeleteRole(payroll.Id); },
-                    QStringLiteral("Rolę \"Płace\" mają użytkownicy: Pani jan (jan). Odbierz ją użytkownikom albo oznacz rolę jako nieaktywną."));
+    ExpectErrorMessage<EUserError>([&] { Repo->DeleteRole(payroll.Id); },
+                                   QStringLiteral("Rolę \"Płace\" mają użytkownicy: Pani jan (jan). Odbierz ją użytkownikom albo oznacz rolę jako nieaktywną."));
     // Roles apply per company once a company is applied.
     TUser read;
     ASSERT_TRUE(Repo->FindById(u.Id, read));
@@ -253,7 +245,7 @@ TEST_F(UserRepositoryTest, RoleNamesAreUniqueUpToCaseAndBlanks)
     EXPECT_EQ(r.Name, QStringLiteral("Główna Księgowa"));
     TUserRole twin;
     twin.Name = QStringLiteral(" główna księgowa ");
-    ExpectUserError([&] { Repo->SaveRole(twin); }, QStringLiteral("Rola \"główna księgowa\" już istnieje."));
+    ExpectErrorMessage<EUserError>([&] { Repo->SaveRole(twin); }, QStringLiteral("Rola \"główna księgowa\" już istnieje."));
     r.Description = QStringLiteral("Opis");
     EXPECT_NO_THROW(Repo->SaveRole(r));
     TUserRole read;
@@ -264,7 +256,7 @@ TEST_F(UserRepositoryTest, RoleNamesAreUniqueUpToCaseAndBlanks)
     TUserRole missing = r;
     missing.Id = 55;
     missing.Name = QStringLiteral("Inna");
-    ExpectUserError([&] { Repo->SaveRole(missing); }, QStringLiteral("Rola o identyfikatorze 55 nie istnieje - mogła zostać usunięta."));
+    ExpectErrorMessage<EUserError>([&] { Repo->SaveRole(missing); }, QStringLiteral("Rola o identyfikatorze 55 nie istnieje - mogła zostać usunięta."));
 }
 
 TEST_F(UserRepositoryTest, RightsAreStoredNormalised)
@@ -298,13 +290,13 @@ TEST_F(UserRepositoryTest, OddInputIsStoredVerbatimOrRefused)
 
     TUser tooLong = MakeUser(QStringLiteral("x"));
     tooLong.Notes = QString(1001, u'ą');
-    ExpectUserError([&] { Repo->Save(tooLong); }, QStringLiteral("Uwagi mogą mieć najwyżej 1000 znaków."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(tooLong); }, QStringLiteral("Uwagi mogą mieć najwyżej 1000 znaków."));
     tooLong.Notes.clear();
     tooLong.Login = QString(51, u'ł');
-    ExpectUserError([&] { Repo->Save(tooLong); }, QStringLiteral("Login może mieć najwyżej 50 znaków."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(tooLong); }, QStringLiteral("Login może mieć najwyżej 50 znaków."));
     TUser noHash = MakeUser(QStringLiteral("y"));
     noHash.PasswordHash = QStringLiteral("' OR '1'='1");
-    ExpectUserError([&] { Repo->Save(noHash); }, QStringLiteral("Ustaw hasło użytkownika."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(noHash); }, QStringLiteral("Ustaw hasło użytkownika."));
 }
 
 TEST_F(UserRepositoryTest, WindowScaleAndMissingUsers)
@@ -317,12 +309,12 @@ TEST_F(UserRepositoryTest, WindowScaleAndMissingUsers)
     TUser read;
     ASSERT_TRUE(Repo->FindById(u.Id, read));
     EXPECT_EQ(read.WindowScale, 150);
-    ExpectUserError([&] { Repo->SetWindowScale(99, 125); }, QStringLiteral("Użytkownik o identyfikatorze 99 nie istnieje."));
-    ExpectUserError([&] { Repo->ChangePassword(99, QStringLiteral("x")); }, QStringLiteral("Użytkownik o identyfikatorze 99 nie istnieje."));
+    ExpectErrorMessage<EUserError>([&] { Repo->SetWindowScale(99, 125); }, QStringLiteral("Użytkownik o identyfikatorze 99 nie istnieje."));
+    ExpectErrorMessage<EUserError>([&] { Repo->ChangePassword(99, QStringLiteral("x")); }, QStringLiteral("Użytkownik o identyfikatorze 99 nie istnieje."));
     TUser ghost = read;
     ghost.Id = 99;
     ghost.Login = QStringLiteral("ghost");
-    ExpectUserError([&] { Repo->Save(ghost); }, QStringLiteral("Użytkownik o identyfikatorze 99 nie istnieje - mógł zostać usunięty."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Save(ghost); }, QStringLiteral("Użytkownik o identyfikatorze 99 nie istnieje - mógł zostać usunięty."));
 }
 
 TEST_F(UserRepositoryTest, SaveJoinsTheCallersTransaction)
@@ -342,8 +334,8 @@ TEST_F(UserRepositoryTest, UsageChecksBlockDeletion)
     TUserRepository::RegisterUsageCheck(QStringLiteral("Umowy"), [&](TdmDatabase&, qint32 id) {
         return id == u.Id ? QStringLiteral("wystawił rachunki") : QString();
     });
-    ExpectUserError([&] { Repo->Delete(u.Id); },
-                    QStringLiteral("Nie można usunąć użytkownika Pani jan (jan): wystawił rachunki. Oznacz konto jako nieaktywne."));
+    ExpectErrorMessage<EUserError>([&] { Repo->Delete(u.Id); },
+                                   QStringLiteral("Nie można usunąć użytkownika Pani jan (jan): wystawił rachunki. Oznacz konto jako nieaktywne."));
     TUserRepository::UnregisterUsageCheck(QStringLiteral("UMOWY"));
     EXPECT_NO_THROW(Repo->Delete(u.Id));
     TUserRepository::ClearUsageChecks();
