@@ -3,8 +3,8 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "domain/uIndicatorCatalogValues.h"
-#include "uIndicatorTestDatabase.h"
 #include "tests/common/ExpectError.h"
+#include "uIndicatorTestDatabase.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

@@ -7,8 +7,8 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uContractRates.h"
 #include "domain/uIndicatorRepository.h"
-#include "uIndicatorTestDatabase.h"
 #include "tests/common/ExpectError.h"
+#include "uIndicatorTestDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,7 +49,6 @@ protected:
         Service->SaveManualValue(v);
         return v;
     }
-
 
     std::unique_ptr<TIndicatorService> Service;
 };

@@ -6,8 +6,8 @@
 #include "core/uLog.h"
 #include "domain/uIndicatorRepository.h"
 #include "domain/uIndicatorService.h"
-#include "uIndicatorTestDatabase.h"
 #include "tests/common/ExpectError.h"
+#include "uIndicatorTestDatabase.h"
 #include "uPayrollTestSupport.h"
 
 #include <QTemporaryDir>
@@ -33,7 +33,6 @@ protected:
         Service->UpdateFromCatalog();
         Provider = std::make_shared<TIndicatorPayrollRates>([this] { return Service.get(); });
     }
-
 
     std::unique_ptr<TIndicatorService> Service;
     IPayrollRatesProviderPtr Provider;
