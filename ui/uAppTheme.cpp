@@ -1,5 +1,9 @@
 #include "ui/uAppTheme.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include "platform/uSettingsStore.h"
 #include "ui/uAppListeners.h"
 #include "ui/uAppFormFit.h"
@@ -267,6 +271,24 @@ QString AppFontFamily()
 
 bool AppUiInitialized() { return S().styled; }
 
+namespace {
+
+// Qt's own windows (print preview and print dialogs, standard buttons, the
+// calendar) speak Polish like the rest of the program.
+void InstallQtTranslations()
+{
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    QLocale::setDefault(polish);
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(polish, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+}  // namespace
+
 void InitializeAppUi()
 {
     InstallScaleHook();
@@ -281,6 +303,7 @@ void InitializeAppUi()
     S().systemPaletteDark = PaletteLooksDark(QGuiApplication::palette());
     S().systemPaletteKnown = true;
     S().styled = true;
+    InstallQtTranslations();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont font(AppFontFamily());
     font.setPointSizeF(9);

@@ -1,6 +1,7 @@
 list(APPEND TESTS_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AppSampleForm.h
   ${CMAKE_CURRENT_LIST_DIR}/AppScreenshotTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppTranslationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppDialogTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppGridTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppGridLayoutTest.cpp
