@@ -1,6 +1,7 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "core/uLog.h"
+#include "tests/core/TempSqlite.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,11 +17,7 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         SetLogFileName(Dir.filePath(QStringLiteral("test.log")));
-        TDbConnectionParams p;
-        p.Provider = QStringLiteral("SQLite");
-        p.Database = Dir.filePath(QStringLiteral("m.db"));
-        p.SpecificOptions = QStringLiteral("SQLite.ForceCreateDatabase=True");
-        ASSERT_TRUE(Db.Connect(p)) << Db.LastError().toStdString();
+        ASSERT_TRUE(Db.Connect(NewSqliteParams(Dir.filePath(QStringLiteral("m.db"))))) << Db.LastError().toStdString();
     }
     void TearDown() override { SetLogFileName(QString()); }
 

@@ -3,6 +3,7 @@
 #include "core/uDbMigrator.h"
 #include "core/uLog.h"
 #include "core/uProgramParameters.h"
+#include "tests/core/TempSqlite.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,11 +19,7 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         SetLogFileName(Dir.filePath(QStringLiteral("test.log")));
-        TDbConnectionParams p;
-        p.Provider = QStringLiteral("SQLite");
-        p.Database = Dir.filePath(QStringLiteral("p.db"));
-        p.SpecificOptions = QStringLiteral("SQLite.ForceCreateDatabase=True");
-        ASSERT_TRUE(Db.Connect(p)) << Db.LastError().toStdString();
+        ASSERT_TRUE(Db.Connect(NewSqliteParams(Dir.filePath(QStringLiteral("p.db"))))) << Db.LastError().toStdString();
         TDbMigrator m;
         RegisterProgramParametersSchemaSteps(m);
         QString error;
