@@ -1,7 +1,7 @@
 #include "app/uProgramEntry.h"
 
 #include "app/uModuleRegistry.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "core/uPelvoSession.h"
 #include "core/uSessionStart.h"
 

@@ -14,7 +14,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
-#include "core/uLog.h"
+#include "core/uLogTable.h"
 #include "core/uPelvoSession.h"
 #include "core/uProgramParameters.h"
 #include "users/uPasswordHash.h"

@@ -2,7 +2,7 @@
 // appended and closed) and of the envelope's key derivation.
 #include "core/uDbConnectionConfig.h"
 #include "core/uFileEncryption.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "domain/uContractCalc.h"
-#include "domain/uContractRates.h"
-#include "domain/uIndicatorRepository.h"
-#include "domain/uIndicatorService.h"
-#include "tests/domain/uContractCalcFixtures.h"
+#include "domain/indicators/uContractRates.h"
+#include "domain/indicators/uIndicatorRepository.h"
+#include "domain/indicators/uIndicatorService.h"
+#include "tests/domain/ContractCalcFixtures.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

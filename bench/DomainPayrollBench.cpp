@@ -7,7 +7,7 @@
 #include "domain/uPayrollCalendar.h"
 #include "domain/uPayrollPrepare.h"
 #include "domain/uSicknessBase.h"
-#include "tests/domain/uPayrollCalcFixtures.h"
+#include "tests/domain/PayrollCalcFixtures.h"
 
 #include <benchmark/benchmark.h>
 

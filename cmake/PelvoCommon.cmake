@@ -82,3 +82,11 @@ function(pelvo_add_tests name sources_var)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# pelvo_add_test_folder(NAME [GUI] DEPS...): the test executable of the
+# current folder from every *Test.cpp and header in it.
+function(pelvo_add_test_folder name)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_TEST_FOLDER_SOURCES ${_srcs})
+  pelvo_add_tests(${name} _TEST_FOLDER_SOURCES ${ARGN})
+endfunction()

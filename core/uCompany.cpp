@@ -76,15 +76,6 @@ TCompany NewCompany(TCompanyKind kind)
     return c;
 }
 
-QString KeepDigits(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c.unicode() >= u'0' && c.unicode() <= u'9')
-            out.append(c);
-    return out;
-}
-
 TCompany TCompany::Normalized() const
 {
     TCompany c = *this;

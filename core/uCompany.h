@@ -3,7 +3,8 @@
 // applied before validation and storage, the validation with the field a
 // window focuses, and the number checks (NIP, REGON, BDO, e-mail).
 
-#include "core/uException.h"
+#include "base/uException.h"
+#include "base/uPolishText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -86,7 +87,6 @@ struct TCompanyArrayHelper {
     static int IndexOfId(const TCompanies& list, qint32 id);
 };
 
-QString KeepDigits(const QString& text);
 bool IsValidCompanyNip(const QString& nip);
 bool IsValidRegon(const QString& regon);
 bool IsValidBdo(const QString& bdo);

@@ -1,5 +1,7 @@
 #include "core/uCompanyRepository.h"
 
+#include "base/uPolishText.h"
+
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 
@@ -149,7 +151,7 @@ TCompanies TCompanyRepository::GetCompanies()
     while (q.next())
         list.append(ReadCompany(q));
     std::stable_sort(list.begin(), list.end(), [](const TCompany& a, const TCompany& b) {
-        const int c = TdmDatabase::ComparePolish(a.ShortName, b.ShortName, true, false);
+        const int c = ComparePolish(a.ShortName, b.ShortName, true);
         return c != 0 ? c < 0 : a.Id < b.Id;
     });
     return list;

@@ -1,5 +1,7 @@
 #include "core/uDataModule.h"
 
+#include "base/uPolishText.h"
+
 #include "core/uSqlCompactRuntime.h"
 #include "core/uSqlServerDiscovery.h"
 
@@ -26,7 +28,6 @@ QAtomicInteger<quint64> GConnectionCounter;
 
 QString Text(const char16_t* s) { return QString::fromUtf16(s); }
 
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool InList(const QString& name, std::initializer_list<const char16_t*> list)
 {
@@ -53,14 +54,12 @@ bool OptionIsTrue(const QString& options, const QString& prefixed, const QString
 
 // ---- Polish collation and functions on SQLite ----
 
-QLocale PolishLocale() { return QLocale(QLocale::Polish, QLocale::Poland); }
-
 struct TPolishCollation {
     QCollator Collator;
     bool FoldAccents;
-    TPolishCollation(bool ignoreCase, bool foldAccents) : Collator(PolishLocale()), FoldAccents(foldAccents)
+    TPolishCollation(bool ignoreCase, bool foldAccents)
+        : Collator(PolishCollator(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive)), FoldAccents(foldAccents)
     {
-        Collator.setCaseSensitivity(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
 };
 
@@ -73,8 +72,7 @@ int PolishCollate(void* arg, int len1, const void* s1, int len2, const void* s2)
     const QStringView a(static_cast<const char16_t*>(s1), len1 / 2);
     const QStringView b(static_cast<const char16_t*>(s2), len2 / 2);
     if (c->FoldAccents)
-        return Sign(c->Collator.compare(TdmDatabase::RemovePolishAccents(a.toString()),
-                                        TdmDatabase::RemovePolishAccents(b.toString())));
+        return Sign(c->Collator.compare(RemovePolishAccents(a), RemovePolishAccents(b)));
     return Sign(c->Collator.compare(a, b));
 }
 
@@ -97,7 +95,7 @@ void PolishFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     switch (*static_cast<TPolishFunction*>(sqlite3_user_data(ctx))) {
     case TPolishFunction::Upper: result = text.toUpper(); break;
     case TPolishFunction::Lower: result = text.toLower(); break;
-    case TPolishFunction::Unaccent: result = TdmDatabase::RemovePolishAccents(text); break;
+    case TPolishFunction::Unaccent: result = RemovePolishAccents(text); break;
     }
     sqlite3_result_text16(ctx, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
 }
@@ -399,8 +397,7 @@ bool TdmDatabase::GetServerList(const QString& provider, QStringList& list, QStr
         list = SortedUnique(names);
         return true;
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        const QString message = ex ? ex->message() : QString::fromUtf8(e.what());
+        const QString message = ExceptionMessage(e);
         if (message.contains(QStringLiteral("6118")))
             error = QStringLiteral("Nie można wyszukać serwerów: w sieci nie działa usługa przeglądania komputerów "
                                    "Windows (błąd 6118). Wpisz nazwę lub adres serwera ręcznie.");
@@ -568,30 +565,6 @@ bool TdmDatabase::BuildOdbcConnectionString(const TDbConnectionParams& params, Q
 }
 
 // ---------------------------------------------------------------- Polish text
-
-QString TdmDatabase::RemovePolishAccents(const QString& text)
-{
-    static const QString from = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
-    static const QString to = QStringLiteral("acelnoszzACELNOSZZ");
-    QString result = text;
-    for (QChar& ch : result) {
-        const qsizetype i = from.indexOf(ch);
-        if (i >= 0)
-            ch = to[i];
-    }
-    return result;
-}
-
-int TdmDatabase::ComparePolish(const QString& a, const QString& b, bool ignoreCase, bool ignoreAccents)
-{
-    thread_local std::unique_ptr<TPolishCollation> collators[2];
-    auto& c = collators[ignoreCase ? 1 : 0];
-    if (!c)
-        c = std::make_unique<TPolishCollation>(ignoreCase, false);
-    if (ignoreAccents)
-        return Sign(c->Collator.compare(RemovePolishAccents(a), RemovePolishAccents(b)));
-    return Sign(c->Collator.compare(a, b));
-}
 
 void TdmDatabase::RegisterSQLitePolishCollations(const QSqlDatabase& connection)
 {

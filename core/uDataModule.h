@@ -28,9 +28,9 @@
 // Binding a double is a compile error on purpose (money is Currency); wrap a
 // non-money double in QVariant explicitly.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "core/uDbConnectionConfig.h"
-#include "core/uException.h"
+#include "base/uException.h"
 #include "core/uSqlDialect.h"
 
 #include <QDate>
@@ -158,10 +158,7 @@ public:
     // Whether the FreeTDS driver can log in with the system's Kerberos ticket.
     static bool IntegratedLoginSupported();
 
-    // --- Polish text comparison ---
-    static QString RemovePolishAccents(const QString& text);
-    // Below, equal to or above 0 (-1, 0, +1), by the Polish collation.
-    static int ComparePolish(const QString& a, const QString& b, bool ignoreCase, bool ignoreAccents);
+    // --- Polish collations on SQLite (the comparison itself: base/uPolishText.h) ---
     // Install the collations / functions on an open SQLite connection.
     static void RegisterSQLitePolishCollations(const QSqlDatabase& connection);
     static void RegisterSQLitePolishFunctions(const QSqlDatabase& connection);

@@ -20,7 +20,7 @@
 // Keys and section names are compared without regard to case. Saving replaces
 // the file atomically; a failed save leaves the previous file untouched.
 
-#include "core/uException.h"
+#include "base/uException.h"
 
 #include <QList>
 #include <QString>

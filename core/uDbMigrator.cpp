@@ -1,7 +1,7 @@
 #include "core/uDbMigrator.h"
 
 #include "core/uDataModule.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "core/uSqlDialect.h"
 
 #include <QDateTime>
@@ -29,12 +29,6 @@ TSqlStatements WithoutBlank(const TSqlStatements& statements)
     return result;
 }
 
-QString MessageOf(const std::exception& e)
-{
-    if (auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
-}
 
 const TSqlStatements& StatementsFor(const TDbMigration& step, const QString& typeName)
 {
@@ -278,7 +272,7 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
     try {
         EnsureVersionTable(*db);
     } catch (const std::exception& e) {
-        error = QStringLiteral("Nie można utworzyć tabeli wersji bazy danych: ") + MessageOf(e);
+        error = QStringLiteral("Nie można utworzyć tabeli wersji bazy danych: ") + ExceptionMessage(e);
         LogError(error);
         return false;
     }
@@ -286,7 +280,7 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
     try {
         applied = AppliedKeys(*db);
     } catch (const std::exception& e) {
-        error = QStringLiteral("Nie można odczytać tabeli wersji bazy danych: ") + MessageOf(e);
+        error = QStringLiteral("Nie można odczytać tabeli wersji bazy danych: ") + ExceptionMessage(e);
         LogError(error);
         return false;
     }
@@ -304,7 +298,7 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
             Apply(*db, step);
         } catch (const std::exception& e) {
             error = QStringLiteral("Aktualizacja struktury bazy danych przerwana na kroku %1: %2")
-                        .arg(step.Text(), MessageOf(e));
+                        .arg(step.Text(), ExceptionMessage(e));
             LogError(error);
             return false;
         }

@@ -14,7 +14,7 @@
 //       });
 //   }
 
-#include "core/uException.h"
+#include "base/uException.h"
 
 #include <QList>
 #include <QString>

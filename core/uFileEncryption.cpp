@@ -1,6 +1,6 @@
 #include "core/uFileEncryption.h"
 
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "platform/uSettingsStore.h"
 
 #include <QRegularExpression>

@@ -19,7 +19,7 @@
 // be told apart. Derived keys and in-memory copies of the file secret are
 // wiped as soon as an operation ends, also after a failure.
 
-#include "core/uException.h"
+#include "base/uException.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
-#include "core/uLog.h"
+#include "core/uLogTable.h"
 #include "core/uProgramParameters.h"
 #include "core/uSessionStart.h"
 #include "core/uSqlCompactRuntime.h"
@@ -18,12 +18,6 @@ namespace {
 
 QAtomicInt GRestartRequested;
 
-QString MessageOf(const std::exception& e)
-{
-    if (auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
-}
 
 // Clears the field first, then frees what it held.
 template <typename T>
@@ -149,7 +143,7 @@ bool TPelvoApp::PrepareDatabase(TPelvoSession& session, bool& adminCreated, QStr
         if (!session.Parameters)
             session.Parameters = std::make_shared<TProgramParameters>(session.Database.get());
     } catch (const std::exception& e) {
-        error = QStringLiteral("Nie można przygotować kont użytkowników: ") + MessageOf(e);
+        error = QStringLiteral("Nie można przygotować kont użytkowników: ") + ExceptionMessage(e);
         return false;
     }
     try {
@@ -158,7 +152,7 @@ bool TPelvoApp::PrepareDatabase(TPelvoSession& session, bool& adminCreated, QStr
         if (Hooks().PrepareServices)
             Hooks().PrepareServices(session);
     } catch (const std::exception& e) {
-        error = QStringLiteral("Nie można przygotować firm, wskaźników, umów i list płac: ") + MessageOf(e);
+        error = QStringLiteral("Nie można przygotować firm, wskaźników, umów i list płac: ") + ExceptionMessage(e);
         return false;
     }
     if (adminCreated)
@@ -280,7 +274,7 @@ bool TPelvoApp::MeroltConnection(TDbConnectionParams& params, const QString& fol
         config.LoadFromFile(file);
         return config.GetDefault(params);
     } catch (const std::exception& e) {
-        LogWarning(QStringLiteral("Nie można odczytać połączeń Merolt: ") + MessageOf(e));
+        LogWarning(QStringLiteral("Nie można odczytać połączeń Merolt: ") + ExceptionMessage(e));
         params = TDbConnectionParams();
         return false;
     }
@@ -298,7 +292,7 @@ bool TPelvoApp::SaveConnection(const QString& configFileName, const TDbConnectio
         config.SaveToFile(configFileName);
         return true;
     } catch (const std::exception& e) {
-        error = QStringLiteral("Nie można zapisać pliku połączeń z bazą danych: ") + MessageOf(e);
+        error = QStringLiteral("Nie można zapisać pliku połączeń z bazą danych: ") + ExceptionMessage(e);
         return false;
     }
 }

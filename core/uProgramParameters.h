@@ -6,7 +6,7 @@
 // "1" and "0"; names are used exactly as written (no trimming, no change of
 // letter case).
 
-#include "core/uException.h"
+#include "base/uException.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
-#include "core/uLog.h"
+#include "core/uLogTable.h"
 #include "core/uSqlCompactRuntime.h"
 
 #include <QCoreApplication>
@@ -15,12 +15,6 @@
 
 namespace {
 
-QString MessageOf(const std::exception& e)
-{
-    if (auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
-}
 
 TStartupUi MakeDefaultUi()
 {
@@ -72,7 +66,7 @@ void TAppStartup::ShowException(const std::exception& e)
     if (dynamic_cast<const EAbort*>(&e))
         return;
     const QString className = ExceptionClassName(e);
-    const QString message = MessageOf(e);
+    const QString message = ExceptionMessage(e);
     LogError(QStringLiteral("Nieobsłużony błąd (%1): %2").arg(className, message));
     const QString shown = message.trimmed().isEmpty() ? QStringLiteral("Wystąpił nieoczekiwany błąd.") : message;
     const QString details =
@@ -123,7 +117,7 @@ bool TAppStartup::ConnectDefault(std::shared_ptr<TdmDatabase>& db, QString& conf
     try {
         config.LoadFromFile(configFileName);
     } catch (const std::exception& e) {
-        error = QStringLiteral("Nie można odczytać pliku połączeń z bazą danych: ") + MessageOf(e);
+        error = QStringLiteral("Nie można odczytać pliku połączeń z bazą danych: ") + ExceptionMessage(e);
         return false;
     }
     if (!config.GetDefault(params)) {
@@ -226,7 +220,7 @@ void TAppStartup::OpenUserLock(TdmDatabase* db, std::shared_ptr<TdmDatabase>& st
         lock = create(*connection, productCode);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Nie udało się przygotować blokady zalogowanego użytkownika (praca bez niej): ") +
-                 MessageOf(e));
+                 ExceptionMessage(e));
         lock.reset();
     }
 }
@@ -268,7 +262,7 @@ void TAppStartup::ReleaseConnections(TdmDatabase* db, TdmDatabase* station, cons
         try {
             releaseLock();
         } catch (const std::exception& e) {
-            LogError(QStringLiteral("Nie udało się zwolnić blokady zalogowanego użytkownika: ") + MessageOf(e));
+            LogError(QStringLiteral("Nie udało się zwolnić blokady zalogowanego użytkownika: ") + ExceptionMessage(e));
         }
     }
     Detach(db);

@@ -5,7 +5,7 @@
 // answers collected until a time-out. Blocking; meant for a background thread.
 // Keeps no state between calls.
 
-#include "core/uException.h"
+#include "base/uException.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-# Money helpers, civil contracts, indicators and their validation.
+# Money helpers, civil contracts and their validation.
 list(APPEND DOMAIN_SOURCES
   uMoney.cpp uMoney.h
   uRecordLists.h
@@ -7,9 +7,5 @@ list(APPEND DOMAIN_SOURCES
   uCivilContractHelpers.cpp uCivilContractHelpers.h
   uCivilContractAccess.cpp uCivilContractAccess.h
   uCivilContractValidation.cpp uCivilContractValidation.h
-  uContractCalc.cpp uContractCalc.h
-  uContractRates.cpp uContractRates.h
-  uIndicatorCatalog.cpp uIndicatorCatalog.h
-  uIndicatorCatalogValues.cpp uIndicatorCatalogValues.h
-  uIndicatorRepository.cpp uIndicatorRepository.h
-  uIndicatorService.cpp uIndicatorService.h)
+  uContractCalc.cpp uContractCalc.h)
+

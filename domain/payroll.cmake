@@ -1,6 +1,6 @@
 # Payroll records and calculations: calendar, schedules, employment contracts,
 # payroll items, absences, sickness base, preparation, validation, deductions,
-# gross to net and the payroll rates.
+# and gross to net.
 list(APPEND DOMAIN_SOURCES
   uPayrollError.h
   uPayrollCalendar.cpp uPayrollCalendar.h
@@ -15,5 +15,4 @@ list(APPEND DOMAIN_SOURCES
   uPayrollDeductions.cpp uPayrollDeductions.h
   uPpkRates.h
   uPayrollCalc.cpp uPayrollCalc.h
-  uPayrollRates.cpp uPayrollRates.h
 )

@@ -5,8 +5,8 @@
 // the enumerations used in them with captions and stored codes; the result of
 // every check and the list of fields a window may focus.
 
-#include "core/uCurrency.h"
-#include "core/uException.h"
+#include "base/uCurrency.h"
+#include "base/uException.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // catalogue, and the access record that tells a window what the signed-in
 // user may do there.
 
-#include "users/uUser.h"
+#include "base/uPermissions.h"
 
 #include <QString>
 
@@ -17,13 +17,6 @@ struct TCivilContractAccess {
     TUserPermissions Contracts;
     TUserPermissions Declarations;
 };
-
-// Registers both functions under the caller's group. The session start calls
-// it once, when "CIVIL_CONTRACTS" is not in the catalogue yet.
-void RegisterCivilContractFunctions(const QString& group);
-
-// The user's display name and effective rights on both functions.
-TCivilContractAccess CivilContractAccessFor(const TUser& user);
 
 struct TCivilContractAccessHelper {
     // Editing in the person, contract, bill and payer-settings windows.

@@ -1,6 +1,6 @@
 #include "domain/uCivilContractValidation.h"
 
-#include "core/uDateTexts.h"
+#include "base/uDateTexts.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uIdentifiers.h"
 #include "domain/uMoney.h"

@@ -3,7 +3,7 @@
 // enumerations stored with them, the ZUS dictionaries of the ways and legal
 // bases of ending employment, and the pure operations on these records.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollError.h"
 #include "domain/uWorkSchedule.h"
 

@@ -1,30 +1,15 @@
 #include "domain/uMoney.h"
 
-#include "core/uException.h"
-
-namespace {
-
-qint64 RoundAwayFromZero(qint64 raw, qint64 unit)
-{
-    const qint64 r = raw % unit;  // sign of raw
-    const qint64 b = raw - r;
-    if (r * 2 >= unit)
-        return b + unit;
-    if (r * 2 <= -unit)
-        return b - unit;
-    return b;
-}
-
-}  // namespace
+#include "base/uException.h"
 
 Currency RoundGrosze(Currency value)
 {
-    return Currency::fromRaw(RoundAwayFromZero(value.raw(), 100));
+    return Currency::fromRaw(RoundHalfAwayFromZero(value.raw(), 100));
 }
 
 Currency RoundZloty(Currency value)
 {
-    return Currency::fromRaw(RoundAwayFromZero(value.raw(), Currency::Scale));
+    return Currency::fromRaw(RoundHalfAwayFromZero(value.raw(), Currency::Scale));
 }
 
 Currency ApplyPercent(Currency amount, Currency percent)
@@ -53,7 +38,7 @@ Currency PensionBaseWithinLimit(Currency base, Currency annualLimit, Currency ye
 
 QString FormatMoney(Currency value)
 {
-    const qint64 grosze = RoundAwayFromZero(value.raw(), 100) / 100;
+    const qint64 grosze = RoundHalfAwayFromZero(value.raw(), 100) / 100;
     const bool negative = grosze < 0;
     const quint64 a = negative ? quint64(-(grosze + 1)) + 1 : quint64(grosze);
     const QString units = QString::number(a / 100);

@@ -3,7 +3,8 @@
 // and a payroll item round the same amount through the same functions, so
 // equal inputs give equal grosze.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
+#include "base/uPolishText.h"
 
 #include <QDate>
 #include <QString>
@@ -36,9 +37,6 @@ QString TrimBlanks(const QString& text);
 // Trims control characters and spaces at both ends and collapses runs of
 // spaces inside into one space (tabs inside stay).
 QString NormalizeSpaces(const QString& text);
-// Only the characters 0 to 9 of the text, in order. One function for the
-// whole program: it is defined with the company checks of the core.
-QString KeepDigits(const QString& text);
 // Raises ERangeError unless 0 <= index <= highIndex.
 void CheckArrayIndex(qsizetype index, qsizetype highIndex);
 // Birth date coded in the first six characters of a PESEL (the month field

@@ -6,7 +6,7 @@
 // period, paid as for leave, unpaid) with the pay rate and the counters the
 // later steps need. Pure functions; nothing here touches storage.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollError.h"
 
 #include <QDate>

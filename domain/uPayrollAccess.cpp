@@ -24,19 +24,3 @@ bool TPayrollAccessHelper::CanPrintPayrolls(const TPayrollAccess& access)
 {
     return access.Payrolls.contains(upPrint);
 }
-
-void RegisterPayrollFunctions(const QString& group)
-{
-    RegisterAppFunction(EmploymentContractsFunction, QStringLiteral("Pelvo - pracownicy i umowy o pracę"), group,
-                        DefaultAppFunctionPermissions);
-    RegisterAppFunction(PayrollsFunction, QStringLiteral("Płace - listy płac"), group, DefaultAppFunctionPermissions);
-}
-
-TPayrollAccess PayrollAccessFor(const TUser& user)
-{
-    TPayrollAccess a;
-    a.UserName = user.DisplayName();
-    a.Employment = user.EffectivePermissions(EmploymentContractsFunction);
-    a.Payrolls = user.EffectivePermissions(PayrollsFunction);
-    return a;
-}

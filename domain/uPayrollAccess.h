@@ -2,7 +2,7 @@
 // What the signed-in user may do in the payroll windows, and the two payroll
 // program functions to which rights are granted.
 
-#include "users/uUser.h"
+#include "base/uPermissions.h"
 
 #include <QString>
 
@@ -24,7 +24,3 @@ struct TPayrollAccessHelper {
     static bool CanDeletePayrolls(const TPayrollAccess& access);
     static bool CanPrintPayrolls(const TPayrollAccess& access);
 };
-
-// Registers the two payroll functions under the caller's group text.
-void RegisterPayrollFunctions(const QString& group);
-TPayrollAccess PayrollAccessFor(const TUser& user);

@@ -1,6 +1,6 @@
 #include "domain/uPayrollBonus.h"
 
-#include "core/uDateTexts.h"
+#include "base/uDateTexts.h"
 #include "domain/uMoney.h"
 #include "domain/uRecordLists.h"
 #include "domain/uPayrollAbsence.h"

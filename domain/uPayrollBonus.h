@@ -5,7 +5,7 @@
 // a period and paid on the payroll of a given month: captions, texts, period
 // arithmetic, the amount and the checks before saving.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollItem.h"
 #include "domain/uPayrollValidation.h"
 

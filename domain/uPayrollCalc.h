@@ -7,7 +7,7 @@
 // free from deductions, the deductions and the net pay; and the warnings shown
 // with an item. A pure function of its arguments.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uCivilContract.h"
 #include "domain/uEmploymentContract.h"
 #include "domain/uPayrollDeductions.h"

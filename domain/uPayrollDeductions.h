@@ -6,7 +6,7 @@
 // within the limits and free amounts of the labour code (art. 87, 87¹, 91, 108)
 // and of the benefit rules. The allocations compute in whole grosze.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollItem.h"
 #include "domain/uPayrollValidation.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The errors of the whole payroll module.
 
-#include "core/uException.h"
+#include "base/uException.h"
 
 // Every refusal and every error of the payroll module.
 class EPayrollError : public Exception { using Exception::Exception; };

@@ -4,7 +4,7 @@
 // net pay, with the enumerations stored with them and the small operations on
 // these records (defaults, texts, sums, due dates).
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uCivilContract.h"
 #include "domain/uEmploymentContract.h"
 #include "domain/uPayrollError.h"

@@ -4,7 +4,7 @@
 // person's seniority, the awards granted and the records of the award
 // forecast, with the award amount, texts and the checks before saving.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollValidation.h"
 #include "domain/uSeniority.h"
 

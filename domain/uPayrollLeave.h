@@ -7,7 +7,7 @@
 // leave used in the year and the cash equivalent for leave not taken.
 // Leave is held in hours: one day is 8 hours whatever the work-time fraction.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollAbsence.h"
 
 #include <QDate>

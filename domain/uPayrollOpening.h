@@ -5,7 +5,7 @@
 // pension base cap, relief limits, 50 % costs, overtime, sick-pay days and the
 // benefit period).
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uCivilContract.h"
 
 #include <QDate>

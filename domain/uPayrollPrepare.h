@@ -7,7 +7,7 @@
 // top-up of a maternity benefit to the parental-benefit amount. Also sets the
 // item's days, hours and norms. Pure functions.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uEmploymentContract.h"
 #include "domain/uPayrollAbsence.h"
 #include "domain/uPayrollItem.h"

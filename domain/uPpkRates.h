@@ -3,7 +3,7 @@
 // storage fills them from the PPK data and hands them to the payroll
 // calculation, which reads Active and the four percent rates.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 
 struct TPpkRates {
     bool Active = false;

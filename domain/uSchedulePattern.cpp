@@ -1,6 +1,6 @@
 #include "domain/uSchedulePattern.h"
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollCalendar.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "domain/uScheduleRule.h"
 
-#include "core/uDateTexts.h"
+#include "base/uDateTexts.h"
 #include "domain/uPayrollCalendar.h"
 
 #include <algorithm>

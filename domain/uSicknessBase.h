@@ -7,7 +7,7 @@
 // lowest base, the daily amount and the whole calendar months between two
 // incapacities. Pure functions.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uEmploymentContract.h"
 #include "domain/uPayrollItem.h"
 

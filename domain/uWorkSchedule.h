@@ -4,7 +4,7 @@
 // period and the minute arithmetic the working-time rules rest on. A point in
 // time is counted in absolute minutes: day number × 1440 + minute of the day.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollError.h"
 
 #include <QDate>

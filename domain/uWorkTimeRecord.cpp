@@ -1,6 +1,6 @@
 #include "domain/uWorkTimeRecord.h"
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 #include "domain/uPayrollCalendar.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "ui/uAppCheckList.h"
 
-#include "core/uException.h"
+#include "base/uException.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridGrouping.h"

@@ -1,7 +1,7 @@
 #include "ui/uAppDateRange.h"
 
-#include "core/uDateTexts.h"
-#include "core/uException.h"
+#include "base/uDateTexts.h"
+#include "base/uException.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppLayout.h"
 

@@ -3,7 +3,7 @@
 // empty = no date) and a number edit with the program's display formats whose
 // value is exact for money.
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 
 #include <QDate>
 #include <QDateEdit>

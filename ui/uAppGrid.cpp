@@ -1,6 +1,7 @@
 #include "ui/uAppGrid.h"
 
-#include "core/uDateTexts.h"
+#include "base/uDateTexts.h"
+#include "base/uPolishText.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -178,13 +179,7 @@ QString GroupKey(const QVariant& v, TAppValueType type)
     return v.toString();
 }
 
-QCollator PolishCollator()
-{
-    QCollator c{QLocale(QLocale::Polish, QLocale::Poland)};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    c.setNumericMode(true);
-    return c;
-}
+QCollator ListCollator() { return PolishCollator(Qt::CaseInsensitive, true); }
 
 // Sum, minimum, maximum or average of the records' non-empty values, each read
 // as T. Total turns the accumulated T into the shown value, Mean the
@@ -484,7 +479,7 @@ void TAppGridView::SetValue(int record, int column, const QVariant& value)
         return;
     FData[size_t(column)][record] = Coerce(value, col->ValueType);
     if (FFoldedValid[size_t(column)])
-        FFolded[size_t(column)][record] = DisplayText(record, column).toCaseFolded();
+        FFolded[size_t(column)][record] = FoldForSearch(DisplayText(record, column));
     RequestRebuild();
 }
 
@@ -553,7 +548,7 @@ QString TAppGridView::FoldedText(int record, int column) const
         QVector<QString>& texts = FFolded[c];
         texts.resize(FRecordCount);
         for (int r = 0; r < FRecordCount; ++r)
-            texts[r] = DisplayText(r, column).toCaseFolded();
+            texts[r] = FoldForSearch(DisplayText(r, column));
         FFoldedValid[c] = true;
     }
     return FFolded[c][record];
@@ -774,7 +769,7 @@ void TAppGridView::SortRecords(std::vector<int>& records) const
     const QVector<QVariant>& data = FData[size_t(FSortColumn)];
     const bool desc = FSortOrder == Qt::DescendingOrder;
     if (col->ValueType == TAppValueType::String) {
-        const QCollator coll = PolishCollator();
+        const QCollator coll = ListCollator();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(size_t(FRecordCount));
         std::vector<int> pos(size_t(FRecordCount), -1);
@@ -788,7 +783,7 @@ void TAppGridView::SortRecords(std::vector<int>& records) const
         });
         return;
     }
-    const QCollator coll = PolishCollator();
+    const QCollator coll = ListCollator();
     std::stable_sort(records.begin(), records.end(), [&](int a, int b) {
         const int c = CompareValues(data[a], data[b], col->ValueType, coll);
         return desc ? c > 0 : c < 0;
@@ -820,7 +815,7 @@ void TAppGridView::BuildGroups(int parent, int level, const std::vector<int>& re
     std::vector<int> order(buckets.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    const QCollator coll = PolishCollator();
+    const QCollator coll = ListCollator();
     const bool desc = FSortColumn == colId && FSortOrder == Qt::DescendingOrder;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const int c = CompareValues(data[firstRecord[size_t(a)]], data[firstRecord[size_t(b)]], col->ValueType, coll);
@@ -872,7 +867,7 @@ void TAppGridView::Rebuild()
         FTopGroups.clear();
         FRecordGroup.assign(size_t(FRecordCount), -1);
         FRecordRow.assign(size_t(FRecordCount), -1);
-        const QString folded = FFindText.trimmed().toCaseFolded();
+        const QString folded = FoldForSearch(FFindText.trimmed());
         FFiltered.reserve(size_t(FRecordCount));
         if (folded.isEmpty()) {
             for (int r = 0; r < FRecordCount; ++r)

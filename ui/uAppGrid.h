@@ -6,7 +6,7 @@
 // (columns, records, grouping, summaries); TAppGrid is the control that
 // shows it (grouping panel, rows, footer).
 
-#include "core/uCurrency.h"
+#include "base/uCurrency.h"
 
 #include <QAbstractItemModel>
 #include <QDate>

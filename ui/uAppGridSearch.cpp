@@ -1,6 +1,6 @@
 #include "ui/uAppGridSearch.h"
 
-#include "core/uException.h"
+#include "base/uException.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppLayout.h"
 

@@ -1,6 +1,6 @@
 #include "ui/uAppIcons.h"
 
-#include "core/uException.h"
+#include "base/uException.h"
 
 #include <QAbstractButton>
 #include <QAction>

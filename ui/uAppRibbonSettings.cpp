@@ -1,6 +1,6 @@
 #include "ui/uAppRibbonSettings.h"
 
-#include "core/uException.h"
+#include "base/uException.h"
 #include "ui/uAppScale.h"
 
 #include <QGroupBox>

@@ -10,8 +10,8 @@
 // geometry is in pixels of that device, relative to the top-left corner of
 // the printable area (inside the margins).
 
-#include "core/uException.h"
-#include "ui/uPrintDocument.h"
+#include "base/uException.h"
+#include "base/uPrintDocument.h"
 
 #include <QDateTime>
 #include <QFont>

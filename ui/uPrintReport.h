@@ -3,7 +3,7 @@
 // which the user prints or saves a PDF, printed directly, or written to a
 // PDF file with its fonts embedded. Modules print with ShowDocument alone.
 
-#include "ui/uPrintDocument.h"
+#include "base/uPrintDocument.h"
 #include "ui/uPrintLayout.h"
 
 #include <QDateTime>

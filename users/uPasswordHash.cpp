@@ -1,6 +1,6 @@
 #include "users/uPasswordHash.h"
 
-#include "core/uException.h"
+#include "base/uException.h"
 #include "core/uFileEncryption.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "users/uRememberedLogin.h"
 
 #include "core/uDataModule.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "users/uUserCrypto.h"
 
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 
 bool TPelvoSessionQueries::CanEditCompany(qint32 selectedCompanyId, const TCompanyRepository* companies)
 {
@@ -37,9 +37,7 @@ QStringList TPelvoSessionQueries::TaxOfficeNames(const TTaxOfficeTextsProc& dict
         if (dictionary)
             dictionary(texts);
     } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        LogWarning(QStringLiteral("Nie można odczytać słownika urzędów skarbowych: ")
-                   + (own ? own->message() : QString::fromLocal8Bit(e.what())));
+        LogWarning(QStringLiteral("Nie można odczytać słownika urzędów skarbowych: ") + ExceptionMessage(e));
     }
     return texts;
 }

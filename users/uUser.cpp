@@ -1,8 +1,9 @@
 #include "users/uUser.h"
 
+#include "base/uPolishText.h"
+
 #include "users/uPasswordHash.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <algorithm>
 
@@ -460,12 +461,7 @@ bool ContainsWhiteSpace(const QString& text)
 
 int CompareTextLocaleInsensitive(const QString& a, const QString& b)
 {
-    static thread_local QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Polish, QLocale::Poland)};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator.compare(a, b);
+    return ComparePolish(a, b, true);
 }
 
 // ---------------------------------------------------------------- validation

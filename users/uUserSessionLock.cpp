@@ -1,9 +1,9 @@
 #include "users/uUserSessionLock.h"
 
 #include "core/uDataModule.h"
-#include "core/uDateTexts.h"
+#include "base/uDateTexts.h"
 #include "core/uDbMigrator.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "users/uUserCrypto.h"
 
 #include <QCryptographicHash>
@@ -456,8 +456,7 @@ bool TUserSessionLock::CheckLogin(const TUser& user, QString& message)
         LogWarning(QStringLiteral("Odmowa logowania - użytkownik %1 jest już zalogowany%2.").arg(user.Login, suffix));
         return false;
     } catch (const std::exception& e) {
-        const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
-                                                                 : QString::fromLocal8Bit(e.what());
+        const QString text = ExceptionMessage(e);
         LogError(QStringLiteral("Nie udało się sprawdzić, czy użytkownik %1 jest już zalogowany: %2").arg(user.Login, text));
         message.clear();
         return true;

@@ -12,7 +12,7 @@
 // on which computer and since when (UTC), and carries the takeover or logout
 // request another program leaves there; the holder's session watch reads it.
 
-#include "core/uException.h"
+#include "base/uException.h"
 #include "users/uUser.h"
 
 #include <QDateTime>

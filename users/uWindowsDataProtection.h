@@ -5,7 +5,7 @@
 // can no longer be read (another user's key, damaged data) is deleted when
 // it is read.
 
-#include "core/uException.h"
+#include "base/uException.h"
 
 #include <QByteArray>
 #include <QString>

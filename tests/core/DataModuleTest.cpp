@@ -1,6 +1,7 @@
 #include "core/uDataModule.h"
+#include "base/uPolishText.h"
 #include "core/uDbMigrator.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "core/uSqlCompactRuntime.h"
 
 #include <QDir>
@@ -87,13 +88,13 @@ TEST_F(SqliteTest, CollationsAndFunctionsCompareAsPolishReaderExpects)
 
 TEST(PolishText, RemoveAccentsAndCompare)
 {
-    EXPECT_EQ(TdmDatabase::RemovePolishAccents(S(u"Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ é")),
+    EXPECT_EQ(RemovePolishAccents(S(u"Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ é")),
               S(u"Zazolc gesla jazn ACELNOSZZ é"));
-    EXPECT_LT(TdmDatabase::ComparePolish(S(u"Lublin"), S(u"Łódź"), false, false), 0);
-    EXPECT_GT(TdmDatabase::ComparePolish(S(u"Mława"), S(u"Łódź"), false, false), 0);
-    EXPECT_EQ(TdmDatabase::ComparePolish(S(u"łódź"), S(u"LODZ"), true, true), 0);
-    EXPECT_NE(TdmDatabase::ComparePolish(S(u"łódź"), S(u"LODZ"), true, false), 0);
-    EXPECT_NE(TdmDatabase::ComparePolish(S(u"łódź"), S(u"Łódź"), false, false), 0);
+    EXPECT_LT(ComparePolish(S(u"Lublin"), S(u"Łódź"), false, false), 0);
+    EXPECT_GT(ComparePolish(S(u"Mława"), S(u"Łódź"), false, false), 0);
+    EXPECT_EQ(ComparePolish(S(u"łódź"), S(u"LODZ"), true, true), 0);
+    EXPECT_NE(ComparePolish(S(u"łódź"), S(u"LODZ"), true, false), 0);
+    EXPECT_NE(ComparePolish(S(u"łódź"), S(u"Łódź"), false, false), 0);
 }
 
 TEST_F(SqliteTest, EverySqliteConnectionHasForeignKeysAndPolishCollations)

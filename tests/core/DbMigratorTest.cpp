@@ -1,6 +1,6 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "tests/core/TempSqlite.h"
 
 #include <QFile>

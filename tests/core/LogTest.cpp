@@ -1,5 +1,5 @@
-#include "core/uException.h"
-#include "core/uLog.h"
+#include "base/uException.h"
+#include "core/uLogTable.h"
 
 #include <QCoreApplication>
 #include <QDir>

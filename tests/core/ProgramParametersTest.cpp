@@ -1,7 +1,7 @@
 #include "core/uDataModule.h"
-#include "core/uDateTexts.h"
+#include "base/uDateTexts.h"
 #include "core/uDbMigrator.h"
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "core/uProgramParameters.h"
 #include "tests/core/TempSqlite.h"
 

@@ -1,4 +1,4 @@
-#include "core/uException.h"
+#include "base/uException.h"
 #include "ui/uAppCheckList.h"
 #include "ui/uAppGrid.h"
 

@@ -1,4 +1,4 @@
-#include "core/uException.h"
+#include "base/uException.h"
 #include "ui/uAppDateRange.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppLayout.h"

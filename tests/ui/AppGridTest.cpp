@@ -1,4 +1,4 @@
-#include "core/uException.h"
+#include "base/uException.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppGridGrouping.h"
 #include "ui/uAppGridSearch.h"

@@ -1,5 +1,5 @@
 #include "platform/uSettingsStore.h"
-#include "core/uException.h"
+#include "base/uException.h"
 #include "ui/uAppIcons.h"
 #include "ui/uAppRibbonSettings.h"
 #include "ui/uAppScale.h"

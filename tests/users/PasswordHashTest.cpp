@@ -1,5 +1,5 @@
 #include "users/uPasswordHash.h"
-#include "core/uException.h"
+#include "base/uException.h"
 
 #include <QProcess>
 #include <QStandardPaths>

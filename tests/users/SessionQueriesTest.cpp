@@ -1,6 +1,6 @@
 #include "UserTestSupport.h"
 
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "users/uSessionQueries.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "UserTestSupport.h"
 
-#include "core/uLog.h"
+#include "base/uLog.h"
 #include "users/uPasswordHash.h"
 #include "tests/common/ExpectError.h"
 

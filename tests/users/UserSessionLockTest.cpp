@@ -1,7 +1,7 @@
 #include "UserTestSupport.h"
 
-#include "core/uDateTexts.h"
-#include "core/uLog.h"
+#include "base/uDateTexts.h"
+#include "base/uLog.h"
 #include "users/uPasswordHash.h"
 
 #include <QElapsedTimer>

@@ -1,0 +1,324 @@
+#include "base/uLog.h"
+
+#include "base/uException.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRecursiveMutex>
+#include <QSysInfo>
+#include <QThread>
+#include <QVariant>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int MaxAttempts = 6;
+const char Preamble[] = "\xEF\xBB\xBF";
+constexpr qint64 PreambleSize = 3;
+
+struct TLogState {
+    // Recursive so that a message handler that logs from inside a write (for
+    // example a Qt warning raised by the insert) cannot dead-lock the program.
+    QRecursiveMutex Lock;
+    bool Initialised = false;
+    QString ProgramName;
+    QString ComputerName;
+    QString UserName;
+    QString DefaultFileName;
+    QString FileNameOverride;
+    TLogRowWriter RowWriter;
+    std::atomic<int> RetryDelayMs{250};
+};
+
+TLogState& State()
+{
+    static TLogState state;
+    return state;
+}
+
+thread_local int tWriteDepth = 0;
+
+QString ExecutablePath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+#ifdef Q_OS_LINUX
+    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!target.isEmpty())
+        return target;
+#endif
+    return QDir::currentPath() + QStringLiteral("/Pelvo");
+}
+
+QString FirstEnv(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+// Called with the lock held.
+void EnsureInitialised(TLogState& s)
+{
+    if (s.Initialised)
+        return;
+    const QFileInfo exe(ExecutablePath());
+    s.ProgramName = exe.completeBaseName();
+    if (s.ProgramName.isEmpty())
+        s.ProgramName = QStringLiteral("Pelvo");
+    s.DefaultFileName = exe.absolutePath() + u'/' + s.ProgramName + QStringLiteral(".log");
+    s.ComputerName = FirstEnv({"COMPUTERNAME", "HOSTNAME"});
+    if (s.ComputerName.isEmpty())
+        s.ComputerName = QSysInfo::machineHostName();
+    s.UserName = FirstEnv({"USERNAME", "USER", "LOGNAME"});
+    s.Initialised = true;
+}
+
+QString CurrentFileName(TLogState& s)
+{
+    EnsureInitialised(s);
+    return s.FileNameOverride.isEmpty() ? s.DefaultFileName : s.FileNameOverride;
+}
+
+#ifdef Q_OS_UNIX
+
+bool WriteAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Opens the log file for appending and takes the exclusive write lock; other
+// processes may still read it. -1 when the file cannot be opened or another
+// writer holds it.
+int OpenLocked(const QByteArray& path)
+{
+    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        // The folder is missing: create it with all parents, then try again.
+        if (!QDir().mkpath(QFileInfo(QFile::decodeName(path)).absolutePath()))
+            return -1;
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One attempt at appending the bytes; false when anything failed.
+bool AppendOnce(const QString& fileName, const QByteArray& bytes, const QDateTime& time)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    int fd = OpenLocked(path);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    qint64 size = st.st_size;
+    if (size > 0 && size + bytes.size() > LogMaxFileSize) {
+        const QString aside = LogSetAsideFileName(fileName, time);
+        const bool moved = ::rename(path.constData(), QFile::encodeName(aside).constData()) == 0;
+        ::close(fd);
+        if (!moved)
+            return false;
+        fd = OpenLocked(path);
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        size = st.st_size;
+    }
+    bool ok;
+    if (size == 0) {
+        QByteArray withPreamble;
+        withPreamble.reserve(PreambleSize + bytes.size());
+        withPreamble.append(Preamble, PreambleSize).append(bytes);
+        ok = WriteAll(fd, withPreamble.constData(), withPreamble.size());
+    } else {
+        ok = WriteAll(fd, bytes.constData(), bytes.size());
+    }
+    if (!ok) {
+        // Take back a partly written line so that the next attempt does not
+        // leave a fragment in the file.
+        if (::ftruncate(fd, size) != 0) { /* nothing more can be done */ }
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+#else
+
+bool AppendOnce(const QString& fileName, const QByteArray& bytes, const QDateTime& time)
+{
+    QFileInfo info(fileName);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QFile file(fileName);
+    if (file.exists() && file.size() > 0 && file.size() + bytes.size() > LogMaxFileSize) {
+        if (!QFile::rename(fileName, LogSetAsideFileName(fileName, time)))
+            return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    if (file.size() == 0 && file.write(Preamble, PreambleSize) != PreambleSize)
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+#endif
+
+void AppendWithRetries(TLogState& s, const QString& fileName, const QByteArray& bytes,
+                       const QDateTime& time)
+{
+    for (int attempt = 1; attempt <= MaxAttempts; ++attempt) {
+        if (attempt > 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.RetryDelayMs.load()));
+        try {
+            if (AppendOnce(fileName, bytes, time))
+                return;
+        } catch (...) {
+        }
+    }
+    // After the last failed attempt the entry is lost for the file.
+}
+
+}  // namespace
+
+QString LogLevelName(TLogLevel level)
+{
+    switch (level) {
+    case TLogLevel::Information: return QStringLiteral("INFORMACJA");
+    case TLogLevel::Warning: return QStringLiteral("OSTRZEŻENIE");
+    case TLogLevel::Error: return QStringLiteral("BŁĄD");
+    }
+    throw ERangeError(QStringLiteral("Nieznany poziom wpisu dziennika: %1.").arg(int(level)));
+}
+
+QString FormatLogLine(const QDateTime& time, TLogLevel level, const QString& text)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral(" [")
+           + LogLevelName(level) + QStringLiteral("] ") + text + QStringLiteral("\r\n");
+}
+
+QString LogSetAsideFileName(const QString& logFileName, const QDateTime& time)
+{
+    QString stem = logFileName;
+    if (stem.endsWith(QStringLiteral(".log"), Qt::CaseInsensitive))
+        stem.chop(4);
+    stem += u'_' + time.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = stem + QStringLiteral(".log");
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = QStringLiteral("%1-%2.log").arg(stem).arg(n);
+    return candidate;
+}
+
+void WriteLog(TLogLevel level, const QString& text) noexcept
+{
+    try {
+        const QDateTime now = QDateTime::currentDateTime();
+        TLogState& s = State();
+        QMutexLocker lock(&s.Lock);
+        ++tWriteDepth;
+        struct DepthGuard { ~DepthGuard() { --tWriteDepth; } } guard;
+        const QString fileName = CurrentFileName(s);
+        try {
+            AppendWithRetries(s, fileName, FormatLogLine(now, level, text).toUtf8(), now);
+        } catch (...) {
+        }
+        // A write that comes from inside an insert must not insert again.
+        if (tWriteDepth == 1) {
+            try {
+                if (s.RowWriter)
+                    s.RowWriter(now, level, text);
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+}
+
+void LogInfo(const QString& text) noexcept { WriteLog(TLogLevel::Information, text); }
+void LogWarning(const QString& text) noexcept { WriteLog(TLogLevel::Warning, text); }
+void LogError(const QString& text) noexcept { WriteLog(TLogLevel::Error, text); }
+
+QString LogProgramName()
+{
+    TLogState& s = State();
+    QMutexLocker lock(&s.Lock);
+    EnsureInitialised(s);
+    return s.ProgramName;
+}
+
+QString LogComputerName()
+{
+    TLogState& s = State();
+    QMutexLocker lock(&s.Lock);
+    EnsureInitialised(s);
+    return s.ComputerName;
+}
+
+QString LogUserName()
+{
+    TLogState& s = State();
+    QMutexLocker lock(&s.Lock);
+    EnsureInitialised(s);
+    return s.UserName;
+}
+
+QString LogFileName()
+{
+    TLogState& s = State();
+    QMutexLocker lock(&s.Lock);
+    return CurrentFileName(s);
+}
+
+void SetLogFileName(const QString& fileName)
+{
+    TLogState& s = State();
+    QMutexLocker lock(&s.Lock);
+    s.FileNameOverride = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+}
+
+int LogRetryDelayMs() { return State().RetryDelayMs.load(); }
+void SetLogRetryDelayMs(int ms) { State().RetryDelayMs.store(qMax(0, ms)); }
+
+void SetLogRowWriter(TLogRowWriter writer)
+{
+    TLogState& s = State();
+    QMutexLocker lock(&s.Lock);
+    s.RowWriter = std::move(writer);
+}

@@ -1,0 +1,56 @@
+#include "base/uPolishText.h"
+
+#include <QLocale>
+#include <memory>
+
+namespace {
+
+int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+}  // namespace
+
+QCollator PolishCollator(Qt::CaseSensitivity caseSensitivity, bool numeric)
+{
+    QCollator c{QLocale(QLocale::Polish, QLocale::Poland)};
+    c.setCaseSensitivity(caseSensitivity);
+    c.setNumericMode(numeric);
+    return c;
+}
+
+int ComparePolish(QStringView a, QStringView b, bool ignoreCase, bool ignoreAccents)
+{
+    // A collator is costly to make and not safe to share between threads.
+    thread_local std::unique_ptr<QCollator> collators[2];
+    auto& c = collators[ignoreCase ? 1 : 0];
+    if (!c)
+        c = std::make_unique<QCollator>(PolishCollator(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive));
+    if (ignoreAccents)
+        return Sign(c->compare(RemovePolishAccents(a), RemovePolishAccents(b)));
+    return Sign(c->compare(a, b));
+}
+
+QString RemovePolishAccents(QStringView text)
+{
+    static const QString from = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    static const QString to = QStringLiteral("acelnoszzACELNOSZZ");
+    QString result = text.toString();
+    for (QChar& ch : result) {
+        const qsizetype i = from.indexOf(ch);
+        if (i >= 0)
+            ch = to[i];
+    }
+    return result;
+}
+
+QString FoldForSearch(QStringView text) { return text.toString().toCaseFolded(); }
+
+bool SameText(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString KeepDigits(QStringView text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            out.append(c);
+    return out;
+}

@@ -1,0 +1,203 @@
+#include "domain/indicators/uIndicatorService.h"
+
+#include "base/uLog.h"
+#include "domain/indicators/uIndicatorCatalogValues.h"
+#include "domain/indicators/uIndicatorRepository.h"
+
+#include <QSet>
+
+namespace {
+
+QString IsoDay(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString Zl(Currency amount)
+{
+    return FormatIndicatorNumber(amount, true, 2, 2) + QStringLiteral(" zł");
+}
+
+}  // namespace
+
+bool TIndicatorUpdateResultHelper::Succeeded(const TIndicatorUpdateResult& r)
+{
+    return r.Executed && r.Error.isEmpty();
+}
+
+QString TIndicatorUpdateResultHelper::Summary(const TIndicatorUpdateResult& r)
+{
+    if (!r.Error.isEmpty())
+        return QStringLiteral("Wskaźniki: ") + r.Error;
+    if (r.Added != 0)
+        return QStringLiteral("Wskaźniki: zapisano nowych wartości %1.").arg(r.Added);
+    return QStringLiteral("Wskaźniki są aktualne.");
+}
+
+Currency TZusContributionsHelper::SocialTotal(const TZusContributions& z)
+{
+    return z.Pension + z.Disability + z.Sickness + z.Accident;
+}
+
+Currency TZusContributionsHelper::TotalWithLaborFund(const TZusContributions& z)
+{
+    return SocialTotal(z) + z.LaborFund;
+}
+
+QString TZusContributionsHelper::Summary(const TZusContributions& z)
+{
+    return QStringLiteral("Składki %1 od %2 (%3): emerytalna %4, rentowe %5, chorobowa %6, wypadkowa %7, "
+                          "Fundusz Pracy %8; społeczne razem %9, razem z FP %10.")
+        .arg(z.Preferential ? QStringLiteral("preferencyjne") : QStringLiteral("pełne"), IsoDay(z.Date), Zl(z.Base),
+             Zl(z.Pension), Zl(z.Disability),
+             z.WithSickness ? Zl(z.Sickness) : QStringLiteral("nie opłaca"), Zl(z.Accident), Zl(z.LaborFund),
+             Zl(SocialTotal(z)), Zl(TotalWithLaborFund(z)));
+}
+
+TIndicatorService::TIndicatorService(TIndicatorRepository* repository) : FRepository(repository)
+{
+    if (!repository)
+        throw EArgumentNullException(QStringLiteral("Usługa wskaźników wymaga repozytorium."));
+    FClock = [] { return QDateTime::currentDateTime(); };
+}
+
+QDateTime TIndicatorService::CurrentTime() const
+{
+    return FClock ? FClock() : QDateTime::currentDateTime();
+}
+
+QDate TIndicatorService::Today() const
+{
+    return CurrentTime().date();
+}
+
+bool TIndicatorService::TryGetValue(const QString& code, const QDate& date, TIndicatorValue& value, QString& message)
+{
+    value = TIndicatorValue();
+    message.clear();
+    TIndicatorDefinition def;
+    if (!FindIndicatorDefinition(code, def)) {
+        message = QStringLiteral("Nieznany wskaźnik \"%1\".").arg(code);
+        return false;
+    }
+    if (FRepository->FindValidAt(def.Code, date, value))
+        return true;
+    message = QStringLiteral("Brak wartości wskaźnika \"%1\" obowiązującej w dniu %2 - %3")
+                  .arg(def.Name, IsoDay(date), QStringLiteral("zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
+    return false;
+}
+
+Currency TIndicatorService::GetValue(const QString& code, const QDate& date)
+{
+    TIndicatorValue value;
+    QString message;
+    if (!TryGetValue(code, date, value, message))
+        throw EIndicatorError(message);
+    return value.Value;
+}
+
+TIndicatorValues TIndicatorService::GetGroupValues(TIndicatorGroup group)
+{
+    const TIndicatorValues stored = FRepository->GetValues();
+    TIndicatorValues list;
+    for (const TIndicatorDefinition& def : IndicatorDefinitionsOfGroup(group)) {
+        for (const TIndicatorValue& v : stored) {
+            if (v.Code.compare(def.Code, Qt::CaseInsensitive) == 0)
+                list.append(v);
+        }
+    }
+    return list;
+}
+
+TIndicatorValues TIndicatorService::GetValidValues(TIndicatorGroup group, const QDate& date)
+{
+    const TIndicatorValues groupValues = GetGroupValues(group);
+    TIndicatorValues list;
+    for (const TIndicatorDefinition& def : IndicatorDefinitionsOfGroup(group)) {
+        TIndicatorValue v;
+        if (TIndicatorValueArrayHelper::TryFindValidAt(groupValues, def.Code, date, v))
+            list.append(v);
+    }
+    return list;
+}
+
+TIndicatorValues TIndicatorService::MissingCatalogValues()
+{
+    QSet<QString> keys;
+    for (const TIndicatorValue& v : FRepository->GetValues())
+        keys.insert(IndicatorValueKey(v.Code, v.ValidFrom));
+    TIndicatorValues missing;
+    for (const TIndicatorValue& v : IndicatorCatalogValues()) {
+        if (!keys.contains(IndicatorValueKey(v.Code, v.ValidFrom)))
+            missing.append(v);
+    }
+    return missing;
+}
+
+TIndicatorUpdateResult TIndicatorService::UpdateFromCatalog()
+{
+    TIndicatorUpdateResult result;
+    try {
+        const TIndicatorValues missing = MissingCatalogValues();
+        result.Missing = qint32(missing.size());
+        result.Added = FRepository->SaveCatalogValues(missing);
+        result.Executed = true;
+        if (result.Added > 0)
+            LogInfo(TIndicatorUpdateResultHelper::Summary(result));
+    } catch (const Exception& e) {
+        result.Executed = true;
+        result.Error = e.message();
+        LogError(QStringLiteral("Aktualizacja wskaźników: ") + e.message());
+    }
+    return result;
+}
+
+void TIndicatorService::SaveManualValue(TIndicatorValue& value)
+{
+    TIndicatorValue v = value;
+    v.Source = TIndicatorSource::isManual;
+    v.EnteredBy = FCurrentUser;
+    FRepository->SaveManual(v);
+    value = v;
+    LogInfo(QStringLiteral("Wskaźniki: zapisano wartość ręczną - ") + TIndicatorValueHelper::Describe(v));
+}
+
+void TIndicatorService::DeleteManualValue(qint32 id)
+{
+    TIndicatorValue stored;
+    const bool exists = FRepository->FindById(id, stored);
+    FRepository->Delete(id);
+    if (exists)
+        LogInfo(QStringLiteral("Wskaźniki: usunięto wartość ręczną - ") + TIndicatorValueHelper::Describe(stored));
+}
+
+TZusContributions TIndicatorService::ComputeZusContributions(const QDate& date, bool preferential, bool withSickness)
+{
+    TZusContributions z;
+    z.Date = date;
+    z.Preferential = preferential;
+    z.WithSickness = withSickness;
+    z.Base = GetValue(preferential ? IndicatorCodes::ZUS_PODSTAWA_PREFERENCYJNA : IndicatorCodes::ZUS_PODSTAWA, date);
+    const auto contribution = [&](const QString& code) {
+        return RoundToGrosz((z.Base * GetValue(code, date)) / qint64(100));
+    };
+    z.Pension = contribution(IndicatorCodes::ZUS_EMERYTALNA);
+    z.Disability = contribution(IndicatorCodes::ZUS_RENTOWA);
+    if (withSickness)
+        z.Sickness = contribution(IndicatorCodes::ZUS_CHOROBOWA);
+    z.Accident = contribution(IndicatorCodes::ZUS_WYPADKOWA);
+    if (z.Base >= GetValue(IndicatorCodes::MINIMALNE_WYNAGRODZENIE, date))
+        z.LaborFund = contribution(IndicatorCodes::ZUS_FP_FS);
+    return z;
+}
+
+Currency TIndicatorService::RoundToGrosz(Currency amount)
+{
+    const qint64 raw = amount.raw();
+    const bool negative = raw < 0;
+    const qint64 magnitude = negative ? -raw : raw;
+    qint64 grosze = magnitude / 100;
+    if (magnitude % 100 >= 50)
+        ++grosze;
+    return Currency::fromRaw(negative ? -grosze * 100 : grosze * 100);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The one entry point to indicator values for the rest of the program: the
+// value of a code on a date (the rate providers), values by group for the
+// indicators window, manual values, the catalogue update that adds missing
+// built-in values, and a business owner's ZUS contributions. Keeps no cache:
+// every lookup asks the repository, so a value saved at one workstation is
+// seen at once at another.
+
+#include "domain/indicators/uIndicatorCatalog.h"
+
+#include <functional>
+
+class TIndicatorRepository;
+
+struct TIndicatorUpdateResult {
+    bool Executed = false;
+    qint32 Missing = 0;
+    qint32 Added = 0;
+    QString Error;
+};
+
+struct TIndicatorUpdateResultHelper {
+    static bool Succeeded(const TIndicatorUpdateResult& r);
+    // "Wskaźniki: <błąd>", "Wskaźniki: zapisano nowych wartości %d." or "Wskaźniki są aktualne."
+    static QString Summary(const TIndicatorUpdateResult& r);
+};
+
+// A business owner's monthly social contributions.
+struct TZusContributions {
+    QDate Date;
+    bool Preferential = false;
+    bool WithSickness = false;
+    Currency Base;
+    Currency Pension;
+    Currency Disability;
+    Currency Sickness;
+    Currency Accident;
+    Currency LaborFund;
+};
+
+struct TZusContributionsHelper {
+    static Currency SocialTotal(const TZusContributions& z);
+    static Currency TotalWithLaborFund(const TZusContributions& z);
+    static QString Summary(const TZusContributions& z);
+};
+
+using TIndicatorClockFunc = std::function<QDateTime()>;
+
+class TIndicatorService {
+public:
+    // Raises EArgumentNullException without a repository (not owned).
+    explicit TIndicatorService(TIndicatorRepository* repository);
+
+    void SetClock(TIndicatorClockFunc clock) { FClock = std::move(clock); }
+    QDateTime CurrentTime() const;
+    QDate Today() const;
+    // Login recorded as the author of manual values.
+    void SetCurrentUser(const QString& login) { FCurrentUser = login; }
+    const QString& CurrentUser() const { return FCurrentUser; }
+
+    // The stored value of the code valid on the date (latest first day not
+    // after it, from the catalogue or entered by hand alike). False with a
+    // Polish message for an unknown code or when there is no such value.
+    bool TryGetValue(const QString& code, const QDate& date, TIndicatorValue& value, QString& message);
+    // The value, or EIndicatorError with the TryGetValue message.
+    Currency GetValue(const QString& code, const QDate& date);
+    TIndicatorValues GetGroupValues(TIndicatorGroup group);
+    TIndicatorValues GetValidValues(TIndicatorGroup group, const QDate& date);
+    // Built-in values whose code and day are not stored (a manual value of the
+    // same day stands in for its built-in value).
+    TIndicatorValues MissingCatalogValues();
+
+    // Writes the missing built-in values; never raises for an ordinary failure.
+    TIndicatorUpdateResult UpdateFromCatalog();
+    void SaveManualValue(TIndicatorValue& value);
+    void DeleteManualValue(qint32 id);
+
+    TZusContributions ComputeZusContributions(const QDate& date, bool preferential, bool withSickness);
+    // Grosze, halves away from zero.
+    static Currency RoundToGrosz(Currency amount);
+
+private:
+    TIndicatorRepository* FRepository = nullptr;
+    TIndicatorClockFunc FClock;
+    QString FCurrentUser;
+};

@@ -1,0 +1,38 @@
+#include "users/uModuleAccess.h"
+
+void RegisterCivilContractFunctions(const QString& group)
+{
+    RegisterAppFunction(CivilContractsFunctionCode,
+                        QStringLiteral("Umowy zlecenia i o dzieło (wykonawcy, umowy, rachunki)"), group,
+                        TUserPermissions{upView, upAdd, upEdit, upDelete, upPrint});
+    TUserPermissions declarations = DefaultAppFunctionPermissions;
+    declarations.insert(upSend);
+    RegisterAppFunction(CivilContractDeclarationsFunctionCode,
+                        QStringLiteral("Umowy - ZUS i PIT płatnika (zgłoszenia, RCA, PIT-4R, PIT-8AR, PIT-11)"), group,
+                        declarations);
+}
+
+TCivilContractAccess CivilContractAccessFor(const TUser& user)
+{
+    TCivilContractAccess a;
+    a.UserName = user.DisplayName();
+    a.Contracts = user.EffectivePermissions(CivilContractsFunctionCode);
+    a.Declarations = user.EffectivePermissions(CivilContractDeclarationsFunctionCode);
+    return a;
+}
+
+void RegisterPayrollFunctions(const QString& group)
+{
+    RegisterAppFunction(EmploymentContractsFunction, QStringLiteral("Pelvo - pracownicy i umowy o pracę"), group,
+                        DefaultAppFunctionPermissions);
+    RegisterAppFunction(PayrollsFunction, QStringLiteral("Płace - listy płac"), group, DefaultAppFunctionPermissions);
+}
+
+TPayrollAccess PayrollAccessFor(const TUser& user)
+{
+    TPayrollAccess a;
+    a.UserName = user.DisplayName();
+    a.Employment = user.EffectivePermissions(EmploymentContractsFunction);
+    a.Payrolls = user.EffectivePermissions(PayrollsFunction);
+    return a;
+}
