@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and its benchmarks
-# need; quiet and quick when everything is already there.
+# need. When everything is there it touches neither apt nor the network and
+# needs no root; two runs at once wait for each other instead of failing on
+# apt's lock.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -11,15 +13,27 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation2
   poppler-utils xmlsec1 p7zip-full unzip zip sqlite3 openssl python3 python3-stdnum
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Instalowanie brakujących pakietów: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+missing_packages() {
+  local p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || printf '%s\n' "$p"
+  done
+}
+
+mapfile -t missing < <(missing_packages)
+((${#missing[@]})) || exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+lock="${TMPDIR:-/tmp}/pelvo-install-deps.lock"
+if exec 9>>"$lock" 2>/dev/null; then
+  flock 9
 fi
+# Another run may have installed them while this one waited.
+mapfile -t missing < <(missing_packages)
+((${#missing[@]})) || exit 0
+echo "Instalowanie brakujących pakietów: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
