@@ -4,6 +4,11 @@
 #include <cmath>
 #include <limits>
 
+void RaiseCurrencyOverflow()
+{
+    throw ERangeError(QStringLiteral("Wynik obliczenia kwoty przekracza dopuszczalny zakres."));
+}
+
 qint64 DivRoundHalfEven(PelvoInt128 num, PelvoInt128 den)
 {
     if (den == 0)
@@ -19,7 +24,7 @@ qint64 DivRoundHalfEven(PelvoInt128 num, PelvoInt128 den)
         q += (num < 0 ? -1 : 1);
     // A result that does not fit must not wrap round into a wrong amount.
     if (q > PelvoInt128(std::numeric_limits<qint64>::max()) || q < PelvoInt128(std::numeric_limits<qint64>::min()))
-        throw ERangeError(QStringLiteral("Wynik obliczenia kwoty przekracza dopuszczalny zakres."));
+        RaiseCurrencyOverflow();
     return static_cast<qint64>(q);
 }
 
@@ -31,7 +36,7 @@ Currency Currency::fromDouble(double value)
     // Converting NaN, an infinity or a value beyond the 64-bit range to an
     // integer is undefined; refuse it instead of producing a random amount.
     // 2^63 itself is exactly representable and already out of range.
-    if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 || rounded < -9223372036854775808.0)
+    if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 || rounded <= -9223372036854775808.0)
         throw EConvertError(QStringLiteral("Wartość liczbowa nie mieści się w zakresie kwoty."));
     return fromRaw(static_cast<qint64>(rounded));
 }
@@ -114,9 +119,7 @@ std::optional<Currency> Currency::parse(QStringView text)
         if (twice > extraDen || (twice == extraDen && (extraTail || raw % 2 != 0)))
             ++raw;
     }
-    const PelvoInt128 limit = negative ? -PelvoInt128(std::numeric_limits<qint64>::min())
-                                       : PelvoInt128(std::numeric_limits<qint64>::max());
-    if (raw > limit)
+    if (raw > PelvoInt128(std::numeric_limits<qint64>::max()))
         return std::nullopt;
     return fromRaw(static_cast<qint64>(negative ? -raw : raw));
 }
@@ -128,20 +131,35 @@ Currency Currency::fromString(QStringView text)
     throw EConvertError(QStringLiteral("Tekst „%1” nie jest poprawną kwotą.").arg(text.toString()));
 }
 
+namespace {
+
+// Half away from zero to a multiple of unit, in 128 bits: cannot overflow.
+PelvoInt128 RoundWide(PelvoInt128 raw, qint64 unit)
+{
+    const PelvoInt128 r = raw % unit;  // sign of raw
+    const PelvoInt128 b = raw - r;
+    if (r * 2 >= unit)
+        return b + unit;
+    if (r * 2 <= -unit)
+        return b - unit;
+    return b;
+}
+
+}  // namespace
+
 QString Currency::toString(int decimals) const
 {
     decimals = qBound(0, decimals, 4);
-    qint64 raw = FRaw;
     qint64 div = 1;
     for (int k = decimals; k < 4; ++k)
         div *= 10;
-    // Half away from zero when shortening, as money texts expect.
-    if (div > 1)
-        raw = RoundHalfAwayFromZero(raw, div);
+    // Half away from zero when shortening, as money texts expect; in 128 bits,
+    // so that the text of the largest amounts is right too.
+    const PelvoInt128 raw = RoundWide(FRaw, div);
     const bool neg = raw < 0;
-    const quint64 a = neg ? quint64(-(raw + 1)) + 1 : quint64(raw);
-    const quint64 units = a / Scale;
-    quint64 frac = (a % Scale) / quint64(div);
+    const unsigned __int128 a = neg ? static_cast<unsigned __int128>(-raw) : static_cast<unsigned __int128>(raw);
+    const quint64 units = quint64(a / Scale);
+    const quint64 frac = quint64((a % Scale) / quint64(div));
     QString s = QString::number(units);
     if (decimals > 0)
         s += u'.' + QString::number(frac).rightJustified(decimals, u'0');
@@ -150,11 +168,8 @@ QString Currency::toString(int decimals) const
 
 qint64 RoundHalfAwayFromZero(qint64 raw, qint64 unit)
 {
-    const qint64 r = raw % unit;  // sign of raw
-    const qint64 b = raw - r;
-    if (r * 2 >= unit)
-        return b + unit;
-    if (r * 2 <= -unit)
-        return b - unit;
-    return b;
+    const PelvoInt128 r = RoundWide(raw, unit);
+    if (r > PelvoInt128(std::numeric_limits<qint64>::max()) || r < PelvoInt128(std::numeric_limits<qint64>::min()))
+        RaiseCurrencyOverflow();
+    return static_cast<qint64>(r);
 }

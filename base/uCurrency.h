@@ -8,9 +8,14 @@
 #include <QStringView>
 #include <QtGlobal>
 #include <compare>
+#include <limits>
 #include <optional>
 
 __extension__ typedef __int128 PelvoInt128;
+
+// Raises ERangeError: the result of a money operation is outside the range
+// of the type.
+[[noreturn]] void RaiseCurrencyOverflow();
 
 class Currency {
 public:
@@ -32,7 +37,8 @@ public:
     // Parses a plain decimal text: optional sign, digits, optional '.' or ','
     // and up to four decimals; spaces (also no-break) between digit groups are
     // ignored. More than four decimals round half to even. Empty or malformed
-    // text, or a value outside the range of the type, gives std::nullopt.
+    // text, or a value outside ±922 337 203 685 477.5807 (the range is kept
+    // symmetric so that every amount read can be negated), gives std::nullopt.
     static std::optional<Currency> parse(QStringView text);
     // Like parse, but raises EConvertError with a Polish message on bad text.
     static Currency fromString(QStringView text);
@@ -44,15 +50,40 @@ public:
     QString toString(int decimals = 4) const;
     constexpr bool isZero() const { return FRaw == 0; }
 
-    constexpr Currency operator-() const { return fromRaw(-FRaw); }
-    constexpr Currency operator+(Currency o) const { return fromRaw(FRaw + o.FRaw); }
-    constexpr Currency operator-(Currency o) const { return fromRaw(FRaw - o.FRaw); }
-    Currency& operator+=(Currency o) { FRaw += o.FRaw; return *this; }
-    Currency& operator-=(Currency o) { FRaw -= o.FRaw; return *this; }
+    // Every operation either gives the exact result or raises ERangeError:
+    // an amount never wraps round into another one.
+    constexpr Currency operator-() const
+    {
+        if (FRaw == std::numeric_limits<qint64>::min())
+            RaiseCurrencyOverflow();
+        return fromRaw(-FRaw);
+    }
+    constexpr Currency operator+(Currency o) const
+    {
+        qint64 r = 0;
+        if (__builtin_add_overflow(FRaw, o.FRaw, &r))
+            RaiseCurrencyOverflow();
+        return fromRaw(r);
+    }
+    constexpr Currency operator-(Currency o) const
+    {
+        qint64 r = 0;
+        if (__builtin_sub_overflow(FRaw, o.FRaw, &r))
+            RaiseCurrencyOverflow();
+        return fromRaw(r);
+    }
+    Currency& operator+=(Currency o) { return *this = *this + o; }
+    Currency& operator-=(Currency o) { return *this = *this - o; }
     // Exact product of the raw values divided by 10000, halves to even.
     Currency operator*(Currency o) const;
     Currency& operator*=(Currency o) { return *this = *this * o; }
-    constexpr Currency operator*(qint64 n) const { return fromRaw(FRaw * n); }
+    constexpr Currency operator*(qint64 n) const
+    {
+        qint64 r = 0;
+        if (__builtin_mul_overflow(FRaw, n, &r))
+            RaiseCurrencyOverflow();
+        return fromRaw(r);
+    }
     // Exact quotient rounded to a ten-thousandth, halves to even. Raises
     // EArgumentException on division by zero.
     Currency operator/(Currency o) const;
@@ -75,5 +106,6 @@ qint64 DivRoundHalfEven(PelvoInt128 numerator, PelvoInt128 denominator);
 
 // Rounds a raw count of ten-thousandths to a multiple of `unit` (100 for
 // grosze, Scale for whole złoty), halves away from zero: the rounding of
-// money texts and of the calculations' grosze.
+// money texts and of the calculations' grosze. Raises ERangeError when the
+// rounded value is outside the range of the type.
 qint64 RoundHalfAwayFromZero(qint64 raw, qint64 unit);

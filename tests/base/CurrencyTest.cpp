@@ -2,6 +2,7 @@
 #include "base/uException.h"
 #include "tests/common/TestMoney.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -54,8 +55,9 @@ TEST(Currency, ArithmeticRoundsHalfToEven)
 TEST(Currency, RefusesValuesOutsideItsRangeInsteadOfWrapping)
 {
     // Texts: the largest and smallest amounts pass, one unit more is refused.
-    EXPECT_EQ(M("-922337203685477.5808").raw(), std::numeric_limits<qint64>::min());
-    for (const char* bad : {"922337203685477.5808", "-922337203685477.5809", "922337203685477.58075",
+    // The range is symmetric: the one raw value without a negation is not read.
+    EXPECT_EQ(M("-922337203685477.5807").raw(), -std::numeric_limits<qint64>::max());
+    for (const char* bad : {"922337203685477.5808", "-922337203685477.5808", "922337203685477.58075",
                             "99999999999999999999"})
         EXPECT_FALSE(Currency::parse(QString::fromUtf8(bad)).has_value()) << bad;
     // A tie in the fifth decimal only counts as one when nothing non-zero
@@ -76,4 +78,46 @@ TEST(Currency, RefusesValuesOutsideItsRangeInsteadOfWrapping)
     EXPECT_EQ(DivRoundHalfEven(-7, 2), -4);  // -3.5 -> -4 (even)
     EXPECT_EQ(DivRoundHalfEven(7, -2), -4);
     EXPECT_EQ(DivRoundHalfEven(-5, 2), -2);  // -2.5 -> -2 (even)
+}
+
+// At the ends of the range every operation gives the exact result or raises;
+// none wraps round into an amount of the opposite sign.
+TEST(Currency, OperationsAtTheEndsOfTheRange)
+{
+    const Currency max = Currency::fromRaw(std::numeric_limits<qint64>::max());
+    const Currency min = Currency::fromRaw(std::numeric_limits<qint64>::min());
+    const Currency unit = Currency::fromRaw(1);
+
+    // Texts of the largest amounts, shortened half away from zero.
+    EXPECT_EQ(max.toString(), QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(max.toString(2), QStringLiteral("922337203685477.58"));
+    EXPECT_EQ(max.toString(0), QStringLiteral("922337203685478"));
+    EXPECT_EQ((-max).toString(0), QStringLiteral("-922337203685478"));
+    EXPECT_EQ(min.toString(2), QStringLiteral("-922337203685477.58"));
+    EXPECT_EQ(min.toString(1), QStringLiteral("-922337203685477.6"));
+
+    struct Row {
+        const char* what;
+        std::function<Currency()> op;
+    };
+    const Row overflowing[] = {
+        {"max + unit", [&] { return max + unit; }},
+        {"min - unit", [&] { return min - unit; }},
+        {"-min", [&] { return -min; }},
+        {"max * 2", [&] { return max * qint64(2); }},
+        {"min * -1", [&] { return min * qint64(-1); }},
+        {"max += unit", [&] { Currency c = max; c += unit; return c; }},
+        {"min -= unit", [&] { Currency c = min; c -= unit; return c; }},
+        {"round max to zloty", [&] { return Currency::fromRaw(RoundHalfAwayFromZero(max.raw(), Currency::Scale)); }},
+        {"round min to zloty", [&] { return Currency::fromRaw(RoundHalfAwayFromZero(min.raw(), Currency::Scale)); }},
+        {"max * max", [&] { return max * max; }},
+    };
+    for (const Row& r : overflowing)
+        EXPECT_THROW(r.op(), ERangeError) << r.what;
+
+    // Just inside the range the results are exact.
+    EXPECT_EQ((max - unit + unit), max);
+    EXPECT_EQ((-max).raw(), -std::numeric_limits<qint64>::max());
+    EXPECT_EQ(RoundHalfAwayFromZero(max.raw(), 100), std::numeric_limits<qint64>::max() - 7);
+    EXPECT_EQ(RoundHalfAwayFromZero(-max.raw(), 100), -(std::numeric_limits<qint64>::max() - 7));
 }
