@@ -11,6 +11,7 @@ list(APPEND UI_SOURCES
   uAppGridView.cpp uAppGridView.h
   uAppGridModel.cpp uAppGridModel.h
   uAppGrid.cpp uAppGrid.h
+  uAppGridRecords.cpp uAppGridRecords.h
   uAppGridGrouping.cpp uAppGridGrouping.h
   uAppGridLayout.cpp uAppGridLayout.h
   uAppFormState.cpp uAppFormState.h

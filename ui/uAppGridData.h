@@ -83,9 +83,9 @@ public:
     QString DisplayText(int record, int column) const;
 
     // Searching and sorting ---------------------------------------------------
-    // The display text folded for search (lower case, Polish letters as their
-    // plain forms); the texts of a column are built at its first search and
-    // kept until its values or its display change.
+    // The display text with its letter case folded (FoldForSearch); the texts
+    // of a column are built at its first search and kept up to date while
+    // cells change, until the column's display or all its records change.
     const QString& SearchText(int record, int column) const;
     // The records, in order, whose text in one of the columns contains the
     // fragment (already folded with FoldForSearch); all when it is empty.
