@@ -5,6 +5,7 @@ list(APPEND UI_SOURCES
   uAppIcons.cpp uAppIcons.h
   uAppScale.cpp uAppScale.h
   uAppListeners.h
+  uAppWarnings.cpp uAppWarnings.h
   uAppDialog.cpp uAppDialog.h
   uAppLayout.cpp uAppLayout.h
   uAppEditors.cpp uAppEditors.h
