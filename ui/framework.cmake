@@ -5,10 +5,14 @@ list(APPEND UI_SOURCES
   uAppIcons.cpp uAppIcons.h
   uAppScale.cpp uAppScale.h
   uAppListeners.h
+  uAppWarnings.cpp uAppWarnings.h
   uAppDialog.cpp uAppDialog.h
   uAppLayout.cpp uAppLayout.h
   uAppEditors.cpp uAppEditors.h
+  uAppGridView.cpp uAppGridView.h
+  uAppGridModel.cpp uAppGridModel.h
   uAppGrid.cpp uAppGrid.h
+  uAppGridRecords.cpp uAppGridRecords.h
   uAppGridGrouping.cpp uAppGridGrouping.h
   uAppGridLayout.cpp uAppGridLayout.h
   uAppFormState.cpp uAppFormState.h
@@ -22,3 +26,12 @@ list(APPEND UI_SOURCES
   uAppLabelCopy.cpp uAppLabelCopy.h
   uAppMouseWheel.cpp uAppMouseWheel.h
   uAppRibbonSettings.cpp uAppRibbonSettings.h)
+
+# The values, the data store and the sums of the list grid build on QtCore
+# alone, in a library of their own: the store must never need a widget.
+add_library(pelvo_ui_griddata STATIC
+  uAppGridValues.cpp uAppGridValues.h
+  uAppGridData.cpp uAppGridData.h
+  uAppGridSummary.cpp uAppGridSummary.h)
+target_link_libraries(pelvo_ui_griddata PUBLIC pelvo_options pelvo_base Qt6::Core)
+list(APPEND UI_DEPS pelvo_ui_griddata)

@@ -2,6 +2,7 @@
 
 #include "ui/uAppFormState.h"
 #include "ui/uAppGridGrouping.h"
+#include "ui/uAppWarnings.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -142,6 +143,21 @@ void TAppGridLayoutEntry::Save()
         TAppFormState::SaveGrid(View, Key, Name);
 }
 
+namespace {
+// A list whose layout cannot be stored still closes; the next showing brings
+// the last stored layout (or the designed one) back.
+void SaveEntryLogged(TAppGridLayoutEntry* entry)
+{
+    if (!entry)
+        return;
+    try {
+        entry->Save();
+    } catch (...) {
+        LogCaughtWarning(QStringLiteral("Listy: nie zapisano układu listy %1 (%2)").arg(entry->Name, entry->Key));
+    }
+}
+}  // namespace
+
 TAppGridLayoutEntry* LayoutEntryOf(TAppGridView* view)
 {
     if (!view || !view->Grid())
@@ -167,14 +183,7 @@ void RestoreGridLayouts(QWidget* form)
             continue;  // its columns were rebuilt since
         if (!entry) {
             entry = new TAppGridLayoutEntry(grid);
-            grid->BeforeDestroy = [](TAppGrid* g) {
-                if (TAppGridLayoutEntry* e = LayoutEntryOf(g->View())) {
-                    try {
-                        e->Save();
-                    } catch (...) {
-                    }
-                }
-            };
+            grid->BeforeDestroy = [](TAppGrid* g) { SaveEntryLogged(LayoutEntryOf(g->View())); };
         }
         entry->Key = QStringLiteral("Listy/") + TAppFormState::ProgramName() + u'/'
                      + TAppFormState::FormClassName(form);
@@ -190,12 +199,7 @@ void SaveGridLayouts(QWidget* form)
     if (!form)
         return;
     for (TAppGrid* grid : form->findChildren<TAppGrid*>())
-        if (TAppGridLayoutEntry* e = LayoutEntryOf(grid->View())) {
-            try {
-                e->Save();
-            } catch (...) {
-            }
-        }
+        SaveEntryLogged(LayoutEntryOf(grid->View()));
 }
 
 bool SetColumnVisible(TAppGridView* view, int number, bool visible)

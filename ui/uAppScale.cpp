@@ -1,7 +1,9 @@
 #include "ui/uAppScale.h"
 
 #include "platform/uSettingsStore.h"
+#include "ui/uAppFormState.h"
 #include "ui/uAppListeners.h"
+#include "ui/uAppWarnings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -84,6 +86,9 @@ void FormShown(QWidget* form)
             S().scaledProc(form);
     } catch (...) {
         // The window is shown all the same.
+        LogCaughtWarning(QStringLiteral("Okna: nie udało się w pełni przygotować okna %1 do pokazania (listy, "
+                                        "skala, położenie); okno pokazano mimo to")
+                             .arg(TAppFormState::FormClassName(form)));
     }
     S().applying = false;
     if (HasScaleMarker(form))

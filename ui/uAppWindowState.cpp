@@ -3,6 +3,7 @@
 #include "ui/uAppFormFit.h"
 #include "ui/uAppFormState.h"
 #include "ui/uAppScale.h"
+#include "ui/uAppWarnings.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -33,6 +34,8 @@ protected:
                 try {
                     TAppWindowState::SaveWindowState(w);
                 } catch (...) {
+                    LogCaughtWarning(QStringLiteral("Okna: nie zapisano położenia i wielkości okna %1")
+                                         .arg(TAppFormState::FormClassName(w)));
                 }
             }
         }

@@ -1,15 +1,18 @@
-#include "platform/uSettingsStore.h"
 #include "base/uException.h"
+#include "base/uLog.h"
+#include "platform/uSettingsStore.h"
 #include "ui/uAppIcons.h"
 #include "ui/uAppRibbonSettings.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -279,4 +282,40 @@ TEST(AppUi, SetUpRunsOnce)
     EXPECT_TRUE(bool(FormShowingProc()));
     EXPECT_TRUE(bool(FormScaledProc()));
     EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+}
+
+TEST(AppScale, AFailedPreparationIsLoggedAndTheWindowShowsAnyway)
+{
+    QTemporaryDir dir;
+    SetLogFileName(dir.filePath(QStringLiteral("pelvo.log")));
+    InstallScaleHook();
+    const TFormProc previous = FormShowingProc();
+    auto logText = [&] {
+        QFile f(dir.filePath(QStringLiteral("pelvo.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString what = QStringLiteral("[OSTRZEŻENIE] Okna: nie udało się w pełni przygotować okna QWidget do "
+                                        "pokazania (listy, skala, położenie); okno pokazano mimo to: ");
+    struct Case { const char* name; std::function<void()> fail; QString logged; };
+    const Case cases[] = {
+        {"ours", [] { throw EInvalidOperation(QStringLiteral("Lista bez kolumn.")); },
+         what + QStringLiteral("Lista bez kolumn.")},
+        {"foreign", [] { throw 42; }, what + QStringLiteral("nieznany błąd")},
+        {"abort", [] { throw EAbort(QString()); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.filePath(QStringLiteral("pelvo.log")));
+        FormShowingProc() = [&c](QWidget*) { c.fail(); };
+        QWidget form;
+        form.show();
+        EXPECT_TRUE(form.isVisible());
+        const QString log = logText();
+        if (c.logged.isEmpty())
+            EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+        else
+            EXPECT_TRUE(log.contains(c.logged + QStringLiteral("\r\n"))) << log.toStdString();
+    }
+    FormShowingProc() = previous;
+    SetLogFileName(QString());
 }
