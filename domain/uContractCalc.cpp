@@ -150,7 +150,9 @@ void CalculateContractBill(TContractBill& bill, const TCivilContract& contract, 
     const Currency fixedAmount = TCivilContractHelper::FixedAmount(contract);
     if (taxable <= Zero) {
         bill.TaxMode = TContractTaxMode::ctmExempt;
-    } else if (fixedAmount > Zero && fixedAmount <= rates.LumpSumThreshold) {
+    } else if (!context.EmployedByPayer && fixedAmount > Zero && fixedAmount <= rates.LumpSumThreshold) {
+        // The lump sum of small contracts is for persons who are not the
+        // payer's employees; the payer's own employee pays the advance.
         bill.TaxMode = TContractTaxMode::ctmLumpSum;
         bill.TaxBase = RoundZloty(taxable);
         // The lump sum is the base times the rate rounded once, to whole złoty.
