@@ -8,12 +8,6 @@ namespace {
 const Currency Zero;
 const Currency Hundred = Currency::fromInt(100);
 
-// value × percent / 100 rounded to 0.0001, halves to even, with an integer percent.
-Currency PercentOfInt(Currency value, qint32 percent)
-{
-    return Currency::fromRaw(DivRoundHalfEven(PelvoInt128(value.raw()) * percent, 100));
-}
-
 QString TitleCode(const char16_t* prefix, const TPersonStatement& statement)
 {
     QString code = QString::fromUtf16(prefix);
@@ -156,10 +150,14 @@ void CalculateContractBill(TContractBill& bill, const TCivilContract& contract, 
     const Currency fixedAmount = TCivilContractHelper::FixedAmount(contract);
     if (taxable <= Zero) {
         bill.TaxMode = TContractTaxMode::ctmExempt;
-    } else if (fixedAmount > Zero && fixedAmount <= rates.LumpSumThreshold) {
+    } else if (!context.EmployedByPayer && fixedAmount > Zero && fixedAmount <= rates.LumpSumThreshold) {
+        // The lump sum of small contracts is for persons who are not the
+        // payer's employees; the payer's own employee pays the advance.
         bill.TaxMode = TContractTaxMode::ctmLumpSum;
         bill.TaxBase = RoundZloty(taxable);
-        bill.Tax = RoundZloty((bill.TaxBase * rates.LumpSumRate) / qint64(100));
+        // The lump sum is the base times the rate rounded once, to whole złoty.
+        bill.Tax = RoundZlotyOfQuotient(PelvoInt128(bill.TaxBase.raw()) * rates.LumpSumRate.raw(),
+                                        PelvoInt128(Currency::Scale) * 100);
     } else {
         bill.TaxMode = TContractTaxMode::ctmAdvance;
         if (taxable == revenue)
@@ -167,8 +165,8 @@ void CalculateContractBill(TContractBill& bill, const TCivilContract& contract, 
         else
             bill.DeductedSocial = RoundGrosze((socialInsured * taxable) / revenue);
         const Currency a = taxable - bill.DeductedSocial;
-        const Currency copyrightRevenue = RoundGrosze(PercentOfInt(MaxAmount(Zero, a - bill.PpkIncome),
-                                                                   contract.CopyrightPercent));
+        const Currency copyrightRevenue =
+            ApplyPercent(MaxAmount(Zero, a - bill.PpkIncome), Currency::fromInt(contract.CopyrightPercent));
         Currency copyrightCosts = ApplyPercent(copyrightRevenue, rates.CopyrightCostPercent);
         if (rates.CopyrightCostLimit > Zero)
             copyrightCosts = MinAmount(copyrightCosts,

@@ -2,6 +2,8 @@
 
 #include "base/uException.h"
 
+#include <limits>
+
 Currency RoundGrosze(Currency value)
 {
     return Currency::fromRaw(RoundHalfAwayFromZero(value.raw(), 100));
@@ -12,11 +14,43 @@ Currency RoundZloty(Currency value)
     return Currency::fromRaw(RoundHalfAwayFromZero(value.raw(), Currency::Scale));
 }
 
+namespace {
+// numerator / denominator (a quotient in ten-thousandths) rounded once to a
+// multiple of unit ten-thousandths, halves away from zero.
+Currency RoundQuotient(PelvoInt128 numerator, PelvoInt128 denominator, qint64 unit)
+{
+    if (denominator == 0)
+        throw EArgumentException(QStringLiteral("Dzielenie kwoty przez zero."));
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    const PelvoInt128 step = denominator * unit;  // one unit in units of the numerator
+    PelvoInt128 q = numerator / step;
+    const PelvoInt128 r = numerator % step;  // sign of the numerator
+    if ((r < 0 ? -r : r) * 2 >= step)
+        q += numerator < 0 ? -1 : 1;
+    const PelvoInt128 limit = std::numeric_limits<qint64>::max() / unit;
+    if (q > limit || q < -limit)
+        throw ERangeError(QStringLiteral("Wynik obliczenia kwoty przekracza dopuszczalny zakres."));
+    return Currency::fromRaw(qint64(q) * unit);
+}
+}  // namespace
+
+Currency RoundGroszeOfQuotient(PelvoInt128 numerator, PelvoInt128 denominator)
+{
+    return RoundQuotient(numerator, denominator, 100);
+}
+
+Currency RoundZlotyOfQuotient(PelvoInt128 numerator, PelvoInt128 denominator)
+{
+    return RoundQuotient(numerator, denominator, Currency::Scale);
+}
+
 Currency ApplyPercent(Currency amount, Currency percent)
 {
-    const Currency product = amount * percent;
-    const Currency hundredth = product / qint64(100);
-    return RoundGrosze(hundredth);
+    // raw × raw / 10000 is the product in ten-thousandths; / 100 for the percent.
+    return RoundGroszeOfQuotient(PelvoInt128(amount.raw()) * percent.raw(), PelvoInt128(Currency::Scale) * 100);
 }
 
 Currency MaxAmount(Currency a, Currency b)

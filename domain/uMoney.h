@@ -13,12 +13,19 @@
 Currency RoundGrosze(Currency value);
 // Rounds to whole złoty, halves away from zero.
 Currency RoundZloty(Currency value);
-// Amount × Percent / 100 (Percent held as the percent number: 9.76 is 9.76 %).
-// The product is rounded to 0.0001 half to even, divided by 100 and rounded to
-// 0.0001 half to even again, then rounded to grosze. The middle rounding can
-// lift a value just below half a grosz onto the half, which stored bills and
-// payroll results rely on: ApplyPercent(0.01, 49.5) is 0.01.
+// Amount × Percent / 100 (Percent held as the percent number: 9.76 is 9.76 %),
+// computed exactly and rounded once to grosze, halves away from zero. A
+// contribution is the base times the rate rounded once: an intermediate
+// rounding to 0.0001 would lift 90.00495 (6000.33 × 1.5 %) onto the half and
+// give 90.01 where the law gives 90.00.
 Currency ApplyPercent(Currency amount, Currency percent);
+// numerator / denominator, where the quotient is counted in ten-thousandths,
+// rounded once to grosze with halves away from zero (as RoundGrosze of the exact
+// quotient). Raises EArgumentException for a zero denominator and ERangeError
+// when the result does not fit the money type.
+Currency RoundGroszeOfQuotient(PelvoInt128 numerator, PelvoInt128 denominator);
+// The same rounded once to whole złoty.
+Currency RoundZlotyOfQuotient(PelvoInt128 numerator, PelvoInt128 denominator);
 // B when A < B, else A.
 Currency MaxAmount(Currency a, Currency b);
 // B when B < A, else A.

@@ -51,6 +51,31 @@ TAbsenceValidationResult Fail(TAbsenceField field, const QString& message)
     return r;
 }
 
+// Care benefit days of one calendar year by group: stated by the employee
+// (days this payer's absences do not show) and paid here.
+struct TCareYear {
+    int Stated[3] = {0, 0, 0};
+    int Paid[3] = {0, 0, 0};
+
+    int Used(TCareRecipient r) const { return Stated[r] + Paid[r]; }
+
+    // Whether one more day of care for r still fits every limit of the year.
+    bool Allows(TCareRecipient r) const
+    {
+        const int child = Used(crChild);
+        const int others = Used(crChildSpecial) + Used(crFamilyMember);
+        if (Used(r) >= TCareRecipientHelper::YearLimit(r) || child + others >= CareDaysCommonLimit)
+            return false;
+        // Care for the 30- and 14-day groups alone shares 30 days (art. 33 ust. 2).
+        return r == crChild || child > 0 || others < CareDaysCommonLimitWithoutChild;
+    }
+};
+
+TCareRecipient CareGroup(TCareRecipient r)
+{
+    return (r >= crChild && r <= crFamilyMember) ? r : crChild;
+}
+
 // Stands for the empty first day of an insurance period (the day numbering's zero).
 const QDate OpenPeriodStart(1899, 12, 30);
 
@@ -131,6 +156,38 @@ QString TMaternityOtherTitlesHelper::Caption(TMaternityOtherTitles value)
     }
 }
 
+int TCareRecipientHelper::Code(TCareRecipient value)
+{
+    return int(value);
+}
+
+TCareRecipient TCareRecipientHelper::FromCode(int code)
+{
+    if (code < 0 || code > 2)
+        throw EPayrollError(QStringLiteral("Nieznana osoba objęta opieką: %1.").arg(code));
+    return TCareRecipient(code);
+}
+
+QString TCareRecipientHelper::Caption(TCareRecipient value)
+{
+    switch (value) {
+    case crChildSpecial:
+        return QStringLiteral("Dziecko z art. 32 ust. 1 pkt 2a lub 2b ustawy zasiłkowej (do 30 dni w roku)");
+    case crFamilyMember:
+        return QStringLiteral("Inny członek rodziny, także chore dziecko powyżej 14 lat (do 14 dni w roku)");
+    default: return QStringLiteral("Dziecko do 8 lat albo chore dziecko do 14 lat (do 60 dni w roku)");
+    }
+}
+
+int TCareRecipientHelper::YearLimit(TCareRecipient value)
+{
+    switch (value) {
+    case crChildSpecial: return 30;
+    case crFamilyMember: return 14;
+    default: return 60;
+    }
+}
+
 QString TAbsencePayHelper::Caption(TAbsencePay value)
 {
     switch (value) {
@@ -199,6 +256,10 @@ TAbsence TAbsenceHelper::Normalized(const TAbsence& absence)
         a.HospitalFrom = QDate();
         a.HospitalTo = QDate();
     }
+    if (a.Kind != akCare) {
+        a.CareFor = crChild;
+        a.CareDaysUsed = 0;
+    }
     return a;
 }
 
@@ -236,6 +297,10 @@ TAbsenceValidationResult ValidateAbsence(const TAbsence& absence)
         return Fail(afCompensation,
                     QStringLiteral("Wniosek o wyrównanie zasiłku do 100% (art. 31 ust. 4) dotyczy pobranego zasiłku - "
                                    "data wniosku nie wcześniejsza niż ostatni dzień urlopu macierzyńskiego."));
+    if (a.CareDaysUsed < 0 || a.CareDaysUsed > CareDaysCommonLimit)
+        return Fail(afCare, QStringLiteral("Dni zasiłku opiekuńczego wykorzystane już w tym roku (np. przez drugiego "
+                                           "rodzica) - podaj liczbę od 0 do %1.")
+                                .arg(CareDaysCommonLimit));
     if (a.Notes.size() > 500)
         return Fail(afNotes, QStringLiteral("Uwagi - najwyżej %1 znaków.").arg(500));
     return TAbsenceValidationResult();
@@ -404,6 +469,8 @@ TAbsenceDays TAbsenceCalc::Classify(const TAbsences& absences, const TSicknessSe
             sicknessDays[p.Year] += p.Days;
         }
 
+    QHash<int, TCareYear> careYears;
+
     bool hasQ = false;
     TAbsenceDay Q;
     int C = 0;
@@ -424,6 +491,12 @@ TAbsenceDays TAbsenceCalc::Classify(const TAbsences& absences, const TSicknessSe
     for (const TAbsence& a : sorted) {
         if (!a.DateFrom.isValid() || !a.DateTo.isValid())
             continue;
+        const TCareRecipient careFor = CareGroup(a.CareFor);
+        if (a.Kind == akCare && a.CareDaysUsed > 0) {
+            // Days used elsewhere only grow during a year: the largest statement holds.
+            int& stated = careYears[a.DateFrom.year()].Stated[careFor];
+            stated = std::max(stated, a.CareDaysUsed);
+        }
         for (QDate D = a.DateFrom; D <= a.DateTo; D = D.addDays(1)) {
             TAbsenceDay day;
             day.Date = D;
@@ -494,6 +567,14 @@ TAbsenceDays TAbsenceCalc::Classify(const TAbsences& absences, const TSicknessSe
                     }
                     if (D >= day.ChainStart.addMonths(12))
                         day.Pay = apExhausted;
+                } else if (a.Kind == akCare) {
+                    // Care benefit is paid for a limited number of days a year,
+                    // counted in date order whatever the number of children.
+                    TCareYear& year = careYears[D.year()];
+                    if (year.Allows(careFor))
+                        ++year.Paid[careFor];
+                    else
+                        day.Pay = apExhausted;
                 }
             } else if (IsPaidLeaveKind(a.Kind)) {
                 day.Pay = apPaidLeave;
@@ -506,6 +587,13 @@ TAbsenceDays TAbsenceCalc::Classify(const TAbsences& absences, const TSicknessSe
         }
     }
     return result;
+}
+
+QString AbsenceDayPayText(const TAbsenceDay& day)
+{
+    if (day.Kind == akCare && day.Pay == apExhausted)
+        return QStringLiteral("limit zasiłku opiekuńczego wyczerpany");
+    return TAbsencePayHelper::Caption(day.Pay);
 }
 
 QString AbsenceDayZusCode(const TAbsenceDay& day)

@@ -3,8 +3,9 @@
 // codes, the clean-up and checks before saving, and the classification of all
 // absences of one person into one day record per calendar day (waiting period,
 // employer sick pay within the yearly limit, ZUS benefit, exhausted benefit
-// period, paid as for leave, unpaid) with the pay rate and the counters the
-// later steps need. Pure functions; nothing here touches storage.
+// period or care benefit beyond its yearly limit, paid as for leave, unpaid)
+// with the pay rate and the counters the later steps need. Pure functions;
+// nothing here touches storage.
 
 #include "base/uCurrency.h"
 #include "domain/uPayrollError.h"
@@ -61,6 +62,23 @@ struct TMaternityOtherTitlesHelper {
     static QString Caption(TMaternityOtherTitles value);
 };
 
+// Whom care benefit is paid for; each group has its own yearly limit of days
+// (art. 33 of the benefits act), all of them within one common limit.
+enum TCareRecipient { crChild, crChildSpecial, crFamilyMember };
+
+struct TCareRecipientHelper {
+    static int Code(TCareRecipient value);
+    static TCareRecipient FromCode(int code);
+    static QString Caption(TCareRecipient value);
+    // Days of care benefit a year for this group: 60, 30 or 14.
+    static int YearLimit(TCareRecipient value);
+};
+
+// Care benefit days a year for all groups together; 30 while the year has no
+// day of care for a child of the 60-day group.
+inline constexpr int CareDaysCommonLimit = 60;
+inline constexpr int CareDaysCommonLimitWithoutChild = 30;
+
 enum TAbsencePay { apNone, apWaiting, apEmployer, apZus, apExhausted, apPaidLeave };
 
 struct TAbsencePayHelper {
@@ -78,7 +96,8 @@ enum TAbsenceField {
     afHospital,
     afOtherTitles,
     afCompensation,
-    afNotes
+    afNotes,
+    afCare
 };
 
 bool IsEmployerSickPayKind(TAbsenceKind kind);
@@ -108,6 +127,11 @@ struct TAbsence {
     TMaternityOtherTitles OtherTitles = motNone;
     Currency OtherBenefit;
     QDate CompensationRequest;
+    // Care benefit only: whom the care is for, and the days of care benefit of
+    // the absence's calendar year that this payer's absences do not show (used
+    // by the other parent or with another payer), as the employee states them.
+    TCareRecipient CareFor = crChild;
+    qint32 CareDaysUsed = 0;
     QString Notes;
     QString CreatedBy;
     QDateTime CreatedAt;
@@ -209,6 +233,9 @@ struct TAbsenceCalc {
     static TAbsenceDays Classify(const TAbsences& absences, const TSicknessSettings& settings);
 };
 
+// What the day brings, for lists of days: the caption of its pay, but
+// "limit zasiłku opiekuńczego wyczerpany" for a day of care beyond the limit.
+QString AbsenceDayPayText(const TAbsenceDay& day);
 // Three-digit absence code of the ZUS monthly reports, or empty.
 QString AbsenceDayZusCode(const TAbsenceDay& day);
 bool IsAccidentInsuranceDay(const TAbsenceDay& day);

@@ -173,7 +173,7 @@ Currency BonusAmount(const TBonusType& type, const TBonusGrant& grant, Currency 
     if (type.Method == bmPercent) {
         // A positive grant amount is then the percentage.
         const int months = type.Period != bnpNone ? BonusMonthCount(grant.ForFrom, grant.ForTo) : 1;
-        value = RoundGrosze(basicSalary * months * value / 100);
+        value = ApplyPercent(basicSalary * months, value);
     }
     if (type.ReducedForSickness && requiredDays > 0 && sickDays > 0)
         value = RoundGrosze(value * std::max(0, requiredDays - sickDays) / requiredDays);

@@ -169,8 +169,8 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
         const Currency workTaxable = MaxAmount(Zero, W - exemptWork);
         item.DeductedSocial = (exemptWork.isZero() || W <= Zero) ? socialInsured
                                                                   : RoundGrosze(Proportion(socialInsured, workTaxable, W));
-        const Currency copyrightPart =
-            RoundGrosze(Percent(MaxAmount(Zero, workTaxable - item.DeductedSocial), contract.CopyrightPercent, 100));
+        const Currency copyrightPart = ApplyPercent(MaxAmount(Zero, workTaxable - item.DeductedSocial),
+                                                    Currency::fromInt(contract.CopyrightPercent));
         item.CopyrightCosts = ApplyPercent(copyrightPart, payRates.CopyrightCostPercent);
         if (payRates.CopyrightCostLimit > Zero)
             item.CopyrightCosts = MinAmount(item.CopyrightCosts,

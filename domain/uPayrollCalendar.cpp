@@ -28,7 +28,8 @@ bool IsPublicHoliday(const QDate& date)
     const int d = date.day();
     switch (m) {
     case 1:
-        if (d == 1 || d == 6)
+        // Epiphany has been a public holiday since 2011.
+        if (d == 1 || (d == 6 && date.year() >= 2011))
             return true;
         break;
     case 5:
@@ -58,6 +59,16 @@ bool IsPublicHoliday(const QDate& date)
     return diff == 0 || diff == 1 || diff == 49 || diff == 60;
 }
 
+namespace {
+// From 1 January 2011 until the Constitutional Tribunal's judgment took effect
+// on 8 October 2012 a holiday on a day off did not lower the norm (in practice
+// only Saturday 1 January 2011).
+bool SaturdayHolidayLowersNorm(const QDate& date)
+{
+    return date < QDate(2011, 1, 1) || date > QDate(2012, 10, 7);
+}
+}  // namespace
+
 bool IsWorkingDay(const QDate& date)
 {
     if (!date.isValid())
@@ -86,7 +97,7 @@ int WorkingHoursNorm(const QDate& from, const QDate& to)
         if (dow <= 5) {
             if (!IsPublicHoliday(d))
                 total += 8;
-        } else if (dow == 6 && IsPublicHoliday(d)) {
+        } else if (dow == 6 && IsPublicHoliday(d) && SaturdayHolidayLowersNorm(d)) {
             // A holiday on a Saturday entitles to another day off.
             total -= 8;
         }

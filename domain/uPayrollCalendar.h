@@ -14,7 +14,8 @@ bool IsWorkingDay(const QDate& date);
 // or either date is empty.
 int CountWorkingDays(const QDate& from, const QDate& to);
 // Working-time norm in hours: 8 per working day, less 8 for every Saturday that
-// is a public holiday; never negative.
+// is a public holiday (not between 1 January 2011 and 7 October 2012, when such a
+// holiday left the norm as it was); never negative.
 int WorkingHoursNorm(const QDate& from, const QDate& to);
 // The norm of a whole calendar month; 0 for a month outside 1..12.
 int MonthHoursNorm(int year, int month);

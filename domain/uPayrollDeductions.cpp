@@ -182,7 +182,9 @@ TItemDeductions AllocateDeductions(Currency net, const TDeductionMonth& month, C
         qint64 limit = NoLimit;
         switch (r.Title.Kind) {
         case dkAlimony:
-            limit = 3 * B / 5 - al;
+            // 3/5 of the month's pay is shared with the other enforcement and
+            // advances already taken in the month (art. 87 § 3 KP).
+            limit = 3 * B / 5 - al - en - ad;
             break;
         case dkEnforcement:
         case dkAdvance:

@@ -16,7 +16,7 @@ constexpr int MaxNotesLength = 500;
 
 Currency JubileeAmount(Currency baseSalary, Currency percent)
 {
-    return RoundGrosze(baseSalary * percent / 100);
+    return ApplyPercent(baseSalary, percent);
 }
 
 QString JubileeAwardName(const TJubileeAward& award)

@@ -324,15 +324,21 @@ void PreparePayrollItem(TPayrollItem& item, const TEmploymentContract& contract,
     for (const int supplement : {50, 100}) {
         const Currency h = supplement == 50 ? item.Overtime50 : item.Overtime100;
         if (h > Currency() && rate > Currency()) {
-            TPayComponent c = NewPayComponent(pckOvertime, RoundGrosze(MulDiv(h * rate, 100 + supplement, 100)));
+            // hours × rate × (100 + supplement) %, rounded once to grosze
+            const Currency amount = RoundGroszeOfQuotient(PelvoInt128(h.raw()) * rate.raw() * (100 + supplement),
+                                                          PelvoInt128(Currency::Scale) * 100);
+            TPayComponent c = NewPayComponent(pckOvertime, amount);
             c.Name = QStringLiteral("Nadgodziny z dodatkiem %1% (%2 godz.)").arg(supplement).arg(PercentText(h));
             item.Components.append(c);
         }
     }
 
     if (item.NightHours > Currency() && input.MinimumWage > Currency() && item.MonthHours > Currency()) {
-        const Currency hourValue = (item.NightHours * input.MinimumWage) / item.MonthHours;
-        TPayComponent c = NewPayComponent(pckNightWork, RoundGrosze(MulDiv(hourValue, 20, 100)));
+        // 20 % of the minimum wage's hourly value per night hour, rounded once:
+        // hours × wage × 20 / (norm × 100), all counted in ten-thousandths.
+        const Currency amount = RoundGroszeOfQuotient(PelvoInt128(item.NightHours.raw()) * input.MinimumWage.raw() * 20,
+                                                      PelvoInt128(item.MonthHours.raw()) * 100);
+        TPayComponent c = NewPayComponent(pckNightWork, amount);
         c.Name = QStringLiteral("Dodatek za pracę w nocy 20% (%1 godz.)").arg(PercentText(item.NightHours));
         item.Components.append(c);
     }

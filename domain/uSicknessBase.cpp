@@ -21,28 +21,10 @@ int MonthIndex(const TSicknessBaseMonth& m)
     return MonthIndex(m.Year, m.Month);
 }
 
-// numerator / denominator, both counted in ten-thousandths, rounded once to
-// grosze with halves away from zero (as RoundGrosze). Rounding the exact
-// quotient once keeps a value such as 105.024966 from becoming 105.0250 and
-// then 105.03.
-Currency GroszeOfQuotient(PelvoInt128 numerator, PelvoInt128 denominator)
-{
-    if (denominator < 0) {
-        numerator = -numerator;
-        denominator = -denominator;
-    }
-    const PelvoInt128 unit = denominator * 100;
-    PelvoInt128 q = numerator / unit;
-    const PelvoInt128 r = numerator % unit;  // sign of the numerator
-    if ((r < 0 ? -r : r) * 2 >= unit)
-        q += numerator < 0 ? -1 : 1;
-    return Currency::fromRaw(qint64(q * 100));
-}
-
 // Amount / w × (w + j), rounded to grosze.
 Currency Supplemented(Currency amount, int worked, int justified)
 {
-    return GroszeOfQuotient(PelvoInt128(amount.raw()) * (worked + justified), worked);
+    return RoundGroszeOfQuotient(PelvoInt128(amount.raw()) * (worked + justified), worked);
 }
 }  // namespace
 
@@ -115,7 +97,8 @@ TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& item
         }
         // contributions / base × 100 per cent, in ten-thousandths of a per cent
         if (socialBase > Currency())
-            m.SocialRate = GroszeOfQuotient(PelvoInt128(contributions.raw()) * 100 * Currency::Scale, socialBase.raw());
+            m.SocialRate =
+                RoundGroszeOfQuotient(PelvoInt128(contributions.raw()) * 100 * Currency::Scale, socialBase.raw());
         result.append(m);
     }
     return result;
@@ -171,7 +154,7 @@ Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBa
         for (const TSicknessBaseMonth* m : counted)
             sum += SicknessBaseMonthAmount(*m, defaultSocialRate);
         rule = QStringLiteral("przeciętne wynagrodzenie z %1 mies. przed miesiącem niezdolności (art. 36)").arg(n);
-        return GroszeOfQuotient(sum.raw(), n);
+        return RoundGroszeOfQuotient(sum.raw(), n);
     }
     for (const TSicknessBaseMonth* m : counted) {
         TSicknessBaseMonth variableOnly = *m;
@@ -180,7 +163,7 @@ Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBa
         sum += SicknessBaseMonthAmount(variableOnly, defaultSocialRate);
     }
     rule = QStringLiteral("zmiana etatu - wynagrodzenie z umowy i średnie składniki zmienne z %1 mies. (art. 40)").arg(n);
-    return GroszeOfQuotient(PelvoInt128(netSalary.raw()) * n + sum.raw(), n);
+    return RoundGroszeOfQuotient(PelvoInt128(netSalary.raw()) * n + sum.raw(), n);
 }
 
 Currency TSicknessBaseCalc::PeriodicBonusPart(const QDate& firstDay, const TSicknessBaseMonths& months,
@@ -228,7 +211,7 @@ Currency TSicknessBaseCalc::PeriodicBonusPart(const QDate& firstDay, const TSick
         int divisor = windowEnd + 1 - std::max(windowStart, first);
         if (divisor < 1)
             divisor = 12;
-        const Currency monthly = GroszeOfQuotient(total.raw(), divisor);
+        const Currency monthly = RoundGroszeOfQuotient(total.raw(), divisor);
         part += monthly - ApplyPercent(monthly, defaultSocialRate);
         texts << (period == bnpQuarterly ? QStringLiteral("premie kwartalne") : QStringLiteral("premie roczne")) +
                      u' ' + FormatMoney(total) +
@@ -260,13 +243,13 @@ Currency MinimumSicknessBase(Currency minimumWage, Currency employeeSocialRate, 
     if (minimumWage <= Currency() || workTimeDenominator <= 0)
         return Currency();
     const Currency net = minimumWage - ApplyPercent(minimumWage, employeeSocialRate);
-    return GroszeOfQuotient(PelvoInt128(net.raw()) * workTimeNumerator, workTimeDenominator);
+    return RoundGroszeOfQuotient(PelvoInt128(net.raw()) * workTimeNumerator, workTimeDenominator);
 }
 
 Currency DailyBenefit(Currency base, Currency rate)
 {
     // base × rate / 100 / 30 in ten-thousandths: raw × raw / 10000 / 3000
-    return GroszeOfQuotient(PelvoInt128(base.raw()) * rate.raw(), PelvoInt128(Currency::Scale) * 3000);
+    return RoundGroszeOfQuotient(PelvoInt128(base.raw()) * rate.raw(), PelvoInt128(Currency::Scale) * 3000);
 }
 
 int FullCalendarMonthsBetween(const QDate& lastDay, const QDate& nextDay)

@@ -1,6 +1,7 @@
 #include "domain/indicators/uIndicatorService.h"
 
 #include "base/uLog.h"
+#include "domain/uMoney.h"
 #include "domain/indicators/uIndicatorCatalogValues.h"
 #include "domain/indicators/uIndicatorRepository.h"
 
@@ -178,9 +179,8 @@ TZusContributions TIndicatorService::ComputeZusContributions(const QDate& date, 
     z.Preferential = preferential;
     z.WithSickness = withSickness;
     z.Base = GetValue(preferential ? IndicatorCodes::ZUS_PODSTAWA_PREFERENCYJNA : IndicatorCodes::ZUS_PODSTAWA, date);
-    const auto contribution = [&](const QString& code) {
-        return RoundToGrosz((z.Base * GetValue(code, date)) / qint64(100));
-    };
+    // Base times rate, rounded once to the grosz (halves up), like every contribution.
+    const auto contribution = [&](const QString& code) { return ApplyPercent(z.Base, GetValue(code, date)); };
     z.Pension = contribution(IndicatorCodes::ZUS_EMERYTALNA);
     z.Disability = contribution(IndicatorCodes::ZUS_RENTOWA);
     if (withSickness)

@@ -102,6 +102,20 @@ TEST(ContractBillCalculation, WorkedFigures)
         {"lump sum at the threshold", [] { return Mandate("200.00"); },
          I::ciObligatory, "041100", T::ctmLumpSum, R::brNone,
          {F(TaxBase, "200"), F(Tax, "24"), F(Costs, "0"), F(DeductedSocial, "0"), F(Net, "137.51")}},
+        // The lump sum is only for persons who are not the payer's employees.
+        {"payer's own employee at the threshold: advance, not the lump sum", [] {
+             Input in = Mandate("200.00");
+             in.context.EmployedByPayer = true;
+             return in;
+         },
+         I::ciObligatory, "011000", T::ctmAdvance, R::brNone,
+         {F(PensionInsured, "19.52"), F(DisabilityInsured, "3.00"), F(Sickness, "4.90"), F(HealthBase, "172.58"),
+          F(Health, "15.53"), F(DeductedSocial, "27.42"), F(Costs, "34.52"), F(TaxBase, "138"), F(Tax, "17"),
+          F(Net, "140.05")}},
+        // 6000.33 × 1.5 % = 90.00495: once rounded it is 90.00, not 90.01.
+        {"a contribution just under half a grosz rounds down", [] { return Mandate("6000.33"); },
+         I::ciObligatory, "041100", T::ctmAdvance, R::brNone,
+         {F(DisabilityInsured, "90.00"), F(PensionInsured, "585.63"), F(DisabilityPayer, "390.02")}},
         {"just above the lump-sum threshold", [] { return Mandate("200.01"); },
          I::ciObligatory, "041100", T::ctmAdvance, R::brNone,
          {F(Costs, "35.50"), F(TaxBase, "142"), F(Tax, "17"), F(Net, "144.52")}},

@@ -4,6 +4,7 @@
 #include "tests/common/TestMoney.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -30,25 +31,45 @@ TEST(MoneyRounding, GroszeAndZlotyRoundHalvesAwayFromZero)
     }
 }
 
-TEST(MoneyRounding, ApplyPercentKeepsTheIntermediateRoundings)
+TEST(MoneyRounding, ApplyPercentRoundsTheExactProductOnce)
 {
     struct Case { const char* amount; const char* percent; const char* result; };
     const Case cases[] = {
         {"1000.00", "9.76", "97.60"},
         {"0.05", "50", "0.03"},
-        // 0.495 / 100 = 0.00495 lands on 0.0050 (half to even), then up to a grosz.
-        {"0.01", "49.5", "0.01"},
-        // 0.485 / 100 = 0.00485 lands on 0.0048 (half to even) and goes down.
+        // 0.00495 is below half a grosz: no intermediate rounding lifts it onto the half.
+        {"0.01", "49.5", "0.00"},
         {"0.01", "48.5", "0.00"},
+        // 6000.33 × 1.5 % = 90.00495: a contribution of 90.00, not 90.01.
+        {"6000.33", "1.5", "90.00"},
+        // An exact half goes up, away from zero on both sides.
+        {"0.01", "50", "0.01"},
+        {"-0.01", "50", "-0.01"},
+        {"-6000.33", "1.5", "-90.00"},
         {"1234.56", "0", "0"},
         {"-1000.00", "9.76", "-97.60"},
         {"3000.00", "1.5", "45.00"},
         {"2345.67", "13.71", "321.59"},
+        // A base with ten-thousandths is taken exactly too: 0.0001 × 5000 % = 0.005.
+        {"0.0001", "5000", "0.01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.amount) + " x " + c.percent);
         EXPECT_EQ(ApplyPercent(M(c.amount), M(c.percent)), M(c.result));
     }
+}
+
+TEST(MoneyRounding, QuotientsRoundOnceToGroszeOrZloty)
+{
+    // 105.024966 rounds to 105.02 at once (through 105.0250 it would be 105.03).
+    EXPECT_EQ(RoundGroszeOfQuotient(PelvoInt128(105024966), 100), M("105.02"));
+    EXPECT_EQ(RoundGroszeOfQuotient(PelvoInt128(-105024966), 100), M("-105.02"));
+    EXPECT_EQ(RoundGroszeOfQuotient(PelvoInt128(100), -2), M("-0.01"));
+    // 24.49995 zł: once to złoty is 24, through grosze (24.50) it would be 25.
+    EXPECT_EQ(RoundZlotyOfQuotient(PelvoInt128(24499950), 100), M("24"));
+    EXPECT_EQ(RoundZlotyOfQuotient(PelvoInt128(-245000), 1), M("-25"));
+    EXPECT_THROW(RoundGroszeOfQuotient(PelvoInt128(1), 0), EArgumentException);
+    EXPECT_THROW(ApplyPercent(Currency::fromRaw(std::numeric_limits<qint64>::max()), M("200")), ERangeError);
 }
 
 TEST(MoneyRounding, MaxAndMin)

@@ -1,6 +1,7 @@
 #include "domain/uPayrollAbsence.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 TAbsence Absence(int id, TAbsenceKind kind, QDate from, QDate to)
@@ -241,6 +242,75 @@ TEST(AbsenceClassification, RehabilitationCareMaternityAndPrior)
     EXPECT_EQ(AbsenceDayZusCode(d.at(1)), QStringLiteral("121"));
 }
 
+// Care benefit: 60 days a year for a child under 8 or a sick child under 14,
+// 30 for a child of art. 32 ust. 1 pkt 2a/2b, 14 for another family member;
+// all within 60, and within 30 while no day of care for a 60-day child was
+// used in the year; days used elsewhere, as the employee states them, count.
+TEST(AbsenceClassification, CareBenefitYearlyLimits)
+{
+    auto care = [](int id, TCareRecipient who, QDate from, QDate to, int used = 0) {
+        TAbsence a = Absence(id, akCare, from, to);
+        a.CareFor = who;
+        a.CareDaysUsed = used;
+        return a;
+    };
+    struct Paid { int absenceId, paid, exhausted; };
+    struct Row { const char* name; TAbsences absences; std::vector<Paid> expected; };
+    const Row rows[] = {
+        {"child: 60 of 70 days", {care(1, crChild, QDate(2025, 3, 1), QDate(2025, 5, 9))}, {{1, 60, 10}}},
+        {"child of pkt 2a/2b: 30 of 35 days", {care(1, crChildSpecial, QDate(2025, 3, 1), QDate(2025, 4, 4))},
+         {{1, 30, 5}}},
+        {"family member: 14 of 20 days", {care(1, crFamilyMember, QDate(2025, 3, 1), QDate(2025, 3, 20))},
+         {{1, 14, 6}}},
+        {"55 days stated by the other parent leave 5",
+         {care(1, crChild, QDate(2025, 3, 1), QDate(2025, 3, 10), 55)}, {{1, 5, 5}}},
+        {"60 together: a family member after 50 days of a child",
+         {care(1, crChild, QDate(2025, 1, 1), QDate(2025, 2, 19)),
+          care(2, crFamilyMember, QDate(2025, 3, 1), QDate(2025, 3, 14))},
+         {{1, 50, 0}, {2, 10, 4}}},
+        {"30 together without a child of the 60-day group",
+         {care(1, crChildSpecial, QDate(2025, 1, 1), QDate(2025, 1, 25)),
+          care(2, crFamilyMember, QDate(2025, 2, 1), QDate(2025, 2, 10))},
+         {{1, 25, 0}, {2, 5, 5}}},
+        {"with care for a child first the 30- and 14-day groups fill up to 60",
+         {care(1, crChild, QDate(2025, 1, 1), QDate(2025, 1, 10)),
+          care(2, crChildSpecial, QDate(2025, 2, 1), QDate(2025, 3, 2)),
+          care(3, crFamilyMember, QDate(2025, 4, 1), QDate(2025, 4, 20)),
+          care(4, crChild, QDate(2025, 5, 1), QDate(2025, 5, 10))},
+         {{1, 10, 0}, {2, 30, 0}, {3, 14, 6}, {4, 6, 4}}},
+        {"a new year starts the count again; the statement is of the first year",
+         {care(1, crFamilyMember, QDate(2025, 12, 20), QDate(2026, 1, 10), 5)}, {{1, 9 + 10, 3}}},
+        {"the largest statement of the year holds",
+         {care(1, crChild, QDate(2025, 3, 1), QDate(2025, 3, 10), 20),
+          care(2, crChild, QDate(2025, 4, 1), QDate(2025, 5, 10), 25)},
+         {{1, 10, 0}, {2, 25, 15}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const TAbsenceDays days = TAbsenceCalc::Classify(r.absences, Insured(QDate(2024, 1, 1)));
+        for (const Paid& p : r.expected) {
+            SCOPED_TRACE(p.absenceId);
+            const TAbsenceDays of = TAbsenceDayArrayHelper::OfAbsence(days, p.absenceId);
+            EXPECT_EQ(TAbsenceDayArrayHelper::CountOfPay(of, apZus), p.paid);
+            EXPECT_EQ(TAbsenceDayArrayHelper::CountOfPay(of, apExhausted), p.exhausted);
+            EXPECT_EQ(of.size(), p.paid + p.exhausted);
+        }
+    }
+
+    // Days are used in date order: the 61st day of the year is beyond the limit.
+    const TAbsenceDays d = TAbsenceCalc::Classify({care(1, crChild, QDate(2025, 3, 1), QDate(2025, 5, 9))},
+                                                  Insured(QDate(2024, 1, 1)));
+    const TAbsenceDay& last = DayOf(d, QDate(2025, 4, 29));
+    const TAbsenceDay& beyond = DayOf(d, QDate(2025, 4, 30));
+    EXPECT_EQ(last.Pay, apZus);
+    EXPECT_EQ(AbsenceDayZusCode(last), QStringLiteral("312"));
+    EXPECT_EQ(AbsenceDayPayText(last), QStringLiteral("zasiłek"));
+    EXPECT_EQ(beyond.Pay, apExhausted);
+    EXPECT_EQ(AbsenceDayPayText(beyond), QStringLiteral("limit zasiłku opiekuńczego wyczerpany"));
+    EXPECT_EQ(AbsenceDayZusCode(beyond), QStringLiteral("151"));
+    EXPECT_EQ(beyond.ChainStart, QDate(2025, 3, 1));
+}
+
 TEST(AbsenceRecords, NormalizeAndValidate)
 {
     TAbsence a = Absence(0, akCare, QDate(2025, 1, 1), QDate(2025, 1, 10));
@@ -256,6 +326,18 @@ TEST(AbsenceRecords, NormalizeAndValidate)
     EXPECT_EQ(n.MaternityLeave, mlMaternity);
     EXPECT_EQ(n.OtherTitles, motNone);
     EXPECT_EQ(n.OtherBenefit, Currency());
+
+    // Whom the care is for and the days stated belong to care benefit only.
+    TAbsence leave = Absence(0, akLeave, QDate(2025, 1, 1), QDate(2025, 1, 10));
+    leave.CareFor = crFamilyMember;
+    leave.CareDaysUsed = 7;
+    EXPECT_EQ(TAbsenceHelper::Normalized(leave).CareFor, crChild);
+    EXPECT_EQ(TAbsenceHelper::Normalized(leave).CareDaysUsed, 0);
+    TAbsence careOf = a;
+    careOf.CareFor = crFamilyMember;
+    careOf.CareDaysUsed = 7;
+    EXPECT_EQ(TAbsenceHelper::Normalized(careOf).CareFor, crFamilyMember);
+    EXPECT_EQ(TAbsenceHelper::Normalized(careOf).CareDaysUsed, 7);
 
     TAbsence m = Absence(0, akMaternity, QDate(2025, 1, 1), QDate(2025, 1, 10));
     m.MaternityLeave = mlParentalAll;
@@ -289,6 +371,11 @@ TEST(AbsenceRecords, NormalizeAndValidate)
          "Podaj pierwszy i ostatni dzień pobytu w szpitalu (albo żaden)."},
         {"hospital outside", with(ok, [](TAbsence& x) { x.HospitalFrom = QDate(2025, 1, 2); x.HospitalTo = QDate(2025, 1, 11); }),
          afHospital, "Pobyt w szpitalu musi mieścić się w okresie nieobecności."},
+        {"care days stated below zero", with(ok, [](TAbsence& x) { x.Kind = akCare; x.CareDaysUsed = -1; }), afCare,
+         "Dni zasiłku opiekuńczego wykorzystane już w tym roku (np. przez drugiego rodzica) - podaj liczbę od 0 do 60."},
+        {"care days stated above 60", with(ok, [](TAbsence& x) { x.Kind = akCare; x.CareDaysUsed = 61; }), afCare,
+         "Dni zasiłku opiekuńczego wykorzystane już w tym roku (np. przez drugiego rodzica) - podaj liczbę od 0 do 60."},
+        {"care days stated 60", with(ok, [](TAbsence& x) { x.Kind = akCare; x.CareDaysUsed = 60; }), afNone, ""},
         {"notes", with(ok, [](TAbsence& x) { x.Notes = QString(501, u'x'); }), afNotes, "Uwagi - najwyżej 500 znaków."},
     };
     for (const Row& r : rows) {
@@ -317,6 +404,20 @@ TEST(AbsenceRecords, CodesTextsAndHelpers)
     }
     EXPECT_THROW(TMaternityLeaveHelper::FromCode(5), EPayrollError);
     EXPECT_THROW(TMaternityOtherTitlesHelper::FromCode(3), EPayrollError);
+    EXPECT_EQ(TCareRecipientHelper::FromCode(TCareRecipientHelper::Code(crFamilyMember)), crFamilyMember);
+    EXPECT_EQ(TCareRecipientHelper::Code(crChild), 0);
+    try {
+        TCareRecipientHelper::FromCode(3);
+        FAIL();
+    } catch (const EPayrollError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Nieznana osoba objęta opieką: 3."));
+    }
+    EXPECT_EQ(TCareRecipientHelper::YearLimit(crChild), 60);
+    EXPECT_EQ(TCareRecipientHelper::YearLimit(crChildSpecial), 30);
+    EXPECT_EQ(TCareRecipientHelper::YearLimit(crFamilyMember), 14);
+    EXPECT_EQ(TCareRecipientHelper::Caption(crFamilyMember),
+              QStringLiteral("Inny członek rodziny, także chore dziecko powyżej 14 lat (do 14 dni w roku)"));
+    EXPECT_EQ(AbsenceDayPayText(TAbsenceDay{}), QStringLiteral("bez wynagrodzenia"));
     EXPECT_EQ(PercentText(Currency::fromParts(81, 5000)), QStringLiteral("81,5"));
     EXPECT_EQ(PercentText(Currency::fromInt(80)), QStringLiteral("80"));
     EXPECT_EQ(PercentText(Currency::fromParts(7, 2550)), QStringLiteral("7,26"));

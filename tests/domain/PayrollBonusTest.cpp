@@ -49,6 +49,8 @@ TEST(Bonus, Amount)
         {"a granted percentage replaces the type's", Type(bnpQuarterly, bmPercent, "20"), Grant(q2From, q2To, "10"), "6000", 0, 91, "1800"},
         {"one-off percentage counts one month", Type(bnpNone, bmPercent, "20"), Grant(q2From, q2To), "6000", 0, 91, "1200"},
         {"percentage rounded to grosze", Type(bnpMonthly, bmPercent, "12.5"), Grant(D(2025, 5, 1), D(2025, 5, 31)), "4321.11", 0, 31, "540.14"},
+        // 6,000.33 × 1.5 % = 90.00495: rounded once, not lifted onto the half first.
+        {"percentage rounded once", Type(bnpMonthly, bmPercent, "1.5"), Grant(D(2025, 5, 1), D(2025, 5, 31)), "6000.33", 0, 31, "90.00"},
         {"granted amount whatever the type's value", Type(bnpMonthly, bmAmount, "300"), Grant(D(2025, 5, 1), D(2025, 5, 31), "500"), "6000", 0, 31, "500"},
         {"amount 0 takes the type's value", Type(bnpMonthly, bmAmount, "300"), Grant(D(2025, 5, 1), D(2025, 5, 31)), "6000", 0, 31, "300"},
         {"amount reduced for sickness", Type(bnpMonthly, bmAmount, "300"), Grant(D(2025, 5, 1), D(2025, 5, 31)), "6000", 10, 31, "203.23"},

@@ -27,7 +27,8 @@ TEST(PayrollCalendar, FixedHolidaysAndChristmasEve)
     struct Row { QDate date; bool holiday; };
     const Row rows[] = {
         {QDate(2024, 12, 24), false}, {QDate(2025, 12, 24), true}, {QDate(2030, 12, 24), true},
-        {QDate(2010, 1, 6), true},    {QDate(2025, 5, 3), true},   {QDate(2025, 5, 2), false},
+        {QDate(2010, 1, 6), false},   {QDate(2011, 1, 6), true},   {QDate(2025, 1, 6), true},
+        {QDate(2025, 5, 3), true},    {QDate(2025, 5, 2), false},
         {QDate(2025, 8, 15), true},   {QDate(2025, 11, 11), true}, {QDate(2025, 12, 26), true},
         {QDate(2025, 12, 27), false}, {QDate(), false},
     };
@@ -50,6 +51,16 @@ TEST(PayrollCalendar, WorkingDaysAndNorms)
         {"reversed range", QDate(2025, 1, 31), QDate(2025, 1, 1), 0, 0},
         {"one working day", QDate(2025, 1, 2), QDate(2025, 1, 2), 1, 8},
         {"December 2025", QDate(2025, 12, 1), QDate(2025, 12, 31), 20, 160},
+        // 6 January was an ordinary day before 2011.
+        {"January 2010", QDate(2010, 1, 1), QDate(2010, 1, 31), 20, 160},
+        // Saturday 1 January 2011 fell in the time when a holiday on a day off
+        // left the norm as it was.
+        {"January 2011", QDate(2011, 1, 1), QDate(2011, 1, 31), 20, 160},
+        {"Saturday 1 January 2011 alone", QDate(2011, 1, 1), QDate(2011, 1, 1), 0, 0},
+        // Before 2011 and after 7 October 2012 a Saturday holiday lowers it.
+        {"May 2010", QDate(2010, 5, 1), QDate(2010, 5, 31), 20, 152},
+        {"November 2014", QDate(2014, 11, 1), QDate(2014, 11, 30), 19, 144},
+        {"1 January 2011 and the week after", QDate(2011, 1, 1), QDate(2011, 1, 7), 4, 32},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -59,6 +70,7 @@ TEST(PayrollCalendar, WorkingDaysAndNorms)
     EXPECT_EQ(MonthHoursNorm(2026, 8), 160);
     EXPECT_EQ(MonthHoursNorm(2025, 1), 168);
     EXPECT_EQ(MonthHoursNorm(2025, 13), 0);
+    EXPECT_EQ(MonthHoursNorm(2011, 1), 160);
     EXPECT_TRUE(IsWorkingDay(QDate(2025, 1, 2)));
     EXPECT_FALSE(IsWorkingDay(QDate(2025, 1, 4)));
 }

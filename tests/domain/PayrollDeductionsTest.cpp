@@ -112,6 +112,54 @@ TEST(PayrollDeductions, WorkedFigures)
     }
 }
 
+// Alimony, other enforcement and advances together take at most 3/5 of the
+// month's pay, across all its items (art. 87 § 3 KP); fines and voluntary
+// deductions of earlier items do not count there.
+TEST(PayrollDeductions, AlimonySharesTheMonthsThreeFifthsWithEarlierEnforcement)
+{
+    const Currency minNet = M("3510");
+    TDeductionMonth month;
+    month.NetBefore = M("4000");
+    month.Deducted[dkEnforcement] = M("1500");
+    month.Deducted[dkAdvance] = M("500");
+    month.Deducted[dkPenalty] = M("300");
+    month.Deducted[dkVoluntaryEmployer] = M("200");
+    struct Row {
+        const char* name;
+        std::function<TItemDeductions()> run;
+        QList<Currency> expected;
+    };
+    const Row rows[] = {
+        // B = 10,000.00: 6,000.00 less 1,500.00 and 500.00 already taken.
+        {"alimony on the second item of the month",
+         [&] { return AllocateDeductions(M("6000"), month, minNet, {Request(1, dkAlimony, "0", "9000")}); },
+         {M("4000")}},
+        {"nothing left of the 3/5 for alimony",
+         [&] {
+             TDeductionMonth full = month;
+             full.Deducted[dkEnforcement] = M("5500");
+             return AllocateDeductions(M("6000"), full, minNet, {Request(1, dkAlimony, "0", "9000")});
+         },
+         {}},
+        // B = 8,000.00 on a protected bill: 4,800.00 less 2,000.00 of enforcement.
+        {"alimony on a protected bill after enforcement from wages",
+         [&] {
+             TDeductionMonth wages;
+             wages.NetBefore = M("5000");
+             wages.Deducted[dkEnforcement] = M("2000");
+             return AllocateBillDeductions(M("3000"), true, wages, minNet, {Request(1, dkAlimony, "0", "9000")});
+         },
+         {M("2800")}},
+        {"the same month without earlier deductions leaves the full 3/5",
+         [&] { return AllocateDeductions(M("6000"), {}, minNet, {Request(1, dkAlimony, "0", "9000")}); },
+         {M("3600")}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Amounts(r.run()), r.expected);
+    }
+}
+
 TEST(PayrollDeductions, OrderDescriptionsAndMonthRecord)
 {
     TDeductionRequest late = Request(9, dkEnforcement, "100");

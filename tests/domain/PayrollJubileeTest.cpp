@@ -35,6 +35,7 @@ TEST(Jubilee, AmountNameAndPayText)
     EXPECT_EQ(JubileeAmount(M("3333.33"), M("33.33")), M("1111"));
     EXPECT_EQ(JubileeAmount(M("4999.99"), M("150")), M("7499.99"));
     EXPECT_EQ(JubileeAmount(M("0.03"), M("50")), M("0.02"));
+    EXPECT_EQ(JubileeAmount(M("6000.33"), M("1.5")), M("90.00"));  // rounded once
 
     TJubileeAward a = Award();
     EXPECT_EQ(JubileeAwardName(a), QStringLiteral("Nagroda jubileuszowa za 20 lat pracy"));

@@ -257,6 +257,24 @@ TEST(PayrollPrepare, WorkedFigures)
              EXPECT_EQ(Find(item, pckNightWork)->Name, QStringLiteral("Dodatek za pracę w nocy 20% (20 godz.)"));
              EXPECT_EQ(item.NightHours, M("20"));
          }},
+        // Hours × rate × 150 % and the night supplement are rounded once to the
+        // grosz: 2.62 × 34.7188 × 1.5 = 136.444884 and 2.06 × 4,666.00 / 160 × 0.2
+        // = 12.01495 (rounded first to 0.0001 they would gain a grosz each).
+        {"overtime and night supplement rounded once",
+         [] {
+             const TEmploymentContract c = Monthly("5555");
+             TPayrollItem item = ItemFor(c, 2025, 2);
+             item.Overtime50 = M("2.62");
+             TPayrollPrepareInput in;
+             in.MinimumWage = M("4666");
+             PreparePayrollItem(item, c, {}, in);
+             ASSERT_NE(Find(item, pckOvertime), nullptr);
+             EXPECT_EQ(Find(item, pckOvertime)->Amount, M("136.44"));
+             item.NightHours = M("2.06");
+             PreparePayrollItem(item, c, {}, in);
+             ASSERT_NE(Find(item, pckNightWork), nullptr);
+             EXPECT_EQ(Find(item, pckNightWork)->Amount, M("12.01"));
+         }},
         {"hand-entered bonus survives, hand-entered overtime is replaced; granted components first",
          [] {
              const TEmploymentContract c = Monthly("4800");
