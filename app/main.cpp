@@ -1,6 +1,5 @@
-// The program's entry: registers the modules, runs the session start, shows
-// the main window when the start succeeded and always tears the session down.
-#include "app/uModuleRegistry.h"
+// The program's entry: the application object, then the session start, the
+// main window when the start succeeded and the session end (uProgramEntry).
 #include "app/uProgramEntry.h"
 
 #include <QApplication>

@@ -1,124 +1,204 @@
 #include "app/uModuleRegistry.h"
 
-#include <QGuiApplication>
-
+#include "app/uPelvoSession.h"
 #include "core/uCompanyRepository.h"
-#include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
-#include "core/uPelvoSession.h"
 #include "core/uProgramParameters.h"
-#include "core/uSessionStart.h"
-#include "users/uModuleAccess.h"
-#include "ui/uAppDialog.h"
-#include "ui/uAppTheme.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
+#include "users/uModuleAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSessionLock.h"
 
-void RegisterSchemaSteps(TDbMigrator& m)
-{
-    RegisterLogSchemaSteps(m);                  // 1 "Log"
-    RegisterUserSchemaSteps(m);                 // 2 "Uzytkownicy"
-    RegisterCompanySchemaSteps(m);              // 3 "Firmy"
-    RegisterUserSessionSchemaSteps(m);          // 4 "UzytkownicySesje"
-    RegisterProgramParametersSchemaSteps(m);    // 5 "ParametryProgramu"
-    RegisterIndicatorSchemaSteps(m);            // 6 "Wskazniki"
-    // Then, in this order, as their modules join the program:
-    // "Umowy", "Place", "Przelewy", "BialaLista", "Platnik", "Wiadomosci",
-    // "Schematy".
-}
+#include <QSet>
+#include <algorithm>
 
 namespace {
 
-void RegisterProgramFunctions()
+QString ModuleKey(const QString& module)
 {
-    const QString group = QString::fromUtf16(TPelvoApp::FunctionGroup);
-    const TUserPermissions offered{upView, upAdd, upEdit, upDelete, upPrint};
-    if (!AppFunctionExists(QStringLiteral("CIVIL_CONTRACTS")))
-        RegisterCivilContractFunctions(group);
-    if (!AppFunctionExists(QStringLiteral("EMPLOYMENT_CONTRACTS")))
-        RegisterPayrollFunctions(group);
-    if (!AppFunctionExists(QStringLiteral("INDICATORS")))
-        RegisterAppFunction(QStringLiteral("INDICATORS"), QStringLiteral("Wskaźniki"), group, offered);
-    if (!AppFunctionExists(QStringLiteral("TRANSFERS")))
-        RegisterAppFunction(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy (pliki dla banku)"), group, offered);
+    return module.trimmed().toUpper();
 }
 
 }  // namespace
 
-void RegisterSessionHooks(TPelvoAppHooks& hooks)
+const QStringList& TModuleRegistry::SchemaModuleOrder()
 {
-    hooks.RegisterFunctions = RegisterProgramFunctions;
-    hooks.PrepareUsers = [](TPelvoSession& s) {
-        if (!s.Users)
-            s.Users = std::make_shared<TUserRepository>(s.Database.get());
-        return s.Users->EnsureDefaultAdmin();
+    static const QStringList order{
+        QStringLiteral("Log"),               // the program log (the registry's own module)
+        QStringLiteral("Uzytkownicy"),       // users
+        QStringLiteral("Firmy"),             // companies
+        QStringLiteral("UzytkownicySesje"),  // the user session lock
+        QStringLiteral("ParametryProgramu"), // program settings
+        QStringLiteral("Wskazniki"),         // indicators
+        QStringLiteral("Umowy"),             // civil-law contracts
+        QStringLiteral("Place"),             // payroll and bonus storage
+        QStringLiteral("Przelewy"),          // bank transfers
+        QStringLiteral("BialaLista"),        // VAT white list
+        QStringLiteral("Platnik"),           // payer e-declaration sends
+        QStringLiteral("Wiadomosci"),        // messages from the maker's server
+        QStringLiteral("Schematy"),          // XML schemas of electronic documents
     };
-    hooks.PrepareServices = [](TPelvoSession& s) {
-        if (!s.IndicatorRepository)
-            s.IndicatorRepository = std::make_shared<TIndicatorRepository>(s.Database.get());
-        if (!s.Indicators)
-            s.Indicators = std::make_shared<TIndicatorService>(s.IndicatorRepository.get());
-    };
-    hooks.UpdateIndicators = [](TPelvoSession& s) {
-        s.Indicators->SetCurrentUser(s.User->Login);
-        s.Indicators->UpdateFromCatalog();  // logs its own outcome; the start goes on either way
-    };
-    hooks.OpenUserLock = [](TPelvoSession& s) {
-        TAppStartup::OpenUserLock(
-            s.Database.get(), s.StationDatabase, s.ConnectionParams, QString::fromUtf16(TPelvoApp::ProductCode),
-            s.UserLock, [](TdmDatabase& connection, const QString& product) {
-                auto lock = std::make_shared<TUserSessionLock>(&connection, product);
-                // Without a window nobody can confirm a takeover: refuse it.
-                lock->ConfirmTakeoverFunc = [](const QString&) { return false; };
-                return lock;
-            });
-    };
-    hooks.ApplyCompany = [](TPelvoSession& s) {
-        if (s.Users && s.User)
-            s.Users->ApplyCompany(*s.User, s.Company.Id);
-    };
-    // Sign-in and the company choice join when their windows exist: Login,
-    // then SelectCompany through TAppStartup::SelectCompany with the filter
-    // of the signed-in user's companies.
-    hooks.ReleaseUserLock = [](TPelvoSession& s) {
-        if (s.UserLock)
-            s.UserLock->Release();
-    };
+    return order;
 }
+
+bool TModuleRegistry::Register(const TSubsystemModule& module)
+{
+    if (module.Name.trimmed().isEmpty())
+        throw EArgumentException(QStringLiteral("Podaj nazwę rejestrowanego podsystemu programu."));
+    for (const TSchemaSteps& steps : module.SchemaSteps) {
+        const bool known = std::any_of(SchemaModuleOrder().begin(), SchemaModuleOrder().end(),
+                                       [&](const QString& m) { return ModuleKey(m) == ModuleKey(steps.Module); });
+        if (!known)
+            throw EArgumentException(
+                QStringLiteral("Podsystem %1: moduł schematu \"%2\" nie ma miejsca w kolejności modułów programu.")
+                    .arg(module.Name, steps.Module));
+    }
+    if (IsRegistered(module.Name))
+        return false;
+    FModules.append(module);
+    return true;
+}
+
+bool TModuleRegistry::IsRegistered(const QString& name) const
+{
+    return std::any_of(FModules.begin(), FModules.end(),
+                       [&](const TSubsystemModule& m) { return m.Name.trimmed() == name.trimmed(); });
+}
+
+void TModuleRegistry::RegisterSchemaSteps(TDbMigrator& migrator) const
+{
+    for (const QString& schemaModule : SchemaModuleOrder()) {
+        if (migrator.HasModule(schemaModule))
+            continue;
+        bool registered = false;
+        for (const TSubsystemModule& module : FModules)
+            for (const TSchemaSteps& steps : module.SchemaSteps)
+                if (ModuleKey(steps.Module) == ModuleKey(schemaModule)) {
+                    steps.Register(migrator);
+                    registered = true;
+                }
+        // A registration that put its steps under another name would run them
+        // out of order.
+        if (registered && !migrator.HasModule(schemaModule))
+            throw EInvalidOperation(
+                QStringLiteral("Moduł schematu %1 nie zarejestrował żadnego kroku.").arg(schemaModule));
+    }
+}
+
+void TModuleRegistry::RegisterProgramFunctions(const QString& group) const
+{
+    for (const TSubsystemModule& module : FModules)
+        for (const TProgramFunction& function : module.ProgramFunctions)
+            if (!AppFunctionExists(function.Code))
+                function.Register(group);
+}
+
+void TModuleRegistry::CreateServices(TPelvoSession& session) const
+{
+    for (const TSubsystemModule& module : FModules)
+        if (module.Services)
+            module.Services(session);
+}
+
+QList<TWindowCommand> TModuleRegistry::WindowCommands() const
+{
+    QList<TWindowCommand> commands;
+    QSet<QString> keys;
+    for (const TSubsystemModule& module : FModules)
+        for (const TWindowCommand& command : module.WindowCommands)
+            if (!keys.contains(command.Key)) {
+                keys.insert(command.Key);
+                commands.append(command);
+            }
+    return commands;
+}
+
+// ------------------------------------------------------------- the subsystems
 
 namespace {
 
-// Dialogs need a screen: without one (a server, a container) the start logs
-// what it would have shown and takes each question's refusing answer.
-bool HasScreen()
+// A program function offering the rights view, add, edit, delete and print.
+TProgramFunction AppFunction(const QString& code, const QString& caption)
 {
-    return QGuiApplication::platformName() != QStringLiteral("offscreen") &&
-           QGuiApplication::platformName() != QStringLiteral("minimal");
-}
-
-void RegisterStartupUi(TStartupUi& ui)
-{
-    ui.InitializeUi = [] { InitializeAppUi(); };
-    if (!HasScreen())
-        return;
-    ui.ShowError = [](const QString& message, const QString& title) { ShowError(message, title); };
-    ui.ShowException = [](const QString& message, const QString& details) {
-        ShowError(message, QString(), details);
-    };
+    return {code, [code, caption](const QString& group) {
+                RegisterAppFunction(code, caption, group, DefaultAppFunctionPermissions);
+            }};
 }
 
 }  // namespace
 
-void RegisterModules()
+// Data core: the program log, companies and program settings.
+void RegisterCoreModule(TModuleRegistry& registry)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterSchemaSteps(TDbMigrator::Global());
-    RegisterSessionHooks(TPelvoApp::Hooks());
-    RegisterStartupUi(StartupUi());
+    registry.Register({
+        .Name = QStringLiteral("core"),
+        .SchemaSteps = {{QStringLiteral("Log"), RegisterLogSchemaSteps},
+                        {QStringLiteral("Firmy"), RegisterCompanySchemaSteps},
+                        {QStringLiteral("ParametryProgramu"), RegisterProgramParametersSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services =
+            [](TPelvoSession& s) {
+                if (!s.Companies)
+                    s.Companies = std::make_shared<TCompanyRepository>(s.Database.get());
+            },
+        .WindowCommands = {},
+    });
+}
+
+// Users, roles and the session lock. The users repository itself is made by
+// the session start, before any service: the sign-in needs it, and a failure
+// there is reported as one of the user accounts.
+void RegisterUsersModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("users"),
+        .SchemaSteps = {{QStringLiteral("Uzytkownicy"), RegisterUserSchemaSteps},
+                        {QStringLiteral("UzytkownicySesje"), RegisterUserSessionSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services = {},
+        .WindowCommands = {},
+    });
+}
+
+// Domain model, indicators and calculations. The rights on contracts and
+// payroll are this subsystem's: it builds the access records from them.
+void RegisterIndicatorsModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("indicators"),
+        .SchemaSteps = {{QStringLiteral("Wskazniki"), RegisterIndicatorSchemaSteps}},
+        .ProgramFunctions = {{QStringLiteral("CIVIL_CONTRACTS"), RegisterCivilContractFunctions},
+                             {QStringLiteral("EMPLOYMENT_CONTRACTS"), RegisterPayrollFunctions},
+                             AppFunction(QStringLiteral("INDICATORS"), QStringLiteral("Wskaźniki"))},
+        .Services =
+            [](TPelvoSession& s) {
+                if (!s.IndicatorRepository)
+                    s.IndicatorRepository = std::make_shared<TIndicatorRepository>(s.Database.get());
+                if (!s.Indicators)
+                    s.Indicators = std::make_shared<TIndicatorService>(s.IndicatorRepository.get());
+            },
+        .WindowCommands = {},
+    });
+}
+
+// Bank transfers: so far only the right on them.
+void RegisterTransfersModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("transfers"),
+        .SchemaSteps = {},
+        .ProgramFunctions = {AppFunction(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy (pliki dla banku)"))},
+        .Services = {},
+        .WindowCommands = {},
+    });
+}
+
+void RegisterModules(TModuleRegistry& registry)
+{
+    RegisterCoreModule(registry);
+    RegisterUsersModule(registry);
+    RegisterIndicatorsModule(registry);
+    RegisterTransfersModule(registry);
 }

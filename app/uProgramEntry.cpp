@@ -1,8 +1,10 @@
 #include "app/uProgramEntry.h"
 
 #include "app/uModuleRegistry.h"
+#include "app/uPelvoSession.h"
+#include "app/uStartupWindows.h"
 #include "base/uLog.h"
-#include "core/uPelvoSession.h"
+#include "core/uDbMigrator.h"
 #include "core/uSessionStart.h"
 
 #include <QApplication>
@@ -26,18 +28,24 @@ int RunProgram()
     QApplication::setApplicationDisplayName(TPelvoApp::TitleText());
     QApplication::setOrganizationName(QStringLiteral("Qir Software"));
     QApplication::setApplicationVersion(QStringLiteral(PELVO_VERSION));
+    BindStartupDialogs();
 
     int exitCode = 0;
     try {
-        RegisterModules();
+        // Every subsystem's schema steps are known before the first connection.
+        TModuleRegistry modules;
+        RegisterModules(modules);
+        modules.RegisterSchemaSteps(TDbMigrator::Global());
+
         TPelvoApp::ClearSession(Session());
-        if (TPelvoApp::StartSession(Session())) {
-            if (MainWindowFactory()) {
-                std::unique_ptr<QWidget> mainWindow(MainWindowFactory()(Session()));
-                if (mainWindow) {
-                    mainWindow->show();
-                    exitCode = QApplication::exec();
-                }
+        if (TPelvoApp::StartSession(Session(), modules)) {
+            // The main window serves a signed-in user only.
+            std::unique_ptr<QWidget> mainWindow;
+            if (MainWindowFactory() && TPelvoApp::IsLoggedIn(Session()))
+                mainWindow.reset(MainWindowFactory()(Session(), modules));
+            if (mainWindow) {
+                mainWindow->show();
+                exitCode = QApplication::exec();
             } else {
                 LogInfo(QStringLiteral("Baza danych jest gotowa; program kończy pracę."));
             }

@@ -11,11 +11,11 @@
 //   per read or write) and of the administrator's password.
 
 #include "app/uModuleRegistry.h"
+#include "app/uPelvoSession.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "core/uLogTable.h"
-#include "core/uPelvoSession.h"
 #include "core/uProgramParameters.h"
 #include "users/uPasswordHash.h"
 #include "users/uUserRepository.h"
@@ -45,7 +45,9 @@ TDbMigrator& ProgramSteps()
 {
     static TDbMigrator* m = [] {
         auto* r = new TDbMigrator;
-        RegisterSchemaSteps(*r);
+        TModuleRegistry modules;
+        RegisterModules(modules);
+        modules.RegisterSchemaSteps(*r);
         return r;
     }();
     return *m;

@@ -1,10 +1,9 @@
-# Database data module, SQL dialect, schema steps, program settings, the
-# session record and the start-up steps.
+# Database data module, SQL dialect, schema steps, program settings and the
+# start-up steps that do not depend on this program.
 list(APPEND CORE_SOURCES
   uSqlCompactRuntime.h uSqlCompactRuntime.cpp
   uSqlDialect.h uSqlDialect.cpp
   uDataModule.h uDataModule.cpp
   uDbMigrator.h uDbMigrator.cpp
   uProgramParameters.h uProgramParameters.cpp
-  uSessionStart.h uSessionStart.cpp
-  uPelvoSession.h uPelvoSession.cpp)
+  uSessionStart.h uSessionStart.cpp)

@@ -15,12 +15,9 @@
 
 namespace {
 
-
 TStartupUi MakeDefaultUi()
 {
     TStartupUi ui;
-    ui.InitializeUi = [] {};
-    ui.ChooseDatabase = [](const QString&, bool) { return TDatabaseChoice::Local; };
     ui.EditConnections = [](const QString&) { return false; };
     ui.AskConnectionSettings = [](const QString&) { return false; };
     ui.ConfirmCreateDatabase = [](const QString&) { return false; };
@@ -46,8 +43,6 @@ TDbMaintenanceFuncs& DbMaintenanceFuncs()
 
 void TAppStartup::Initialize(const QString& title)
 {
-    if (StartupUi().InitializeUi)
-        StartupUi().InitializeUi();
     LogInfo(QStringLiteral("Uruchomiono program ") + title + u'.');
 }
 
@@ -205,24 +200,21 @@ void TAppStartup::OpenSecondConnection(std::shared_ptr<TdmDatabase>& station, co
         throw EDatabaseError(QStringLiteral("brak drugiego połączenia z bazą danych"));
 }
 
-void TAppStartup::OpenUserLock(TdmDatabase* db, std::shared_ptr<TdmDatabase>& station,
-                               const TDbConnectionParams& params, const QString& productCode,
-                               std::shared_ptr<TUserSessionLock>& lock, const TCreateUserLockFunc& create)
+TdmDatabase* TAppStartup::UserLockConnection(TdmDatabase* db, std::shared_ptr<TdmDatabase>& station,
+                                             const TDbConnectionParams& params)
 {
-    if (!db || !db->IsConnected() || lock || !create)
-        return;
-    try {
-        TdmDatabase* connection = db;
-        if (IsSqlServer(*db)) {
-            OpenSecondConnection(station, params);
-            connection = station.get();
-        }
-        lock = create(*connection, productCode);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Nie udało się przygotować blokady zalogowanego użytkownika (praca bez niej): ") +
-                 ExceptionMessage(e));
-        lock.reset();
-    }
+    if (!db || !db->IsConnected())
+        return nullptr;
+    if (!IsSqlServer(*db))
+        return db;
+    OpenSecondConnection(station, params);
+    return station.get();
+}
+
+void TAppStartup::LogUserLockFailure(const std::exception& e)
+{
+    LogError(QStringLiteral("Nie udało się przygotować blokady zalogowanego użytkownika (praca bez niej): ") +
+             ExceptionMessage(e));
 }
 
 bool TAppStartup::SelectCompany(TCompanyRepository* companies, TCompany& company, bool alwaysAsk,
@@ -273,16 +265,13 @@ void TAppStartup::ReleaseConnections(TdmDatabase* db, TdmDatabase* station, cons
     LogInfo(QStringLiteral("Zamknięto połączenia z bazą danych (odtworzenie bazy z kopii)."));
 }
 
-void TAppStartup::FreeSession(std::shared_ptr<TUserSessionLock>& lock, std::shared_ptr<TdmDatabase>& station,
-                              std::shared_ptr<TdmDatabase>& db)
+void TAppStartup::FreeConnections(std::shared_ptr<TdmDatabase>& station, std::shared_ptr<TdmDatabase>& db)
 {
-    // Each reference is cleared before its object goes.
-    auto take = [](auto& ref) {
-        auto object = std::move(ref);
+    auto take = [](std::shared_ptr<TdmDatabase>& ref) {
+        std::shared_ptr<TdmDatabase> object = std::move(ref);
         ref.reset();
         object.reset();
     };
-    take(lock);
     take(station);
     take(db);
 }

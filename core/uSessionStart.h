@@ -1,14 +1,14 @@
 #pragma once
 // The steps of a program start that do not depend on this particular program:
 // logging the start, connecting with the default connection and, when that
-// fails, asking the user what to do; the second connection of the user
-// session lock; release and restart at the end. Stateless.
+// fails, asking the user what to do; the connection of the user session lock;
+// the company choice; release and restart at the end. Stateless. The program
+// calls them in its own order (app/uPelvoSession.cpp) with its own texts.
 //
-// The windows these steps open belong to later subsystems and are passed in
-// as callbacks (StartupUi()). Their defaults open nothing: the first-start
-// choice takes its default button (the local database), every other question
-// is answered with its refusing button and errors are only logged. That makes
-// a start without a display possible.
+// The windows these steps open are not part of the data core: the windows
+// fill StartupUi() with callbacks. Its defaults open nothing: every question
+// is answered with its refusing button and errors are only logged, which
+// makes a start without a display possible.
 
 #include "core/uCompany.h"
 #include "core/uDbConnectionConfig.h"
@@ -19,19 +19,9 @@
 #include <memory>
 
 class TdmDatabase;
-class TUserSessionLock;
 class TCompanyRepository;
 
-// The buttons of the first-start question.
-enum class TDatabaseChoice { Local, Other, Merolt, Quit };
-
 struct TStartupUi {
-    // Prepares the user interface (set-up, window scale hook). Default: nothing.
-    std::function<void()> InitializeUi;
-    // The first-start question "Baza danych programu" with the buttons
-    // "Baza lokalna" (default), "Inna baza...", "Baza Merolt" (only when
-    // offered) and "Zakończ program". Default: Local.
-    std::function<TDatabaseChoice(const QString& text, bool offerMerolt)> ChooseDatabase;
     // The connection window for that connections file; true when saved.
     // Default: nothing, false.
     std::function<bool(const QString& configFileName)> EditConnections;
@@ -64,13 +54,9 @@ struct TDbMaintenanceFuncs {
 TStartupUi& StartupUi();
 TDbMaintenanceFuncs& DbMaintenanceFuncs();
 
-// Creates the user session lock on the given connection.
-using TCreateUserLockFunc =
-    std::function<std::shared_ptr<TUserSessionLock>(TdmDatabase& connection, const QString& productCode)>;
-
 class TAppStartup {
 public:
-    // User-interface set-up and the log line of the start.
+    // The log line of the start.
     static void Initialize(const QString& title);
     // Logs "Nieobsłużony błąd (<class>): <message>" and shows the error;
     // an abort is silent.
@@ -96,11 +82,17 @@ public:
                                    TDbConnectionParams& params);
     // Opens the second data module; raises "brak drugiego połączenia z bazą danych".
     static void OpenSecondConnection(std::shared_ptr<TdmDatabase>& station, const TDbConnectionParams& params);
-    // Prepares the user lock on the right connection (the second one on SQL
-    // Server, the session's elsewhere); logs a failure and goes on without it.
+
+    // Prepares a user session lock with `create` on the connection it must
+    // work on: on SQL Server a second connection of its own (opened here),
+    // elsewhere the session's. Acts only on a connected data module and while
+    // there is no lock yet. A failure is logged and leaves no lock: the start
+    // goes on without one. Never raises.
+    template <typename TLock>
     static void OpenUserLock(TdmDatabase* db, std::shared_ptr<TdmDatabase>& station,
-                             const TDbConnectionParams& params, const QString& productCode,
-                             std::shared_ptr<TUserSessionLock>& lock, const TCreateUserLockFunc& create);
+                             const TDbConnectionParams& params, std::shared_ptr<TLock>& lock,
+                             const std::function<std::shared_ptr<TLock>(TdmDatabase& connection)>& create);
+
     // Reads the companies that pass the filter (all without one); exactly one
     // is chosen without a window unless `alwaysAsk`, otherwise the selection
     // window decides. True with `company` set (and logged) on a choice.
@@ -111,9 +103,46 @@ public:
     // Before a restore: releases the lock (failures logged), detaches the log,
     // disconnects the second connection and then the main one.
     static void ReleaseConnections(TdmDatabase* db, TdmDatabase* station, const std::function<void()>& releaseLock);
-    // Frees the lock, the second and the main data module, in this order.
-    static void FreeSession(std::shared_ptr<TUserSessionLock>& lock, std::shared_ptr<TdmDatabase>& station,
+    // Frees the lock, the second and the main data module, in this order;
+    // each reference is cleared before its object goes.
+    template <typename TLock>
+    static void FreeSession(std::shared_ptr<TLock>& lock, std::shared_ptr<TdmDatabase>& station,
                             std::shared_ptr<TdmDatabase>& db);
     // Starts the executable again; false (logged) when it cannot.
     static bool Restart(const QString& title);
+
+private:
+    // The connection a user session lock works on (see OpenUserLock), or
+    // none when the data module is missing or not connected; raises when the
+    // second connection cannot be opened.
+    static TdmDatabase* UserLockConnection(TdmDatabase* db, std::shared_ptr<TdmDatabase>& station,
+                                           const TDbConnectionParams& params);
+    static void LogUserLockFailure(const std::exception& e);
+    static void FreeConnections(std::shared_ptr<TdmDatabase>& station, std::shared_ptr<TdmDatabase>& db);
 };
+
+template <typename TLock>
+void TAppStartup::OpenUserLock(TdmDatabase* db, std::shared_ptr<TdmDatabase>& station,
+                               const TDbConnectionParams& params, std::shared_ptr<TLock>& lock,
+                               const std::function<std::shared_ptr<TLock>(TdmDatabase& connection)>& create)
+{
+    if (lock || !create)
+        return;
+    try {
+        if (TdmDatabase* connection = UserLockConnection(db, station, params))
+            lock = create(*connection);
+    } catch (const std::exception& e) {
+        LogUserLockFailure(e);
+        lock.reset();
+    }
+}
+
+template <typename TLock>
+void TAppStartup::FreeSession(std::shared_ptr<TLock>& lock, std::shared_ptr<TdmDatabase>& station,
+                              std::shared_ptr<TdmDatabase>& db)
+{
+    std::shared_ptr<TLock> object = std::move(lock);
+    lock.reset();
+    object.reset();
+    FreeConnections(station, db);
+}

@@ -1,23 +1,25 @@
-#include "core/uPelvoSession.h"
+#include "app/uPelvoSession.h"
 
-#include "core/uCompanyRepository.h"
-#include "core/uDataModule.h"
+#include "app/uModuleRegistry.h"
 #include "core/uDbMigrator.h"
 #include "core/uLogTable.h"
-#include "core/uProgramParameters.h"
 #include "core/uSessionStart.h"
 #include "core/uSqlCompactRuntime.h"
+#include "ui/uAppDialog.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppTheme.h"
+#include "users/uRememberedLogin.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 namespace {
 
 QAtomicInt GRestartRequested;
-
 
 // Clears the field first, then frees what it held.
 template <typename T>
@@ -28,13 +30,59 @@ void Free(std::shared_ptr<T>& field)
     object.reset();
 }
 
-}  // namespace
-
-TPelvoAppHooks& TPelvoApp::Hooks()
+// Another program holds the user's session: may this sign-in take it over?
+// Nobody can answer without a screen, which refuses.
+bool ConfirmTakeover(const QString& question)
 {
-    static TPelvoAppHooks hooks;
-    return hooks;
+    return HasScreen() &&
+           Confirm(question, QStringLiteral("Użytkownik jest już zalogowany"), true,
+                   QStringLiteral("Wyloguj tamtą sesję"));
 }
+
+// While the lock waits for the other program to let go.
+void ShowWaitCursor()
+{
+    if (!QGuiApplication::overrideCursor())
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+// The lock's check of a user who gave the right password; the cursor the
+// waiting set is put back afterwards, also after an error. The check does not
+// keep the lock alive: the session frees it with its connection.
+TCheckUserFunc UserCheck(const std::shared_ptr<TUserSessionLock>& sessionLock)
+{
+    if (!sessionLock)
+        return {};
+    return [weakLock = std::weak_ptr<TUserSessionLock>(sessionLock)](const TUser& user, QString& message) {
+        message.clear();
+        const std::shared_ptr<TUserSessionLock> lock = weakLock.lock();
+        if (!lock)
+            return true;  // no lock, no check: as when none could be prepared
+        const bool hadCursor = QGuiApplication::overrideCursor() != nullptr;
+        auto restoreCursor = [hadCursor] {
+            if (!hadCursor && QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+        };
+        try {
+            const bool mayWork = lock->CheckLogin(user, message);
+            restoreCursor();
+            return mayWork;
+        } catch (...) {
+            restoreCursor();
+            throw;
+        }
+    };
+}
+
+// The login remembered on this computer for this program and database.
+TRememberedLoginFunctions RememberedLogin(const TPelvoSession& session)
+{
+    const TRememberedLoginStore store = TRememberedLoginStore::Make(
+        QString::fromUtf16(TPelvoApp::ProgramKey), TRememberedLoginStore::ScopeOf(session.Database.get()));
+    return TRememberedLoginSetup::Prepare(session.Users.get(), store, qEnvironmentVariable("COMPUTERNAME"));
+}
+
+}  // namespace
 
 bool TPelvoApp::RestartRequested()
 {
@@ -52,12 +100,6 @@ void TPelvoApp::RestartIfRequested()
         return;
     SetRestartRequested(false);
     TAppStartup::Restart(TitleText());
-}
-
-void TPelvoApp::RegisterFunctions()
-{
-    if (Hooks().RegisterFunctions)
-        Hooks().RegisterFunctions();
 }
 
 void TPelvoApp::SetConnection(TPelvoSession& session, const TDbConnectionParams& params)
@@ -79,7 +121,7 @@ bool TPelvoApp::IsConnected(const TPelvoSession& session)
 
 bool TPelvoApp::IsLoggedIn(const TPelvoSession& session)
 {
-    return IsConnected(session) && session.Users && session.User;
+    return IsConnected(session) && session.Users && session.User.Id != 0;
 }
 
 bool TPelvoApp::HasCompany(const TPelvoSession& session)
@@ -87,10 +129,15 @@ bool TPelvoApp::HasCompany(const TPelvoSession& session)
     return session.Company.Id != 0;
 }
 
-bool TPelvoApp::StartSession(TPelvoSession& session)
+// ------------------------------------------------------------------ the start
+
+bool TPelvoApp::StartSession(TPelvoSession& session, const TModuleRegistry& modules)
 {
-    RegisterFunctions();
+    RegisterFunctions(modules);
+    InitializeAppUi();
     TAppStartup::Initialize(TitleText());
+
+    // The database: chosen at the first start, then connected and prepared.
     if (session.ConfigFileName.isEmpty())
         session.ConfigFileName = TDbConnectionConfig::DefaultFileName();
     if (!HasDefaultConnection(session.ConfigFileName) && !ChooseDatabase(session))
@@ -101,16 +148,25 @@ bool TPelvoApp::StartSession(TPelvoSession& session)
     SetConnection(session, params);
     bool adminCreated = false;
     QString error;
-    if (!PrepareDatabase(session, adminCreated, error)) {
+    if (!PrepareDatabase(session, modules, adminCreated, error)) {
         LogError(error);
         StartupUi().ShowError(error, QStringLiteral("Nie można przygotować bazy danych"));
         return false;
     }
+
+    // The user: his session lock, the sign-in, his window scale.
     OpenUserLock(session);
-    if (Hooks().Login && !Hooks().Login(session, adminCreated))
+    // Without a sign-in window nobody can sign in: the start ends here, with
+    // the database ready and no user (the entry opens no main window then).
+    if (!StartupWindows().Login)
+        return true;
+    if (!Login(session, adminCreated))
         return false;
+    BindWindowScale(session);
     UpdateIndicators(session);
-    if (Hooks().SelectCompany && !SelectCompany(session, false)) {
+
+    // The company he works in.
+    if (!SelectCompany(session, false)) {
         LogInfo(QStringLiteral("Program zamknięty - nie wybrano firmy."));
         return false;
     }
@@ -118,7 +174,13 @@ bool TPelvoApp::StartSession(TPelvoSession& session)
     return true;
 }
 
-bool TPelvoApp::PrepareDatabase(TPelvoSession& session, bool& adminCreated, QString& error)
+void TPelvoApp::RegisterFunctions(const TModuleRegistry& modules)
+{
+    modules.RegisterProgramFunctions(QString::fromUtf16(FunctionGroup));
+}
+
+bool TPelvoApp::PrepareDatabase(TPelvoSession& session, const TModuleRegistry& modules, bool& adminCreated,
+                                QString& error)
 {
     adminCreated = false;
     error.clear();
@@ -138,8 +200,9 @@ bool TPelvoApp::PrepareDatabase(TPelvoSession& session, bool& adminCreated, QStr
     SetLogConnection(session.Database->Connection());
     SetLogToDatabase(true);
     try {
-        if (Hooks().PrepareUsers)
-            adminCreated = Hooks().PrepareUsers(session);
+        if (!session.Users)
+            session.Users = std::make_shared<TUserRepository>(session.Database.get());
+        adminCreated = session.Users->EnsureDefaultAdmin();
         if (!session.Parameters)
             session.Parameters = std::make_shared<TProgramParameters>(session.Database.get());
     } catch (const std::exception& e) {
@@ -147,10 +210,7 @@ bool TPelvoApp::PrepareDatabase(TPelvoSession& session, bool& adminCreated, QStr
         return false;
     }
     try {
-        if (!session.Companies)
-            session.Companies = std::make_shared<TCompanyRepository>(session.Database.get());
-        if (Hooks().PrepareServices)
-            Hooks().PrepareServices(session);
+        modules.CreateServices(session);
     } catch (const std::exception& e) {
         error = QStringLiteral("Nie można przygotować firm, wskaźników, umów i list płac: ") + ExceptionMessage(e);
         return false;
@@ -163,52 +223,117 @@ bool TPelvoApp::PrepareDatabase(TPelvoSession& session, bool& adminCreated, QStr
 
 void TPelvoApp::OpenUserLock(TPelvoSession& session)
 {
-    if (Hooks().OpenUserLock)
-        Hooks().OpenUserLock(session);
+    TAppStartup::OpenUserLock<TUserSessionLock>(
+        session.Database.get(), session.StationDatabase, session.ConnectionParams, session.UserLock,
+        [](TdmDatabase& connection) {
+            auto lock = std::make_shared<TUserSessionLock>(&connection, QString::fromUtf16(ProductCode));
+            lock->ConfirmTakeoverFunc = ConfirmTakeover;
+            lock->WaitProc = ShowWaitCursor;
+            return lock;
+        });
+}
+
+bool TPelvoApp::Login(TPelvoSession& session, bool adminCreated)
+{
+    TUser user;
+    switch (LoginDialog(session, adminCreated, user)) {
+    case loSuccess:
+        session.User = user;
+        return true;
+    case loLocked:
+        LogError(QStringLiteral("Program zamknięty po przekroczeniu dopuszczalnej liczby prób logowania."));
+        return false;
+    default:
+        LogInfo(QStringLiteral("Program zamknięty - logowanie anulowane."));
+        return false;
+    }
+}
+
+TLoginOutcome TPelvoApp::LoginDialog(TPelvoSession& session, bool adminCreated, TUser& user)
+{
+    user = TUser();
+    if (!StartupWindows().Login || !session.Users)
+        return loCancelled;
+    TLoginRequest request;
+    request.ProgramTitle = TitleText();
+    request.CheckUser = UserCheck(session.UserLock);
+    if (adminCreated) {
+        request.InitialLogin = QStringLiteral("Admin");
+        request.StatusText = QStringLiteral("Pierwsze uruchomienie: utworzono konto administratora %1 (hasło domyślne "
+                                            "w dokumentacji programu). Po zalogowaniu trzeba ustawić nowe hasło.")
+                                 .arg(QStringLiteral("Admin"));
+    } else {
+        request.Remembered = RememberedLogin(session);
+    }
+    return StartupWindows().Login(*session.Users, request, user);
+}
+
+void TPelvoApp::BindWindowScale(TPelvoSession& session)
+{
+    if (!IsLoggedIn(session)) {
+        ScaleSaveProc() = nullptr;
+        return;
+    }
+    // Holds the repository without owning it: EndSession unbinds it first.
+    TUserRepository* users = session.Users.get();
+    const qint32 userId = session.User.Id;
+    const QString login = session.User.Login;
+    ScaleSaveProc() = [users, userId, login](int scale) {
+        users->SetWindowScale(userId, scale);
+        LogInfo(QStringLiteral("Użytkownik %1 zmienił wielkość okien na %2%.").arg(login).arg(scale));
+    };
 }
 
 void TPelvoApp::UpdateIndicators(TPelvoSession& session)
 {
-    if (Hooks().UpdateIndicators && IsLoggedIn(session) && session.Indicators)
-        Hooks().UpdateIndicators(session);
+    if (!IsLoggedIn(session) || !session.Indicators)
+        return;
+    session.Indicators->SetCurrentUser(session.User.Login);
+    session.Indicators->UpdateFromCatalog();  // logs its own outcome; the start goes on either way
 }
 
 bool TPelvoApp::SelectCompany(TPelvoSession& session, bool alwaysAsk)
 {
-    if (!Hooks().SelectCompany)
+    TCompany working = session.Company;
+    TCompanyFilterFunc filter;
+    if (IsLoggedIn(session))
+        filter = [user = session.User](const TCompany& company) { return user.CanAccessCompany(company.Id); };
+    if (!TAppStartup::SelectCompany(session.Companies.get(), working, alwaysAsk, filter))
         return false;
-    TPelvoSession working = session;
-    if (!Hooks().SelectCompany(working, alwaysAsk))
-        return false;
-    session.Company = working.Company;
+    session.Company = working;
     ApplyCompany(session);
     return true;
 }
 
 void TPelvoApp::ApplyCompany(TPelvoSession& session)
 {
-    if (Hooks().ApplyCompany && IsLoggedIn(session))
-        Hooks().ApplyCompany(session);
+    if (IsLoggedIn(session))
+        session.Users->ApplyCompany(session.User, session.Company.Id);
 }
 
 void TPelvoApp::CheckAutoBackup(TPelvoSession& session)
 {
-    if (Hooks().CheckAutoBackup && IsLoggedIn(session))
-        Hooks().CheckAutoBackup(session);
+    // The reminder of a due automatic backup is the database tools'; it joins
+    // here, for administrators only, with those tools.
+    if (!IsLoggedIn(session) || !session.User.IsAdmin)
+        return;
 }
+
+// -------------------------------------------------------------------- the end
 
 void TPelvoApp::ReleaseConnections(TPelvoSession& session)
 {
     std::function<void()> releaseLock;
-    if (session.UserLock && Hooks().ReleaseUserLock)
-        releaseLock = [&session] { Hooks().ReleaseUserLock(session); };
+    if (session.UserLock)
+        releaseLock = [lock = session.UserLock] { lock->Release(); };
     TAppStartup::ReleaseConnections(session.Database.get(), session.StationDatabase.get(), releaseLock);
 }
 
 void TPelvoApp::EndSession(TPelvoSession& session)
 {
-    if (Hooks().Detach)
-        Hooks().Detach(session);
+    // Nothing may reach the objects below once they go: the window scale no
+    // longer saves to the users repository, the log no longer writes here.
+    ScaleSaveProc() = nullptr;
     TAppStartup::Detach(session.Database.get());
     Free(session.PayerSends);
     Free(session.Transfers);
@@ -320,7 +445,7 @@ bool TPelvoApp::ChooseDatabase(TPelvoSession& session)
     const bool hasMerolt = MeroltConnection(merolt);
     const QString text = ChooseDatabaseText(file, hasMerolt ? &merolt : nullptr);
     TDbConnectionParams chosen;
-    switch (StartupUi().ChooseDatabase(text, hasMerolt)) {
+    switch (StartupWindows().ChooseDatabase(text, hasMerolt)) {
     case TDatabaseChoice::Local:
         chosen = LocalDatabaseParams(file);
         QDir().mkpath(QFileInfo(file).absolutePath());

@@ -1,41 +1,44 @@
 #pragma once
 // The session of one program run and the steps that start and end it.
 //
+// TPelvoApp::StartSession is the one place where the database is chosen and
+// connected, the schema brought up to date, the repositories and services of
+// the run created, the user signed in and a company selected, in this order.
 // TPelvoSession owns everything the start creates; TPelvoApp::EndSession
-// frees it in a fixed order. The data core cannot know the repositories and
-// services of later subsystems (users, indicators, payroll, transfers, ...),
-// so the record holds them through shared pointers to forward-declared types
-// (the deleter is fixed where they are created), and the steps that create
-// or use them are hooks that the program sets up in app/ (TPelvoApp::Hooks).
-// The windows the start asks are callbacks (StartupUi(), uSessionStart.h).
+// frees it in a fixed order. The steps that do not depend on this program are
+// TAppStartup's (core/uSessionStart.h); what each subsystem contributes (its
+// schema steps, program functions and services) comes from the module
+// registry (uModuleRegistry.h).
 //
-// Program entry (app/main.cpp):
+// Program entry (uProgramEntry.cpp):
 //   TPelvoApp::ClearSession(Session);
-//   try { if (TPelvoApp::StartSession(Session)) { ...main window, event loop... } }
+//   try { if (TPelvoApp::StartSession(Session, modules)) { ...main window, event loop... } }
 //   catch (...) { ...report... }
 //   TPelvoApp::EndSession(Session);
 //   TPelvoApp::RestartIfRequested();
 
+#include "app/uStartupWindows.h"
 #include "core/uCompany.h"
+#include "core/uCompanyRepository.h"
+#include "core/uDataModule.h"
 #include "core/uDbConnectionConfig.h"
+#include "core/uProgramParameters.h"
+#include "domain/indicators/uIndicatorRepository.h"
+#include "domain/indicators/uIndicatorService.h"
+#include "users/uUser.h"
+#include "users/uUserRepository.h"
+#include "users/uUserSessionLock.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
-class TdmDatabase;
-class TProgramParameters;
-class TCompanyRepository;
-class TUserRepository;
-class TUserSessionLock;
-class TIndicatorRepository;
-class TIndicatorService;
+class TModuleRegistry;
+// Subsystems that have not joined the program yet.
 class TPayrollRepository;
 class TCivilContractRepository;
 class TTransferRepository;
 class TTransferService;
 class TPayerSendRepository;
-struct TUser;
 
 struct TPelvoSession {
     std::shared_ptr<TdmDatabase> Database;
@@ -57,44 +60,11 @@ struct TPelvoSession {
     std::shared_ptr<TCompanyRepository> Companies;
     // The selected company; Id 0 means none.
     TCompany Company;
-    // The signed-in user; empty means nobody.
-    std::shared_ptr<TUser> User;
+    // The signed-in user; Id 0 means nobody.
+    TUser User;
     QString ConfigFileName;
     QString ConnectionName;
     QString ConnectionInfo;
-};
-
-// The steps of the session start and end that belong to later subsystems.
-// Each is optional: an unset hook is skipped.
-struct TPelvoAppHooks {
-    // Registers the program functions rights are granted on (a second call registers nothing).
-    std::function<void()> RegisterFunctions;
-    // Creates Users and makes sure the default administrator exists; returns
-    // whether the administrator was created. Raises on failure.
-    std::function<bool(TPelvoSession&)> PrepareUsers;
-    // Creates the repositories and services of the run (indicators, payroll,
-    // transfers, sendings), each only while its field is empty, after the
-    // session made Companies. Raises on failure.
-    std::function<void(TPelvoSession&)> PrepareServices;
-    // Prepares UserLock (see TAppStartup::OpenUserLock); never raises.
-    std::function<void(TPelvoSession&)> OpenUserLock;
-    // Signs the user in and sets Session.User (and binds the window scale);
-    // false ends the start (already logged).
-    std::function<bool(TPelvoSession&, bool adminCreated)> Login;
-    // Adds missing built-in indicator values.
-    std::function<void(TPelvoSession&)> UpdateIndicators;
-    // Lets the user choose among the companies he may access; true with
-    // Session.Company set. The session then calls ApplyCompany.
-    std::function<bool(TPelvoSession&, bool alwaysAsk)> SelectCompany;
-    // Applies the user's rights in the selected company.
-    std::function<void(TPelvoSession&)> ApplyCompany;
-    // Reminds an administrator of a due backup.
-    std::function<void(TPelvoSession&)> CheckAutoBackup;
-    // Clears what windows bound to the session's objects (e.g. the window
-    // scale procedure) before they are freed.
-    std::function<void(TPelvoSession&)> Detach;
-    // Ends the user's live session before a restore (TUserSessionLock::Release).
-    std::function<void(TPelvoSession&)> ReleaseUserLock;
 };
 
 class TPelvoApp {
@@ -108,11 +78,8 @@ public:
 
     static QString TitleText() { return QString::fromUtf16(Title); }
 
-    // The program-wide hooks (set up once by app/ before the start).
-    static TPelvoAppHooks& Hooks();
-
     // The whole start; false means the program ends without a main window.
-    static bool StartSession(TPelvoSession& session);
+    static bool StartSession(TPelvoSession& session, const TModuleRegistry& modules);
     // Tears the session down in the fixed order; safe on an empty or partly
     // filled record and when called twice.
     static void EndSession(TPelvoSession& session);
@@ -123,18 +90,33 @@ public:
 
     // Schema steps, then the repositories and services. False with a Polish
     // reason in `error`; objects made before a failure stay in the record.
-    static bool PrepareDatabase(TPelvoSession& session, bool& adminCreated, QString& error);
-    static void RegisterFunctions();
+    static bool PrepareDatabase(TPelvoSession& session, const TModuleRegistry& modules, bool& adminCreated,
+                                QString& error);
+    // The program functions rights are granted on; a second call registers nothing.
+    static void RegisterFunctions(const TModuleRegistry& modules);
     static void SetConnection(TPelvoSession& session, const TDbConnectionParams& params);
     // Frees nothing: fills the record with empty values (use EndSession to free).
     static void ClearSession(TPelvoSession& session);
     static bool IsConnected(const TPelvoSession& session);
     static bool IsLoggedIn(const TPelvoSession& session);
     static bool HasCompany(const TPelvoSession& session);
+
+    // Prepares UserLock; a failure is logged and the start goes on without it.
     static void OpenUserLock(TPelvoSession& session);
+    // The sign-in window; false (logged) when the user cancelled or was locked out.
+    static bool Login(TPelvoSession& session, bool adminCreated);
+    // The sign-in window alone, as the main window also shows it; `user` is
+    // filled on loSuccess. Without the window: loCancelled.
+    static TLoginOutcome LoginDialog(TPelvoSession& session, bool adminCreated, TUser& user);
+    // A window scale the signed-in user chooses is stored for him.
+    static void BindWindowScale(TPelvoSession& session);
+    // Adds missing built-in indicator values.
     static void UpdateIndicators(TPelvoSession& session);
+    // Lets the user choose among the companies he may access, then applies
+    // his rights there; also the main window's command to change the company.
     static bool SelectCompany(TPelvoSession& session, bool alwaysAsk);
     static void ApplyCompany(TPelvoSession& session);
+    // Reminds an administrator of a due automatic backup.
     static void CheckAutoBackup(TPelvoSession& session);
     // Releases the user lock and disconnects before a database restore.
     static void ReleaseConnections(TPelvoSession& session);

@@ -1,0 +1,72 @@
+#pragma once
+// The fixture of the program's session tests: its own home (the common data
+// folder lies below it in Qt's test mode), log file and connections file, the
+// program's modules registered, the default windows and dialogs, and the
+// smallest accepted password-hash cost so that the default administrator is
+// made quickly.
+
+#include "app/uModuleRegistry.h"
+#include "app/uPelvoSession.h"
+#include "app/uStartupWindows.h"
+#include "core/uDbMigrator.h"
+#include "core/uLogTable.h"
+#include "core/uSessionStart.h"
+#include "users/uPasswordHash.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        FOldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(Dir.filePath(QStringLiteral("home"))));
+        SetLogFileName(Dir.filePath(QStringLiteral("Pelvo.log")));
+        SetPasswordHashIterations(MinPasswordHashIterations);
+        FSavedUi = StartupUi();
+        FSavedWindows = StartupWindows();
+        RegisterModules(Modules);
+        Modules.RegisterSchemaSteps(TDbMigrator::Global());
+        Session.ConfigFileName = ConfigFile();
+    }
+    void TearDown() override
+    {
+        TPelvoApp::EndSession(Session);
+        StartupUi() = FSavedUi;
+        StartupWindows() = FSavedWindows;
+        SetPasswordHashIterations(DefaultPasswordHashIterations);
+        SetLogFileName(QString());
+        qputenv("HOME", FOldHome);
+    }
+    QString ConfigFile() const { return Dir.filePath(QStringLiteral("Pelvo_Polaczenia.dat")); }
+    QString LogText()
+    {
+        QFile f(LogFileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void SaveDefault(const TDbConnectionParams& p)
+    {
+        QString error;
+        ASSERT_TRUE(TPelvoApp::SaveConnection(ConfigFile(), p, error)) << error.toStdString();
+    }
+    // Ends the session and makes the record ready for the next start.
+    void EndSession()
+    {
+        TPelvoApp::EndSession(Session);
+        Session.ConfigFileName = ConfigFile();
+    }
+
+    QTemporaryDir Dir;
+    TModuleRegistry Modules;
+    TPelvoSession Session;
+
+private:
+    QByteArray FOldHome;
+    TStartupUi FSavedUi;
+    TStartupWindows FSavedWindows;
+};
