@@ -1,9 +1,9 @@
 #pragma once
 // The rows of an executed statement, read by column name:
 //
-//   TDbRow row = db.Select(CompanyTable.SelectSql() + u" WHERE id = :id"_s, {{u"id"_s, id}});
+//   TDbRow row = db.Select(Companies.SelectSql() + QStringLiteral(" WHERE id = :id"), {{QStringLiteral("id"), id}});
 //   while (row.Next())
-//       list.append({row.Int(u"id"_s), row.Text(u"nazwa"_s), row.Money(u"kwota"_s)});
+//       list.append({row.Int(u"id"), row.Text(u"nazwa"), row.Money(u"kwota")});
 //
 // Names are the columns of the result (the alias after AS, or the bare column
 // name of alias.column), compared without regard to letter case. A name the
@@ -17,9 +17,10 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <QVariant>
 
 class TDbRow {
@@ -39,27 +40,26 @@ public:
     // The query itself, to bind and execute a prepared statement again.
     QSqlQuery& Query() { return FQuery; }
 
-    bool IsNull(const QString& column) const;
-    QVariant Value(const QString& column) const;
-    QString Text(const QString& column) const;
-    int Int(const QString& column) const;
-    qint64 Int64(const QString& column) const;
+    bool IsNull(QStringView column) const;
+    QVariant Value(QStringView column) const;
+    QString Text(QStringView column) const;
+    int Int(QStringView column) const;
+    qint64 Int64(QStringView column) const;
     // Any value other than 0 is true.
-    bool Bool(const QString& column) const;
+    bool Bool(QStringView column) const;
     // A money column, to the ten-thousandth.
-    Currency Money(const QString& column) const;
+    Currency Money(QStringView column) const;
     // A sum of money (SqlMoneySum), to whole grosze.
-    Currency MoneySum(const QString& column) const;
+    Currency MoneySum(QStringView column) const;
     // A business date: the day, a time of day cut off.
-    QDate Date(const QString& column) const;
-    QDateTime DateTime(const QString& column) const;
-    QByteArray Blob(const QString& column) const;
+    QDate Date(QStringView column) const;
+    QDateTime DateTime(QStringView column) const;
+    QByteArray Blob(QStringView column) const;
 
 private:
-    int Index(const QString& column) const;
+    int Index(QStringView column) const;
 
     QSqlQuery FQuery;
-    // Lower-cased column names of the result and their positions, filled at
-    // the first read.
-    mutable QHash<QString, int> FColumns;
+    // The column names of the result, filled at the first read.
+    mutable QStringList FColumns;
 };

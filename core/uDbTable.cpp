@@ -200,7 +200,7 @@ TDbStatement TDbTable::InsertStatement(const TSqlParams& values, const TDbStamp&
     return s;
 }
 
-TDbStatement TDbTable::BuildUpdate(TWrite write, qint64 id, int version, const TSqlParams& values,
+TDbStatement TDbTable::BuildUpdate(TWrite write, const QVariant& key, int version, const TSqlParams& values,
                                    const TDbStamp& stamp, const TDbStatus& status) const
 {
     if (write == TWrite::Versioned && !Versioned())
@@ -218,7 +218,7 @@ TDbStatement TDbTable::BuildUpdate(TWrite write, qint64 id, int version, const T
         Refuse(QStringLiteral("Zmiana wiersza tabeli %1 nie ma żadnej wartości.").arg(FName));
     s.Sql = QStringLiteral("UPDATE ") + FName + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
             QStringLiteral(" WHERE ") + FKey + QStringLiteral(" = :") + FKey;
-    s.Params.append({FKey, qlonglong(id)});
+    s.Params.append({FKey, ColumnValue(FName, *Find(FKey), key)});
     if (write == TWrite::Versioned) {
         s.Sql += QStringLiteral(" AND wersja = :wersja");
         s.Params.append({Col(DbVersion), version});
@@ -228,21 +228,21 @@ TDbStatement TDbTable::BuildUpdate(TWrite write, qint64 id, int version, const T
     return s;
 }
 
-TDbStatement TDbTable::VersionedStatement(qint64 id, int version, const TSqlParams& values, const TDbStamp& stamp,
+TDbStatement TDbTable::VersionedStatement(const QVariant& key, int version, const TSqlParams& values, const TDbStamp& stamp,
                                           const TDbStatus& status) const
 {
-    return BuildUpdate(TWrite::Versioned, id, version, values, stamp, status);
+    return BuildUpdate(TWrite::Versioned, key, version, values, stamp, status);
 }
 
-TDbStatement TDbTable::UpdateStatement(qint64 id, const TSqlParams& values, const TDbStamp& stamp,
+TDbStatement TDbTable::UpdateStatement(const QVariant& key, const TSqlParams& values, const TDbStamp& stamp,
                                        const TDbStatus& status) const
 {
-    return BuildUpdate(TWrite::Bump, id, 0, values, stamp, status);
+    return BuildUpdate(TWrite::Bump, key, 0, values, stamp, status);
 }
 
-TDbStatement TDbTable::NeutralStatement(qint64 id, const TSqlParams& values) const
+TDbStatement TDbTable::NeutralStatement(const QVariant& key, const TSqlParams& values) const
 {
-    return BuildUpdate(TWrite::Neutral, id, 0, values, TDbStamp(), TDbStatus());
+    return BuildUpdate(TWrite::Neutral, key, 0, values, TDbStamp(), TDbStatus());
 }
 
 int TDbTable::Execute(TdmDatabase& db, const TDbStatement& statement)
@@ -261,27 +261,27 @@ qint64 TDbTable::InsertAndGetId(TdmDatabase& db, const TSqlParams& values, const
     return db.ExecInsertReturningId(s.Sql, s.Params);
 }
 
-int TDbTable::Update(TdmDatabase& db, qint64 id, const TSqlParams& values, const TDbStamp& stamp) const
+int TDbTable::Update(TdmDatabase& db, const QVariant& key, const TSqlParams& values, const TDbStamp& stamp) const
 {
-    return Execute(db, UpdateStatement(id, values, stamp));
+    return Execute(db, UpdateStatement(key, values, stamp));
 }
 
-int TDbTable::UpdateIfStatus(TdmDatabase& db, qint64 id, const TDbStatus& status, const TSqlParams& values,
+int TDbTable::UpdateIfStatus(TdmDatabase& db, const QVariant& key, const TDbStatus& status, const TSqlParams& values,
                              const TDbStamp& stamp) const
 {
     if (status.Column.isEmpty())
         Refuse(QStringLiteral("Zmiana warunkowa wiersza tabeli %1 wymaga kolumny stanu.").arg(FName));
-    return Execute(db, UpdateStatement(id, values, stamp, status));
+    return Execute(db, UpdateStatement(key, values, stamp, status));
 }
 
-int TDbTable::UpdateNeutral(TdmDatabase& db, qint64 id, const TSqlParams& values) const
+int TDbTable::UpdateNeutral(TdmDatabase& db, const QVariant& key, const TSqlParams& values) const
 {
-    return Execute(db, NeutralStatement(id, values));
+    return Execute(db, NeutralStatement(key, values));
 }
 
-int TDbTable::Delete(TdmDatabase& db, qint64 id) const
+int TDbTable::Delete(TdmDatabase& db, const QVariant& key) const
 {
     return db.ExecSQL(QStringLiteral("DELETE FROM ") + FName + QStringLiteral(" WHERE ") + FKey +
                           QStringLiteral(" = :") + FKey,
-                      {{FKey, qlonglong(id)}});
+                      {{FKey, ColumnValue(FName, *Find(FKey), key)}});
 }

@@ -4,15 +4,19 @@
 // their kinds, the key - and lets the description write the statements that
 // only repeat column names:
 //
-//   const TDbTable Bonuses(u"premia"_s, {{u"id"_s, TDbColumnKind::Int}, {u"id_firma"_s, TDbColumnKind::Int},
-//                                        {u"kwota"_s, TDbColumnKind::Money}, {u"uwagi"_s, TDbColumnKind::Text}},
-//                          TDbAudit::Full);
+//   using enum TDbColumnKind;
+//   const TDbTable Bonuses(QStringLiteral("premia"),
+//                          {{u"id", Int}, {u"id_firma", Int}, {u"kwota", Money}, {u"uwagi", Text}}, TDbAudit::Full);
 //
-//   bonus.Id = Bonuses.InsertAndGetId(db, {{u"id_firma"_s, companyId}, {u"kwota"_s, b.Amount},
-//                                          {u"uwagi"_s, b.Notes}}, stamp);
-//   Bonuses.UpdateVersioned<EPayrollConflictError>(db, b.Id, b.Version,
-//       {{u"kwota"_s, b.Amount}, {u"uwagi"_s, b.Notes}}, stamp,
-//       u"Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."_s);
+//   const TDbStamp stamp{user, clock()};
+//   TSqlParams values{{QStringLiteral("kwota"), b.Amount}, {QStringLiteral("uwagi"), b.Notes}};
+//   if (b.Id == 0) {
+//       values.append({QStringLiteral("id_firma"), companyId});
+//       b.Id = Bonuses.InsertAndGetId(db, values, stamp);
+//   } else {
+//       Bonuses.UpdateVersioned<EPayrollConflictError>(db, b.Id, b.Version, values, stamp,
+//           QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+//   }
 //
 // Queries stay hand-written SQL; SelectSql gives the column list, and rows are
 // read by column name with TDbRow.
@@ -47,6 +51,9 @@ QString DbColumnKindCaption(TDbColumnKind kind);
 struct TDbColumn {
     QString Name;
     TDbColumnKind Kind = TDbColumnKind::Text;
+
+    TDbColumn(QString name, TDbColumnKind kind) : Name(std::move(name)), Kind(kind) {}
+    TDbColumn(const char16_t* name, TDbColumnKind kind) : Name(QString::fromUtf16(name)), Kind(kind) {}
 };
 
 // The audit columns of edited tables and the version column.
@@ -107,41 +114,41 @@ public:
     // status). No row matched: EConflict (the area's conflict error) with the
     // caller's message.
     template <class EConflict>
-    int UpdateVersioned(TdmDatabase& db, qint64 id, int version, const TSqlParams& values, const TDbStamp& stamp,
+    int UpdateVersioned(TdmDatabase& db, const QVariant& key, int version, const TSqlParams& values, const TDbStamp& stamp,
                         const QString& conflictMessage, const TDbStatus& status = {}) const
     {
-        const int rows = Execute(db, VersionedStatement(id, version, values, stamp, status));
+        const int rows = Execute(db, VersionedStatement(key, version, values, stamp, status));
         if (rows == 0)
             throw EConflict(conflictMessage);
         return rows;
     }
     // Version bump without compare: the same without the version condition,
     // so a dialog that read the row before refuses its next save.
-    int Update(TdmDatabase& db, qint64 id, const TSqlParams& values, const TDbStamp& stamp) const;
+    int Update(TdmDatabase& db, const QVariant& key, const TSqlParams& values, const TDbStamp& stamp) const;
     // Status-conditional (approval and its withdrawal): a bump where the row
     // still has the status.
-    int UpdateIfStatus(TdmDatabase& db, qint64 id, const TDbStatus& status, const TSqlParams& values,
+    int UpdateIfStatus(TdmDatabase& db, const QVariant& key, const TDbStatus& status, const TSqlParams& values,
                        const TDbStamp& stamp) const;
     // Version-neutral (recalculated figures): sets the values only; neither
     // the version nor an audit column may be among them.
-    int UpdateNeutral(TdmDatabase& db, qint64 id, const TSqlParams& values) const;
+    int UpdateNeutral(TdmDatabase& db, const QVariant& key, const TSqlParams& values) const;
     // "DELETE FROM <name> WHERE <key> = :<key>".
-    int Delete(TdmDatabase& db, qint64 id) const;
+    int Delete(TdmDatabase& db, const QVariant& key) const;
 
     // --- the statements the writes run ---
     // `kind` decides the OUTPUT clause of InsertAndGetId (SqlServer).
     TDbStatement InsertStatement(const TSqlParams& values, const TDbStamp& stamp, TDbKind kind = TDbKind::None,
                                  bool returnKey = false) const;
-    TDbStatement VersionedStatement(qint64 id, int version, const TSqlParams& values, const TDbStamp& stamp,
+    TDbStatement VersionedStatement(const QVariant& key, int version, const TSqlParams& values, const TDbStamp& stamp,
                                     const TDbStatus& status = {}) const;
-    TDbStatement UpdateStatement(qint64 id, const TSqlParams& values, const TDbStamp& stamp,
+    TDbStatement UpdateStatement(const QVariant& key, const TSqlParams& values, const TDbStamp& stamp,
                                  const TDbStatus& status = {}) const;
-    TDbStatement NeutralStatement(qint64 id, const TSqlParams& values) const;
+    TDbStatement NeutralStatement(const QVariant& key, const TSqlParams& values) const;
 
 private:
     enum class TWrite { Insert, Versioned, Bump, Neutral };
     const TDbColumn* Find(const QString& column) const;
-    TDbStatement BuildUpdate(TWrite write, qint64 id, int version, const TSqlParams& values, const TDbStamp& stamp,
+    TDbStatement BuildUpdate(TWrite write, const QVariant& key, int version, const TSqlParams& values, const TDbStamp& stamp,
                              const TDbStatus& status) const;
     // The given values checked and converted by kind, with the audit values
     // the write adds, in the table's order (the version is left to the caller).
