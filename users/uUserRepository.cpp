@@ -13,8 +13,6 @@
 
 namespace {
 
-
-
 using enum TDbColumnKind;
 
 const TDbTable Users(QStringLiteral("uzytkownik"),
