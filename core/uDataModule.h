@@ -36,7 +36,7 @@
 //   comparison with a money column is written CAST(:name AS DECIMAL(18,4)).
 // - Every money column is read to the ten-thousandth (TDbRow::Money,
 //   ReadCurrency): a REAL is rounded to the nearest ten-thousandth, which gives
-//   the stored amount back exactly up to 900 000 000 000 zł.
+//   the stored amount back exactly up to 500 000 000 000 zł.
 // - Every SQL sum of money is read to whole grosze (TDbRow::MoneySum,
 //   ReadMoneySum) and written with SqlMoneySum (core/uSqlDialect.h): SUM()
 //   over REALs adds binary fractions and drifts with the number of rows, so on

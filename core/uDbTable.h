@@ -23,13 +23,13 @@
 //
 // Statements list the columns in the table's order, the version last, each
 // bound by name (":name"), and end in "WHERE <key> = :<key>" with the update's
-// conditions. Values are converted by the column's kind: an empty text, a null
+// conditions; the key is given as a value of its column (an id, a name). Values are converted by the column's kind: an empty text, a null
 // date and a null value are written as NULL, flags as 1 and 0, money only from
 // Currency. A value for a column the table does not have, a column named
 // twice, money given as anything but Currency, or a value that the kind of
 // write may not set raises EArgumentException: these are faults of the code.
 //
-// Audit columns (the Part of every edited table): utworzyl and data_utworzenia
+// Audit columns of edited tables: utworzyl and data_utworzenia
 // are written by inserts only, zmienil and data_modyfikacji by inserts and by
 // the updates that change a row on behalf of a user, all from the save's
 // stamp unless the values name them; wersja is written as 0 by an insert
