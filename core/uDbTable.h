@@ -23,17 +23,18 @@
 //
 // Statements list the columns in the table's order, the version last, each
 // bound by name (":name"), and end in "WHERE <key> = :<key>" with the update's
-// conditions; the key is given as a value of its column (an id, a name). Values are converted by the column's kind: an empty text, a null
-// date and a null value are written as NULL, flags as 1 and 0, money only from
-// Currency. A value for a column the table does not have, a column named
-// twice, money given as anything but Currency, or a value that the kind of
-// write may not set raises EArgumentException: these are faults of the code.
+// conditions; the key is given as a value of its column (an id, a name).
+// Values are converted by the column's kind: an empty text, a null date and a
+// null value are written as NULL, flags as 1 and 0, money only from Currency.
+// A value for a column the table does not have, a column named twice, money
+// given as anything but Currency, or a value that the kind of write may not
+// set raises EArgumentException: these are faults of the code.
 //
-// Audit columns of edited tables: utworzyl and data_utworzenia
-// are written by inserts only, zmienil and data_modyfikacji by inserts and by
-// the updates that change a row on behalf of a user, all from the save's
-// stamp unless the values name them; wersja is written as 0 by an insert
-// (unless the values give another start) and raised by one on such updates.
+// Audit columns of edited tables: utworzyl and data_utworzenia are written by
+// inserts only, zmienil and data_modyfikacji by inserts and by the updates
+// that change a row on behalf of a user, all from the save's stamp unless the
+// values name them; wersja is written as 0 by an insert (unless the values
+// give another start) and raised by one on such updates.
 
 #include "core/uDbValues.h"
 #include "core/uSqlDialect.h"
@@ -114,8 +115,8 @@ public:
     // status). No row matched: EConflict (the area's conflict error) with the
     // caller's message.
     template <class EConflict>
-    int UpdateVersioned(TdmDatabase& db, const QVariant& key, int version, const TSqlParams& values, const TDbStamp& stamp,
-                        const QString& conflictMessage, const TDbStatus& status = {}) const
+    int UpdateVersioned(TdmDatabase& db, const QVariant& key, int version, const TSqlParams& values,
+                        const TDbStamp& stamp, const QString& conflictMessage, const TDbStatus& status = {}) const
     {
         const int rows = Execute(db, VersionedStatement(key, version, values, stamp, status));
         if (rows == 0)
@@ -148,8 +149,8 @@ public:
 private:
     enum class TWrite { Insert, Versioned, Bump, Neutral };
     const TDbColumn* Find(const QString& column) const;
-    TDbStatement BuildUpdate(TWrite write, const QVariant& key, int version, const TSqlParams& values, const TDbStamp& stamp,
-                             const TDbStatus& status) const;
+    TDbStatement BuildUpdate(TWrite write, const QVariant& key, int version, const TSqlParams& values,
+                             const TDbStamp& stamp, const TDbStatus& status) const;
     // The given values checked and converted by kind, with the audit values
     // the write adds, in the table's order (the version is left to the caller).
     TSqlParams Assignments(TWrite write, const TSqlParams& values, const TDbStamp& stamp) const;

@@ -207,11 +207,16 @@ TEST_F(DbTableTest, ValuesThatTheWriteMayNotTakeAreFaultsOfTheCode)
     const Case cases[] = {
         {"unknown column", [&] { Bonuses.Update(Db, id, {{QStringLiteral("brak"), 1}}, Changed); }},
         {"column twice",
-         [&] { Bonuses.Update(Db, id, {{QStringLiteral("nazwa"), QStringLiteral("a")}, {QStringLiteral("nazwa"), QStringLiteral("b")}}, Changed); }},
+         [&] {
+             Bonuses.Update(Db, id,
+                            {{QStringLiteral("nazwa"), QStringLiteral("a")}, {QStringLiteral("nazwa"), QStringLiteral("b")}},
+                            Changed);
+         }},
         {"money as a double", [&] { Bonuses.Update(Db, id, {{QStringLiteral("kwota"), QVariant(1.5)}}, Changed); }},
         {"the key", [&] { Bonuses.Update(Db, id, {{QStringLiteral("id"), 9}}, Changed); }},
         {"the version", [&] { Bonuses.Update(Db, id, {{QStringLiteral("wersja"), 9}}, Changed); }},
-        {"the creator on update", [&] { Bonuses.Update(Db, id, {{QStringLiteral("utworzyl"), QStringLiteral("x")}}, Changed); }},
+        {"the creator on update",
+         [&] { Bonuses.Update(Db, id, {{QStringLiteral("utworzyl"), QStringLiteral("x")}}, Changed); }},
         {"audit on a recalculation",
          [&] { Bonuses.UpdateNeutral(Db, id, {{QStringLiteral("data_modyfikacji"), Changed.Time}}); }},
         {"no time in the stamp", [&] { Bonuses.Update(Db, id, {{QStringLiteral("kwota"), M("2")}}, TDbStamp()); }},
@@ -268,7 +273,8 @@ TEST_F(DbTableTest, VersionedUpdateChangesOneRowOrRaisesTheAreasConflict)
     EXPECT_EQ(s.ModifiedAt, Changed.Time);
 
     // A save from a dialog that read version 0 before: refused, nothing written.
-    const QString message = QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie.");
+    const QString message =
+        QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie.");
     ExpectErrorMessage<ETestConflictError>(
         [&] {
             Bonuses.UpdateVersioned<ETestConflictError>(Db, id, 0, {{QStringLiteral("kwota"), M("1")}}, Changed, message);
@@ -319,16 +325,17 @@ TEST_F(DbTableTest, BumpStatusAndNeutralUpdatesReturnTheRowsTheyChanged)
 
 TEST_F(DbTableTest, ATableWithATextKeyAndNoVersion)
 {
-    const TDbTable settings(QStringLiteral("ustawienie"), {{u"nazwa", Text}, {u"wartosc", Text}, {u"data_modyfikacji", DateTime}},
-                            TDbAudit::None, QStringLiteral("nazwa"));
+    const TDbTable settings(QStringLiteral("ustawienie"),
+                            {{u"nazwa", Text}, {u"wartosc", Text}, {u"data_modyfikacji", DateTime}}, TDbAudit::None,
+                            QStringLiteral("nazwa"));
+    const TSqlParams one{{QStringLiteral("wartosc"), QStringLiteral("1")}};
     Db.ExecSQL(QStringLiteral("CREATE TABLE ustawienie (nazwa VARCHAR(100) NOT NULL PRIMARY KEY, wartosc VARCHAR(100), "
                               "data_modyfikacji TIMESTAMP)"));
-    EXPECT_EQ(settings.UpdateStatement(QStringLiteral("a"), {{QStringLiteral("wartosc"), QStringLiteral("1")}}, Changed).Sql,
-              QStringLiteral("UPDATE ustawienie SET wartosc = :wartosc, data_modyfikacji = :data_modyfikacji WHERE nazwa = :nazwa"));
-    EXPECT_EQ(settings.Update(Db, QStringLiteral("a"), {{QStringLiteral("wartosc"), QStringLiteral("1")}}, Changed), 0);
-    EXPECT_EQ(settings.Insert(Db, {{QStringLiteral("nazwa"), QStringLiteral("a")}, {QStringLiteral("wartosc"), QStringLiteral("1")}},
-                              Changed),
-              1);
+    EXPECT_EQ(settings.UpdateStatement(QStringLiteral("a"), one, Changed).Sql,
+              QStringLiteral("UPDATE ustawienie SET wartosc = :wartosc, data_modyfikacji = :data_modyfikacji "
+                             "WHERE nazwa = :nazwa"));
+    EXPECT_EQ(settings.Update(Db, QStringLiteral("a"), one, Changed), 0);
+    EXPECT_EQ(settings.Insert(Db, TSqlParams{{QStringLiteral("nazwa"), QStringLiteral("a")}} + one, Changed), 1);
     EXPECT_EQ(settings.Update(Db, QStringLiteral("a"), {{QStringLiteral("wartosc"), QStringLiteral("2")}}, Changed), 1);
     EXPECT_THROW(settings.UpdateVersioned<ETestConflictError>(Db, QStringLiteral("a"), 0, {}, Changed, QString()),
                  EArgumentException);

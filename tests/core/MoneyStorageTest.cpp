@@ -66,8 +66,9 @@ void ExpectRoundTrip(TdmDatabase& db)
         EXPECT_EQ(row.Money(u"stawka"), rate);
         row.Finish();
         // The stored amount is found by the amount.
-        EXPECT_EQ(ReadInt(db.GetValue(QStringLiteral("SELECT COUNT(*) FROM pelvo_test_kwota WHERE id = :id AND kwota = :kwota"),
-                                      {{QStringLiteral("id"), id}, {QStringLiteral("kwota"), amount}})),
+        EXPECT_EQ(ReadInt(db.GetValue(
+                      QStringLiteral("SELECT COUNT(*) FROM pelvo_test_kwota WHERE id = :id AND kwota = :kwota"),
+                      {{QStringLiteral("id"), id}, {QStringLiteral("kwota"), amount}})),
                   1);
     }
 }
@@ -123,7 +124,8 @@ TEST_F(MoneyStorageTest, AnAmountIsANumberInSqliteExpressions)
               M("0.30"));
     CreateAmounts(Db);
     Amounts.Insert(Db, {{QStringLiteral("kwota"), M("0.10")}});
-    EXPECT_EQ(ReadString(Db.GetValue(QStringLiteral("SELECT typeof(kwota) FROM pelvo_test_kwota"))), QStringLiteral("real"));
+    EXPECT_EQ(ReadString(Db.GetValue(QStringLiteral("SELECT typeof(kwota) FROM pelvo_test_kwota"))),
+              QStringLiteral("real"));
 }
 
 TEST(MoneyValues, SumsAreReadToWholeGroszeAndAmountsToTheTenThousandth)
