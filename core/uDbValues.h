@@ -15,8 +15,6 @@
 #include <QVariant>
 #include <type_traits>
 
-Q_DECLARE_METATYPE(Currency)
-
 // One named parameter. The name is written without the colon.
 struct TSqlParam {
     QString Name;
