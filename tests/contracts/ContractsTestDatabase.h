@@ -16,6 +16,7 @@
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/uCivilContractHelpers.h"
+#include "domain/uMoney.h"
 #include "tests/common/ExpectError.h"
 #include "tests/common/TestMoney.h"
 
@@ -93,6 +94,22 @@ protected:
             &db, std::make_shared<TIndicatorContractRates>([this] { return Indicators.get(); }));
         repo->SetClock([this] { return Now; });
         return repo;
+    }
+
+    // The contract rates of 1 January 2025 valid from an earlier day too
+    // (the catalogue begins with 2025).
+    void RatesAlsoFrom(const QDate& day)
+    {
+        TIndicatorValues values;
+        for (const QString& code : TIndicatorContractRates::Codes()) {
+            TIndicatorValue v;
+            v.Code = code;
+            v.ValidFrom = day;
+            v.Value = Indicators->GetValue(code, QDate(2025, 1, 1));
+            v.LegalAct = QStringLiteral("test");
+            values << v;
+        }
+        IndicatorRepo->SaveCatalogValues(values);
     }
 
     qint32 AddCompany(const QString& name, const QString& nip)
