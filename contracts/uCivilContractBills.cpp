@@ -195,12 +195,22 @@ QString TCivilContractRepository::NextBillNumber(qint32 companyId, int year)
     return prefix + QString::number(highest + 1) + suffix;
 }
 
-TContractBills TCivilContractRepository::PersonYearBills(qint32 personId, int year)
+namespace {
+
+// The bills of one year of a person's bills, in year order.
+TContractBills YearBills(TContractBills bills, int year)
 {
-    TContractBills bills = QueryBills(QStringLiteral("r.id_umowa_wykonawca = :id"), {{QStringLiteral("id"), personId}});
     bills.removeIf([year](const TContractBill& b) { return b.PaymentDate.year() != year; });
     SortInYearOrder(bills);
     return bills;
+}
+
+}  // namespace
+
+TContractBills TCivilContractRepository::PersonYearBills(qint32 personId, int year)
+{
+    return YearBills(QueryBills(QStringLiteral("r.id_umowa_wykonawca = :id"), {{QStringLiteral("id"), personId}}),
+                     year);
 }
 
 // ------------------------------------------------------- calculation chain
@@ -281,15 +291,21 @@ void TCivilContractRepository::UpdateBillCalculation(const TContractBill& bill)
     // invalidate the version another window holds.
     TDbStatement update = BillTable().NeutralStatement(bill.Id, CalculationValues(bill));
     update.Sql += QStringLiteral(" AND stan = 1");
-    if (FConnection->ExecSQL(update.Sql, update.Params) > 0)
+    if (ExecPrepared(update.Sql, update.Params) > 0)
         SaveBillDeductions(bill.Id, bill.Deductions);
 }
 
-void TCivilContractRepository::RecalculatePersonBills(qint32 personId, int year, int fromMonth)
+void TCivilContractRepository::RecalculatePersonBills(qint32 personId, int year, int fromMonth,
+                                                      TContractBills* yearBills)
 {
     // One read of the year; each recalculated bill goes back into the list,
     // so the later bills see the new figures of the earlier ones.
-    TContractBills bills = PersonYearBills(personId, year);
+    TContractBills read;
+    if (!yearBills) {
+        read = PersonYearBills(personId, year);
+        yearBills = &read;
+    }
+    TContractBills& bills = *yearBills;
     TCalcCache cache;
     for (qsizetype i = 0; i < bills.size(); ++i) {
         if (bills[i].Status == TContractBillStatus::cbsApproved || bills[i].PaymentDate.month() < fromMonth)
@@ -473,8 +489,9 @@ QStringList TCivilContractRepository::BillWarnings(const TContractBill& bill)
 
 void TCivilContractRepository::RecalculateBills(qint32 personId, const QDate& fromDate, bool checkApproved)
 {
-    const TContractBills all =
-        QueryBills(QStringLiteral("r.id_umowa_wykonawca = :id"), {{QStringLiteral("id"), personId}});
+    const bool joined = FConnection->InTransaction();
+    const QString byPerson = QStringLiteral("r.id_umowa_wykonawca = :id");
+    TContractBills all = QueryBills(byPerson, {{QStringLiteral("id"), personId}});
     if (all.isEmpty())
         return;
     int firstYear = all.first().PaymentDate.year(), lastYear = firstYear;
@@ -485,12 +502,16 @@ void TCivilContractRepository::RecalculateBills(qint32 personId, const QDate& fr
     if (fromDate.isValid())
         firstYear = std::max(firstYear, fromDate.year());
     RunInTransaction([&] {
+        // Read in the caller's transaction, the bills are those this one
+        // works on; otherwise they are read again inside it.
+        if (!joined)
+            all = QueryBills(byPerson, {{QStringLiteral("id"), personId}});
         for (int year = firstYear; year <= lastYear; ++year) {
             const int fromMonth = fromDate.isValid() && year == fromDate.year() ? fromDate.month() : 1;
-            RecalculatePersonBills(personId, year, fromMonth);
+            TContractBills bills = YearBills(all, year);
+            RecalculatePersonBills(personId, year, fromMonth, &bills);
             if (!checkApproved)
                 continue;
-            const TContractBills bills = PersonYearBills(personId, year);
             TCalcCache cache;
             for (const TContractBill& x : bills) {
                 if (x.Status != TContractBillStatus::cbsApproved || x.PaymentDate.month() < fromMonth)

@@ -305,16 +305,58 @@ TContractBill TCivilContractRepository::BillFromRow(const TDbRow& r)
     return b;
 }
 
+// ------------------------------------------------------ prepared statements
+
+TDbRow& TCivilContractRepository::Prepared(const QString& sql)
+{
+    auto it = FPrepared.find(sql);
+    if (it == FPrepared.end())
+        it = FPrepared.emplace(sql, std::make_unique<TDbRow>(FConnection->NewQuery(sql))).first;
+    return *it->second;
+}
+
+void TCivilContractRepository::ForEachRow(const QString& sql, const TSqlParams& params,
+                                          const std::function<void(const TDbRow&)>& perRow)
+{
+    TDbRow& row = Prepared(sql);
+    try {
+        for (const TSqlParam& p : params)
+            FConnection->BindValue(row.Query(), u':' + p.Name, p.Value);
+        FConnection->Exec(row.Query());
+        while (row.Next())
+            perRow(row);
+        // Read to the end and released: SQL Server keeps one open result.
+        row.Finish();
+    } catch (...) {
+        FPrepared.erase(sql);
+        throw;
+    }
+}
+
+int TCivilContractRepository::ExecPrepared(const QString& sql, const TSqlParams& params)
+{
+    TDbRow& row = Prepared(sql);
+    try {
+        for (const TSqlParam& p : params)
+            FConnection->BindValue(row.Query(), u':' + p.Name, p.Value);
+        FConnection->Exec(row.Query());
+        const int rows = row.Query().numRowsAffected();
+        row.Finish();
+        return rows;
+    } catch (...) {
+        FPrepared.erase(sql);
+        throw;
+    }
+}
+
 // ------------------------------------------------------------- query family
 
 TContractPersons TCivilContractRepository::QueryPersons(const QString& where, const TSqlParams& params)
 {
     TContractPersons list;
-    TDbRow row = FConnection->Select(PersonTable().SelectSql() + QStringLiteral(" WHERE ") + where +
-                                         QStringLiteral(" ORDER BY nazwisko, imie, id"),
-                                     params);
-    while (row.Next())
-        list.append(PersonFromRow(row));
+    ForEachRow(PersonTable().SelectSql() + QStringLiteral(" WHERE ") + where +
+                   QStringLiteral(" ORDER BY nazwisko, imie, id"),
+               params, [&list](const TDbRow& row) { list.append(PersonFromRow(row)); });
     SortByDisplayName(list, [](const TContractPerson& p) -> const TContractPerson& { return p; });
     return list;
 }
@@ -322,30 +364,23 @@ TContractPersons TCivilContractRepository::QueryPersons(const QString& where, co
 TCivilContracts TCivilContractRepository::QueryContracts(const QString& where, const TSqlParams& params)
 {
     TCivilContracts list;
-    TDbRow row = FConnection->Select(
-        QStringLiteral("SELECT ") + AliasedColumns(ContractTable(), QStringLiteral("u")) +
-            QStringLiteral(", w.nazwisko, w.imie FROM umowa u JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca"
-                           " WHERE ") +
-            where + QStringLiteral(" ORDER BY u.data_zawarcia DESC, u.id DESC"),
-        params);
-    while (row.Next())
-        list.append(ContractFromRow(row));
+    ForEachRow(QStringLiteral("SELECT ") + AliasedColumns(ContractTable(), QStringLiteral("u")) +
+                   QStringLiteral(", w.nazwisko, w.imie FROM umowa u JOIN umowa_wykonawca w ON w.id = "
+                                  "u.id_umowa_wykonawca WHERE ") +
+                   where + QStringLiteral(" ORDER BY u.data_zawarcia DESC, u.id DESC"),
+               params, [&list](const TDbRow& row) { list.append(ContractFromRow(row)); });
     return list;
 }
 
 TContractBills TCivilContractRepository::QueryBills(const QString& where, const TSqlParams& params)
 {
     TContractBills list;
-    TDbRow row = FConnection->Select(
-        QStringLiteral("SELECT ") + AliasedColumns(BillTable(), QStringLiteral("r")) +
-            QStringLiteral(", u.numer AS numer_umowy, u.rodzaj AS rodzaj_umowy, w.nazwisko, w.imie"
-                           " FROM umowa_rachunek r JOIN umowa u ON u.id = r.id_umowa"
-                           " JOIN umowa_wykonawca w ON w.id = r.id_umowa_wykonawca WHERE ") +
-            where + QStringLiteral(" ORDER BY r.data_wyplaty DESC, r.id DESC"),
-        params);
-    while (row.Next())
-        list.append(BillFromRow(row));
-    row.Finish();
+    ForEachRow(QStringLiteral("SELECT ") + AliasedColumns(BillTable(), QStringLiteral("r")) +
+                   QStringLiteral(", u.numer AS numer_umowy, u.rodzaj AS rodzaj_umowy, w.nazwisko, w.imie"
+                                  " FROM umowa_rachunek r JOIN umowa u ON u.id = r.id_umowa"
+                                  " JOIN umowa_wykonawca w ON w.id = r.id_umowa_wykonawca WHERE ") +
+                   where + QStringLiteral(" ORDER BY r.data_wyplaty DESC, r.id DESC"),
+               params, [&list](const TDbRow& row) { list.append(BillFromRow(row)); });
     LoadBillDeductions(list);
     return list;
 }
@@ -353,29 +388,24 @@ TContractBills TCivilContractRepository::QueryBills(const QString& where, const 
 void TCivilContractRepository::LoadBillDeductions(TContractBills& bills)
 {
     // Only bills with a deduction total have lines; one prepared statement
-    // serves every bill of the list.
-    std::unique_ptr<TDbRow> query;
+    // serves every bill.
     for (TContractBill& bill : bills) {
         bill.Deductions.clear();
         if (bill.DeductionTotal == Currency())
             continue;
-        if (!query)
-            query = std::make_unique<TDbRow>(FConnection->NewQuery(QStringLiteral(
-                "SELECT id_potracenie, rodzaj, kwota, opis FROM umowa_rachunek_potracenie "
-                "WHERE id_umowa_rachunek = :id ORDER BY id")));
-        FConnection->BindValue(query->Query(), QStringLiteral(":id"), bill.Id);
-        FConnection->Exec(query->Query());
-        while (query->Next())
-            bill.Deductions.append({query->Int(u"id_potracenie"), query->Int(u"rodzaj"), query->Money(u"kwota"),
-                                    query->Text(u"opis")});
-        query->Finish();
+        ForEachRow(QStringLiteral("SELECT id_potracenie, rodzaj, kwota, opis FROM umowa_rachunek_potracenie "
+                                  "WHERE id_umowa_rachunek = :id ORDER BY id"),
+                   {{QStringLiteral("id"), bill.Id}}, [&bill](const TDbRow& row) {
+                       bill.Deductions.append(
+                           {row.Int(u"id_potracenie"), row.Int(u"rodzaj"), row.Money(u"kwota"), row.Text(u"opis")});
+                   });
     }
 }
 
 void TCivilContractRepository::SaveBillDeductions(qint32 billId, const TBillDeductions& deductions)
 {
-    FConnection->ExecSQL(QStringLiteral("DELETE FROM umowa_rachunek_potracenie WHERE id_umowa_rachunek = :id"),
-                         {{QStringLiteral("id"), billId}});
+    ExecPrepared(QStringLiteral("DELETE FROM umowa_rachunek_potracenie WHERE id_umowa_rachunek = :id"),
+                 {{QStringLiteral("id"), billId}});
     for (const TBillDeduction& d : deductions)
         BillDeductionTable().Insert(*FConnection, {{QStringLiteral("id_umowa_rachunek"), billId},
                                                    {QStringLiteral("id_potracenie"), d.TitleId},
@@ -404,11 +434,9 @@ bool TCivilContractRepository::FindPerson(qint32 id, TContractPerson& person)
 TPersonStatements TCivilContractRepository::GetStatements(qint32 personId)
 {
     TPersonStatements list;
-    TDbRow row = FConnection->Select(StatementTable().SelectSql() +
-                                         QStringLiteral(" WHERE id_umowa_wykonawca = :id ORDER BY obowiazuje_od DESC, id DESC"),
-                                     {{QStringLiteral("id"), personId}});
-    while (row.Next())
-        list.append(StatementFromRow(row));
+    ForEachRow(StatementTable().SelectSql() +
+                   QStringLiteral(" WHERE id_umowa_wykonawca = :id ORDER BY obowiazuje_od DESC, id DESC"),
+               {{QStringLiteral("id"), personId}}, [&list](const TDbRow& row) { list.append(StatementFromRow(row)); });
     return list;
 }
 

@@ -32,6 +32,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TdmDatabase;
@@ -183,6 +184,14 @@ private:
     void RunInTransaction(const std::function<void()>& work);
     TCompany CompanyById(qint32 companyId);
 
+    // The reads and writes of the calculation chain run for every bill of
+    // every person a change reaches: their statements are prepared once per
+    // repository and run again with new values. A statement that fails is
+    // prepared anew next time.
+    TDbRow& Prepared(const QString& sql);
+    void ForEachRow(const QString& sql, const TSqlParams& params, const std::function<void(const TDbRow&)>& perRow);
+    int ExecPrepared(const QString& sql, const TSqlParams& params);
+
     TContractPersons QueryPersons(const QString& where, const TSqlParams& params);
     TCivilContracts QueryContracts(const QString& where, const TSqlParams& params);
     TContractBills QueryBills(const QString& where, const TSqlParams& params);
@@ -196,7 +205,9 @@ private:
 
     TContractBills PersonYearBills(qint32 personId, int year);
     void CalculateWith(TContractBill& bill, const TContractBills& others, TCalcCache* cache = nullptr);
-    void RecalculatePersonBills(qint32 personId, int year, int fromMonth);
+    // The person's bills of the year are read, unless the caller holds them
+    // (read in the same transaction); the recalculated figures go back there.
+    void RecalculatePersonBills(qint32 personId, int year, int fromMonth, TContractBills* yearBills = nullptr);
     void UpdateBillCalculation(const TContractBill& bill);
     void RecalculateStatementYears(qint32 personId, const QDate& firstDay);
 
@@ -210,4 +221,5 @@ private:
     IContractOtherIncomePtr FOtherIncome;
     IContractBillDeductionsPtr FBillDeductions;
     TContractClockFunc FClock;
+    std::map<QString, std::unique_ptr<TDbRow>> FPrepared;
 };
