@@ -143,3 +143,9 @@ QString LastBackupText(const QDateTime& last, const QDateTime& now)
         .arg(days)
         .arg(days == 1 ? QStringLiteral("dzień") : QStringLiteral("dni"));
 }
+
+TDbAutoBackupFuncs& DbAutoBackupFuncs()
+{
+    static TDbAutoBackupFuncs funcs;
+    return funcs;
+}

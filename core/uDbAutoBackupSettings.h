@@ -96,3 +96,13 @@ struct TDbAutoBackupResult {
 // Runs one backup with those settings (the database tools' progress window).
 using TDbAutoBackupRunFunc =
     std::function<TDbAutoBackupResult(const TDbConnectionParams& params, const TDbAutoBackupSettings& settings)>;
+
+// The database tools' parts that the program settings window uses, set by the
+// tools when they join the program; empty until then, and the window then
+// offers neither the last backup's date nor a backup made at once.
+struct TDbAutoBackupFuncs {
+    TLastBackupTimeFunc LastBackupTime;
+    TDbAutoBackupRunFunc RunBackup;
+};
+
+TDbAutoBackupFuncs& DbAutoBackupFuncs();
