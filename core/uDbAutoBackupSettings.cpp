@@ -36,9 +36,7 @@ bool IsPosixFullPath(const QString& d) { return d.startsWith(u'/'); }
 QString FullPathMessage()
 {
     if (kPosixPaths)
-        return QStringLiteral("Katalog kopii: podaj pełną ścieżkę zaczynającą się od „/”, np. /home/kopie "
-                              "(baza SQL Server - katalog na komputerze z serwerem, np. C:\\Kopie "
-                              "lub \\\\serwer\\kopie).");
+        return QStringLiteral("Katalog kopii: podaj pełną ścieżkę, np. /kopie, C:\\Kopie lub \\\\serwer\\kopie.");
     return QStringLiteral("Katalog kopii: podaj pełną ścieżkę (baza SQL Server - na komputerze z serwerem), "
                           "np. C:\\Kopie lub \\\\serwer\\kopie.");
 }
@@ -80,18 +78,16 @@ bool TDbAutoBackupSettings::Validate(QString& message) const
 
 bool TDbAutoBackupSettings::ValidateFor(const QString& provider, QString& message) const
 {
-    if (!Validate(message))
-        return false;
-    // A SQLite file is copied by this program, so the folder must exist for
+    // A SQLite file is copied by this program, so the folder must be one of
     // this computer; on a POSIX system "C:\Kopie" would silently become a
     // folder of that odd name below the working folder.
     const QString directory = Directory.trimmed();
-    if (kPosixPaths && IsSqliteProvider(provider) && !directory.isEmpty() && !IsPosixFullPath(directory)) {
-        message = QStringLiteral("Katalog kopii: baza SQLite jest kopiowana na tym komputerze - podaj pełną ścieżkę "
-                                 "zaczynającą się od „/”, np. /home/kopie.");
+    if (kPosixPaths && IsSqliteProvider(provider) && directory.size() <= MaxDirectoryLength && !directory.isEmpty()
+        && !IsPosixFullPath(directory)) {
+        message = QStringLiteral("Katalog kopii: podaj pełną ścieżkę, np. /home/kopie.");
         return false;
     }
-    return true;
+    return Validate(message);
 }
 
 bool SupportsAutoBackup(const QString& provider) { return IsSqlServerProvider(provider) || IsSqliteProvider(provider); }

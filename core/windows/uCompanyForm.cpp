@@ -59,7 +59,7 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
     // rules refuse it with their message instead and focus the field.
     edShortName = AddText(company, QStringLiteral("Nazwa skrócona:"), 0, 300);
     edShortName->setToolTip(QStringLiteral("Nazwa pokazywana na liście firm i w pasku stanu"));
-    edName = AddText(company, QStringLiteral("Pełna nazwa:"), 0, 450);
+    edName = AddText(company, QStringLiteral("Pełna nazwa:"), 0, 0);
     edNip = AddText(company, QStringLiteral("NIP:"), 0, 160);
     edRegon = AddText(company, QStringLiteral("REGON:"), 0, 160);
     edRegon->setToolTip(QStringLiteral("REGON firmy - 9 lub 14 cyfr, opcjonalny (np. deklaracje ZUS)"));
@@ -87,18 +87,25 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
     edPhone = AddText(owner_, QStringLiteral("Telefon:"), 0, 160);
 
     TAppLayoutGroup* address = AddGroup(right, QStringLiteral("Adres"), TAppLayoutDirection::ldVertical);
-    edAddressLine1 = AddText(address, QStringLiteral("Adres:"), 0, 450);
+    edAddressLine1 = AddText(address, QStringLiteral("Adres:"), 0, 0);
     edAddressLine1->setToolTip(QStringLiteral("Ulica i numer"));
-    edAddressLine2 = AddText(address, QStringLiteral("Kod i miejscowość:"), 0, 450);
+    edAddressLine2 = AddText(address, QStringLiteral("Kod i miejscowość:"), 0, 0);
     edAddressLine2->setToolTip(QStringLiteral("Kod pocztowy i miejscowość"));
 
     TAppLayoutGroup* corr =
         AddGroup(right, QStringLiteral("Adres do korespondencji (jeśli inny)"), TAppLayoutDirection::ldVertical);
-    edCorrAddressLine1 = AddText(corr, QStringLiteral("Adres:"), 0, 450);
+    edCorrAddressLine1 = AddText(corr, QStringLiteral("Adres:"), 0, 0);
     edCorrAddressLine1->setToolTip(QStringLiteral(
         "Adres do korespondencji, jeśli inny niż adres firmy - ulica i numer (FA(3): AdresKoresp)"));
-    edCorrAddressLine2 = AddText(corr, QStringLiteral("Kod i miejscowość:"), 0, 450);
+    edCorrAddressLine2 = AddText(corr, QStringLiteral("Kod i miejscowość:"), 0, 0);
     edCorrAddressLine2->setToolTip(QStringLiteral("Adres do korespondencji - kod pocztowy i miejscowość"));
+
+    // The long edits grow with the window up to their design width and give
+    // way on a small screen or a large window scale.
+    for (QLineEdit* e : {edName, edAddressLine1, edAddressLine2, edCorrAddressLine1, edCorrAddressLine2}) {
+        e->setMinimumWidth(220);
+        e->setMaximumWidth(450);
+    }
 
     btnSave = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
         RunWindowCommand([this] {
@@ -117,7 +124,7 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
     });
 
     setMinimumSize(560, 420);
-    resize(640, 600);
+    resize(1040, 420);
     FCompany = NewCompany(ckBusiness);
     ShowCompany(FCompany);
     SetControlVisible(btnFetchRegistry, false);

@@ -37,7 +37,7 @@ TfrmCompanySelect::TfrmCompanySelect(QWidget* owner) : TAppCodeForm(owner, QStri
              {.FieldName = QStringLiteral("identyfikator"), .Width = 140})
         .Add(QStringLiteral("Rodzaj"), TAppValueType::String,
              [](const TCompany& c) { return TCompanyKindHelper::Caption(c.Kind); },
-             {.FieldName = QStringLiteral("rodzaj"), .Width = 130});
+             {.FieldName = QStringLiteral("rodzaj"), .Width = 230});
     SetGridColumns(tvCompanies, FColumns);
 
     TAppLayoutGroup* side = AddPanel(companies, TAppLayoutDirection::ldVertical);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -83,6 +84,8 @@ TfrmProgramSettings::TfrmProgramSettings(QWidget* owner) : TAppCodeForm(owner, Q
 
     tabBackup = AddGroup(grpTabs, QStringLiteral("Kopie bazy danych"), TAppLayoutDirection::ldVertical);
     tabBackup->setObjectName(QStringLiteral("tabBackup"));
+    for (TAppLayoutGroup* page : {tabAppearance, tabBackup})
+        page->layout()->setContentsMargins(8, 8, 8, 8);
     chkAutoBackup = AddCheck(tabBackup, QStringLiteral("Automatyczna kopia bazy danych przy zamykaniu programu"));
     cbFrequency = AddCombo(tabBackup, QStringLiteral("Częstotliwość:"),
                            {BackupFrequencyCaption(bfEveryClose), BackupFrequencyCaption(bfDaily),
@@ -104,7 +107,10 @@ TfrmProgramSettings::TfrmProgramSettings(QWidget* owner) : TAppCodeForm(owner, Q
     lblBackupNote->setObjectName(QStringLiteral("lblBackupNote"));
     TAppLayoutGroup* lastRow = AddPanel(tabBackup, TAppLayoutDirection::ldHorizontal);
     lastRow->setObjectName(QStringLiteral("grpLastBackup"));
-    lblLastBackup = AddLabel(lastRow, QString(), true);
+    // The line follows the theme's palette itself, so that it also greys
+    // while it is disabled.
+    lblLastBackup = AddLabel(lastRow, QString(), false);
+    lblLastBackup->setWordWrap(true);
     lblLastBackup->setObjectName(QStringLiteral("lblLastBackup"));
     if (TAppLayoutItem* item = LayoutItemOf(lblLastBackup))
         item->SetAlignVert(TAppAlignVert::avCenter);
@@ -134,7 +140,7 @@ TfrmProgramSettings::TfrmProgramSettings(QWidget* owner) : TAppCodeForm(owner, Q
     ShowBackupSettings(TDbAutoBackupSettings::Default());
     SetBackupTabVisible(false);
     SetStatus(QString());
-    resize(560, 560);
+    resize(700, 560);
     FitHeight();
 }
 
@@ -308,13 +314,27 @@ bool TfrmProgramSettings::BackupNow()
     return result.Success;
 }
 
+void TfrmProgramSettings::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    FitHeight();
+    // Once the shown widgets have laid themselves out, the fit is exact.
+    QTimer::singleShot(0, this, [this] { FitHeight(); });
+}
+
 void TfrmProgramSettings::FitHeight()
 {
     QLayout* l = layout();
     if (!l)
         return;
+    // Nested groups keep the sizes they had while hidden until their own
+    // layout requests are processed: forget them all first.
+    for (QLayout* nested : findChildren<QLayout*>())
+        nested->invalidate();
     l->invalidate();
     l->activate();
     const int needed = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
-    resize(width(), std::max(needed, l->totalMinimumSize().height()));
+    const int height = std::max(needed, l->totalMinimumSize().height());
+    if (height != this->height())
+        resize(width(), height);
 }

@@ -69,6 +69,11 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 
+protected:
+    // The height fits the content once the fonts and the style are those the
+    // window is shown with (word-wrapped notes need their real width).
+    void showEvent(QShowEvent* e) override;
+
 private:
     void ShowBackupSettings(const TDbAutoBackupSettings& settings);
     void SetBackupTabVisible(bool visible);

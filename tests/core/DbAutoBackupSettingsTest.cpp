@@ -15,9 +15,8 @@ namespace {
 
 QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
-const QString FullPathMessage =
-    S(u"Katalog kopii: podaj pełną ścieżkę zaczynającą się od „/”, np. /home/kopie (baza SQL Server - katalog na "
-      u"komputerze z serwerem, np. C:\\Kopie lub \\\\serwer\\kopie).");
+const QString SqliteFolderMessage = S(u"Katalog kopii: podaj pełną ścieżkę, np. /home/kopie.");
+const QString FullPathMessage = S(u"Katalog kopii: podaj pełną ścieżkę, np. /kopie, C:\\Kopie lub \\\\serwer\\kopie.");
 
 TDbAutoBackupSettings With(const QString& directory, int keep = 14, int reminder = 7)
 {
@@ -120,8 +119,11 @@ TEST(DbAutoBackupSettings, SqliteFolderMustBeAPathOfThisComputer)
     QString message;
     EXPECT_TRUE(With(QStringLiteral("C:\\Kopie")).ValidateFor(QStringLiteral("SQL Server"), message));
     EXPECT_FALSE(With(QStringLiteral("C:\\Kopie")).ValidateFor(QStringLiteral("SQLite"), message));
-    EXPECT_EQ(message, S(u"Katalog kopii: baza SQLite jest kopiowana na tym komputerze - podaj pełną ścieżkę "
-                         u"zaczynającą się od „/”, np. /home/kopie."));
+    EXPECT_EQ(message, SqliteFolderMessage);
+    EXPECT_FALSE(With(QStringLiteral("kopie")).ValidateFor(QStringLiteral("sqlite"), message));
+    EXPECT_EQ(message, SqliteFolderMessage);
+    EXPECT_FALSE(With(QString(261, u'k')).ValidateFor(QStringLiteral("SQLite"), message));
+    EXPECT_EQ(message, S(u"Katalog kopii: najwyżej 260 znaków."));
     EXPECT_TRUE(With(QStringLiteral("/home/kopie")).ValidateFor(QStringLiteral("SQLite"), message));
     EXPECT_TRUE(message.isEmpty());
     EXPECT_TRUE(With(QString()).ValidateFor(QStringLiteral("SQLite"), message));

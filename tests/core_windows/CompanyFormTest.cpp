@@ -37,9 +37,11 @@ TEST_F(CompanyFormTest, NewAndStoredCompaniesShowTheirKind)
     EXPECT_TRUE(form.cbKind->isEnabled());
     EXPECT_EQ(form.cbKind->count(), 2);
     EXPECT_EQ(form.cbKind->itemText(1), S(u"Ewidencja przychodów (bez rozliczeń z US)"));
-    for (QLineEdit* e : form.findChildren<QLineEdit*>())
-        if (!e->parent()->inherits("QAbstractSpinBox"))
+    for (QLineEdit* e : form.findChildren<QLineEdit*>()) {
+        if (!e->parent()->inherits("QAbstractSpinBox")) {
             EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+        }
+    }
     EXPECT_TRUE(form.deBirthDate->IsEmpty());
     EXPECT_TRUE(form.deStartDate->IsEmpty());
     EXPECT_EQ(Caption(form.edNip), QStringLiteral("NIP:"));
@@ -119,7 +121,7 @@ TEST_F(CompanyFormTest, RefusalsNameTheFieldAndKeepTheEntries)
         {"birth date tomorrow", [tomorrow](TfrmCompany& f) { f.deBirthDate->SetDate(tomorrow); },
          S(u"Data urodzenia jest niepoprawna."), [](TfrmCompany& f) { return f.deBirthDate; }},
         {"phone of 17 characters without blanks",
-         [](TfrmCompany& f) { f.edPhone->setText(QStringLiteral("+48 600 100 200 300 4")); },
+         [](TfrmCompany& f) { f.edPhone->setText(QStringLiteral("+48 600 100 200 300 45")); },
          S(u"Telefon bez spacji może mieć najwyżej 16 znaków."), [](TfrmCompany& f) { return f.edPhone; }},
         {"second correspondence line alone",
          [](TfrmCompany& f) { f.edCorrAddressLine2->setText(QStringLiteral("00-950 Warszawa")); },
@@ -149,7 +151,7 @@ TEST_F(CompanyFormTest, OddTextsAreStoredAsTyped)
     // Quotes, emoji, Polish letters, a tab and a line feed inside the texts:
     // only the outer blanks go, as the company rules clean every name.
     const QString shortName = S(u"\"Żółw\" 'Ąę' 😀 \\ % _ ; --");
-    const QString name = S(u"Zakład \"Pod Żółwiem\"\tspółka 😀\nz o.o.") + QString(480, u'ł');
+    const QString name = S(u"Zakład \"Pod Żółwiem\"\tspółka 😀\nz o.o.") + QString(470, u'ł');
     const QString address = S(u"ul. O'Brien 7/9 — lok. 3 ✓");
     TfrmCompany form;
     form.Initialize(NewCompany(ckBusiness), Companies.get());
