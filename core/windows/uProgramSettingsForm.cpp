@@ -333,8 +333,15 @@ void TfrmProgramSettings::FitHeight()
         nested->invalidate();
     l->invalidate();
     l->activate();
-    const int needed = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
-    const int height = std::max(needed, l->totalMinimumSize().height());
+    if (!l->hasHeightForWidth()) {
+        resize(width(), std::max(l->totalSizeHint().height(), minimumHeight()));
+        return;
+    }
+    // Word-wrapped notes: the height the content takes at this width. A
+    // minimum taken before the content was laid out may be taller than that.
+    const int height = l->totalHeightForWidth(width());
+    if (minimumHeight() > height)
+        setMinimumHeight(height);
     if (height != this->height())
         resize(width(), height);
 }
