@@ -23,6 +23,9 @@ protected:
     {
         CoreWindowsTest::SetUp();
         Parameters = std::make_unique<TProgramParameters>(Db.get());
+        // The first set-up reads the stored theme: it must not come later
+        // and undo the theme the test starts from.
+        InitializeAppUi();
         SetWindowScale(100, false);
         SetAppThemeMode(TAppThemeMode::tmLight, false);
         auto st = Platform::UserSettings();
@@ -167,7 +170,7 @@ TEST_F(ProgramSettingsFormTest, SaveStoresBackupScaleAndChangedThemeOnly)
     form.Initialize(Sqlite());
     form.chkAutoBackup->setChecked(false);
     form.cbFrequency->setCurrentIndex(0);
-    form.edDirectory->setText(S(u"  /home/anna/Kopie 'płac' 💾  "));
+    form.edDirectory->setText(S(u"  /home/anna/Kopie\t'płac' 💾  "));
     form.seKeepCount->setValue(0);
     form.seReminderDays->setValue(365);
     form.cbScale->setCurrentIndex(1);
@@ -177,7 +180,7 @@ TEST_F(ProgramSettingsFormTest, SaveStoresBackupScaleAndChangedThemeOnly)
     const TDbAutoBackupSettings stored = LoadAutoBackupSettings(*Parameters);
     EXPECT_FALSE(stored.Enabled);
     EXPECT_EQ(stored.Frequency, bfEveryClose);
-    EXPECT_EQ(stored.Directory, S(u"/home/anna/Kopie 'płac' 💾"));
+    EXPECT_EQ(stored.Directory, S(u"/home/anna/Kopie\t'płac' 💾"));
     EXPECT_EQ(stored.KeepCount, 0);
     EXPECT_EQ(stored.ReminderDays, 365);
     EXPECT_EQ(CurrentWindowScale(), 125);
