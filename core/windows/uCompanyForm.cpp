@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -52,12 +53,12 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
     TAppLayoutGroup* company = AddGroup(columns, QStringLiteral("Firma"), TAppLayoutDirection::ldVertical);
     company->setObjectName(QStringLiteral("grpCompany"));
     cbKind = AddCombo(company, QStringLiteral("Rodzaj:"),
-                      {TCompanyKindHelper::Caption(ckBusiness), TCompanyKindHelper::Caption(ckRevenueRecords)}, 300);
+                      {TCompanyKindHelper::Caption(ckBusiness), TCompanyKindHelper::Caption(ckRevenueRecords)}, 0);
     cbKind->setToolTip(KindHint);
     // No length limits on the edits: a longer text would be cut without a
     // word (and could split a character of two code units); the company
     // rules refuse it with their message instead and focus the field.
-    edShortName = AddText(company, QStringLiteral("Nazwa skrócona:"), 0, 300);
+    edShortName = AddText(company, QStringLiteral("Nazwa skrócona:"), 0, 0);
     edShortName->setToolTip(QStringLiteral("Nazwa pokazywana na liście firm i w pasku stanu"));
     edName = AddText(company, QStringLiteral("Pełna nazwa:"), 0, 0);
     edNip = AddText(company, QStringLiteral("NIP:"), 0, 160);
@@ -66,7 +67,7 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
     edBdo = AddText(company, QStringLiteral("Numer BDO:"), 0, 160);
     edBdo->setToolTip(QStringLiteral(
         "Numer rejestrowy BDO - 9 cyfr, opcjonalny; firma wpisana do rejestru BDO podaje go na fakturach"));
-    edEmail = AddText(company, QStringLiteral("E-mail:"), 0, 300);
+    edEmail = AddText(company, QStringLiteral("E-mail:"), 0, 0);
     deStartDate = AddDate(company, QStringLiteral("Rozpoczęcie działalności:"));
     deStartDate->setFixedWidth(130);
     deStartDate->setToolTip(
@@ -100,11 +101,23 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
     edCorrAddressLine2 = AddText(corr, QStringLiteral("Kod i miejscowość:"), 0, 0);
     edCorrAddressLine2->setToolTip(QStringLiteral("Adres do korespondencji - kod pocztowy i miejscowość"));
 
-    // The long edits grow with the window up to their design width and give
-    // way on a small screen or a large window scale.
-    for (QLineEdit* e : {edName, edAddressLine1, edAddressLine2, edCorrAddressLine1, edCorrAddressLine2}) {
-        e->setMinimumWidth(220);
-        e->setMaximumWidth(450);
+    // The wide controls grow with the window up to their design width and
+    // give way on a small screen or at a large window scale.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbKind, edShortName, edEmail})
+        w->setMaximumWidth(300);
+    for (QWidget* w : std::initializer_list<QWidget*>{edName, edAddressLine1, edAddressLine2, edCorrAddressLine1,
+                                                      edCorrAddressLine2})
+        w->setMaximumWidth(450);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbKind, edShortName, edEmail, edName, edAddressLine1,
+                                                      edAddressLine2, edCorrAddressLine1, edCorrAddressLine2}) {
+        w->setMinimumWidth(160);
+        // Past its design width the control stays beside its caption: a
+        // spacer after it takes the rest of the row, the control first.
+        if (TAppLayoutItem* item = LayoutItemOf(w))
+            if (auto* box = qobject_cast<QBoxLayout*>(item->layout())) {
+                box->setStretchFactor(w, 1000);
+                box->addStretch(1);
+            }
     }
 
     btnSave = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {

@@ -121,4 +121,12 @@ TEST_F(CoreWindowsScreenshot, AllThreeWindows)
         }
     }
     SetAppThemeMode(TAppThemeMode::tmLight, false);
+    // The widest window at the largest scale still fits a common screen.
+    SetWindowScale(150, false);
+    {
+        TfrmCompany form;
+        form.Initialize(alfa, Companies.get());
+        Grab(&form, QStringLiteral("company_150"));
+    }
+    SetWindowScale(100, false);
 }
