@@ -82,7 +82,7 @@ protected:
 template <typename T>
 void AnswerModal(std::function<void(T*)> answer)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp);  // parented: freed at the latest with the application
     timer->setInterval(10);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer] {
