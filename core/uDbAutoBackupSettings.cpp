@@ -14,12 +14,6 @@ const QString ParamDirectory = QStringLiteral("kopia_katalog");
 const QString ParamKeepCount = QStringLiteral("kopia_liczba_zachowanych");
 const QString ParamReminderDays = QStringLiteral("kopia_przypomnienie_dni");
 
-#ifdef Q_OS_WIN
-constexpr bool kPosixPaths = false;
-#else
-constexpr bool kPosixPaths = true;
-#endif
-
 // "\\server\share" or "C:\...": the forms a SQL Server on Windows accepts.
 bool IsWindowsFullPath(const QString& d)
 {
@@ -35,7 +29,7 @@ bool IsPosixFullPath(const QString& d) { return d.startsWith(u'/'); }
 
 QString FullPathMessage()
 {
-    if (kPosixPaths)
+    if (kPosixBackupPaths)
         return QStringLiteral("Katalog kopii: podaj pełną ścieżkę, np. /kopie, C:\\Kopie lub \\\\serwer\\kopie.");
     return QStringLiteral("Katalog kopii: podaj pełną ścieżkę (baza SQL Server - na komputerze z serwerem), "
                           "np. C:\\Kopie lub \\\\serwer\\kopie.");
@@ -57,7 +51,7 @@ QString BackupFrequencyCaption(TDbBackupFrequency frequency)
 
 bool IsFullBackupPath(const QString& directory)
 {
-    return IsWindowsFullPath(directory) || (kPosixPaths && IsPosixFullPath(directory));
+    return IsWindowsFullPath(directory) || (kPosixBackupPaths && IsPosixFullPath(directory));
 }
 
 bool TDbAutoBackupSettings::Validate(QString& message) const
@@ -82,7 +76,7 @@ bool TDbAutoBackupSettings::ValidateFor(const QString& provider, QString& messag
     // this computer; on a POSIX system "C:\Kopie" would silently become a
     // folder of that odd name below the working folder.
     const QString directory = Directory.trimmed();
-    if (kPosixPaths && IsSqliteProvider(provider) && directory.size() <= MaxDirectoryLength && !directory.isEmpty()
+    if (kPosixBackupPaths && IsSqliteProvider(provider) && directory.size() <= MaxDirectoryLength && !directory.isEmpty()
         && !IsPosixFullPath(directory)) {
         message = QStringLiteral("Katalog kopii: podaj pełną ścieżkę, np. /home/kopie.");
         return false;

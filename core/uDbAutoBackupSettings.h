@@ -22,6 +22,14 @@ enum TDbBackupFrequency { bfEveryClose, bfDaily, bfWeekly };
 
 inline constexpr int kDbBackupFrequencyCount = 3;
 
+// Where this program runs on a POSIX system, backup folders of this computer
+// are absolute paths beginning with "/".
+#ifdef Q_OS_WIN
+inline constexpr bool kPosixBackupPaths = false;
+#else
+inline constexpr bool kPosixBackupPaths = true;
+#endif
+
 // The caption of a frequency; empty for a value outside the enumeration.
 QString BackupFrequencyCaption(TDbBackupFrequency frequency);
 

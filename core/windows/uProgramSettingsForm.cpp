@@ -19,12 +19,6 @@
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr bool kPosixPaths = false;
-#else
-constexpr bool kPosixPaths = true;
-#endif
-
 // Until the database tools join, the window says plainly what it cannot do.
 const QString NoLastBackupText =
     QStringLiteral("Data ostatniej kopii bazy danych nie jest dostępna w tej wersji programu.");
@@ -33,7 +27,7 @@ const QString NoBackupNowHint =
 
 QString DirectoryHint(const QString& provider)
 {
-    if (!kPosixPaths)
+    if (!kPosixBackupPaths)
         return QStringLiteral("Katalog na komputerze z SQL Server, np. D:\\Kopie lub \\\\serwer\\kopie; puste - "
                               "katalog kopii serwera");
     if (IsSqliteProvider(provider))
