@@ -92,7 +92,6 @@ TCivilContractRepository::TCivilContractRepository(TdmDatabase* connection, ICon
         throw ECivilContractError(QStringLiteral("Moduł umów jest obsługiwany w bazach SQL Server i SQLite (wybrano: %1).")
                                       .arg(DatabaseTypeName(*connection)));
     FConnection = connection;
-    FIsSqlServer = IsSqlServer(*connection);
     FCompanies = std::make_unique<TCompanyRepository>(connection);
     FRates = std::move(rates);
 }

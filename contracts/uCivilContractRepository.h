@@ -212,7 +212,6 @@ private:
     void RecalculateStatementYears(qint32 personId, const QDate& firstDay);
 
     TdmDatabase* FConnection = nullptr;
-    bool FIsSqlServer = false;
     std::unique_ptr<TCompanyRepository> FCompanies;
     IContractRatesProviderPtr FRates;
     TContractPersonUsageFunc FPersonUsage;

@@ -16,7 +16,6 @@ TPayrollRepository::TPayrollRepository(TdmDatabase* connection, IPayrollRatesPro
         throw EPayrollError(QStringLiteral("Moduł kadr i płac jest obsługiwany w bazach SQL Server i SQLite (wybrano: %1).")
                                 .arg(DatabaseTypeName(*connection)));
     FConnection = connection;
-    FIsSqlServer = IsSqlServer(*connection);
     FPersons = std::make_unique<TCivilContractRepository>(connection, std::move(contractRates));
     FRates = std::move(rates);
     SetClock({});

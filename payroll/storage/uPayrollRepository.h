@@ -61,7 +61,6 @@ public:
 
 private:
     TdmDatabase* FConnection = nullptr;
-    bool FIsSqlServer = false;
     std::unique_ptr<TCivilContractRepository> FPersons;
     IPayrollRatesProviderPtr FRates;
     TPayrollClockFunc FClock;
