@@ -254,6 +254,7 @@ void TSevenZipReader::ReadUnpackInfo(THeaderReader& reader, TStreamsInfo& info)
             QByteArray properties;
             if (flags & 0x20)
                 properties = reader.ReadBytes(reader.ReadInt());
+            folder.MethodIds.append(methodId);
             if (c == 0) {
                 folder.MethodId = methodId;
                 folder.Properties = properties;

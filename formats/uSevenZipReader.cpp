@@ -252,9 +252,21 @@ QByteArray TSevenZipReader::UnpackEncodedHeader(const TStreamsInfo& info)
 TSevenZipReader::TFolderStreams TSevenZipReader::CreateFolderStream(const TStreamsInfo& info, qint32 folderIndex)
 {
     const TFolder& folder = info.Folders[folderIndex];
-    if (folder.Complex || folder.PackStreamCount != 1)
-        throw ESevenZipError(QStringLiteral("Nieobsługiwany sposób kompresji archiwum 7z (łańcuch metod lub filtr, %1).")
-                                 .arg(MethodName(folder.MethodId)));
+    if (folder.Complex || folder.PackStreamCount != 1) {
+        // Named after the coder that makes the chain unreadable here (the
+        // filter or the cipher), wherever the writer put it in the folder.
+        QString name = MethodName(folder.MethodId);
+        for (const QByteArray& id : folder.MethodIds) {
+            const QString candidate = MethodName(id);
+            if (candidate != QLatin1String("Copy") && candidate != QLatin1String("LZMA")
+                && candidate != QLatin1String("LZMA2")) {
+                name = candidate;
+                break;
+            }
+        }
+        throw ESevenZipError(
+            QStringLiteral("Nieobsługiwany sposób kompresji archiwum 7z (łańcuch metod lub filtr, %1).").arg(name));
+    }
     if (folder.FirstPackStream >= info.PackSizes.size())
         throw ESevenZipError::Format(QStringLiteral("brak danych spakowanych folderu."));
     const qint64 packSize = info.PackSizes[folder.FirstPackStream];

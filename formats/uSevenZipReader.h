@@ -142,6 +142,7 @@ public:
         qint32 CoderCount = 0;
         QByteArray MethodId;      // of the first coder
         QByteArray Properties;    // of the first coder
+        QList<QByteArray> MethodIds;  // of every coder, in the folder's order
         bool Complex = false;     // several coders or a coder with its own stream counts
         qint64 PackStreamCount = 0;
         qint64 FirstPackStream = 0;
