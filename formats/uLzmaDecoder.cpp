@@ -339,7 +339,7 @@ TLzmaDecoderStream::TDecodeEnd TLzmaDecoderStream::DecodeSymbols(const uint8_t*&
                     const quint32 matchBit = matchByte & offset;
                     const quint32 bit = rc.Bit(probs[offset + matchBit + symbol]);
                     symbol = (symbol << 1) + bit;
-                    offset &= bit ? matchBit : ~matchBit;
+                    offset &= matchBit ^ (bit - 1u);
                 } while (symbol < 0x100);
             }
             dict[dictPos++] = uint8_t(symbol);
@@ -414,11 +414,16 @@ TLzmaDecoderStream::TDecodeEnd TLzmaDecoderStream::DecodeSymbols(const uint8_t*&
         uint8_t* dest = dict + dictPos;
         dictPos += count;
         if (src + count <= dictSize) {
-            // Forward byte by byte: a match may overlap its own output.
             const uint8_t* from = dict + src;
-            do
+            // Eight bytes at a time where source and destination lie at least
+            // that far apart; byte by byte otherwise, since a match may
+            // overlap its own output.
+            if (rep0 >= 7) {
+                for (; count >= 8; count -= 8, from += 8, dest += 8)
+                    std::memcpy(dest, from, 8);
+            }
+            for (; count > 0; --count)
                 *dest++ = *from++;
-            while (--count > 0);
         } else {
             do {
                 *dest++ = dict[src];
