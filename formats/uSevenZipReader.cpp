@@ -176,6 +176,7 @@ QString TSevenZipReader::MethodName(const QByteArray& methodId)
         {QByteArrayView("\x04\x02\x02"), u"BZip2"},
         {QByteArrayView("\x06\xF1\x07\x01"), u"AES (szyfrowanie)"},
         {QByteArrayView("\x03\x03\x01\x03"), u"BCJ"},
+        {QByteArrayView("\x03\x03\x01\x1B"), u"BCJ2"},
     };
     for (const auto& n : names)
         if (n.Id == QByteArrayView(methodId))

@@ -194,7 +194,7 @@ TEST(SevenZipReaderTest, RefusesUnsupportedMethodsByName)
         QString Message;
     } cases[] = {
         {"7z_bcj.7z", chain.arg(QStringLiteral("BCJ"))},
-        {"7z_bcj2.7z", chain.arg(QStringLiteral("0303011B"))},  // BCJ2 has no name of its own
+        {"7z_bcj2.7z", chain.arg(QStringLiteral("BCJ2"))},
         {"7z_aes.7z", chain.arg(QStringLiteral("AES (szyfrowanie)"))},
         {"7z_ppmd.7z", method.arg(QStringLiteral("PPMd"))},
         {"7z_bzip2.7z", method.arg(QStringLiteral("BZip2"))},
@@ -351,7 +351,7 @@ TEST(SevenZipReaderTest, MethodNames)
     } cases[] = {
         {"00", "Copy"},         {"21", "LZMA2"}, {"030101", "LZMA"},  {"030401", "PPMd"},
         {"040108", "Deflate"},  {"040202", "BZip2"}, {"06f10701", "AES (szyfrowanie)"},
-        {"03030103", "BCJ"},    {"0a", "0A"},    {"0301", "0301"},    {"03010100", "03010100"},
+        {"03030103", "BCJ"},    {"0303011b", "BCJ2"}, {"0a", "0A"},    {"0301", "0301"},    {"03010100", "03010100"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TSevenZipReader::MethodName(QByteArray::fromHex(c.IdHex)), QString::fromUtf8(c.Name)) << c.IdHex;
