@@ -431,3 +431,32 @@ TEST(SevenZipReaderTest, LimitsWhatAHeaderCanAskFor)
     for (const auto& c : cases)
         EXPECT_EQ(OpenError(Archive(QByteArray(), c.Header)), c.Error) << c.What;
 }
+
+// Entries without data: the empty-file bit makes a file, its absence a
+// directory, and stored attributes decide over both.
+TEST(SevenZipReaderTest, TellsEmptyFilesFromDirectories)
+{
+    const QString names = QStringLiteral("a|b|kat/c|d").replace(QLatin1Char('|'), QChar(0)) + QChar(0);
+    const QByteArray nameBytes = QByteArray(1, '\0')
+        + QByteArray(reinterpret_cast<const char*>(names.utf16()), names.size() * 2);
+    const QByteArray header = QByteArray::fromHex("010504" "0e01f0" "0f0190") + QByteArray(1, '\x11')
+        + Number(nameBytes.size()) + nameBytes + QByteArray::fromHex("150b" "0030" "00") + UInt32Le(0x20)
+        + UInt32Le(0x10) + QByteArray(2, '\0');
+    TBytesStream archive(Archive(QByteArray(), header));
+    TSevenZipReader reader(&archive);
+    const struct {
+        const char* Name;
+        bool IsDirectory;
+    } expected[] = {{"a", false}, {"b", true}, {"kat/c", false}, {"d", true}};
+    ASSERT_EQ(reader.Entries().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const TSevenZipEntry& e = reader.Entries()[i];
+        EXPECT_EQ(e.Name, QString::fromLatin1(expected[i].Name));
+        EXPECT_EQ(e.IsDirectory, expected[i].IsDirectory) << expected[i].Name;
+        EXPECT_FALSE(e.HasStream);
+        EXPECT_EQ(e.Size, 0);
+    }
+    QByteArray seen;
+    reader.Extract([&](const TSevenZipEntry& e, TStream& data) { seen += e.FileName().toLatin1() + data.ReadAll(); });
+    EXPECT_EQ(seen, QByteArray("abcd"));
+}
