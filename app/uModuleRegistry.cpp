@@ -10,6 +10,7 @@
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/indicators/uPayrollRates.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
@@ -210,6 +211,21 @@ void RegisterContractsModule(TModuleRegistry& registry)
     });
 }
 
+// Payroll storage: its tables (the bonus and jubilee steps register first;
+// the migrator orders the module's steps by number). The repository itself is
+// made by the contracts module, which it owns.
+void RegisterPayrollModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("payroll"),
+        .SchemaSteps = {{QStringLiteral("Place"), RegisterPayrollBonusSchemaSteps},
+                        {QStringLiteral("Place"), RegisterPayrollSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services = {},
+        .WindowCommands = {},
+    });
+}
+
 // Bank transfers: so far only the right on them.
 void RegisterTransfersModule(TModuleRegistry& registry)
 {
@@ -228,5 +244,6 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterUsersModule(registry);
     RegisterIndicatorsModule(registry);
     RegisterContractsModule(registry);
+    RegisterPayrollModule(registry);
     RegisterTransfersModule(registry);
 }

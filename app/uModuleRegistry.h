@@ -96,6 +96,7 @@ void RegisterCoreModule(TModuleRegistry& registry);
 void RegisterUsersModule(TModuleRegistry& registry);
 void RegisterIndicatorsModule(TModuleRegistry& registry);
 void RegisterContractsModule(TModuleRegistry& registry);
+void RegisterPayrollModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
 // All of them, in that order.
 void RegisterModules(TModuleRegistry& registry);
