@@ -10,10 +10,15 @@
 // bill changes, payroll income of bills, deduction titles) are installed here
 // once the payroll tables exist; until then the contract side skips them.
 
+#include "domain/uCivilContract.h"
 #include "domain/uContractCalc.h"
+#include "domain/uEmploymentContract.h"
 #include "domain/uPayrollCalc.h"
 
+#include "core/uDbValues.h"
+
 #include <QDateTime>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -59,7 +64,37 @@ public:
     // EPayrollError "Nie znaleziono firmy (id %d)." when it does not.
     void RequirePayroll(qint32 companyId);
 
+    // Runs a write in a transaction, or inside the caller's when one is open.
+    void RunInTransaction(const std::function<void()>& work);
+
+    // --- Employees and employment contracts (uPayrollContracts.cpp) ---
+    // The persons of the company's register (employees and contractors alike).
+    TContractPersons GetEmployees(qint32 companyId, bool includeInactive);
+    // The company's contracts, of one person when personId is not 0; the
+    // latest start first.
+    TEmploymentContracts GetContracts(qint32 companyId, qint32 personId);
+    bool FindContract(qint32 id, TEmploymentContract& contract);
+    // "UP/<highest of the year + 1>/<year>".
+    QString NextContractNumber(qint32 companyId, int year);
+    // Inserts (Id 0) or updates; on return the contract as stored.
+    void SaveContract(TEmploymentContract& contract, const QString& user);
+    // Deletes the contract with its changes; refused once it is on a list.
+    void DeleteContract(qint32 id);
+
+    // --- Changes of terms (uPayrollContracts.cpp) ---
+    TEmploymentChanges GetChanges(qint32 contractId);
+    void SaveChange(TEmploymentChange& change, const QString& user);
+    void DeleteChange(qint32 id);
+    TEmploymentTerms TermsOn(const TEmploymentContract& contract, const QDate& date);
+    // Warnings shown beside a contract; a null date means its start date.
+    QStringList ContractWarnings(const TEmploymentContract& contract, const QDate& date);
+
 private:
+    TEmploymentContracts QueryContracts(const QString& condition, const TSqlParams& params);
+    // The draft payroll items of a person follow a change of the data they
+    // are calculated from; called inside the write's transaction.
+    void PersonPayChanged(qint32 personId);
+
     TdmDatabase* FConnection = nullptr;
     std::unique_ptr<TCivilContractRepository> FPersons;
     IPayrollRatesProviderPtr FRates;

@@ -105,3 +105,67 @@ protected:
     QDateTime Now{QDate(2025, 3, 10), QTime(9, 0)};
     std::unique_ptr<TPayrollRepository> Payroll;
 };
+
+// Minimum wage 4666 zł from 2025; earlier days have no value.
+class TTestPayrollRates : public IPayrollRatesProvider {
+public:
+    TPayrollRates RatesOn(const QDate& date) override
+    {
+        if (date < QDate(2025, 1, 1))
+            throw EPayrollError(QStringLiteral("Brak wartości wskaźnika „Minimalne wynagrodzenie” na dzień %1.")
+                                    .arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+        TPayrollRates rates;
+        rates.MinimumWage = Currency::fromInt(4666);
+        return rates;
+    }
+};
+
+// Contracts stored through the repository, as the contract dialog saves them.
+class TPayrollContractsTest : public TPayrollDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        TPayrollDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        PersonId = AddPersonRow(QStringLiteral("Nowak"), QStringLiteral("85010112345"));
+    }
+
+    TEmploymentContract MakeContract(const QString& number, const QDate& start, int salary, qint32 personId = 0)
+    {
+        TEmploymentContract c = NewEmploymentContract(CompanyId, personId ? personId : PersonId, start);
+        c.Number = number;
+        c.Position = QStringLiteral("Księgowa");
+        c.MonthlySalary = Currency::fromInt(salary);
+        return c;
+    }
+
+    TEmploymentContract AddContract(const QString& number, const QDate& start, int salary, qint32 personId = 0)
+    {
+        TEmploymentContract c = MakeContract(number, start, salary, personId);
+        Payroll->SaveContract(c, QStringLiteral("kadry"));
+        return c;
+    }
+
+    TEmploymentChange MakeChange(const TEmploymentContract& c, const QDate& from, int salary)
+    {
+        TEmploymentTerms terms = TEmploymentContractHelper::InitialTerms(c);
+        terms.MonthlySalary = Currency::fromInt(salary);
+        return NewEmploymentChange(c, terms, from);
+    }
+
+    // A draft list of the company with an item of the contract, written
+    // directly (the list and item operations are not the subject here).
+    void PutOnList(const TEmploymentContract& c)
+    {
+        const int lists = ReadInt(Db->GetValue(QStringLiteral("SELECT COUNT(*) FROM lista_plac")));
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty) VALUES (:f, :n, "
+                                   "2025, 1, '2025-01-31')"),
+                    {{QStringLiteral("f"), c.CompanyId}, {QStringLiteral("n"), QStringLiteral("LP/%1/2025").arg(lists + 1)}});
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, id_umowa_wykonawca) "
+                                   "VALUES ((SELECT MAX(id) FROM lista_plac), :u, :p)"),
+                    {{QStringLiteral("u"), c.Id}, {QStringLiteral("p"), c.PersonId}});
+    }
+
+    qint32 PersonId = 0;
+};
