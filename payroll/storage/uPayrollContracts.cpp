@@ -137,23 +137,6 @@ void RequireValid(const TPayrollValidationResult& result)
         throw EPayrollError(result.Message);
 }
 
-// The highest running number among "<prefix><n><suffix>"; a number whose
-// middle is not a whole number counts as 0, other forms do not count.
-int HighestSequence(TDbRow& numbers, const QString& prefix, const QString& suffix)
-{
-    int highest = 0;
-    while (numbers.Next()) {
-        const QString number = numbers.Text(u"numer");
-        if (number.size() < prefix.size() + suffix.size() || !number.startsWith(prefix) || !number.endsWith(suffix))
-            continue;
-        bool ok = false;
-        const int n = number.mid(prefix.size(), number.size() - prefix.size() - suffix.size()).toInt(&ok);
-        if (ok && n > highest)
-            highest = n;
-    }
-    return highest;
-}
-
 // The probation a fixed-term contract that follows it allows (art. 25 § 2 of
 // the Labour Code): one month before a contract of less than 6 months, two
 // before one of 6 to under 12 months; 0 when the general limit applies.
@@ -221,7 +204,7 @@ QString TPayrollRepository::NextContractNumber(qint32 companyId, int year)
     const QString suffix = u'/' + QString::number(year);
     TDbRow numbers = FConnection->Select(QStringLiteral("SELECT numer FROM umowa_o_prace WHERE id_firma = :id_firma"),
                                          {{P(u"id_firma"), companyId}});
-    return prefix + QString::number(HighestSequence(numbers, prefix, suffix) + 1) + suffix;
+    return prefix + QString::number(HighestNumberSequence(numbers, prefix, suffix) + 1) + suffix;
 }
 
 void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QString& user)

@@ -89,7 +89,26 @@ public:
     // Warnings shown beside a contract; a null date means its start date.
     QStringList ContractWarnings(const TEmploymentContract& contract, const QDate& date);
 
+    // --- Payroll lists (uPayrollLists.cpp) ---
+    // The company's lists, newest first; non-null dates bound the payment day.
+    TPayrolls GetPayrolls(qint32 companyId, const QDate& dateFrom, const QDate& dateTo);
+    bool FindPayroll(qint32 id, TPayroll& payroll);
+    // "LP/<highest of the year + 1>/<year>".
+    QString NextPayrollNumber(qint32 companyId, int year);
+    // An unsaved list of the month with its number, pay day and accident rate.
+    TPayroll NewPayroll(qint32 companyId, int year, int month);
+    // Inserts (Id 0) or updates a draft list; on return the list as stored.
+    void SavePayroll(TPayroll& payroll, const QString& user);
+    // Deletes a draft list with its items, their components and deductions.
+    void DeletePayroll(qint32 id);
+    void ApprovePayroll(qint32 id, const QString& user);
+    void UnapprovePayroll(qint32 id, const QString& user);
+    // The company of a list may be changed (it exists).
+    void RequireEditablePeriod(const TPayroll& payroll);
+
 private:
+    TPayrolls QueryPayrolls(const QString& condition, const TSqlParams& params);
+    QList<qint32> PayrollPersons(qint32 payrollId);
     TEmploymentContracts QueryContracts(const QString& condition, const TSqlParams& params);
     // The draft payroll items of a person follow a change of the data they
     // are calculated from; called inside the write's transaction.

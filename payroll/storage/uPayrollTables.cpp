@@ -1,5 +1,7 @@
 #include "payroll/storage/uPayrollTables.h"
 
+#include "core/uDbRow.h"
+
 using enum TDbColumnKind;
 
 const TDbTable& EmploymentContractTable()
@@ -63,4 +65,36 @@ const TDbTable& EmploymentChangeTable()
                                  {u"utworzyl", Text},
                                  {u"data_utworzenia", DateTime}});
     return table;
+}
+
+const TDbTable& PayrollTable()
+{
+    static const TDbTable table(QStringLiteral("lista_plac"),
+                                {{u"id", Int},
+                                 {u"id_firma", Int},
+                                 {u"numer", Text},
+                                 {u"rok", Int},
+                                 {u"miesiac", Int},
+                                 {u"data_wyplaty", Date},
+                                 {u"opis", Text},
+                                 {u"stopa_wypadkowa", Money},
+                                 {u"stan", Int},
+                                 {u"uwagi", Text}},
+                                TDbAudit::Full);
+    return table;
+}
+
+int HighestNumberSequence(TDbRow& numbers, const QString& prefix, const QString& suffix)
+{
+    int highest = 0;
+    while (numbers.Next()) {
+        const QString number = numbers.Text(u"numer");
+        if (number.size() < prefix.size() + suffix.size() || !number.startsWith(prefix) || !number.endsWith(suffix))
+            continue;
+        bool ok = false;
+        const int n = number.mid(prefix.size(), number.size() - prefix.size() - suffix.size()).toInt(&ok);
+        if (ok && n > highest)
+            highest = n;
+    }
+    return highest;
 }

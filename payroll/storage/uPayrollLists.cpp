@@ -1,0 +1,262 @@
+// Payroll lists: reading with their totals, numbering and the defaults of a
+// new list, saving, deleting, approval and its withdrawal.
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "contracts/uCivilContractRepository.h"
+#include "core/uDataModule.h"
+#include "domain/uCivilContractHelpers.h"
+#include "domain/uMoney.h"
+#include "domain/uPayrollError.h"
+#include "domain/uPayrollValidation.h"
+#include "payroll/storage/uPayrollTables.h"
+
+namespace {
+
+QString P(const char16_t* name) { return QString::fromUtf16(name); }
+
+constexpr int DraftCode = 1;
+constexpr int ApprovedCode = 2;
+
+// One subquery per total, each over the list's items; sums are added in
+// whole grosze (SqlMoneySum), exact however many items a list has.
+QString PayrollSelect(const TSqlDialect& d)
+{
+    auto sum = [&](const QString& expression, const char* alias) {
+        return QStringLiteral("(SELECT ") + SqlMoneySum(d, expression) +
+               QStringLiteral(" FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id) AS ") + QLatin1String(alias);
+    };
+    return QStringLiteral("SELECT l.id, l.id_firma, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.opis, l.stopa_wypadkowa, "
+                          "l.stan, l.uwagi, l.utworzyl, l.data_utworzenia, l.zmienil, l.data_modyfikacji, l.wersja, "
+                          "(SELECT COUNT(*) FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id) AS liczba_pozycji, ") +
+           sum(QStringLiteral("p.brutto"), "suma_brutto") + QStringLiteral(", ") +
+           sum(QStringLiteral("p.do_wyplaty"), "suma_do_wyplaty") + QStringLiteral(", ") +
+           sum(QStringLiteral("p.podatek"), "suma_podatek") + QStringLiteral(", ") +
+           sum(QStringLiteral("p.emerytalna_ubezpieczony + p.emerytalna_platnik + p.rentowa_ubezpieczony + "
+                              "p.rentowa_platnik + p.chorobowa + p.wypadkowa + p.fp + p.fgsp + p.fep + p.zdrowotna"),
+               "suma_zus") +
+           QStringLiteral(" FROM lista_plac l WHERE ");
+}
+
+TPayroll ReadPayrollRow(const TDbRow& r)
+{
+    TPayroll l;
+    l.Id = r.Int(u"id");
+    l.CompanyId = r.Int(u"id_firma");
+    l.Number = r.Text(u"numer");
+    l.Year = r.Int(u"rok");
+    l.Month = r.Int(u"miesiac");
+    l.PaymentDate = r.Date(u"data_wyplaty");
+    l.Description = r.Text(u"opis");
+    l.AccidentRate = r.Money(u"stopa_wypadkowa");
+    l.Status = TPayrollStatusHelper::FromCode(r.Int(u"stan"));
+    l.Notes = r.Text(u"uwagi");
+    l.CreatedBy = r.Text(u"utworzyl");
+    l.CreatedAt = r.DateTime(u"data_utworzenia");
+    l.ModifiedBy = r.Text(u"zmienil");
+    l.ModifiedAt = r.DateTime(u"data_modyfikacji");
+    l.Version = r.Int(u"wersja");
+    l.ItemCount = r.Int(u"liczba_pozycji");
+    l.Gross = r.MoneySum(u"suma_brutto");
+    l.Net = r.MoneySum(u"suma_do_wyplaty");
+    l.Tax = r.MoneySum(u"suma_podatek");
+    l.ZusTotal = r.MoneySum(u"suma_zus");
+    return l;
+}
+
+QString ApprovedMessage(const QString& number)
+{
+    return QStringLiteral("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(number);
+}
+
+}  // namespace
+
+TPayrolls TPayrollRepository::QueryPayrolls(const QString& condition, const TSqlParams& params)
+{
+    TPayrolls list;
+    TDbRow row = FConnection->Select(PayrollSelect(FConnection->Dialect()) + condition +
+                                         QStringLiteral(" ORDER BY l.rok DESC, l.miesiac DESC, l.data_wyplaty DESC, l.id DESC"),
+                                     params);
+    while (row.Next())
+        list.append(ReadPayrollRow(row));
+    return list;
+}
+
+TPayrolls TPayrollRepository::GetPayrolls(qint32 companyId, const QDate& dateFrom, const QDate& dateTo)
+{
+    TPayrolls list;
+    for (const TPayroll& l : QueryPayrolls(QStringLiteral("l.id_firma = :id_firma"), {{P(u"id_firma"), companyId}})) {
+        if (dateFrom.isValid() && l.PaymentDate < dateFrom)
+            continue;
+        if (dateTo.isValid() && l.PaymentDate > dateTo)
+            continue;
+        list.append(l);
+    }
+    return list;
+}
+
+bool TPayrollRepository::FindPayroll(qint32 id, TPayroll& payroll)
+{
+    const TPayrolls found = QueryPayrolls(QStringLiteral("l.id = :id"), {{P(u"id"), id}});
+    payroll = found.isEmpty() ? TPayroll{} : found.first();
+    return !found.isEmpty();
+}
+
+QList<qint32> TPayrollRepository::PayrollPersons(qint32 payrollId)
+{
+    QList<qint32> persons;
+    TDbRow row = FConnection->Select(
+        QStringLiteral("SELECT DISTINCT id_umowa_wykonawca FROM lista_plac_pozycja WHERE id_lista_plac = :id"),
+        {{P(u"id"), payrollId}});
+    while (row.Next())
+        persons.append(row.Int(u"id_umowa_wykonawca"));
+    return persons;
+}
+
+QString TPayrollRepository::NextPayrollNumber(qint32 companyId, int year)
+{
+    const QString prefix = QStringLiteral("LP/");
+    const QString suffix = u'/' + QString::number(year);
+    TDbRow numbers = FConnection->Select(QStringLiteral("SELECT numer FROM lista_plac WHERE id_firma = :id_firma"),
+                                         {{P(u"id_firma"), companyId}});
+    return prefix + QString::number(HighestNumberSequence(numbers, prefix, suffix) + 1) + suffix;
+}
+
+TPayroll TPayrollRepository::NewPayroll(qint32 companyId, int year, int month)
+{
+    TPayroll l = NewMonthPayroll(companyId, year, month);
+    l.Number = NextPayrollNumber(companyId, year);
+    l.PaymentDate = TContractPayerSettingsHelper::PaymentDate(FPersons->GetPayerSettings(companyId), year, month);
+    // The payer's accident rate changes rarely: the newest list's is the guess.
+    const TPayrolls lists = GetPayrolls(companyId, QDate(), QDate());
+    if (!lists.isEmpty())
+        l.AccidentRate = lists.first().AccidentRate;
+    return l;
+}
+
+void TPayrollRepository::RequireEditablePeriod(const TPayroll& payroll)
+{
+    RequirePayroll(payroll.CompanyId);
+}
+
+void TPayrollRepository::SavePayroll(TPayroll& payroll, const QString& user)
+{
+    TPayroll l = payroll;
+    l.Number = l.Number.trimmed();
+    l.Description = l.Description.trimmed();
+    l.Notes = l.Notes.trimmed();
+    const TPayrollValidationResult valid = ValidatePayroll(l);
+    if (!valid.Valid)
+        throw EPayrollError(valid.Message);
+    RequireEditablePeriod(l);
+    QList<qint32> persons;
+    if (l.Id != 0) {
+        TPayroll stored;
+        if (!FindPayroll(l.Id, stored))
+            throw EPayrollError(QStringLiteral("Nie znaleziono listy płac - mogła zostać usunięta."));
+        if (stored.Status != prsDraft)
+            throw EPayrollError(ApprovedMessage(stored.Number));
+        if (stored.Version != l.Version)
+            throw EPayrollConflictError(
+                QStringLiteral("Listę płac %1 zmienił w międzyczasie inny użytkownik (%2) - zamknij okno i otwórz ją "
+                               "ponownie.")
+                    .arg(stored.Number, stored.ModifiedBy));
+        l.CompanyId = stored.CompanyId;
+        RequireEditablePeriod(stored);
+        if (stored.Year != l.Year || stored.Month != l.Month || stored.PaymentDate != l.PaymentDate ||
+            stored.AccidentRate != l.AccidentRate)
+            persons = PayrollPersons(l.Id);
+    }
+    const qint64 sameNumber = ReadInt64(FConnection->GetValue(
+        QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"),
+        {{P(u"id_firma"), l.CompanyId}, {P(u"numer"), l.Number}, {P(u"id"), l.Id}}));
+    if (sameNumber > 0)
+        throw EPayrollError(QStringLiteral("Lista płac o numerze %1 już jest - zmień numer.").arg(l.Number));
+
+    const TDbStamp stamp{user, Now()};
+    RunInTransaction([&] {
+        TSqlParams values{{P(u"numer"), l.Number},
+                          {P(u"rok"), l.Year},
+                          {P(u"miesiac"), l.Month},
+                          {P(u"data_wyplaty"), l.PaymentDate},
+                          {P(u"opis"), l.Description},
+                          {P(u"stopa_wypadkowa"), QVariant::fromValue(l.AccidentRate)},
+                          {P(u"uwagi"), l.Notes}};
+        if (l.Id == 0) {
+            values.append({P(u"id_firma"), l.CompanyId});
+            values.append({P(u"stan"), DraftCode});
+            l.Id = qint32(PayrollTable().InsertAndGetId(*FConnection, values, stamp));
+        } else {
+            PayrollTable().UpdateVersioned<EPayrollConflictError>(
+                *FConnection, l.Id, l.Version, values, stamp,
+                QStringLiteral("Listę płac %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")
+                    .arg(l.Number),
+                {P(u"stan"), DraftCode});
+        }
+        for (qint32 person : persons)
+            PersonPayChanged(person);
+    });
+    TPayroll stored;
+    if (!FindPayroll(l.Id, stored))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanej listy płac."));
+    payroll = stored;
+}
+
+void TPayrollRepository::DeletePayroll(qint32 id)
+{
+    TPayroll l;
+    if (!FindPayroll(id, l))
+        return;
+    RequireEditablePeriod(l);
+    if (l.Status == prsApproved)
+        throw EPayrollError(ApprovedMessage(l.Number));
+    const QList<qint32> persons = PayrollPersons(id);
+    RunInTransaction([&] {
+        const TSqlParams key{{P(u"id"), id}};
+        FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id "
+                                            "FROM lista_plac_pozycja WHERE id_lista_plac = :id)"),
+                             key);
+        FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja IN (SELECT id "
+                                            "FROM lista_plac_pozycja WHERE id_lista_plac = :id)"),
+                             key);
+        FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :id"), key);
+        PayrollTable().Delete(*FConnection, id);
+        for (qint32 person : persons)
+            PersonPayChanged(person);
+    });
+}
+
+void TPayrollRepository::ApprovePayroll(qint32 id, const QString& user)
+{
+    TPayroll l;
+    if (!FindPayroll(id, l))
+        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
+    RequireEditablePeriod(l);
+    if (l.Status == prsApproved)
+        return;
+    if (l.ItemCount == 0)
+        throw EPayrollError(QStringLiteral("Lista płac %1 nie ma pozycji - dodaj pracowników.").arg(l.Number));
+    const QList<qint32> persons = PayrollPersons(id);
+    const TDbStamp stamp{user, Now()};
+    RunInTransaction([&] {
+        // The approved figures are those of the moment of approval.
+        for (qint32 person : persons)
+            PersonPayChanged(person);
+        // A list approved meanwhile by someone else stays as it is.
+        PayrollTable().UpdateIfStatus(*FConnection, id, {P(u"stan"), DraftCode}, {{P(u"stan"), ApprovedCode}}, stamp);
+    });
+}
+
+void TPayrollRepository::UnapprovePayroll(qint32 id, const QString& user)
+{
+    TPayroll l;
+    if (!FindPayroll(id, l))
+        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
+    RequireEditablePeriod(l);
+    if (l.Status != prsApproved)
+        return;
+    const TDbStamp stamp{user, Now()};
+    // The items keep their approved figures until the next change recalculates them.
+    RunInTransaction([&] {
+        PayrollTable().UpdateIfStatus(*FConnection, id, {P(u"stan"), ApprovedCode}, {{P(u"stan"), DraftCode}}, stamp);
+    });
+}
