@@ -4,11 +4,17 @@
 // own connection and owns it as the company's person register (Persons), so
 // both share the connection, its transactions and one clock.
 //
-// So far it holds what the contract side relies on: the person register, the
-// shared clock, the company check and the schema entry. The hooks through
-// which payroll data reach the contract side (person usage, statement and
-// bill changes, payroll income of bills, deduction titles) are installed here
-// once the payroll tables exist; until then the contract side skips them.
+// It keeps employment contracts with their changes of terms and payroll
+// lists (the tables of the schema module "Place", uPayrollSchema.h). Payroll
+// items are not calculated here yet, so a write that would recalculate a
+// person's draft items has none to recalculate (PersonPayChanged). The hooks
+// through which payroll data reach the contract side (person usage,
+// statement and bill changes, payroll income of bills, deduction titles) are
+// not installed yet; until then the contract side skips them.
+//
+// Refusals are EPayrollError with a Polish message; a row changed by another
+// user meanwhile is EPayrollConflictError. Every write validates and reads
+// first, then runs all its statements in one transaction (RunInTransaction).
 
 #include "domain/uCivilContract.h"
 #include "domain/uContractCalc.h"
