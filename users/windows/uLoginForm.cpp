@@ -22,7 +22,8 @@ TfrmLogin::TfrmLogin(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("Logow
     FStage = lsCredentials;
     FOutcome = loPending;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    // Replaces the base's theme listener (one per owner).
+    // Replaces the base's theme listener (one per owner, the first stays).
+    RemoveThemeListener(this);
     AddThemeListener(this, [this] {
         ThemeChanged();
         OnThemeChanged();

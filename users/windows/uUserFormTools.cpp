@@ -38,8 +38,9 @@ void PaintStatusLabel(QLabel* label, const QString& text, TStatusTone tone)
 TUserCodeForm::TUserCodeForm(QWidget* owner, const QString& title, const QString& subtitle)
     : TAppCodeForm(owner, title, subtitle)
 {
-    // Replaces the base's listener (one per owner): the base re-colours its
-    // labels, then the tone of the status goes back on.
+    // Replaces the base's listener (one per owner, the first stays): the base
+    // re-colours its labels, then the tone of the status goes back on.
+    RemoveThemeListener(this);
     AddThemeListener(this, [this] {
         ThemeChanged();
         ApplyTone();
