@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -89,9 +90,14 @@ private:
             w->close();
             return;
         }
+        // Acted on from a timer of its own: an action may open a nested modal
+        // window, and Qt does not fire the polling timer again while its own
+        // handler still runs.
         QPointer<QWidget> guard(w);
-        step.Act(w);
-        (void)guard;
+        QTimer::singleShot(0, this, [guard, act = step.Act] {
+            if (guard)
+                act(guard);
+        });
     }
 
     std::deque<Step> FSteps;
@@ -120,10 +126,16 @@ inline QStringList ColumnTexts(TAppGridView* view, int column)
     return texts;
 }
 
+// Types the text key by key (any letters, not only those on a US keyboard).
 inline void TypeInto(QWidget* edit, const QString& text)
 {
     edit->setFocus();
-    QTest::keyClicks(edit, text);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
 }
 
 class TWindowTest : public ::testing::Test {
