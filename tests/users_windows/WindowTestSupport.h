@@ -113,7 +113,7 @@ inline void Snap(QWidget* window, const QString& name)
     if (dir.isEmpty() || !window)
         return;
     QDir().mkpath(dir);
-    QCoreApplication::processEvents();
+    QTest::qWait(150);  // the window settles (refits to its content)
     window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }
 

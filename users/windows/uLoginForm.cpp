@@ -95,6 +95,7 @@ void TfrmLogin::BuildControls()
     grpChangePassword->setObjectName(QStringLiteral("grpChangePassword"));
     lblChangeInfo = AddLabel(grpChangePassword, QString(), true);
     lblChangeInfo->setObjectName(QStringLiteral("lblChangeInfo"));
+    ReserveLines(lblChangeInfo, 2);
     edNewPassword = AddText(grpChangePassword, QStringLiteral("Nowe hasło:"), 0);
     edNewPassword->setObjectName(QStringLiteral("edNewPassword"));
     edNewPassword->setEchoMode(QLineEdit::Password);
@@ -104,13 +105,14 @@ void TfrmLogin::BuildControls()
     grpChangePassword->setVisible(false);
 
     // The status may run over several lines (the countdown, the first-start
-    // note): a word-wrapped label in place of the base's one-line status.
-    SetControlVisible(FStatus, false);
-    lblStatus = AddLabel(FFooter, QString(), true);
+    // note, the message of a session held elsewhere): a word-wrapped label
+    // across the window in place of the base's one-line status, with room
+    // for three lines kept, so that the window's fit counts them. The base's
+    // status stays empty and keeps the buttons at the right.
+    lblStatus = AddLabel(FBody, QString(), true);
     lblStatus->setObjectName(QStringLiteral("lblLoginStatus"));
-    lblStatus->setMinimumWidth(200);
-    if (TAppLayoutItem* item = LayoutItemOf(lblStatus))
-        item->SetAlignVert(TAppAlignVert::avCenter);
+    lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ReserveLines(lblStatus, 3);
     btnLogin = AddFooterButton(QStringLiteral("Zaloguj"), TAppIcon::aiLogin, [this] { btnLoginClick(); });
     btnLogin->setObjectName(QStringLiteral("btnLogin"));
     btnLogin->setDefault(true);

@@ -89,6 +89,7 @@ void TfrmUser::BuildDataTab(TAppLayoutGroup* tabs)
     edPasswordConfirm->setEchoMode(QLineEdit::Password);
     lblPasswordHint = AddLabel(login, QString(), true);
     lblPasswordHint->setObjectName(QStringLiteral("lblPasswordHint"));
+    ReserveLines(lblPasswordHint, 2);
 
     TAppLayoutGroup* personal = AddGroup(left, QStringLiteral("Dane osobowe"), TAppLayoutDirection::ldVertical);
     edFullName = AddText(personal, QStringLiteral("Imię i nazwisko:"), 0);

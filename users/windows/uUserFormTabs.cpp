@@ -36,12 +36,14 @@ void TfrmUser::BuildRightsTab(TAppLayoutGroup* tabs)
     AddGrid(tab, FRightsView, 200);
     AddRightsColumns(FRightsView, QStringLiteral("Funkcja programu"), 140, 220, 80);
     AddGridColumn(FRightsView, QStringLiteral("Z ról"), TAppValueType::String, 200);
+    KeepUngrouped(FRightsView);
     FRightsView->EmptyText = QStringLiteral("Brak funkcji programu do nadania uprawnień.");
     AttachGridGestures(FRightsView, {.FocusChanged = [this] { UpdateRightsButtons(); },
                                      .DoubleClick = [this] { EditPermission(); },
                                      .Enter = [this] { EditPermission(); }});
     lblRightsHint = AddLabel(tab, QString(), true);
     lblRightsHint->setObjectName(QStringLiteral("lblRightsHint"));
+    ReserveLines(lblRightsHint, 2);
 }
 
 TUserPermissions TfrmUser::GridPermissions(const QString& code) const
@@ -180,12 +182,14 @@ void TfrmUser::BuildRolesTab(TAppLayoutGroup* tabs)
     FRolesTab = tab;
     AddGrid(tab, FRolesView, 220);
     TAppCheckList::Configure(FRolesView, QStringLiteral("Rola"));
+    KeepUngrouped(FRolesView);
     TAppCheckList::SetOnChange(FRolesView, [this](int row, bool checked) {
         if (!FUpdating && row >= 0 && row < FRoles.size())
             SetRoleAssigned(FRoles[row].Id, checked);
     });
     FRolesHint = AddLabel(tab, QString(), true);
     FRolesHint->setObjectName(QStringLiteral("lblRolesHint"));
+    ReserveLines(FRolesHint, 2);
 }
 
 void TfrmUser::FillRolesTab()
@@ -261,8 +265,7 @@ void TfrmUser::BuildCompaniesTab(TAppLayoutGroup* tabs)
     AddGridColumn(FCompaniesView, QStringLiteral("Firma"), TAppValueType::String, 180);
     AddGridColumn(FCompaniesView, QStringLiteral("NIP / e-mail"), TAppValueType::String, 140);
     AddGridColumn(FCompaniesView, QStringLiteral("Role w firmie"), TAppValueType::String, 220);
-    FCompaniesView->GroupingAllowed = false;
-    FCompaniesView->SetShowGroupPanel(false);
+    KeepUngrouped(FCompaniesView);
     AttachGridGestures(FCompaniesView, {.FocusChanged =
                                             [this] {
                                                 if (!FUpdating)
@@ -276,12 +279,14 @@ void TfrmUser::BuildCompaniesTab(TAppLayoutGroup* tabs)
     FCompanyRolesLabel = AddLabel(tab, QString(), false);
     AddGrid(tab, FCompanyRolesView, 130);
     TAppCheckList::Configure(FCompanyRolesView, QStringLiteral("Rola w firmie"));
+    KeepUngrouped(FCompanyRolesView);
     TAppCheckList::SetOnChange(FCompanyRolesView, [this](int row, bool checked) {
         if (!FUpdating && row >= 0 && row < FRoles.size())
             SetCompanyRole(FocusedCompanyId(), FRoles[row].Id, checked);
     });
     FCompaniesHint = AddLabel(tab, QString(), true);
     FCompaniesHint->setObjectName(QStringLiteral("lblCompaniesHint"));
+    ReserveLines(FCompaniesHint, 2);
 }
 
 void TfrmUser::SetCompanies(const QList<TUserCompanyInfo>& companies)

@@ -3,9 +3,11 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 QColor StatusToneColor(TStatusTone tone, const QString& text)
@@ -61,6 +63,64 @@ void TUserCodeForm::ClearErrorStatus()
 }
 
 void TUserCodeForm::ApplyTone() { PaintStatusLabel(StatusLabel(), StatusLabel()->text(), FTone); }
+
+void TUserCodeForm::KeepUngrouped(TAppGridView* view)
+{
+    if (!view || FUngrouped.contains(view))
+        return;
+    FUngrouped << view;
+    view->GroupingAllowed = false;
+    view->SetShowGroupPanel(false);
+}
+
+void TUserCodeForm::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    for (TAppGridView* view : FUngrouped) {
+        view->GroupingAllowed = false;
+        view->SetShowGroupPanel(false);
+    }
+}
+
+void ReserveLines(QLabel* label, int lines)
+{
+    if (label)
+        label->setMinimumHeight(lines * label->fontMetrics().lineSpacing() + 2);
+}
+
+namespace {
+
+class TEmptyCheckDelegate : public QStyledItemDelegate {
+public:
+    explicit TEmptyCheckDelegate(TAppGridView* view) : QStyledItemDelegate(view), FView(view) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int record = FView->RecordOfIndex(index);
+        if (record < 0 || !IsEmptyGridValue(FView->Value(record, index.column()))) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+    }
+
+private:
+    TAppGridView* FView;
+};
+
+}  // namespace
+
+void HideEmptyChecks(TAppGridView* view, const QList<int>& columns)
+{
+    if (!view || !view->Tree())
+        return;
+    auto* delegate = new TEmptyCheckDelegate(view);
+    for (int column : columns)
+        view->Tree()->setItemDelegateForColumn(column, delegate);
+}
 
 // ------------------------------------------------------------------ grid gestures
 

@@ -34,9 +34,15 @@ public:
     TStatusTone StatusTone() const { return FTone; }
     // Clears the status only while it shows an error.
     void ClearErrorStatus();
+    // A list that is never grouped and shows no grouping panel, whatever the
+    // program-wide preparation of lists does when the window shows.
+    void KeepUngrouped(TAppGridView* view);
 
 protected:
+    void showEvent(QShowEvent* e) override;
+
     TStatusTone FTone = TStatusTone::stNormal;
+    QList<TAppGridView*> FUngrouped;
 
 private:
     void ApplyTone();
@@ -52,6 +58,15 @@ struct TGridGestures {
     std::function<void()> Space = {};
 };
 void AttachGridGestures(TAppGridView* view, const TGridGestures& gestures);
+
+// A word-wrapped label keeps room for `lines` lines of its font: a window
+// fits itself to the minimum heights of its controls, and a wrapped text
+// needs more than the one line a label asks for.
+void ReserveLines(QLabel* label, int lines);
+
+// Check columns of a rights grid draw no box in a cell without a value (a
+// right the function does not offer).
+void HideEmptyChecks(TAppGridView* view, const QList<int>& columns);
 
 // "yyyy-mm-dd hh:nn", or `empty` for a time that is not set.
 QString UserTimeText(const QDateTime& time, const QString& empty);

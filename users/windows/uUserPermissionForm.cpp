@@ -30,6 +30,7 @@ TfrmUserPermission::TfrmUserPermission(QWidget* owner)
     btnNone->setFixedHeight(28);
     lblHint = AddLabel(group, QString(), true);
     lblHint->setObjectName(QStringLiteral("lblHint"));
+    ReserveLines(lblHint, 4);
     addCheck(upSend);
     addCheck(upReceive);
 

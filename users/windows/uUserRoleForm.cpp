@@ -30,6 +30,10 @@ void AddRightsColumns(TAppGridView* view, const QString& functionCaption, int gr
     view->GroupingAllowed = false;
     view->SetShowGroupPanel(false);
     view->EndUpdate();
+    QList<int> rights;
+    for (int i = 0; i < UserPermissionCount; ++i)
+        rights << FirstRightColumn + i;
+    HideEmptyChecks(view, rights);
 }
 
 void ShowOfferedRightsColumns(TAppGridView* view, const QList<TAppFunction>& functions)
@@ -95,16 +99,19 @@ TfrmUserRole::TfrmUserRole(QWidget* owner, TUserRepository* repository, const TU
     FClearButton = AddButton(buttons, QStringLiteral("Wyczyść"), TAppIcon::aiDelete, [this] { ClearPermissions(); });
     AddGrid(rights, FView, 260);
     AddRightsColumns(FView, QStringLiteral("Funkcja"), 120, 220, 75);
+    KeepUngrouped(FView);
     ShowOfferedRightsColumns(FView, FFunctions);
     FView->EmptyText = QStringLiteral("Brak funkcji programu do nadania uprawnień.");
     AttachGridGestures(FView, {.FocusChanged = [this] { UpdateButtons(); },
                                .DoubleClick = [this] { EditPermission(); },
                                .Enter = [this] { EditPermission(); }});
-    AddLabel(rights,
-             QStringLiteral("Podgląd udostępnia funkcję w menu. Uprawnienia roli sumują się z uprawnieniami nadanymi "
-                            "użytkownikowi i z innymi jego rolami."),
-             true);
+    ReserveLines(AddLabel(rights,
+                          QStringLiteral("Podgląd udostępnia funkcję w menu. Uprawnienia roli sumują się z "
+                                         "uprawnieniami nadanymi użytkownikowi i z innymi jego rolami."),
+                          true),
+                 2);
     FUsers = AddLabel(FBody, QString(), true);
+    ReserveLines(FUsers, 2);
     FUsers->setObjectName(QStringLiteral("lblUsers"));
 
     FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {

@@ -56,6 +56,7 @@ TfrmUserRoles::TfrmUserRoles(QWidget* owner, TUserRepository* repository, const 
                                .Enter = [this] { EditRole(); }});
     FSummary = AddLabel(FBody, QString(), true);
     FSummary->setObjectName(QStringLiteral("lblSummary"));
+    ReserveLines(FSummary, 2);
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
     Editor = [this](TUserRole& role) { return TfrmUserRole::Execute(FRepository, role, CanManage()); };

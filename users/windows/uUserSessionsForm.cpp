@@ -53,6 +53,7 @@ TfrmUserSessions::TfrmUserSessions(QWidget* owner, TUserSessionLock* lock, const
     AttachGridGestures(FView, {.FocusChanged = [this] { UpdateButtons(); }});
     FSummary = AddLabel(FBody, QString(), true);
     FSummary->setObjectName(QStringLiteral("lblSummary"));
+    ReserveLines(FSummary, 2);
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
     Confirm = [](const QString& question) {

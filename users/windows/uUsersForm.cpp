@@ -74,8 +74,7 @@ TfrmUsers::TfrmUsers(QWidget* owner) : TUserCodeForm(owner, QStringLiteral("Uży
     AddGrid(list, FView, 200);
     SetGridColumns(FView, UserColumns());
     FView->EmptyText = QStringLiteral("Brak użytkowników.");
-    FView->GroupingAllowed = false;
-    FView->SetShowGroupPanel(false);
+    KeepUngrouped(FView);
     FView->Column(colCompanies)->Offered = false;
     FView->SetColumnVisibleRaw(colCompanies, false);
     AttachGridGestures(FView, {.FocusChanged = [this] { UpdateButtons(); }, .DoubleClick = [this] { EditUser(); }});
