@@ -15,6 +15,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uSessionStart.h"
+#include "users/uRememberedLogin.h"
 #include "users/uSessionQueries.h"
 #include "users/windows/uLoginForm.h"
 #include "users/windows/uUserForm.h"
@@ -205,6 +206,58 @@ TEST_F(WholePathTest, FirstStartAdministratorSecondUserAndHisFirstSignIn)
                                  u"[INFORMACJA] Użytkownik ewa zmienił hasło przy logowaniu.",
                                  u"[INFORMACJA] Wybrano firmę Alfa."})
         EXPECT_TRUE(log.contains(S(line))) << QString::fromUtf16(line).toStdString();
+}
+
+// The remembered login is bound to this computer by its host name (a
+// COMPUTERNAME variable that changes between the starts plays no part), and
+// it is not offered right after the first start.
+TEST_F(WholePathTest, ARememberedLoginIsOfferedAtTheNextStartOfThisComputer)
+{
+    const QByteArray oldComputerName = qgetenv("COMPUTERNAME");
+    qputenv("COMPUTERNAME", "INNY-KOMPUTER");
+    TModalScript script;
+    script.Then<TfrmAppDialog>([](TfrmAppDialog* w) { Click(w->ButtonControl(TAppDialogButton::dbYes)); });
+    script.Then<TfrmLogin>([](TfrmLogin* w) {
+        EXPECT_TRUE(w->RememberCheckItem()->isHidden());
+        TypeInto(w->PasswordEdit(), InitialAdminPassword());
+        Click(w->LoginButton());
+        TypeInto(w->NewPasswordEdit(), QStringLiteral("drugie"));
+        TypeInto(w->NewPasswordConfirmEdit(), QStringLiteral("drugie"));
+        Click(w->LoginButton());
+    });
+    EXPECT_FALSE(TPelvoApp::StartSession(Session, Modules));  // no company yet
+    EndSession();
+
+    script.Then<TfrmLogin>([](TfrmLogin* w) {
+        EXPECT_TRUE(w->RememberedGroup()->isHidden());
+        ASSERT_FALSE(w->RememberCheckItem()->isHidden());
+        TypeInto(w->LoginEdit(), QStringLiteral("Admin"));
+        TypeInto(w->PasswordEdit(), QStringLiteral("drugie"));
+        w->RememberCheck()->setChecked(true);
+        Click(w->LoginButton());
+    });
+    EXPECT_FALSE(TPelvoApp::StartSession(Session, Modules));
+    const TRememberedLoginStore store = TRememberedLoginStore::Make(
+        QString::fromUtf16(TPelvoApp::ProgramKey), TRememberedLoginStore::ScopeOf(Session.Database.get()));
+    TRememberedLogin remembered;
+    ASSERT_TRUE(store.Load(remembered));
+    EXPECT_EQ(remembered.Login, QStringLiteral("Admin"));
+    EndSession();
+    qputenv("COMPUTERNAME", "JESZCZE-INNY");  // the same computer, whatever the variable says
+
+    script.Then<TfrmLogin>([](TfrmLogin* w) {
+        ASSERT_FALSE(w->RememberedGroup()->isHidden());
+        EXPECT_EQ(w->RememberedButton()->text(), QStringLiteral("Zaloguj jako Admin"));
+        Snap(w, QStringLiteral("08_zapamietane_logowanie"));
+        Click(w->RememberedButton());
+    });
+    EXPECT_FALSE(TPelvoApp::StartSession(Session, Modules));
+    EXPECT_TRUE(script.Failures.isEmpty()) << script.Failures.join(u'\n').toStdString();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(Session.User.Login, QStringLiteral("Admin"));
+    EXPECT_TRUE(LogText().contains(
+        S(u"[INFORMACJA] Zalogowano użytkownika Admin (zapamiętane logowanie na tym komputerze).")));
+    qputenv("COMPUTERNAME", oldComputerName);
 }
 
 TEST_F(WholePathTest, TheFirstStartOffersMeroltOnlyWhenItsFileNamesADefault)
