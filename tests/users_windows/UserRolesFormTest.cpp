@@ -123,6 +123,7 @@ TEST_F(UserRolesFormTest, TheRoleWindowEditsRightsInMemoryUntilSaved)
         form.NameEdit()->setText(S(u"płace"));  // the name of another role in other letter case
         EXPECT_FALSE(form.Save());
         EXPECT_EQ(form.StatusText(), S(u"Rola \"płace\" już istnieje."));
+        EXPECT_EQ(form.focusWidget(), form.NameEdit());
         EXPECT_FALSE(form.WasSaved());
     }
 
@@ -162,6 +163,50 @@ TEST_F(UserRolesFormTest, TheRoleWindowEditsRightsInMemoryUntilSaved)
     EXPECT_FALSE(readOnly.StatusIsError());
     EXPECT_FALSE(readOnly.Save());
     EXPECT_TRUE(readOnly.StatusIsError());
+}
+
+// Over-long texts are refused with the rule's message and nothing is cut;
+// quotes, backslashes, emoji and Polish letters are stored as typed.
+TEST_F(UserRolesFormTest, BadInputIsRefusedWithTheRulesMessageOrStoredAsTyped)
+{
+    struct Refused {
+        const char* Name;
+        QString RoleName, Description;
+        const char16_t* Message;
+    };
+    const Refused refused[] = {
+        {"long name", QString(101, u'r'), QString(), u"Nazwa roli może mieć najwyżej 100 znaków."},
+        {"long description", QStringLiteral("Kadry"), QString(501, u'o'), u"Opis roli może mieć najwyżej 500 znaków."},
+        {"only control characters", QStringLiteral("\t\x01\n"), QString(), u"Podaj nazwę roli."},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.Name);
+        TUserRole role;
+        NewUserRole(role);
+        TfrmUserRole form(nullptr, Data.Users.get(), role, true);
+        form.show();
+        QCoreApplication::processEvents();
+        form.NameEdit()->setText(r.RoleName);
+        form.DescriptionEdit()->setPlainText(r.Description);
+        EXPECT_FALSE(form.Save());
+        EXPECT_EQ(form.StatusText(), S(r.Message));
+        EXPECT_EQ(form.focusWidget(), form.NameEdit());
+        EXPECT_EQ(form.NameEdit()->text(), r.RoleName);
+    }
+    EXPECT_EQ(Data.Users->GetRoles(false).size(), 1);
+
+    const QString name = S(u"Kadry \"Płace\" O'Brien \\ 😀");
+    const QString description = S(u"Opis: 'cytat', \"cudzysłów\", C:\\dane\\, emoji 😀 i znak\u0007.");
+    TUserRole role;
+    NewUserRole(role);
+    TfrmUserRole form(nullptr, Data.Users.get(), role, true);
+    form.NameEdit()->setText(name);
+    form.DescriptionEdit()->setPlainText(description);
+    ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
+    TUserRole stored;
+    ASSERT_TRUE(Data.Users->FindRole(form.Role().Id, stored));
+    EXPECT_EQ(stored.Name, name);
+    EXPECT_EQ(stored.Description, description);
 }
 
 TEST_F(UserRolesFormTest, CancellingTheRoleWindowKeepsTheStoredRole)

@@ -130,6 +130,7 @@ void TfrmLogin::TryChangePassword()
         const QString message = ExceptionMessage(e);
         LogError(QStringLiteral("Nie udało się zmienić hasła użytkownika %1: %2").arg(FUser.Login, message));
         ShowStatus(QStringLiteral("Nie udało się zapisać hasła: ") + message, true);
+        Focus(edNewPassword);
         return;
     }
     FUser.MustChangePassword = false;

@@ -273,7 +273,9 @@ bool TfrmUserRole::Save()
         try {
             FRepository->SaveRole(role);
         } catch (const EUserError& e) {
+            // A name another role took meanwhile, or the role deleted meanwhile.
             ShowStatus(e.message(), TStatusTone::stError);
+            FocusControl(FName);
             return false;
         }
     }
