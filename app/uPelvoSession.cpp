@@ -154,11 +154,10 @@ bool TPelvoApp::PrepareDatabase(TPelvoSession& session, const TModuleRegistry& m
         error = QStringLiteral("Brak połączenia z bazą danych.");
         return false;
     }
-    const QString provider = session.Database->ProviderName();
-    if (!IsSqlServerProvider(provider) && !IsSqliteProvider(provider)) {
+    if (const TDbKind kind = session.Database->Kind(); kind != TDbKind::SQLite && kind != TDbKind::SqlServer) {
         error = QStringLiteral("Program Pelvo i Płace działa na bazach SQL Server i SQLite (wybrana baza: %1). "
                                "Wybierz inne połączenie w ustawieniach połączenia z bazą danych.")
-                    .arg(provider);
+                    .arg(session.Database->ProviderName());
         return false;
     }
     if (!TDbMigrator::Global().Migrate(session.Database.get(), error))

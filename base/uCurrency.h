@@ -4,6 +4,7 @@
 // No binary floating point takes part in money arithmetic; fromDouble exists
 // only for values that arrive as doubles from outside (editors, SQLite REAL).
 
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -98,6 +99,9 @@ private:
 };
 
 constexpr Currency operator*(qint64 n, Currency c) { return c * n; }
+
+// Amounts travel in QVariant (grid cells, bound parameters) as themselves.
+Q_DECLARE_METATYPE(Currency)
 
 // Rounds numerator/denominator to the nearest integer, halves to even.
 // Raises EArgumentException for a zero denominator and ERangeError when the

@@ -4,26 +4,37 @@
 
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "core/uDbTable.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
 
 const QString ModuleName = QStringLiteral("Firmy");
 
-const QString SelectColumns = QStringLiteral(
-    "SELECT id, rodzaj, nazwa_skrocona, nazwa, nip, email, imie, nazwisko, data_urodzenia, telefon, adres_linia1, "
-    "adres_linia2, data_utworzenia, data_modyfikacji, regon, data_rozpoczecia, bdo, koresp_adres_linia1, "
-    "koresp_adres_linia2, wersja FROM firma");
+using enum TDbColumnKind;
 
-const QStringList WriteColumns = {
-    QStringLiteral("rodzaj"), QStringLiteral("nazwa_skrocona"), QStringLiteral("nazwa"), QStringLiteral("nip"),
-    QStringLiteral("email"), QStringLiteral("imie"), QStringLiteral("nazwisko"), QStringLiteral("data_urodzenia"),
-    QStringLiteral("telefon"), QStringLiteral("adres_linia1"), QStringLiteral("adres_linia2"),
-    QStringLiteral("data_utworzenia"), QStringLiteral("data_modyfikacji"), QStringLiteral("regon"),
-    QStringLiteral("data_rozpoczecia"), QStringLiteral("bdo"), QStringLiteral("koresp_adres_linia1"),
-    QStringLiteral("koresp_adres_linia2")};
+const TDbTable Companies(QStringLiteral("firma"),
+                         {{u"id", Int},
+                          {u"rodzaj", Int},
+                          {u"nazwa_skrocona", Text},
+                          {u"nazwa", Text},
+                          {u"nip", Text},
+                          {u"email", Text},
+                          {u"imie", Text},
+                          {u"nazwisko", Text},
+                          {u"data_urodzenia", Date},
+                          {u"telefon", Text},
+                          {u"adres_linia1", Text},
+                          {u"adres_linia2", Text},
+                          {u"data_utworzenia", DateTime},
+                          {u"data_modyfikacji", DateTime},
+                          {u"regon", Text},
+                          {u"data_rozpoczecia", Date},
+                          {u"bdo", Text},
+                          {u"koresp_adres_linia1", Text},
+                          {u"koresp_adres_linia2", Text},
+                          {u"wersja", Int}});
 
 QString AddColumn(TdmDatabase& db, const QString& column, const QString& type)
 {
@@ -31,39 +42,36 @@ QString AddColumn(TdmDatabase& db, const QString& column, const QString& type)
            + u' ' + type;
 }
 
-void RequireSupported(TdmDatabase& db)
+bool IsSupported(TDbKind kind) { return kind == TDbKind::SqlServer || kind == TDbKind::SQLite; }
+
+QString UnsupportedMessage(const QString& provider)
 {
-    if (!TCompanyRepository::IsSupportedProvider(db.ProviderName()))
-        throw ECompanyError(QStringLiteral("Firmy są obsługiwane w bazach SQL Server i SQLite (wybrano: %1).")
-                                .arg(db.ProviderName()));
+    return QStringLiteral("Firmy są obsługiwane w bazach SQL Server i SQLite (wybrano: %1).").arg(provider);
 }
 
-QVariant DateOrNull(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
-QVariant DateTimeOrNull(const QDateTime& d) { return d.isValid() ? QVariant(d) : QVariant(); }
-
-TCompany ReadCompany(const QSqlQuery& q)
+TCompany ReadCompany(const TDbRow& r)
 {
     TCompany c;
-    c.Id = ReadInt(q.value(0));
-    c.Kind = TCompanyKindHelper::FromCode(ReadInt(q.value(1)));
-    c.ShortName = ReadString(q.value(2));
-    c.Name = ReadString(q.value(3));
-    c.Nip = ReadString(q.value(4));
-    c.Email = ReadString(q.value(5));
-    c.FirstName = ReadString(q.value(6));
-    c.LastName = ReadString(q.value(7));
-    c.BirthDate = ReadDate(q.value(8));
-    c.Phone = ReadString(q.value(9));
-    c.AddressLine1 = ReadString(q.value(10));
-    c.AddressLine2 = ReadString(q.value(11));
-    c.CreatedAt = ReadDateTime(q.value(12));
-    c.ModifiedAt = ReadDateTime(q.value(13));
-    c.Regon = ReadString(q.value(14));
-    c.StartDate = ReadDate(q.value(15));
-    c.Bdo = ReadString(q.value(16));
-    c.CorrAddressLine1 = ReadString(q.value(17));
-    c.CorrAddressLine2 = ReadString(q.value(18));
-    c.Version = ReadInt(q.value(19));
+    c.Id = r.Int(u"id");
+    c.Kind = TCompanyKindHelper::FromCode(r.Int(u"rodzaj"));
+    c.ShortName = r.Text(u"nazwa_skrocona");
+    c.Name = r.Text(u"nazwa");
+    c.Nip = r.Text(u"nip");
+    c.Email = r.Text(u"email");
+    c.FirstName = r.Text(u"imie");
+    c.LastName = r.Text(u"nazwisko");
+    c.BirthDate = r.Date(u"data_urodzenia");
+    c.Phone = r.Text(u"telefon");
+    c.AddressLine1 = r.Text(u"adres_linia1");
+    c.AddressLine2 = r.Text(u"adres_linia2");
+    c.CreatedAt = r.DateTime(u"data_utworzenia");
+    c.ModifiedAt = r.DateTime(u"data_modyfikacji");
+    c.Regon = r.Text(u"regon");
+    c.StartDate = r.Date(u"data_rozpoczecia");
+    c.Bdo = r.Text(u"bdo");
+    c.CorrAddressLine1 = r.Text(u"koresp_adres_linia1");
+    c.CorrAddressLine2 = r.Text(u"koresp_adres_linia2");
+    c.Version = r.Int(u"wersja");
     return c;
 }
 
@@ -77,7 +85,8 @@ QString MissingMessage(qint32 id)
 void RegisterCompanySchemaSteps(TDbMigrator& m)
 {
     m.AddProc(ModuleName, 1, QStringLiteral("Tabela firm"), [](TdmDatabase& db) {
-        RequireSupported(db);
+        if (!IsSupported(db.Kind()))
+            throw ECompanyError(UnsupportedMessage(db.ProviderName()));
         const QString s100 = SqlStringType(db, 100), s512 = SqlStringType(db, 512), dt = SqlDateTimeType(db);
         db.ExecSQL(QStringLiteral("CREATE TABLE firma (id ") + SqlIdentityColumn(db, false) + QStringLiteral(", ")
                    + QStringLiteral("rodzaj SMALLINT DEFAULT 1 NOT NULL, ")
@@ -121,18 +130,14 @@ TCompanyRepository::TCompanyRepository(TdmDatabase* connection) : FConnection(co
 {
     if (!connection)
         throw EArgumentNullException(QStringLiteral("Repozytorium firm wymaga połączenia z bazą danych."));
-    if (!IsSupportedProvider(connection->ProviderName()))
-        throw ECompanyError(QStringLiteral("Firmy są obsługiwane w bazach SQL Server i SQLite (wybrano: %1).")
-                                .arg(connection->ProviderName()));
-    FDialect = QString::compare(connection->ProviderName(), QString::fromUtf16(ProviderSqlServer), Qt::CaseInsensitive) == 0
-                   ? cpdSqlServer
-                   : cpdSQLite;
+    if (!IsSupported(connection->Kind()))
+        throw ECompanyError(UnsupportedMessage(connection->ProviderName()));
+    FDialect = connection->Kind() == TDbKind::SqlServer ? cpdSqlServer : cpdSQLite;
 }
 
 bool TCompanyRepository::IsSupportedProvider(const QString& provider)
 {
-    return QString::compare(provider, QString::fromUtf16(ProviderSqlServer), Qt::CaseInsensitive) == 0
-           || QString::compare(provider, QString::fromUtf16(ProviderSqlite), Qt::CaseInsensitive) == 0;
+    return IsSupported(DbKindOfProvider(provider));
 }
 
 bool TCompanyRepository::SchemaExists() const { return TableExists(*FConnection, QStringLiteral("firma")); }
@@ -147,9 +152,9 @@ void TCompanyRepository::CreateSchema()
 TCompanies TCompanyRepository::GetCompanies()
 {
     TCompanies list;
-    QSqlQuery q = FConnection->OpenQuery(SelectColumns);
-    while (q.next())
-        list.append(ReadCompany(q));
+    TDbRow row = FConnection->Select(Companies.SelectSql());
+    while (row.Next())
+        list.append(ReadCompany(row));
     std::stable_sort(list.begin(), list.end(), [](const TCompany& a, const TCompany& b) {
         const int c = ComparePolish(a.ShortName, b.ShortName, true);
         return c != 0 ? c < 0 : a.Id < b.Id;
@@ -160,10 +165,10 @@ TCompanies TCompanyRepository::GetCompanies()
 bool TCompanyRepository::FindWhere(const QString& where, const QString& param, const QVariant& value, TCompany& company)
 {
     company = TCompany{};
-    QSqlQuery q = FConnection->OpenQuery(SelectColumns + QStringLiteral(" WHERE ") + where, {{param, value}});
-    if (!q.next())
+    TDbRow row = FConnection->Select(Companies.SelectSql() + QStringLiteral(" WHERE ") + where, {{param, value}});
+    if (!row.Next())
         return false;
-    company = ReadCompany(q);
+    company = ReadCompany(row);
     return true;
 }
 
@@ -215,59 +220,44 @@ void TCompanyRepository::Save(TCompany& company)
     c.CreatedAt = c.IsStored() ? stored.CreatedAt : now;
     c.ModifiedAt = now;
 
-    TSqlParams params{
+    // Empty texts and null dates become NULL through the table's description.
+    TSqlParams values{
         {QStringLiteral("rodzaj"), TCompanyKindHelper::Code(c.Kind)},
-        {QStringLiteral("nazwa_skrocona"), SqlTextOrNull(c.ShortName)},
-        {QStringLiteral("nazwa"), SqlTextOrNull(c.Name)},
-        {QStringLiteral("nip"), SqlTextOrNull(c.Nip)},
-        {QStringLiteral("email"), SqlTextOrNull(c.Email)},
-        {QStringLiteral("imie"), SqlTextOrNull(c.FirstName)},
-        {QStringLiteral("nazwisko"), SqlTextOrNull(c.LastName)},
-        {QStringLiteral("data_urodzenia"), DateOrNull(c.BirthDate)},
-        {QStringLiteral("telefon"), SqlTextOrNull(c.Phone)},
-        {QStringLiteral("adres_linia1"), SqlTextOrNull(c.AddressLine1)},
-        {QStringLiteral("adres_linia2"), SqlTextOrNull(c.AddressLine2)},
-        {QStringLiteral("data_modyfikacji"), DateTimeOrNull(c.ModifiedAt)},
-        {QStringLiteral("regon"), SqlTextOrNull(c.Regon)},
-        {QStringLiteral("data_rozpoczecia"), DateOrNull(c.StartDate)},
-        {QStringLiteral("bdo"), SqlTextOrNull(c.Bdo)},
-        {QStringLiteral("koresp_adres_linia1"), SqlTextOrNull(c.CorrAddressLine1)},
-        {QStringLiteral("koresp_adres_linia2"), SqlTextOrNull(c.CorrAddressLine2)},
+        {QStringLiteral("nazwa_skrocona"), c.ShortName},
+        {QStringLiteral("nazwa"), c.Name},
+        {QStringLiteral("nip"), c.Nip},
+        {QStringLiteral("email"), c.Email},
+        {QStringLiteral("imie"), c.FirstName},
+        {QStringLiteral("nazwisko"), c.LastName},
+        {QStringLiteral("data_urodzenia"), c.BirthDate},
+        {QStringLiteral("telefon"), c.Phone},
+        {QStringLiteral("adres_linia1"), c.AddressLine1},
+        {QStringLiteral("adres_linia2"), c.AddressLine2},
+        {QStringLiteral("regon"), c.Regon},
+        {QStringLiteral("data_rozpoczecia"), c.StartDate},
+        {QStringLiteral("bdo"), c.Bdo},
+        {QStringLiteral("koresp_adres_linia1"), c.CorrAddressLine1},
+        {QStringLiteral("koresp_adres_linia2"), c.CorrAddressLine2},
     };
+    const TDbStamp stamp{QString(), now};
 
     if (!c.IsStored()) {
-        params.append({QStringLiteral("data_utworzenia"), DateTimeOrNull(c.CreatedAt)});
-        const QString columns = WriteColumns.join(QStringLiteral(", "));
-        const QString values = u':' + WriteColumns.join(QStringLiteral(", :"));
-        if (FDialect == cpdSqlServer) {
-            QSqlQuery q = FConnection->OpenQuery(QStringLiteral("INSERT INTO firma (") + columns
-                                                     + QStringLiteral(") OUTPUT INSERTED.id VALUES (") + values + u')',
-                                                 params);
-            c.Id = q.next() ? ReadInt(q.value(0)) : 0;
-        } else {
-            FConnection->ExecSQL(QStringLiteral("INSERT INTO firma (") + columns + QStringLiteral(") VALUES (") + values + u')',
-                                 params);
-            c.Id = ReadInt(FConnection->GetValue(QStringLiteral("SELECT last_insert_rowid()")));
-        }
+        // The versions of a company are counted from 1.
+        values.append({QStringLiteral("wersja"), 1});
+        c.Id = qint32(Companies.InsertAndGetId(*FConnection, values, stamp));
         c.Version = 1;
     } else {
-        QStringList sets;
-        for (const QString& column : WriteColumns)
-            if (column != QStringLiteral("data_utworzenia"))
-                sets << column + QStringLiteral(" = :") + column;
-        sets << QStringLiteral("wersja = wersja + 1");
-        params.append({QStringLiteral("id"), c.Id});
-        params.append({QStringLiteral("wersja"), c.Version});
-        const int changed = FConnection->ExecSQL(QStringLiteral("UPDATE firma SET ") + sets.join(QStringLiteral(", "))
-                                                     + QStringLiteral(" WHERE id = :id AND wersja = :wersja"),
-                                                 params);
-        if (changed == 0) {
-            TCompany now;
-            if (!FindById(c.Id, now))
-                throw ECompanyError(MissingMessage(c.Id));
-            throw ECompanyConflictError(
+        try {
+            Companies.UpdateVersioned<ECompanyConflictError>(
+                *FConnection, c.Id, c.Version, values, stamp,
                 QStringLiteral("Firmę %1 zmienił w międzyczasie inny użytkownik - zamknij okno, otwórz firmę ponownie "
-                               "i wprowadź zmiany jeszcze raz.").arg(now.ShortName));
+                               "i wprowadź zmiany jeszcze raz.")
+                    .arg(stored.ShortName));
+        } catch (const ECompanyConflictError&) {
+            TCompany current;
+            if (!FindById(c.Id, current))
+                throw ECompanyError(MissingMessage(c.Id));
+            throw;
         }
         c.Version += 1;
     }
@@ -283,7 +273,7 @@ void TCompanyRepository::Delete(qint32 id)
 {
     RequireEditable(id);
     try {
-        FConnection->ExecSQL(QStringLiteral("DELETE FROM firma WHERE id = :id"), {{QStringLiteral("id"), id}});
+        Companies.Delete(*FConnection, id);
     } catch (const EDatabaseError& e) {
         const QString detail = e.DatabaseText().isEmpty() ? e.message() : e.DatabaseText();
         throw ECompanyError(QStringLiteral("Nie można usunąć firmy, która ma dane w programie (np. ustawienia podatkowe). ") + detail);

@@ -2,25 +2,19 @@
 
 #include "base/uPolishText.h"
 
+#include "base/uLog.h"
 #include "core/uSqlCompactRuntime.h"
-#include "core/uSqlServerDiscovery.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -28,22 +22,11 @@ QAtomicInteger<quint64> GConnectionCounter;
 
 QString Text(const char16_t* s) { return QString::fromUtf16(s); }
 
-
-bool InList(const QString& name, std::initializer_list<const char16_t*> list)
-{
-    for (const char16_t* item : list)
-        if (SameText(name, Text(item)))
-            return true;
-    return false;
-}
-
 const QString& NotConnectedMessage()
 {
     static const QString m = QStringLiteral("Brak połączenia z bazą danych.");
     return m;
 }
-
-QString OptionsLine(const QString& name, const QString& value) { return name + u'=' + value; }
 
 bool OptionIsTrue(const QString& options, const QString& prefixed, const QString& bare)
 {
@@ -116,19 +99,6 @@ bool IsIdentifier(const QString& name)
     return re.match(name).hasMatch();
 }
 
-// A value of an ODBC connection string attribute, quoted so that it cannot
-// end the attribute or add another one.
-QString OdbcValue(const QString& value)
-{
-    const bool needsBraces = value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
-                             value.contains(u'=') || value != value.trimmed();
-    if (!needsBraces)
-        return value;
-    QString v = value;
-    v.replace(QStringLiteral("}"), QStringLiteral("}}"));
-    return u'{' + v + u'}';
-}
-
 // Splits "key=value;key={va;lue};..." into pairs; braces quote a value.
 QList<QPair<QString, QString>> SplitConnectString(const QString& s)
 {
@@ -175,394 +145,6 @@ QList<QPair<QString, QString>> SplitConnectString(const QString& s)
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- values
-
-QVariant SqlTextOrNull(const QString& text)
-{
-    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-QVariant SqlIdOrNull(qint64 id)
-{
-    return id == 0 ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(qlonglong(id));
-}
-
-QString ReadString(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    return v.toString();
-}
-
-qint64 ReadInt64(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    bool ok = false;
-    const qint64 r = v.toLongLong(&ok);
-    if (ok)
-        return r;
-    const QString s = v.toString().trimmed();
-    return s.toLongLong(&ok);
-}
-
-int ReadInt(const QVariant& v) { return int(ReadInt64(v)); }
-
-bool ReadBool(const QVariant& v) { return ReadInt64(v) != 0; }
-
-Currency ReadCurrency(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return Currency();
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return v.value<Currency>();
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Currency::fromInt(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Currency::fromDouble(v.toDouble());
-    default:
-        break;
-    }
-    const QString s = v.toString().trimmed();
-    if (s.isEmpty())
-        return Currency();
-    if (auto c = Currency::parse(s))
-        return *c;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (ok)
-        return Currency::fromDouble(d);
-    throw EConvertError(QStringLiteral("Wartość \"%1\" odczytana z bazy danych nie jest kwotą.").arg(s));
-}
-
-QDate ReadDate(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QDate();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString s = v.toString().trimmed();
-    if (s.size() < 10)
-        return QDate();
-    return QDate::fromString(s.left(10), Qt::ISODate);
-}
-
-QDateTime ReadDateTime(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QDateTime();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    const QString s = v.toString().trimmed();
-    for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                             QStringLiteral("yyyy-MM-dd HH:mm")}) {
-        const QDateTime t = QDateTime::fromString(s, f);
-        if (t.isValid())
-            return t;
-    }
-    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (t.isValid())
-        return t.toLocalTime();
-    const QDate d = ReadDate(v);
-    return d.isValid() ? d.startOfDay() : QDateTime();
-}
-
-QString SqliteDateText(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString SqliteDateTimeText(const QDateTime& time)
-{
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-TSqlParams MakeSqlParams(const QStringList& names, const QVariantList& values)
-{
-    if (names.size() != values.size())
-        throw EArgumentException(QStringLiteral("Liczba nazw parametrów różni się od liczby wartości."));
-    TSqlParams params;
-    params.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        params.append(TSqlParam(names[i], values[i]));
-    return params;
-}
-
-// ---------------------------------------------------------------- providers
-
-void TdmDatabase::GetProviderNames(QStringList& list)
-{
-    list.clear();
-    const QStringList drivers = QSqlDatabase::drivers();
-    if (drivers.contains(QStringLiteral("QODBC")) && !FreeTdsDriverPath().isEmpty())
-        list << Text(ProviderSqlServer);
-    if (drivers.contains(QStringLiteral("QSQLITE")))
-        list << Text(ProviderSqlite);
-    if (drivers.contains(QStringLiteral("QPSQL")))
-        list << QStringLiteral("PostgreSQL");
-    if (drivers.contains(QStringLiteral("QMYSQL")) || drivers.contains(QStringLiteral("QMARIADB")))
-        list << QStringLiteral("MySQL");
-    if (drivers.contains(QStringLiteral("QOCI")))
-        list << QStringLiteral("Oracle");
-    if (drivers.contains(QStringLiteral("QIBASE")))
-        list << QStringLiteral("InterBase");
-    if (drivers.contains(QStringLiteral("QDB2")))
-        list << QStringLiteral("DB2");
-}
-
-void TdmDatabase::GetProgramProviderNames(QStringList& list)
-{
-    list = QStringList{Text(ProviderSqlServerCompact), Text(ProviderSqlServer), Text(ProviderSqlite)};
-}
-
-void TdmDatabase::GetAllProviderNames(QStringList& list)
-{
-    GetProviderNames(list);
-    if (!list.contains(Text(ProviderSqlServerCompact), Qt::CaseInsensitive))
-        list << Text(ProviderSqlServerCompact);
-}
-
-bool TdmDatabase::IsProviderAvailable(const QString& provider)
-{
-    if (IsSqlCompactProvider(provider))
-        return IsProviderAvailable(Text(ProviderSqlServer)) && SqlCompactAvailable();
-    QStringList list;
-    GetProviderNames(list);
-    return list.contains(provider, Qt::CaseInsensitive);
-}
-
-bool TdmDatabase::IsFileProvider(const QString& provider)
-{
-    return InList(provider, {u"SQLite", u"Access", u"DBF", u"Excel", u"SQL Server Compact"});
-}
-
-bool TdmDatabase::SupportsServerList(const QString& provider)
-{
-    if (!IsProviderAvailable(provider) || IsFileProvider(provider) ||
-        InList(provider, {u"PostgreSQL", u"MySQL", u"ASE", u"Redshift"}))
-        return false;
-    // Only SQL Server has an enumerator of its own (the SQL Server Browser query).
-    return IsSqlServerProvider(provider);
-}
-
-bool TdmDatabase::SupportsDatabaseList(const QString& provider)
-{
-    return InList(provider, {u"SQL Server", u"PostgreSQL", u"MySQL", u"Redshift", u"ASE"}) &&
-           IsProviderAvailable(provider);
-}
-
-namespace {
-
-// Sorted without regard to case, without duplicates.
-QStringList SortedUnique(const QStringList& names)
-{
-    QStringList result;
-    for (const QString& n : names)
-        if (!result.contains(n, Qt::CaseInsensitive))
-            result << n;
-    std::sort(result.begin(), result.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return result;
-}
-
-}  // namespace
-
-bool TdmDatabase::GetServerList(const QString& provider, QStringList& list, QString& error)
-{
-    error.clear();
-    list.clear();
-    if (!IsProviderAvailable(provider)) {
-        error = QStringLiteral("Provider \"%1\" nie jest dostępny.").arg(provider);
-        return false;
-    }
-    if (!SupportsServerList(provider)) {
-        error = QStringLiteral("Typ bazy \"%1\" nie obsługuje wyszukiwania serwerów.").arg(provider);
-        return false;
-    }
-    try {
-        QStringList names;
-        DiscoverSqlServers(names, 2000);
-        list = SortedUnique(names);
-        return true;
-    } catch (const std::exception& e) {
-        const QString message = ExceptionMessage(e);
-        if (message.contains(QStringLiteral("6118")))
-            error = QStringLiteral("Nie można wyszukać serwerów: w sieci nie działa usługa przeglądania komputerów "
-                                   "Windows (błąd 6118). Wpisz nazwę lub adres serwera ręcznie.");
-        else
-            error = QStringLiteral("Wyszukiwanie serwerów nie powiodło się: ") + message;
-        return false;
-    }
-}
-
-bool TdmDatabase::GetDatabaseList(const TDbConnectionParams& params, QStringList& list, QString& error)
-{
-    error.clear();
-    list.clear();
-    if (!SupportsDatabaseList(params.Provider)) {
-        error = QStringLiteral("Dla typu bazy \"%1\" nie można pobrać listy baz danych.").arg(params.Provider);
-        return false;
-    }
-    if (params.Server.trimmed().isEmpty()) {
-        error = QStringLiteral("Podaj serwer, aby pobrać listę baz danych.");
-        return false;
-    }
-    if (!IsSqlServerProvider(params.Provider)) {
-        error = QStringLiteral("Dla typu bazy \"%1\" nie można pobrać listy baz danych.").arg(params.Provider);
-        return false;
-    }
-    TDbConnectionParams master = params;
-    master.Database = QStringLiteral("master");
-    TdmDatabase db;
-    if (!db.Connect(master)) {
-        error = QStringLiteral("Nie można pobrać listy baz danych: ") + db.LastError();
-        return false;
-    }
-    try {
-        QStringList names;
-        QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT name FROM sys.databases"));
-        while (q.next())
-            names << ReadString(q.value(0));
-        q.finish();
-        list = SortedUnique(names);
-        return true;
-    } catch (const Exception& e) {
-        error = QStringLiteral("Nie można pobrać listy baz danych: ") + e.message();
-        return false;
-    }
-}
-
-bool TdmDatabase::SupportsWindowsAuthentication(const QString& provider)
-{
-    return IsSqlServerProvider(provider);
-}
-
-bool TdmDatabase::SupportsUnicodeOption(const QString& provider)
-{
-    return InList(provider, {u"SQLite", u"InterBase", u"PostgreSQL", u"MySQL", u"Oracle", u"ODBC", u"Access",
-                             u"DBF", u"Excel", u"Advantage", u"ASE", u"DB2", u"MongoDB"});
-}
-
-bool TdmDatabase::IsSqlCompactProvider(const QString& provider)
-{
-    return SameText(provider, Text(ProviderSqlServerCompact));
-}
-
-QString TdmDatabase::UniProviderName(const QString& provider)
-{
-    return IsSqlCompactProvider(provider) ? Text(ProviderSqlServer) : provider;
-}
-
-QString TdmDatabase::BuildSpecificOptions(const TDbConnectionParams& params)
-{
-    QStringList lines = params.SpecificOptions.split(QRegularExpression(QStringLiteral("[\r\n]+")),
-                                                     Qt::SkipEmptyParts);
-    const QString& provider = params.Provider;
-    auto present = [&lines](const QString& prefixed, const QString& bare) {
-        bool found = false;
-        ProviderOptionValue(lines.join(u'\n'), prefixed, bare, &found);
-        return found;
-    };
-    if (SupportsUnicodeOption(provider) &&
-        !present(provider + QStringLiteral(".UseUnicode"), QStringLiteral("UseUnicode")))
-        lines << OptionsLine(provider + QStringLiteral(".UseUnicode"), QStringLiteral("True"));
-    if (IsSqliteProvider(provider) &&
-        !present(QStringLiteral("SQLite.LockingMode"), QStringLiteral("LockingMode")))
-        lines << OptionsLine(QStringLiteral("SQLite.LockingMode"), QStringLiteral("lmNormal"));
-    if (params.WindowsAuthentication && IsSqlServerProvider(provider) &&
-        !present(QStringLiteral("SQL Server.Authentication"), QStringLiteral("Authentication")))
-        lines << OptionsLine(QStringLiteral("SQL Server.Authentication"), QStringLiteral("auWindows"));
-    if (IsSqlCompactProvider(provider)) {
-        if (!present(QStringLiteral("SQL Server.Provider"), QStringLiteral("Provider")))
-            lines << OptionsLine(QStringLiteral("SQL Server.Provider"), QStringLiteral("prCompact"));
-        lines.removeIf([](const QString& line) {
-            const QString name = line.left(line.indexOf(u'=')).trimmed();
-            return SameText(name, QStringLiteral("SQL Server.ForceCreateDatabase")) ||
-                   SameText(name, QStringLiteral("ForceCreateDatabase"));
-        });
-    }
-    return lines.join(u'\n');
-}
-
-QString TdmDatabase::FreeTdsDriverPath()
-{
-    static const QString path = [] {
-        QStringList candidates;
-        for (const QString& dir : {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc"),
-                                   QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc"),
-                                   QStringLiteral("/usr/lib/i386-linux-gnu/odbc"),
-                                   QStringLiteral("/usr/lib/arm-linux-gnueabihf/odbc"),
-                                   QStringLiteral("/usr/lib/odbc"), QStringLiteral("/usr/lib64"),
-                                   QStringLiteral("/usr/local/lib"), QStringLiteral("/usr/lib")})
-            candidates << dir + QStringLiteral("/libtdsodbc.so");
-        for (const QString& c : candidates)
-            if (QFileInfo::exists(c))
-                return c;
-        return QString();
-    }();
-    return path;
-}
-
-bool TdmDatabase::IntegratedLoginSupported()
-{
-    static const bool supported = [] {
-        if (FreeTdsDriverPath().isEmpty())
-            return false;
-        QLibrary gssapi(QStringLiteral("gssapi_krb5"), 2);
-        const bool ok = gssapi.load();
-        if (ok)
-            gssapi.unload();
-        return ok;
-    }();
-    return supported;
-}
-
-bool TdmDatabase::BuildOdbcConnectionString(const TDbConnectionParams& params, QString& connectString,
-                                            QString& error)
-{
-    connectString.clear();
-    error.clear();
-    const QString driver = FreeTdsDriverPath();
-    if (driver.isEmpty()) {
-        error = QStringLiteral("Brak sterownika FreeTDS (pakiet tdsodbc) potrzebnego do połączenia z SQL Server. "
-                               "Zainstaluj go i spróbuj ponownie.");
-        return false;
-    }
-    QStringList parts;
-    parts << QStringLiteral("DRIVER=") + OdbcValue(driver);
-    parts << QStringLiteral("SERVER=") + OdbcValue(params.Server.trimmed());
-    if (params.Port > 0)
-        parts << QStringLiteral("PORT=%1").arg(params.Port);
-    if (!params.Database.trimmed().isEmpty())
-        parts << QStringLiteral("DATABASE=") + OdbcValue(params.Database.trimmed());
-    if (params.WindowsAuthentication) {
-        if (!IntegratedLoginSupported()) {
-            error = QStringLiteral("Logowanie kontem Windows nie jest dostępne na tym komputerze (sterownik FreeTDS "
-                                   "nie może użyć biletu Kerberos). W ustawieniach połączenia z bazą danych wybierz "
-                                   "logowanie użytkownikiem i hasłem SQL Server.");
-            return false;
-        }
-        parts << QStringLiteral("Trusted_Connection=Yes");
-    } else {
-        parts << QStringLiteral("UID=") + OdbcValue(params.UserName);
-        parts << QStringLiteral("PWD=") + OdbcValue(params.Password);
-    }
-    parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
-    connectString = parts.join(u';');
-    return true;
-}
 
 // ---------------------------------------------------------------- Polish text
 
@@ -655,8 +237,9 @@ bool TdmDatabase::Connect(const TDbConnectionParams& params)
     const QString options = BuildSpecificOptions(params);
     SetProvider(UniProviderName(provider), options);
 
+    const TDbKind kind = DbKindOfProvider(provider, options);
     // SQL Server Compact is checked first so that the reason is the real one.
-    if (IsSqlCompactProvider(provider) || (IsSqlServerProvider(provider) && IsCompactProviderOption(options))) {
+    if (kind == TDbKind::SqlServerCompact) {
         if (params.Database.trimmed().isEmpty()) {
             FLastError = QStringLiteral("Podaj plik bazy danych SQL Server Compact (.sdf).");
             return false;
@@ -675,12 +258,12 @@ bool TdmDatabase::Connect(const TDbConnectionParams& params)
                          .arg(provider);
         return false;
     }
-    if (IsSqliteProvider(provider)) {
+    if (kind == TDbKind::SQLite) {
         const bool force = OptionIsTrue(params.SpecificOptions, QStringLiteral("SQLite.ForceCreateDatabase"),
                                         QStringLiteral("ForceCreateDatabase"));
         return OpenSqlite(params.Database.trimmed(), force);
     }
-    if (IsSqlServerProvider(provider)) {
+    if (kind == TDbKind::SqlServer) {
         TDbConnectionParams effective = params;
         // A stored "Authentication=auWindows" option means the same as the flag.
         if (SameText(ProviderOptionValue(params.SpecificOptions, QStringLiteral("SQL Server.Authentication"),
@@ -719,13 +302,14 @@ bool TdmDatabase::ConnectByString(const QString& connectString)
     }
     if (provider.isEmpty())
         provider = Text(ProviderSqlServer);
-    if (IsSqliteProvider(provider)) {
+    const TDbKind kind = DbKindOfProvider(provider);
+    if (kind == TDbKind::SQLite) {
         SetProvider(Text(ProviderSqlite), QStringLiteral("SQLite.UseUnicode=True"));
         if (database.startsWith(u'{') && database.endsWith(u'}'))
             database = database.mid(1, database.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
         return OpenSqlite(database, true);
     }
-    if (IsSqlServerProvider(provider)) {
+    if (kind == TDbKind::SqlServer) {
         SetProvider(Text(ProviderSqlServer), QString());
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
             FLastError = QStringLiteral("Provider \"%1\" nie jest dostępny. Sprawdź instalację sterowników bazy "
@@ -773,6 +357,7 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
                     !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
                     throw EDatabaseError(q.lastError().text());
                 q.finish();
+                FKind = TDbKind::SQLite;
                 return true;
             } catch (const Exception& e) {
                 FLastError = e.message();
@@ -794,8 +379,10 @@ bool TdmDatabase::OpenOdbc(const QString& connectString)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FConnectionName);
         db.setDatabaseName(connectString);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
-        if (db.open())
+        if (db.open()) {
+            FKind = TDbKind::SqlServer;
             return true;
+        }
         FLastError = db.lastError().text();
         if (FLastError.trimmed().isEmpty())
             FLastError = QStringLiteral("Nie można połączyć się z serwerem SQL Server.");
@@ -808,6 +395,7 @@ void TdmDatabase::Disconnect()
 {
     if (!QSqlDatabase::contains(FConnectionName)) {
         FInTransaction = false;
+        FKind = TDbKind::None;
         return;
     }
     Rollback();
@@ -817,6 +405,7 @@ void TdmDatabase::Disconnect()
     }
     QSqlDatabase::removeDatabase(FConnectionName);
     FInTransaction = false;
+    FKind = TDbKind::None;
 }
 
 bool TdmDatabase::IsConnected() const
@@ -832,7 +421,7 @@ QSqlDatabase TdmDatabase::Connection() const
 QStringList TdmDatabase::Tables() const
 {
     if (!IsConnected())
-        throw EDatabaseError(NotConnectedMessage());
+        RaiseDatabaseError(EDatabaseError(NotConnectedMessage()));
     return Connection().tables(QSql::Tables);
 }
 
@@ -841,11 +430,11 @@ QStringList TdmDatabase::Tables() const
 void TdmDatabase::StartTransaction()
 {
     if (!IsConnected())
-        throw EDatabaseError(NotConnectedMessage());
+        RaiseDatabaseError(EDatabaseError(NotConnectedMessage(), QStringLiteral("BEGIN TRANSACTION")));
     if (FInTransaction)
         throw EInvalidOperation(QStringLiteral("Na tym połączeniu z bazą danych transakcja jest już otwarta."));
     QSqlDatabase db = Connection();
-    if (IsSqlite(FDialect)) {
+    if (FKind == TDbKind::SQLite) {
         // IMMEDIATE takes the write lock at once, so two programs writing the
         // same file wait for each other instead of failing on the upgrade.
         QSqlQuery q(db);
@@ -853,8 +442,9 @@ void TdmDatabase::StartTransaction()
             RaiseQueryError(q, QStringLiteral("BEGIN IMMEDIATE"));
     } else if (!db.transaction()) {
         const QSqlError e = db.lastError();
-        throw EDatabaseError(QStringLiteral("Nie można rozpocząć transakcji: %1").arg(e.text()), e.databaseText(),
-                             e.nativeErrorCode());
+        RaiseDatabaseError(EDatabaseError(QStringLiteral("Nie można rozpocząć transakcji: %1").arg(e.text()),
+                                          QStringLiteral("BEGIN TRANSACTION"), e.databaseText(),
+                                          e.nativeErrorCode()));
     }
     FInTransaction = true;
 }
@@ -864,7 +454,7 @@ void TdmDatabase::Commit()
     if (!FInTransaction)
         return;
     QSqlDatabase db = Connection();
-    if (IsSqlite(FDialect)) {
+    if (FKind == TDbKind::SQLite) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("COMMIT"))) {
             sqlite3* h = SqliteHandle(db);
@@ -874,8 +464,8 @@ void TdmDatabase::Commit()
         }
     } else if (!db.commit()) {
         const QSqlError e = db.lastError();
-        throw EDatabaseError(QStringLiteral("Nie można zatwierdzić transakcji: %1").arg(e.text()), e.databaseText(),
-                             e.nativeErrorCode());
+        RaiseDatabaseError(EDatabaseError(QStringLiteral("Nie można zatwierdzić transakcji: %1").arg(e.text()),
+                                          QStringLiteral("COMMIT"), e.databaseText(), e.nativeErrorCode()));
     }
     FInTransaction = false;
 }
@@ -890,7 +480,7 @@ void TdmDatabase::Rollback() noexcept
     QSqlDatabase db = Connection();
     if (!db.isOpen())
         return;
-    if (IsSqlite(FDialect)) {
+    if (FKind == TDbKind::SQLite) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK"));
     } else {
@@ -916,20 +506,41 @@ void TdmDatabase::RunInTransaction(const std::function<void()>& work)
 
 // ---------------------------------------------------------------- queries
 
+QString EDatabaseError::Details() const
+{
+    QStringList parts;
+    if (!FStatement.isEmpty())
+        parts << QStringLiteral("polecenie: ") + FStatement;
+    if (!FDatabaseText.isEmpty())
+        parts << QStringLiteral("odpowiedź bazy: ") + FDatabaseText;
+    if (!FNativeCode.isEmpty())
+        parts << QStringLiteral("kod: ") + FNativeCode;
+    // One line, as every entry of the log.
+    return parts.join(QStringLiteral("; ")).simplified();
+}
+
+void RaiseDatabaseError(const EDatabaseError& error)
+{
+    const QString details = error.Details();
+    LogError(QStringLiteral("Baza danych: ") + error.message().simplified() +
+             (details.isEmpty() ? QString() : QStringLiteral(" [") + details + u']'));
+    throw error;
+}
+
 void TdmDatabase::RaiseQueryError(const QSqlQuery& query, const QString& sql) const
 {
-    Q_UNUSED(sql);
     const QSqlError e = query.lastError();
     QString text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("nieznany błąd");
-    throw EDatabaseError(QStringLiteral("Błąd bazy danych: %1").arg(text), e.databaseText(), e.nativeErrorCode());
+    RaiseDatabaseError(EDatabaseError(QStringLiteral("Błąd bazy danych: %1").arg(text), sql, e.databaseText(),
+                                      e.nativeErrorCode()));
 }
 
 QSqlQuery TdmDatabase::NewQuery(const QString& sql)
 {
     if (!IsConnected())
-        throw EDatabaseError(NotConnectedMessage());
+        RaiseDatabaseError(EDatabaseError(NotConnectedMessage(), sql));
     QSqlQuery q(Connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -942,7 +553,7 @@ QVariant TdmDatabase::ToDbValue(const QVariant& value) const
 {
     if (!value.isValid())
         return value;
-    const bool sqlite = IsSqlite(FDialect);
+    const bool sqlite = FKind == TDbKind::SQLite;
     if (value.metaType() == QMetaType::fromType<Currency>()) {
         const Currency c = value.value<Currency>();
         if (sqlite)
@@ -984,6 +595,11 @@ void TdmDatabase::Exec(QSqlQuery& query)
 {
     if (!query.exec())
         RaiseQueryError(query, query.lastQuery());
+}
+
+TDbRow TdmDatabase::Select(const QString& sql, const TSqlParams& params)
+{
+    return TDbRow(OpenQuery(sql, params));
 }
 
 QSqlQuery TdmDatabase::OpenQuery(const QString& sql, const TSqlParams& params)
@@ -1044,14 +660,19 @@ qint64 TdmDatabase::InsertAndGetId(const QString& table, const TSqlParams& colum
         names << p.Name;
         placeholders << u':' + p.Name;
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2)%3 VALUES (%4)")
-                            .arg(table, names.join(QStringLiteral(", ")), SqlOutputInsertedId(FDialect, idColumn),
-                                 placeholders.join(QStringLiteral(", ")));
+    return ExecInsertReturningId(QStringLiteral("INSERT INTO %1 (%2)%3 VALUES (%4)")
+                                     .arg(table, names.join(QStringLiteral(", ")),
+                                          SqlOutputInsertedId(*this, idColumn), placeholders.join(QStringLiteral(", "))),
+                                 columns);
+}
+
+qint64 TdmDatabase::ExecInsertReturningId(const QString& sql, const TSqlParams& params)
+{
     QSqlQuery q = NewQuery(sql);
-    BindAll(q, columns);
+    BindAll(q, params);
     Exec(q);
     qint64 id = 0;
-    if (IsSqlServer(FDialect)) {
+    if (FKind == TDbKind::SqlServer) {
         if (q.next())
             id = ReadInt64(q.value(0));
     } else {
@@ -1059,6 +680,6 @@ qint64 TdmDatabase::InsertAndGetId(const QString& table, const TSqlParams& colum
     }
     q.finish();
     if (id == 0)
-        throw EDatabaseError(QStringLiteral("Baza danych nie podała numeru nowego wiersza tabeli %1.").arg(table));
+        RaiseDatabaseError(EDatabaseError(QStringLiteral("Baza danych nie podała numeru nowego wiersza."), sql));
     return id;
 }

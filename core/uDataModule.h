@@ -7,16 +7,46 @@
 //   foreign keys on, the collations POLISH, POLISH_CI, POLISH_CI_AI and the
 //   functions PL_UPPER, PL_LOWER, PL_UNACCENT.
 // - SQL Server through Qt's QODBC driver and the FreeTDS ODBC driver.
+// - Kind() says which of the two the open connection is, decided once when it
+//   connects; code that differs between them asks Kind() (or the helpers of
+//   core/uSqlDialect.h), never the provider name.
 //
 // Repositories receive the data module (not owned) and run their SQL on it
-// with named parameters (":name"); SQL is never built from user text.
+// with named parameters (":name"); SQL is never built from user text. They
+// describe their tables with TDbTable and read rows by column name with
+// TDbRow (the storage kit: core/uDbTable.h, core/uDbRow.h).
 //
 // Values: QDate and QDateTime parameters are written to SQLite as ISO-8601
 // text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss.zzz"), so that comparisons in SQL
 // are right, and to SQL Server as DATE and DATETIME2; a null date is NULL.
-// Currency parameters go to DECIMAL columns exactly (SQL Server) or as the
-// nearest REAL (SQLite); ReadCurrency turns what comes back into the exact
-// amount again. Use ReadDate/ReadDateTime/ReadCurrency to read columns.
+// Booleans are written as 1 and 0.
+//
+// Money (Currency, a count of ten-thousandths) - the rule:
+// - Money columns are DECIMAL(18,2) (rates and limits DECIMAL(18,4)) on both
+//   databases, as the schema steps write them.
+// - Written exactly: to SQL Server as the exact decimal text of the amount,
+//   which the server turns into its DECIMAL without loss; to SQLite as the
+//   REAL nearest to the exact amount (the ten-thousandths divided by 10000,
+//   one correctly rounded division). SQLite has no decimal type: DECIMAL gives
+//   the column NUMERIC affinity, which keeps any amount with a fraction as that
+//   same REAL even when it is bound as text; bound as a number it also stays a
+//   number where no column affinity applies (SQLite orders every text above
+//   every number, so a text 0.10 compared with 0 would be wrong). On SQL
+//   Server a money parameter that stands outside an assignment to or a
+//   comparison with a money column is written CAST(:name AS DECIMAL(18,4)).
+// - Every money column is read to the ten-thousandth (TDbRow::Money,
+//   ReadCurrency): a REAL is rounded to the nearest ten-thousandth, which gives
+//   the stored amount back exactly up to 500 000 000 000 zł.
+// - Every SQL sum of money is read to whole grosze (TDbRow::MoneySum,
+//   ReadMoneySum) and written with SqlMoneySum (core/uSqlDialect.h): SUM()
+//   over REALs adds binary fractions and drifts with the number of rows, so on
+//   SQLite the grosze are added as integers, exact for any number of rows; SQL
+//   Server adds its DECIMALs exactly.
+//
+// Errors: a failed statement raises EDatabaseError. Its message (what the
+// user may see) is the database's own complaint; the failing statement and the
+// driver's code go to its Details(), which the data module writes to the
+// program log when it raises. Parameter values are never logged.
 //
 // Transactions: Qt does not tell whether one is open, so the data module
 // records it. RunInTransaction joins a transaction that is already open.
@@ -28,13 +58,12 @@
 // Binding a double is a compile error on purpose (money is Currency); wrap a
 // non-money double in QVariant explicitly.
 
-#include "base/uCurrency.h"
-#include "core/uDbConnectionConfig.h"
 #include "base/uException.h"
+#include "core/uDbConnectionConfig.h"
+#include "core/uDbRow.h"
+#include "core/uDbValues.h"
 #include "core/uSqlDialect.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -42,79 +71,33 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <initializer_list>
-#include <type_traits>
-
-Q_DECLARE_METATYPE(Currency)
 
 // An error of the database (a statement failed, the connection was lost).
 class EDatabaseError : public Exception {
 public:
-    EDatabaseError(QString message, QString databaseText = QString(), QString nativeCode = QString())
-        : Exception(std::move(message)), FDatabaseText(std::move(databaseText)), FNativeCode(std::move(nativeCode)) {}
+    explicit EDatabaseError(QString message, QString statement = QString(), QString databaseText = QString(),
+                            QString nativeCode = QString())
+        : Exception(std::move(message)), FStatement(std::move(statement)), FDatabaseText(std::move(databaseText)),
+          FNativeCode(std::move(nativeCode))
+    {
+    }
+    // The statement that failed (empty when none was running).
+    const QString& Statement() const { return FStatement; }
     // The driver's own text and code of the error.
     const QString& DatabaseText() const { return FDatabaseText; }
     const QString& NativeCode() const { return FNativeCode; }
+    // For the program log, never for the user: the statement, the driver's
+    // text and code, on one line.
+    QString Details() const;
 
 private:
+    QString FStatement;
     QString FDatabaseText;
     QString FNativeCode;
 };
 
-// One named parameter. The name is written without the colon.
-struct TSqlParam {
-    QString Name;
-    QVariant Value;
-
-    TSqlParam(QString name, QVariant value) : Name(std::move(name)), Value(std::move(value)) {}
-    TSqlParam(QString name, const QString& value) : Name(std::move(name)), Value(value) {}
-    TSqlParam(QString name, const char16_t* value) : Name(std::move(name)), Value(QString::fromUtf16(value)) {}
-    TSqlParam(QString name, int value) : Name(std::move(name)), Value(value) {}
-    TSqlParam(QString name, qint64 value) : Name(std::move(name)), Value(value) {}
-    TSqlParam(QString name, bool value) : Name(std::move(name)), Value(value) {}
-    // Other integer types (long, qsizetype, unsigned, short) as 64-bit values.
-    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                               !std::is_same_v<T, int> && !std::is_same_v<T, qint64> &&
-                                               !std::is_same_v<T, char>,
-                                           int> = 0>
-    TSqlParam(QString name, T value) : Name(std::move(name)), Value(qlonglong(value))
-    {
-    }
-    TSqlParam(QString name, const QDate& value) : Name(std::move(name)), Value(value) {}
-    TSqlParam(QString name, const QDateTime& value) : Name(std::move(name)), Value(value) {}
-    TSqlParam(QString name, Currency value) : Name(std::move(name)), Value(QVariant::fromValue(value)) {}
-    // A narrow literal would silently become a Boolean; write QStringLiteral.
-    TSqlParam(QString name, const char* value) = delete;
-};
-using TSqlParams = QList<TSqlParam>;
-
-// --- Values for parameters ---
-// NULL for an empty text (the storage rule for empty strings).
-QVariant SqlTextOrNull(const QString& text);
-// NULL for 0 (an id that is not given).
-QVariant SqlIdOrNull(qint64 id);
-// A Currency as a parameter value.
-inline QVariant SqlCurrency(Currency value) { return QVariant::fromValue(value); }
-
-// --- Reading column values (whatever the driver gave back) ---
-// NULL reads as an empty text.
-QString ReadString(const QVariant& v);
-// NULL or a non-number reads as 0.
-qint64 ReadInt64(const QVariant& v);
-int ReadInt(const QVariant& v);
-bool ReadBool(const QVariant& v);
-// NULL reads as 0. A REAL (SQLite) is rounded to the nearest ten-thousandth,
-// a decimal text (SQL Server) is read exactly.
-Currency ReadCurrency(const QVariant& v);
-// NULL or an unreadable text gives a null QDate. Reads QDate, QDateTime and
-// ISO text ("yyyy-MM-dd", also with a time after it).
-QDate ReadDate(const QVariant& v);
-// NULL gives an invalid QDateTime. Reads QDateTime, QDate and ISO text.
-QDateTime ReadDateTime(const QVariant& v);
-
-// The text form of dates and times in SQLite.
-QString SqliteDateText(const QDate& date);
-QString SqliteDateTimeText(const QDateTime& time);
+// Writes the error with its details to the program log, then raises it.
+[[noreturn]] void RaiseDatabaseError(const EDatabaseError& error);
 
 class TdmDatabase {
 public:
@@ -179,8 +162,10 @@ public:
     // The connection itself, for code that needs Qt's handle (e.g. the log).
     QSqlDatabase Connection() const;
     const QString& ConnectionName() const { return FConnectionName; }
+    // SQLite or SqlServer while connected, None otherwise.
+    TDbKind Kind() const { return FKind; }
     // "SQL Server", "SQLite" (the provider of the open connection, or of the
-    // last connect attempt).
+    // last connect attempt), for messages; decisions ask Kind().
     const QString& ProviderName() const { return FProvider; }
     const QString& SpecificOptions() const { return FSpecificOptions; }
     const TSqlDialect& Dialect() const { return FDialect; }
@@ -209,6 +194,9 @@ public:
     // Executes a query made by NewQuery; raises on failure.
     void Exec(QSqlQuery& query);
 
+    // The rows of a statement executed with the parameters, read by column
+    // name; positioned before the first row.
+    TDbRow Select(const QString& sql, const TSqlParams& params = {});
     // A query executed with the parameters, positioned before its first row.
     QSqlQuery OpenQuery(const QString& sql, const TSqlParams& params = {});
     // Rows affected.
@@ -227,6 +215,10 @@ public:
     // written in code; anything else raises EArgumentException.
     qint64 InsertAndGetId(const QString& table, const TSqlParams& columns,
                           const QString& idColumn = QStringLiteral("id"));
+    // Executes an INSERT that carries SqlOutputInsertedId (SQL Server) and
+    // returns the new row's id: the statement's first column there, the last
+    // inserted rowid on SQLite.
+    qint64 ExecInsertReturningId(const QString& sql, const TSqlParams& params);
 
     // Names of the tables of the connection.
     QStringList Tables() const;
@@ -240,13 +232,10 @@ private:
 
     QString FConnectionName;
     QString FLastError;
+    TDbKind FKind = TDbKind::None;
     QString FProvider;
     QString FSpecificOptions;
     TSqlDialect FDialect;
     TDbConnectionParams FParams;
     bool FInTransaction = false;
 };
-
-// Builds a TSqlParams from parallel name and value lists; different lengths
-// raise EArgumentException "Liczba nazw parametrów różni się od liczby wartości.".
-TSqlParams MakeSqlParams(const QStringList& names, const QVariantList& values);

@@ -30,23 +30,20 @@ TSqlStatements WithoutBlank(const TSqlStatements& statements)
 }
 
 
-const TSqlStatements& StatementsFor(const TDbMigration& step, const QString& typeName)
+const TSqlStatements& StatementsFor(const TDbMigration& step, TDbKind kind)
 {
-    auto is = [&typeName](const char16_t* name) {
-        return typeName.compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0;
-    };
-    if (is(ProviderSqlServerCompact)) {
+    switch (kind) {
+    case TDbKind::SqlServerCompact:
         if (!step.SqlServerCompact.isEmpty())
             return step.SqlServerCompact;
-        if (!step.SqlServer.isEmpty())
-            return step.SqlServer;
+        return step.SqlServer.isEmpty() ? step.Common : step.SqlServer;
+    case TDbKind::SqlServer:
+        return step.SqlServer.isEmpty() ? step.Common : step.SqlServer;
+    case TDbKind::SQLite:
+        return step.SQLite.isEmpty() ? step.Common : step.SQLite;
+    default:
         return step.Common;
     }
-    if (is(ProviderSqlServer))
-        return step.SqlServer.isEmpty() ? step.Common : step.SqlServer;
-    if (is(ProviderSqlite))
-        return step.SQLite.isEmpty() ? step.Common : step.SQLite;
-    return step.Common;
 }
 
 }  // namespace
@@ -217,10 +214,10 @@ namespace {
 QSet<QString> AppliedKeys(TdmDatabase& db)
 {
     QSet<QString> keys;
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT modul, wersja FROM wersja_bazy"));
-    while (q.next())
-        keys.insert(StepKey(ReadString(q.value(0)), ReadInt64(q.value(1))));
-    q.finish();
+    TDbRow row = db.Select(QStringLiteral("SELECT modul, wersja FROM wersja_bazy"));
+    while (row.Next())
+        keys.insert(StepKey(row.Text(u"modul"), row.Int64(u"wersja")));
+    row.Finish();
     return keys;
 }
 
@@ -308,10 +305,9 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
 
 void TDbMigrator::Apply(TdmDatabase& db, const TDbMigration& step) const
 {
-    const QString typeName = DatabaseTypeName(db);
-    const TSqlStatements& statements = StatementsFor(step, typeName);
+    const TSqlStatements& statements = StatementsFor(step, db.Kind());
     if (!step.Proc && statements.isEmpty())
-        throw EDbMigration(QStringLiteral("Brak instrukcji dla typu bazy \"%1\".").arg(typeName));
+        throw EDbMigration(QStringLiteral("Brak instrukcji dla typu bazy \"%1\".").arg(DatabaseTypeName(db)));
     db.StartTransaction();
     try {
         if (step.Proc) {

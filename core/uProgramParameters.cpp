@@ -2,8 +2,19 @@
 
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "core/uDbTable.h"
 
 #include <QDateTime>
+
+namespace {
+
+using enum TDbColumnKind;
+
+const TDbTable Parameters(QStringLiteral("parametr_programu"),
+                          {{u"nazwa", Text}, {u"wartosc", Text}, {u"data_modyfikacji", DateTime}}, TDbAudit::None,
+                          QStringLiteral("nazwa"));
+
+}  // namespace
 
 TProgramParameters::TProgramParameters(TdmDatabase* connection) : FConnection(connection)
 {
@@ -23,12 +34,11 @@ void TProgramParameters::CheckName(const QString& name)
 bool TProgramParameters::Read(const QString& name, QString& value) const
 {
     CheckName(name);
-    QSqlQuery q = FConnection->OpenQuery(QStringLiteral("SELECT wartosc FROM parametr_programu WHERE nazwa = :nazwa"),
-                                         {{QStringLiteral("nazwa"), name}});
-    const bool found = q.next();
+    TDbRow row = FConnection->Select(QStringLiteral("SELECT wartosc FROM parametr_programu WHERE nazwa = :nazwa"),
+                                     {{QStringLiteral("nazwa"), name}});
+    const bool found = row.Next();
     if (found)
-        value = ReadString(q.value(0));
-    q.finish();
+        value = row.Text(u"wartosc");
     return found;
 }
 
@@ -73,18 +83,9 @@ void TProgramParameters::SetString(const QString& name, const QString& value)
     if (value.size() > MaxValueLength)
         throw EProgramParameterError(
             QStringLiteral("Parametr %1: wartość dłuższa niż %2 znaków.").arg(name).arg(MaxValueLength));
-    const QDateTime now = QDateTime::currentDateTime();
-    const TSqlParams params{{QStringLiteral("nazwa"), name},
-                            {QStringLiteral("wartosc"), value},
-                            {QStringLiteral("data_modyfikacji"), now}};
-    const int rows = FConnection->ExecSQL(
-        QStringLiteral("UPDATE parametr_programu SET wartosc = :wartosc, data_modyfikacji = :data_modyfikacji "
-                       "WHERE nazwa = :nazwa"),
-        params);
-    if (rows == 0)
-        FConnection->ExecSQL(QStringLiteral("INSERT INTO parametr_programu (nazwa, wartosc, data_modyfikacji) "
-                                            "VALUES (:nazwa, :wartosc, :data_modyfikacji)"),
-                             params);
+    const TDbStamp stamp{QString(), QDateTime::currentDateTime()};
+    if (Parameters.Update(*FConnection, name, {{QStringLiteral("wartosc"), value}}, stamp) == 0)
+        Parameters.Insert(*FConnection, {{QStringLiteral("nazwa"), name}, {QStringLiteral("wartosc"), value}}, stamp);
 }
 
 void TProgramParameters::SetInteger(const QString& name, int value)
@@ -100,8 +101,7 @@ void TProgramParameters::SetBoolean(const QString& name, bool value)
 void TProgramParameters::Delete(const QString& name)
 {
     CheckName(name);
-    FConnection->ExecSQL(QStringLiteral("DELETE FROM parametr_programu WHERE nazwa = :nazwa"),
-                         {{QStringLiteral("nazwa"), name}});
+    Parameters.Delete(*FConnection, name);
 }
 
 QString TProgramParameters::TableSql(const TdmDatabase& db)

@@ -2,117 +2,79 @@
 
 #include "core/uDataModule.h"
 #include "core/uSqlCompactRuntime.h"
+#include "base/uException.h"
 
 namespace {
 
-enum class TKind { SqlServer, SqlServerCompact, Sqlite, Oracle, MySql, PostgreSql, InterBase, Other };
-
 bool Is(const QString& provider, const char16_t* name)
 {
-    return provider.compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0;
+    return provider.trimmed().compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0;
 }
 
-TKind KindOf(const TSqlDialect& d)
+bool IsSqlServerFamily(TDbKind k)
 {
-    if (Is(d.Provider, u"SQL Server"))
-        return IsCompactProviderOption(d.SpecificOptions) ? TKind::SqlServerCompact : TKind::SqlServer;
-    if (Is(d.Provider, u"SQL Server Compact"))
-        return TKind::SqlServerCompact;
-    if (Is(d.Provider, u"SQLite"))
-        return TKind::Sqlite;
-    if (Is(d.Provider, u"Oracle"))
-        return TKind::Oracle;
-    if (Is(d.Provider, u"MySQL"))
-        return TKind::MySql;
-    if (Is(d.Provider, u"PostgreSQL"))
-        return TKind::PostgreSql;
-    if (Is(d.Provider, u"InterBase"))
-        return TKind::InterBase;
-    return TKind::Other;
+    return k == TDbKind::SqlServer || k == TDbKind::SqlServerCompact;
 }
 
-bool IsSqlServerFamily(TKind k)
+QString StringType(TDbKind k, int length)
 {
-    return k == TKind::SqlServer || k == TKind::SqlServerCompact;
-}
-
-}  // namespace
-
-TSqlDialect TSqlDialect::FromProvider(const QString& provider, const QString& specificOptions)
-{
-    return TSqlDialect{provider, specificOptions};
-}
-
-bool IsSqlServer(const TSqlDialect& d) { return KindOf(d) == TKind::SqlServer; }
-bool IsSqlServerCompact(const TSqlDialect& d) { return KindOf(d) == TKind::SqlServerCompact; }
-bool IsSqlite(const TSqlDialect& d) { return KindOf(d) == TKind::Sqlite; }
-
-QString DatabaseTypeName(const TSqlDialect& d)
-{
-    if (IsSqlServerCompact(d))
-        return QString::fromUtf16(ProviderSqlServerCompact);
-    return d.Provider;
-}
-
-QString SqlStringType(const TSqlDialect& d, int length)
-{
-    switch (KindOf(d)) {
-    case TKind::SqlServer:
-    case TKind::SqlServerCompact:
+    switch (k) {
+    case TDbKind::SqlServer:
+    case TDbKind::SqlServerCompact:
         return QStringLiteral("NVARCHAR(%1)").arg(length);
-    case TKind::Oracle:
+    case TDbKind::Oracle:
         return QStringLiteral("NVARCHAR2(%1)").arg(length);
     default:
         return QStringLiteral("VARCHAR(%1)").arg(length);
     }
 }
 
-QString SqlTextType(const TSqlDialect& d)
+QString TextType(TDbKind k)
 {
-    switch (KindOf(d)) {
-    case TKind::SqlServer: return QStringLiteral("NVARCHAR(MAX)");
-    case TKind::SqlServerCompact: return QStringLiteral("NTEXT");
-    case TKind::Oracle: return QStringLiteral("NCLOB");
-    case TKind::InterBase: return QStringLiteral("BLOB SUB_TYPE TEXT");
+    switch (k) {
+    case TDbKind::SqlServer: return QStringLiteral("NVARCHAR(MAX)");
+    case TDbKind::SqlServerCompact: return QStringLiteral("NTEXT");
+    case TDbKind::Oracle: return QStringLiteral("NCLOB");
+    case TDbKind::InterBase: return QStringLiteral("BLOB SUB_TYPE TEXT");
     default: return QStringLiteral("TEXT");
     }
 }
 
-QString SqlDateTimeType(const TSqlDialect& d)
+QString DateTimeType(TDbKind k)
 {
-    switch (KindOf(d)) {
-    case TKind::SqlServer: return QStringLiteral("DATETIME2");
-    case TKind::SqlServerCompact:
-    case TKind::MySql: return QStringLiteral("DATETIME");
+    switch (k) {
+    case TDbKind::SqlServer: return QStringLiteral("DATETIME2");
+    case TDbKind::SqlServerCompact:
+    case TDbKind::MySql: return QStringLiteral("DATETIME");
     default: return QStringLiteral("TIMESTAMP");
     }
 }
 
-QString SqlSmallIntType(const TSqlDialect& d)
+QString SmallIntType(TDbKind k)
 {
-    return KindOf(d) == TKind::Oracle ? QStringLiteral("NUMBER(5)") : QStringLiteral("SMALLINT");
+    return k == TDbKind::Oracle ? QStringLiteral("NUMBER(5)") : QStringLiteral("SMALLINT");
 }
 
-QString SqlIntType(const TSqlDialect& d)
+QString IntType(TDbKind k)
 {
-    return KindOf(d) == TKind::Oracle ? QStringLiteral("NUMBER(10)") : QStringLiteral("INTEGER");
+    return k == TDbKind::Oracle ? QStringLiteral("NUMBER(10)") : QStringLiteral("INTEGER");
 }
 
-QString SqlIdentityColumn(const TSqlDialect& d, bool wide)
+QString IdentityColumn(TDbKind k, bool wide)
 {
-    switch (KindOf(d)) {
-    case TKind::SqlServer:
-    case TKind::SqlServerCompact:
+    switch (k) {
+    case TDbKind::SqlServer:
+    case TDbKind::SqlServerCompact:
         return (wide ? QStringLiteral("BIGINT") : QStringLiteral("INT")) +
                QStringLiteral(" IDENTITY(1,1) NOT NULL PRIMARY KEY");
-    case TKind::Sqlite:
+    case TDbKind::SQLite:
         return QStringLiteral("INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT");
-    case TKind::PostgreSql:
+    case TDbKind::PostgreSql:
         return (wide ? QStringLiteral("BIGSERIAL") : QStringLiteral("SERIAL")) + QStringLiteral(" NOT NULL PRIMARY KEY");
-    case TKind::MySql:
+    case TDbKind::MySql:
         return (wide ? QStringLiteral("BIGINT") : QStringLiteral("INT")) +
                QStringLiteral(" NOT NULL AUTO_INCREMENT PRIMARY KEY");
-    case TKind::Oracle:
+    case TDbKind::Oracle:
         return (wide ? QStringLiteral("NUMBER(19)") : QStringLiteral("NUMBER(10)")) +
                QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY NOT NULL PRIMARY KEY");
     default:
@@ -121,50 +83,130 @@ QString SqlIdentityColumn(const TSqlDialect& d, bool wide)
     }
 }
 
-QString SqlDateType(const TSqlDialect& d)
+QString DateType(TDbKind k)
 {
-    return KindOf(d) == TKind::SqlServerCompact ? QStringLiteral("DATETIME") : QStringLiteral("DATE");
+    return k == TDbKind::SqlServerCompact ? QStringLiteral("DATETIME") : QStringLiteral("DATE");
 }
 
-QString SqlDecimalType(const TSqlDialect& d, int precision, int scale)
+QString DecimalType(TDbKind k, int precision, int scale)
 {
-    if (KindOf(d) == TKind::Oracle)
+    if (k == TDbKind::Oracle)
         return QStringLiteral("NUMBER(%1,%2)").arg(precision).arg(scale);
     return QStringLiteral("DECIMAL(%1,%2)").arg(precision).arg(scale);
 }
 
-QString SqlTop(const TSqlDialect& d, int n)
+QString Top(TDbKind k, int n)
 {
-    return IsSqlServerFamily(KindOf(d)) ? QStringLiteral("TOP %1 ").arg(n) : QString();
+    return IsSqlServerFamily(k) ? QStringLiteral("TOP %1 ").arg(n) : QString();
 }
 
-QString SqlLimit(const TSqlDialect& d, int n)
+QString Limit(TDbKind k, int n)
 {
-    return IsSqlServerFamily(KindOf(d)) ? QString() : QStringLiteral(" LIMIT %1").arg(n);
+    return IsSqlServerFamily(k) ? QString() : QStringLiteral(" LIMIT %1").arg(n);
 }
 
-QString SqlOutputInsertedId(const TSqlDialect& d, const QString& idColumn)
+QString OutputInsertedId(TDbKind k, const QString& idColumn)
 {
-    return KindOf(d) == TKind::SqlServer ? QStringLiteral(" OUTPUT INSERTED.") + idColumn : QString();
+    return k == TDbKind::SqlServer ? QStringLiteral(" OUTPUT INSERTED.") + idColumn : QString();
 }
 
-bool IsSqlServer(const TdmDatabase& db) { return IsSqlServer(db.Dialect()); }
-bool IsSqlServerCompact(const TdmDatabase& db) { return IsSqlServerCompact(db.Dialect()); }
-bool IsSqlite(const TdmDatabase& db) { return IsSqlite(db.Dialect()); }
+QString MoneySum(TDbKind k, const QString& expression)
+{
+    if (k == TDbKind::SQLite)
+        return QStringLiteral("(SUM(CAST(ROUND((%1) * 100) AS INTEGER)) / 100.0)").arg(expression);
+    return QStringLiteral("SUM(%1)").arg(expression);
+}
+
+}  // namespace
+
+QString DbKindCaption(TDbKind kind)
+{
+    switch (kind) {
+    case TDbKind::None: return QStringLiteral("brak bazy danych");
+    case TDbKind::SQLite: return QString::fromUtf16(ProviderSqlite);
+    case TDbKind::SqlServer: return QString::fromUtf16(ProviderSqlServer);
+    case TDbKind::SqlServerCompact: return QString::fromUtf16(ProviderSqlServerCompact);
+    case TDbKind::Oracle: return QStringLiteral("Oracle");
+    case TDbKind::MySql: return QStringLiteral("MySQL");
+    case TDbKind::PostgreSql: return QStringLiteral("PostgreSQL");
+    case TDbKind::InterBase: return QStringLiteral("InterBase");
+    case TDbKind::Other: return QStringLiteral("inna baza danych");
+    }
+    throw ERangeError(QStringLiteral("Nieznany rodzaj bazy danych: %1.").arg(int(kind)));
+}
+
+TDbKind DbKindOfProvider(const QString& provider, const QString& specificOptions)
+{
+    if (provider.trimmed().isEmpty())
+        return TDbKind::None;
+    if (Is(provider, ProviderSqlServer))
+        return IsCompactProviderOption(specificOptions) ? TDbKind::SqlServerCompact : TDbKind::SqlServer;
+    if (Is(provider, ProviderSqlServerCompact))
+        return TDbKind::SqlServerCompact;
+    if (Is(provider, ProviderSqlite))
+        return TDbKind::SQLite;
+    if (Is(provider, u"Oracle"))
+        return TDbKind::Oracle;
+    if (Is(provider, u"MySQL"))
+        return TDbKind::MySql;
+    if (Is(provider, u"PostgreSQL"))
+        return TDbKind::PostgreSql;
+    if (Is(provider, u"InterBase"))
+        return TDbKind::InterBase;
+    return TDbKind::Other;
+}
+
+TSqlDialect TSqlDialect::FromProvider(const QString& provider, const QString& specificOptions)
+{
+    return TSqlDialect{provider, specificOptions, DbKindOfProvider(provider, specificOptions)};
+}
+
+bool IsSqlServer(const TSqlDialect& d) { return d.Kind == TDbKind::SqlServer; }
+bool IsSqlServerCompact(const TSqlDialect& d) { return d.Kind == TDbKind::SqlServerCompact; }
+bool IsSqlite(const TSqlDialect& d) { return d.Kind == TDbKind::SQLite; }
+
+QString DatabaseTypeName(const TSqlDialect& d)
+{
+    if (IsSqlServerCompact(d))
+        return QString::fromUtf16(ProviderSqlServerCompact);
+    return d.Provider;
+}
+
+QString SqlStringType(const TSqlDialect& d, int length) { return StringType(d.Kind, length); }
+QString SqlTextType(const TSqlDialect& d) { return TextType(d.Kind); }
+QString SqlDateTimeType(const TSqlDialect& d) { return DateTimeType(d.Kind); }
+QString SqlSmallIntType(const TSqlDialect& d) { return SmallIntType(d.Kind); }
+QString SqlIntType(const TSqlDialect& d) { return IntType(d.Kind); }
+QString SqlIdentityColumn(const TSqlDialect& d, bool wide) { return IdentityColumn(d.Kind, wide); }
+QString SqlDateType(const TSqlDialect& d) { return DateType(d.Kind); }
+QString SqlDecimalType(const TSqlDialect& d, int precision, int scale) { return DecimalType(d.Kind, precision, scale); }
+QString SqlTop(const TSqlDialect& d, int n) { return Top(d.Kind, n); }
+QString SqlLimit(const TSqlDialect& d, int n) { return Limit(d.Kind, n); }
+QString SqlOutputInsertedId(const TSqlDialect& d, const QString& idColumn) { return OutputInsertedId(d.Kind, idColumn); }
+QString SqlMoneySum(const TSqlDialect& d, const QString& expression) { return MoneySum(d.Kind, expression); }
+
+bool IsSqlServer(const TdmDatabase& db) { return db.Kind() == TDbKind::SqlServer; }
+bool IsSqlServerCompact(const TdmDatabase& db) { return db.Kind() == TDbKind::SqlServerCompact; }
+bool IsSqlite(const TdmDatabase& db) { return db.Kind() == TDbKind::SQLite; }
 QString DatabaseTypeName(const TdmDatabase& db) { return DatabaseTypeName(db.Dialect()); }
-QString SqlStringType(const TdmDatabase& db, int length) { return SqlStringType(db.Dialect(), length); }
-QString SqlTextType(const TdmDatabase& db) { return SqlTextType(db.Dialect()); }
-QString SqlDateTimeType(const TdmDatabase& db) { return SqlDateTimeType(db.Dialect()); }
-QString SqlSmallIntType(const TdmDatabase& db) { return SqlSmallIntType(db.Dialect()); }
-QString SqlIntType(const TdmDatabase& db) { return SqlIntType(db.Dialect()); }
-QString SqlIdentityColumn(const TdmDatabase& db, bool wide) { return SqlIdentityColumn(db.Dialect(), wide); }
-QString SqlDateType(const TdmDatabase& db) { return SqlDateType(db.Dialect()); }
+QString SqlStringType(const TdmDatabase& db, int length) { return StringType(db.Kind(), length); }
+QString SqlTextType(const TdmDatabase& db) { return TextType(db.Kind()); }
+QString SqlDateTimeType(const TdmDatabase& db) { return DateTimeType(db.Kind()); }
+QString SqlSmallIntType(const TdmDatabase& db) { return SmallIntType(db.Kind()); }
+QString SqlIntType(const TdmDatabase& db) { return IntType(db.Kind()); }
+QString SqlIdentityColumn(const TdmDatabase& db, bool wide) { return IdentityColumn(db.Kind(), wide); }
+QString SqlDateType(const TdmDatabase& db) { return DateType(db.Kind()); }
 QString SqlDecimalType(const TdmDatabase& db, int precision, int scale)
 {
-    return SqlDecimalType(db.Dialect(), precision, scale);
+    return DecimalType(db.Kind(), precision, scale);
 }
-QString SqlTop(const TdmDatabase& db, int n) { return SqlTop(db.Dialect(), n); }
-QString SqlLimit(const TdmDatabase& db, int n) { return SqlLimit(db.Dialect(), n); }
+QString SqlTop(const TdmDatabase& db, int n) { return Top(db.Kind(), n); }
+QString SqlLimit(const TdmDatabase& db, int n) { return Limit(db.Kind(), n); }
+QString SqlOutputInsertedId(const TdmDatabase& db, const QString& idColumn)
+{
+    return OutputInsertedId(db.Kind(), idColumn);
+}
+QString SqlMoneySum(const TdmDatabase& db, const QString& expression) { return MoneySum(db.Kind(), expression); }
 
 bool TableNameMatches(const QString& listedName, const QString& tableName)
 {

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QVariant>
 
-Q_DECLARE_METATYPE(Currency)
-
 enum class TAppValueType { String, Integer, Currency, Float, Boolean, Date, DateTime };
 
 // How a column's cells are shown.

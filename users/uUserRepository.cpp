@@ -2,30 +2,76 @@
 
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "core/uDbTable.h"
 #include "platform/uSettingsStore.h"
 #include "users/uPasswordHash.h"
 #include "users/uUserCrypto.h"
 
 #include <QHash>
 #include <QSettings>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
 
-const QString ModuleName = QStringLiteral("Uzytkownicy");
+using enum TDbColumnKind;
 
-const QString UserColumns = QStringLiteral(
-    "SELECT id, login, imie_nazwisko, email, skrot_hasla, administrator, aktywny, wymagana_zmiana_hasla, uwagi, "
-    "data_utworzenia, data_modyfikacji, data_ostatniego_logowania, skala_okien FROM uzytkownik");
-const QString RoleColumns = QStringLiteral("SELECT id, nazwa, opis, aktywny, data_utworzenia, data_modyfikacji FROM rola");
+const TDbTable Users(QStringLiteral("uzytkownik"),
+                     {{u"id", Int},
+                      {u"login", Text},
+                      {u"imie_nazwisko", Text},
+                      {u"email", Text},
+                      {u"skrot_hasla", Text},
+                      {u"administrator", Bool},
+                      {u"aktywny", Bool},
+                      {u"wymagana_zmiana_hasla", Bool},
+                      {u"uwagi", Text},
+                      {u"data_utworzenia", DateTime},
+                      {u"data_modyfikacji", DateTime},
+                      {u"data_ostatniego_logowania", DateTime},
+                      {u"skala_okien", Int}});
 
-QStringList RightsColumns()
+const TDbTable Roles(QStringLiteral("rola"),
+                     {{u"id", Int},
+                      {u"nazwa", Text},
+                      {u"opis", Text},
+                      {u"aktywny", Bool},
+                      {u"data_utworzenia", DateTime},
+                      {u"data_modyfikacji", DateTime}});
+
+// The rights of an owner (a user or a role), one row per program function.
+TDbTable RightsTable(const QString& name, const char16_t* ownerKey)
+{
+    QList<TDbColumn> columns{{u"id", Int}, {ownerKey, Int}, {u"kod_funkcji", Text}};
+    for (int i = 0; i < UserPermissionCount; ++i)
+        columns.append({PermissionColumn(static_cast<TUserPermission>(i)), Bool});
+    return TDbTable(name, columns);
+}
+const TDbTable UserRights = RightsTable(QStringLiteral("uzytkownik_uprawnienie"), u"id_uzytkownik");
+const TDbTable RoleRights = RightsTable(QStringLiteral("rola_uprawnienie"), u"id_rola");
+
+const TDbTable UserRoles(QStringLiteral("uzytkownik_rola"), {{u"id", Int}, {u"id_uzytkownik", Int}, {u"id_rola", Int}});
+const TDbTable UserCompanies(QStringLiteral("uzytkownik_firma"),
+                             {{u"id", Int}, {u"id_uzytkownik", Int}, {u"id_firma", Int}});
+const TDbTable UserCompanyRoles(QStringLiteral("uzytkownik_rola_firma"),
+                                {{u"id", Int}, {u"id_uzytkownik", Int}, {u"id_rola", Int}, {u"id_firma", Int}});
+// A remembered login is found, renewed and deleted by its selector.
+const TDbTable RememberTokens(QStringLiteral("uzytkownik_zapamietanie"),
+                              {{u"id", Int},
+                               {u"id_uzytkownik", Int},
+                               {u"selektor", Text},
+                               {u"skrot_klucza", Text},
+                               {u"stanowisko", Text},
+                               {u"utworzono", DateTime},
+                               {u"wazny_do", DateTime},
+                               {u"ostatnie_uzycie", DateTime}},
+                              TDbAudit::None, QStringLiteral("selektor"));
+
+QString RightsColumns()
 {
     QStringList list;
     for (int i = 0; i < UserPermissionCount; ++i)
         list << PermissionColumn(static_cast<TUserPermission>(i));
-    return list;
+    return list.join(QStringLiteral(", "));
 }
 
 QList<TUserUsageCheckItem>& Checks()
@@ -34,34 +80,46 @@ QList<TUserUsageCheckItem>& Checks()
     return list;
 }
 
-QVariant TimeOrNull(const QDateTime& t) { return t.isValid() ? QVariant(t) : QVariant(); }
-
-TUser ReadUserRow(const QSqlQuery& q)
+TUser ReadUserRow(const TDbRow& r)
 {
     TUser u;
-    u.Id = ReadInt(q.value(0));
-    u.Login = ReadString(q.value(1));
-    u.FullName = ReadString(q.value(2));
-    u.Email = ReadString(q.value(3));
-    u.PasswordHash = ReadString(q.value(4));
-    u.IsAdmin = ReadInt(q.value(5)) != 0;
-    u.IsActive = ReadInt(q.value(6)) != 0;
-    u.MustChangePassword = ReadInt(q.value(7)) != 0;
-    u.Notes = ReadString(q.value(8));
-    u.CreatedAt = ReadDateTime(q.value(9));
-    u.ModifiedAt = ReadDateTime(q.value(10));
-    u.LastLoginAt = ReadDateTime(q.value(11));
-    const int scale = ReadInt(q.value(12));
+    u.Id = r.Int(u"id");
+    u.Login = r.Text(u"login");
+    u.FullName = r.Text(u"imie_nazwisko");
+    u.Email = r.Text(u"email");
+    u.PasswordHash = r.Text(u"skrot_hasla");
+    u.IsAdmin = r.Bool(u"administrator");
+    u.IsActive = r.Bool(u"aktywny");
+    u.MustChangePassword = r.Bool(u"wymagana_zmiana_hasla");
+    u.Notes = r.Text(u"uwagi");
+    u.CreatedAt = r.DateTime(u"data_utworzenia");
+    u.ModifiedAt = r.DateTime(u"data_modyfikacji");
+    u.LastLoginAt = r.DateTime(u"data_ostatniego_logowania");
+    const int scale = r.Int(u"skala_okien");
     u.WindowScale = IsValidWindowScale(scale) ? scale : 0;
     return u;
 }
 
-TUserPermissions ReadRights(const QSqlQuery& q, int firstColumn)
+TUserRole ReadRoleRow(const TDbRow& r)
+{
+    TUserRole role;
+    role.Id = r.Int(u"id");
+    role.Name = r.Text(u"nazwa");
+    role.Description = r.Text(u"opis");
+    role.IsActive = r.Bool(u"aktywny");
+    role.CreatedAt = r.DateTime(u"data_utworzenia");
+    role.ModifiedAt = r.DateTime(u"data_modyfikacji");
+    return role;
+}
+
+TUserPermissions ReadRights(const TDbRow& r)
 {
     TUserPermissions set;
-    for (int i = 0; i < UserPermissionCount; ++i)
-        if (ReadInt(q.value(firstColumn + i)) != 0)
-            set.insert(static_cast<TUserPermission>(i));
+    for (int i = 0; i < UserPermissionCount; ++i) {
+        const auto right = static_cast<TUserPermission>(i);
+        if (r.Bool(PermissionColumn(right)))
+            set.insert(right);
+    }
     return set;
 }
 
@@ -69,118 +127,7 @@ bool LoginLess(const QString& a, const QString& b) { return CompareTextLocaleIns
 
 QString SameLoginKey(const QString& login) { return login.trimmed().toLower(); }
 
-QString TableStatement(const QString& name, const QStringList& parts)
-{
-    return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
-}
-
-void CreateRightsTable(TdmDatabase& db, const QString& table, const QString& key, const QString& uq, const QString& fk,
-                       const QString& parent)
-{
-    const QString small = SqlSmallIntType(db);
-    QStringList parts{QStringLiteral("id ") + SqlIdentityColumn(db, false),
-                      key + u' ' + SqlIntType(db) + QStringLiteral(" NOT NULL"),
-                      QStringLiteral("kod_funkcji ") + SqlStringType(db, 50) + QStringLiteral(" NOT NULL")};
-    for (const char16_t* col : {u"podglad", u"dodawanie", u"edycja", u"kasowanie", u"wydruk"})
-        parts << QString::fromUtf16(col) + u' ' + small + QStringLiteral(" DEFAULT 0 NOT NULL");
-    parts << QStringLiteral("CONSTRAINT ") + uq + QStringLiteral(" UNIQUE (") + key + QStringLiteral(", kod_funkcji)");
-    parts << QStringLiteral("CONSTRAINT ") + fk + QStringLiteral(" FOREIGN KEY (") + key + QStringLiteral(") REFERENCES ")
-                 + parent + QStringLiteral(" (id) ON DELETE CASCADE");
-    db.ExecSQL(TableStatement(table, parts));
-}
-
 }  // namespace
-
-// ------------------------------------------------------------------ schema
-
-void RegisterUserSchemaSteps(TDbMigrator& m)
-{
-    m.AddProc(ModuleName, 1, QStringLiteral("Tabele użytkowników i uprawnień"), [](TdmDatabase& db) {
-        const QString small = SqlSmallIntType(db), dt = SqlDateTimeType(db);
-        if (!TableExists(db, QStringLiteral("uzytkownik")))
-            db.ExecSQL(TableStatement(QStringLiteral("uzytkownik"), {
-                QStringLiteral("id ") + SqlIntType(db) + QStringLiteral(" NOT NULL PRIMARY KEY"),
-                QStringLiteral("login ") + SqlStringType(db, 50) + QStringLiteral(" NOT NULL"),
-                QStringLiteral("imie_nazwisko ") + SqlStringType(db, 100),
-                QStringLiteral("email ") + SqlStringType(db, 100),
-                QStringLiteral("skrot_hasla ") + SqlStringType(db, 128) + QStringLiteral(" NOT NULL"),
-                QStringLiteral("administrator ") + small + QStringLiteral(" DEFAULT 0 NOT NULL"),
-                QStringLiteral("aktywny ") + small + QStringLiteral(" DEFAULT 1 NOT NULL"),
-                QStringLiteral("wymagana_zmiana_hasla ") + small + QStringLiteral(" DEFAULT 0 NOT NULL"),
-                QStringLiteral("uwagi ") + SqlStringType(db, 1000),
-                QStringLiteral("data_utworzenia ") + dt,
-                QStringLiteral("data_modyfikacji ") + dt,
-                QStringLiteral("data_ostatniego_logowania ") + dt,
-                QStringLiteral("CONSTRAINT uq_uzytkownik_login UNIQUE (login)")}));
-        if (!TableExists(db, QStringLiteral("uzytkownik_uprawnienie")))
-            CreateRightsTable(db, QStringLiteral("uzytkownik_uprawnienie"), QStringLiteral("id_uzytkownik"),
-                              QStringLiteral("uq_uzytkownik_uprawnienie"), QStringLiteral("fk_uzytkownik_uprawnienie_uzytkownik"),
-                              QStringLiteral("uzytkownik"));
-    });
-    m.AddCommon(ModuleName, 2, QStringLiteral("Skala okien użytkownika"),
-                {QStringLiteral("ALTER TABLE uzytkownik ADD skala_okien SMALLINT DEFAULT 100 NOT NULL")});
-    m.AddProc(ModuleName, 3, QStringLiteral("Role użytkowników (nazwane zestawy uprawnień)"), [](TdmDatabase& db) {
-        const QString integer = SqlIntType(db), dt = SqlDateTimeType(db);
-        db.ExecSQL(TableStatement(QStringLiteral("rola"), {
-            QStringLiteral("id ") + integer + QStringLiteral(" NOT NULL PRIMARY KEY"),
-            QStringLiteral("nazwa ") + SqlStringType(db, 100) + QStringLiteral(" NOT NULL"),
-            QStringLiteral("opis ") + SqlStringType(db, 500),
-            QStringLiteral("aktywny ") + SqlSmallIntType(db) + QStringLiteral(" DEFAULT 1 NOT NULL"),
-            QStringLiteral("data_utworzenia ") + dt,
-            QStringLiteral("data_modyfikacji ") + dt,
-            QStringLiteral("CONSTRAINT uq_rola_nazwa UNIQUE (nazwa)")}));
-        CreateRightsTable(db, QStringLiteral("rola_uprawnienie"), QStringLiteral("id_rola"), QStringLiteral("uq_rola_uprawnienie"),
-                          QStringLiteral("fk_rola_uprawnienie_rola"), QStringLiteral("rola"));
-        db.ExecSQL(TableStatement(QStringLiteral("uzytkownik_rola"), {
-            QStringLiteral("id ") + SqlIdentityColumn(db, false),
-            QStringLiteral("id_uzytkownik ") + integer + QStringLiteral(" NOT NULL"),
-            QStringLiteral("id_rola ") + integer + QStringLiteral(" NOT NULL"),
-            QStringLiteral("CONSTRAINT uq_uzytkownik_rola UNIQUE (id_uzytkownik, id_rola)"),
-            QStringLiteral("CONSTRAINT fk_uzytkownik_rola_uzytkownik FOREIGN KEY (id_uzytkownik) REFERENCES uzytkownik (id) ON DELETE CASCADE"),
-            QStringLiteral("CONSTRAINT fk_uzytkownik_rola_rola FOREIGN KEY (id_rola) REFERENCES rola (id)")}));
-        db.ExecSQL(QStringLiteral("CREATE INDEX ix_uzytkownik_rola_rola ON uzytkownik_rola (id_rola)"));
-    });
-    m.AddProc(ModuleName, 4, QStringLiteral("Zapamiętane logowanie na komputerze"), [](TdmDatabase& db) {
-        const QString dt = SqlDateTimeType(db);
-        db.ExecSQL(TableStatement(QStringLiteral("uzytkownik_zapamietanie"), {
-            QStringLiteral("id ") + SqlIdentityColumn(db, false),
-            QStringLiteral("id_uzytkownik ") + SqlIntType(db) + QStringLiteral(" NOT NULL"),
-            QStringLiteral("selektor ") + SqlStringType(db, 32) + QStringLiteral(" NOT NULL"),
-            QStringLiteral("skrot_klucza ") + SqlStringType(db, 64) + QStringLiteral(" NOT NULL"),
-            QStringLiteral("stanowisko ") + SqlStringType(db, 100),
-            QStringLiteral("utworzono ") + dt,
-            QStringLiteral("wazny_do ") + dt + QStringLiteral(" NOT NULL"),
-            QStringLiteral("ostatnie_uzycie ") + dt,
-            QStringLiteral("CONSTRAINT uq_uzytkownik_zapamietanie UNIQUE (selektor)"),
-            QStringLiteral("CONSTRAINT fk_uzytkownik_zapamietanie_uzytkownik FOREIGN KEY (id_uzytkownik) REFERENCES uzytkownik (id) ON DELETE CASCADE")}));
-        db.ExecSQL(QStringLiteral("CREATE INDEX ix_uzytkownik_zapamietanie_uzytk ON uzytkownik_zapamietanie (id_uzytkownik)"));
-    });
-    m.AddProc(ModuleName, 5, QStringLiteral("Firmy użytkownika i role w firmie"), [](TdmDatabase& db) {
-        const QString integer = SqlIntType(db);
-        db.ExecSQL(TableStatement(QStringLiteral("uzytkownik_firma"), {
-            QStringLiteral("id ") + SqlIdentityColumn(db, false),
-            QStringLiteral("id_uzytkownik ") + integer + QStringLiteral(" NOT NULL"),
-            QStringLiteral("id_firma ") + integer + QStringLiteral(" NOT NULL"),
-            QStringLiteral("CONSTRAINT uq_uzytkownik_firma UNIQUE (id_uzytkownik, id_firma)"),
-            QStringLiteral("CONSTRAINT fk_uzytkownik_firma_uzytkownik FOREIGN KEY (id_uzytkownik) REFERENCES uzytkownik (id) ON DELETE CASCADE")}));
-        db.ExecSQL(TableStatement(QStringLiteral("uzytkownik_rola_firma"), {
-            QStringLiteral("id ") + SqlIdentityColumn(db, false),
-            QStringLiteral("id_uzytkownik ") + integer + QStringLiteral(" NOT NULL"),
-            QStringLiteral("id_rola ") + integer + QStringLiteral(" NOT NULL"),
-            QStringLiteral("id_firma ") + integer + QStringLiteral(" NOT NULL"),
-            QStringLiteral("CONSTRAINT uq_uzytkownik_rola_firma UNIQUE (id_uzytkownik, id_rola, id_firma)"),
-            QStringLiteral("CONSTRAINT fk_uzytkownik_rola_firma_uzytk FOREIGN KEY (id_uzytkownik) REFERENCES uzytkownik (id) ON DELETE CASCADE"),
-            QStringLiteral("CONSTRAINT fk_uzytkownik_rola_firma_rola FOREIGN KEY (id_rola) REFERENCES rola (id)")}));
-        db.ExecSQL(QStringLiteral("CREATE INDEX ix_uzytkownik_rola_firma_rola ON uzytkownik_rola_firma (id_rola)"));
-    });
-    m.AddCommon(ModuleName, 6, QStringLiteral("Uprawnienia: wysyłka i pobieranie"), {
-        QStringLiteral("ALTER TABLE uzytkownik_uprawnienie ADD wysylanie SMALLINT DEFAULT 0 NOT NULL"),
-        QStringLiteral("ALTER TABLE uzytkownik_uprawnienie ADD pobieranie SMALLINT DEFAULT 0 NOT NULL"),
-        QStringLiteral("ALTER TABLE rola_uprawnienie ADD wysylanie SMALLINT DEFAULT 0 NOT NULL"),
-        QStringLiteral("ALTER TABLE rola_uprawnienie ADD pobieranie SMALLINT DEFAULT 0 NOT NULL"),
-        QStringLiteral("UPDATE uzytkownik_uprawnienie SET wysylanie = 1, pobieranie = 1 WHERE dodawanie = 1 OR edycja = 1"),
-        QStringLiteral("UPDATE rola_uprawnienie SET wysylanie = 1, pobieranie = 1 WHERE dodawanie = 1 OR edycja = 1")});
-}
 
 QString LoginResultMessage(TLoginResult result)
 {
@@ -254,7 +201,7 @@ bool TUserRepository::SchemaExists() const
 void TUserRepository::CreateSchema()
 {
     QString error;
-    if (!TDbMigrator::Global().MigrateModule(FConnection, ModuleName, error))
+    if (!TDbMigrator::Global().MigrateModule(FConnection, QString::fromUtf16(UserSchemaModule), error))
         throw EUserError(error);
 }
 
@@ -289,10 +236,10 @@ bool TUserRepository::EnsureDefaultAdmin()
 QList<TUser> TUserRepository::ReadUsers(const QString& where, qint32 id)
 {
     QList<TUser> users;
-    Count();
-    QSqlQuery q = FConnection->OpenQuery(UserColumns + where, where.contains(u':') ? TSqlParams{{QStringLiteral("id"), id}} : TSqlParams{});
-    while (q.next())
-        users.append(ReadUserRow(q));
+    TDbRow row = FConnection->Select(Users.SelectSql() + where,
+                                     where.contains(u':') ? TSqlParams{{QStringLiteral("id"), id}} : TSqlParams{});
+    while (row.Next())
+        users.append(ReadUserRow(row));
     return users;
 }
 
@@ -307,41 +254,40 @@ void TUserRepository::ReadRelations(QList<TUser>& users, bool single)
         index.insert(users[i].Id, i);
     const QString where = single ? QStringLiteral(" WHERE id_uzytkownik = :id_uzytkownik") : QString();
     const TSqlParams params = single ? TSqlParams{{QStringLiteral("id_uzytkownik"), users.first().Id}} : TSqlParams{};
+    // The users that a row of a relation belongs to.
+    auto owner = [&](const TDbRow& row) -> TUser* {
+        const auto it = index.constFind(row.Int(u"id_uzytkownik"));
+        return it == index.constEnd() ? nullptr : &users[*it];
+    };
 
-    Count();
-    QSqlQuery rights = FConnection->OpenQuery(QStringLiteral("SELECT id_uzytkownik, kod_funkcji, ")
-                                                  + RightsColumns().join(QStringLiteral(", "))
-                                                  + QStringLiteral(" FROM uzytkownik_uprawnienie") + where
-                                                  + QStringLiteral(" ORDER BY id_uzytkownik, kod_funkcji"),
-                                              params);
-    while (rights.next()) {
-        const auto it = index.constFind(ReadInt(rights.value(0)));
-        const TUserPermissions set = ReadRights(rights, 2);
-        if (it != index.constEnd() && !set.isEmpty())
-            users[*it].Permissions.append({ReadString(rights.value(1)), set});
+    TDbRow rights = FConnection->Select(QStringLiteral("SELECT id_uzytkownik, kod_funkcji, ") + RightsColumns()
+                                            + QStringLiteral(" FROM uzytkownik_uprawnienie") + where
+                                            + QStringLiteral(" ORDER BY id_uzytkownik, kod_funkcji"),
+                                        params);
+    while (rights.Next()) {
+        const TUserPermissions set = ReadRights(rights);
+        if (TUser* u = owner(rights); u && !set.isEmpty())
+            u->Permissions.append({rights.Text(u"kod_funkcji"), set});
     }
-    Count();
-    QSqlQuery roles = FConnection->OpenQuery(QStringLiteral("SELECT id_uzytkownik, id_rola FROM uzytkownik_rola") + where
-                                                 + QStringLiteral(" ORDER BY id_uzytkownik, id_rola"),
-                                             params);
-    while (roles.next())
-        if (const auto it = index.constFind(ReadInt(roles.value(0))); it != index.constEnd())
-            users[*it].RoleIds.append(ReadInt(roles.value(1)));
-    Count();
-    QSqlQuery companies = FConnection->OpenQuery(QStringLiteral("SELECT id_uzytkownik, id_firma FROM uzytkownik_firma") + where
-                                                     + QStringLiteral(" ORDER BY id_uzytkownik, id_firma"),
-                                                 params);
-    while (companies.next())
-        if (const auto it = index.constFind(ReadInt(companies.value(0))); it != index.constEnd())
-            users[*it].CompanyIds.append(ReadInt(companies.value(1)));
-    Count();
-    QSqlQuery companyRoles = FConnection->OpenQuery(
+    TDbRow roles = FConnection->Select(QStringLiteral("SELECT id_uzytkownik, id_rola FROM uzytkownik_rola") + where
+                                           + QStringLiteral(" ORDER BY id_uzytkownik, id_rola"),
+                                       params);
+    while (roles.Next())
+        if (TUser* u = owner(roles))
+            u->RoleIds.append(roles.Int(u"id_rola"));
+    TDbRow companies = FConnection->Select(QStringLiteral("SELECT id_uzytkownik, id_firma FROM uzytkownik_firma") + where
+                                               + QStringLiteral(" ORDER BY id_uzytkownik, id_firma"),
+                                           params);
+    while (companies.Next())
+        if (TUser* u = owner(companies))
+            u->CompanyIds.append(companies.Int(u"id_firma"));
+    TDbRow companyRoles = FConnection->Select(
         QStringLiteral("SELECT id_uzytkownik, id_firma, id_rola FROM uzytkownik_rola_firma") + where
             + QStringLiteral(" ORDER BY id_uzytkownik, id_firma, id_rola"),
         params);
-    while (companyRoles.next())
-        if (const auto it = index.constFind(ReadInt(companyRoles.value(0))); it != index.constEnd())
-            users[*it].CompanyRoles.append({ReadInt(companyRoles.value(1)), ReadInt(companyRoles.value(2))});
+    while (companyRoles.Next())
+        if (TUser* u = owner(companyRoles))
+            u->CompanyRoles.append({companyRoles.Int(u"id_firma"), companyRoles.Int(u"id_rola")});
 
     const QList<TUserRole> allRoles = GetRoles(false);
     for (TUser& u : users)
@@ -372,11 +318,10 @@ bool TUserRepository::FindById(qint32 id, TUser& user)
 qint32 TUserRepository::FindIdByLogin(const QString& login)
 {
     const QString wanted = SameLoginKey(login);
-    Count();
-    QSqlQuery q = FConnection->OpenQuery(QStringLiteral("SELECT id, login FROM uzytkownik"));
-    while (q.next())
-        if (SameLoginKey(ReadString(q.value(1))) == wanted)
-            return ReadInt(q.value(0));
+    TDbRow row = FConnection->Select(QStringLiteral("SELECT id, login FROM uzytkownik"));
+    while (row.Next())
+        if (SameLoginKey(row.Text(u"login")) == wanted)
+            return row.Int(u"id");
     return 0;
 }
 
@@ -398,13 +343,11 @@ bool TUserRepository::LoginExists(const QString& login, qint32 excludeId)
 
 int TUserRepository::UserCount()
 {
-    Count();
     return ReadInt(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM uzytkownik")));
 }
 
 int TUserRepository::OtherActiveAdmins(qint32 id)
 {
-    Count();
     return ReadInt(FConnection->GetValue(
         QStringLiteral("SELECT COUNT(*) FROM uzytkownik WHERE administrator = 1 AND aktywny = 1 AND id <> :id"),
         {{QStringLiteral("id"), id}}));
@@ -414,28 +357,25 @@ int TUserRepository::OtherActiveAdmins(qint32 id)
 // checks that follow see a state no other workstation changes until commit.
 void TUserRepository::LockForWrite()
 {
-    Count();
     if (IsSqlServer(*FConnection))
         FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM uzytkownik WITH (TABLOCKX, HOLDLOCK) WHERE 1 = 0"));
     else
         FConnection->ExecSQL(QStringLiteral("UPDATE uzytkownik SET id = id WHERE 1 = 0"));
 }
 
-void TUserRepository::WriteRights(const QString& table, const QString& key, qint32 ownerId, const TFunctionPermissions& rights)
+void TUserRepository::WriteRights(const TDbTable& table, const QString& key, qint32 ownerId,
+                                  const TFunctionPermissions& rights)
 {
-    Count();
-    FConnection->ExecSQL(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + key + QStringLiteral(" = :") + key,
+    FConnection->ExecSQL(QStringLiteral("DELETE FROM ") + table.Name() + QStringLiteral(" WHERE ") + key
+                             + QStringLiteral(" = :") + key,
                          {{key, ownerId}});
-    const QStringList cols = RightsColumns();
-    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + key + QStringLiteral(", kod_funkcji, ")
-                           + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (:") + key
-                           + QStringLiteral(", :kod_funkcji, :") + cols.join(QStringLiteral(", :")) + u')';
     for (const auto& entry : NormalizeFunctionPermissions(rights)) {
-        TSqlParams params{{key, ownerId}, {QStringLiteral("kod_funkcji"), entry.FunctionCode}};
-        for (int i = 0; i < UserPermissionCount; ++i)
-            params.append({cols[i], entry.Permissions.contains(static_cast<TUserPermission>(i)) ? 1 : 0});
-        Count();
-        FConnection->ExecSQL(insert, params);
+        TSqlParams values{{key, ownerId}, {QStringLiteral("kod_funkcji"), entry.FunctionCode}};
+        for (int i = 0; i < UserPermissionCount; ++i) {
+            const auto right = static_cast<TUserPermission>(i);
+            values.append({PermissionColumn(right), entry.Permissions.contains(right)});
+        }
+        table.Insert(*FConnection, values);
     }
 }
 
@@ -478,67 +418,42 @@ void TUserRepository::Save(TUser& user)
             u.CreatedAt = now;
         u.ModifiedAt = now;
 
-        TSqlParams params{
+        const TDbStamp stamp{QString(), now};
+        TSqlParams values{
             {QStringLiteral("login"), u.Login},
-            {QStringLiteral("imie_nazwisko"), SqlTextOrNull(u.FullName)},
-            {QStringLiteral("email"), SqlTextOrNull(u.Email)},
+            {QStringLiteral("imie_nazwisko"), u.FullName},
+            {QStringLiteral("email"), u.Email},
             {QStringLiteral("skrot_hasla"), u.PasswordHash},
-            {QStringLiteral("administrator"), u.IsAdmin ? 1 : 0},
-            {QStringLiteral("aktywny"), u.IsActive ? 1 : 0},
-            {QStringLiteral("wymagana_zmiana_hasla"), u.MustChangePassword ? 1 : 0},
-            {QStringLiteral("uwagi"), SqlTextOrNull(u.Notes)},
-            {QStringLiteral("data_modyfikacji"), TimeOrNull(u.ModifiedAt)},
+            {QStringLiteral("administrator"), u.IsAdmin},
+            {QStringLiteral("aktywny"), u.IsActive},
+            {QStringLiteral("wymagana_zmiana_hasla"), u.MustChangePassword},
+            {QStringLiteral("uwagi"), u.Notes},
             {QStringLiteral("skala_okien"), u.WindowScale},
         };
         if (u.Id == 0) {
-            Count();
             u.Id = ReadInt(FConnection->GetValue(QStringLiteral("SELECT MAX(id) FROM uzytkownik"))) + 1;
-            params.append({QStringLiteral("id"), u.Id});
-            params.append({QStringLiteral("data_utworzenia"), TimeOrNull(u.CreatedAt)});
-            params.append({QStringLiteral("data_ostatniego_logowania"), TimeOrNull(u.LastLoginAt)});
-            Count();
-            FConnection->ExecSQL(QStringLiteral(
-                "INSERT INTO uzytkownik (id, login, imie_nazwisko, email, skrot_hasla, administrator, aktywny, "
-                "wymagana_zmiana_hasla, uwagi, data_utworzenia, data_modyfikacji, data_ostatniego_logowania, skala_okien) "
-                "VALUES (:id, :login, :imie_nazwisko, :email, :skrot_hasla, :administrator, :aktywny, :wymagana_zmiana_hasla, "
-                ":uwagi, :data_utworzenia, :data_modyfikacji, :data_ostatniego_logowania, :skala_okien)"),
-                                 params);
-        } else {
-            params.append({QStringLiteral("id"), u.Id});
-            Count();
-            const int changed = FConnection->ExecSQL(QStringLiteral(
-                "UPDATE uzytkownik SET login = :login, imie_nazwisko = :imie_nazwisko, email = :email, skrot_hasla = :skrot_hasla, "
-                "administrator = :administrator, aktywny = :aktywny, wymagana_zmiana_hasla = :wymagana_zmiana_hasla, "
-                "uwagi = :uwagi, data_modyfikacji = :data_modyfikacji, skala_okien = :skala_okien WHERE id = :id"),
-                                                     params);
-            if (changed == 0)
-                throw EUserError(QStringLiteral("Użytkownik o identyfikatorze %1 nie istnieje - mógł zostać usunięty.").arg(u.Id));
+            values.append({QStringLiteral("id"), u.Id});
+            values.append({QStringLiteral("data_utworzenia"), u.CreatedAt});
+            values.append({QStringLiteral("data_ostatniego_logowania"), u.LastLoginAt});
+            Users.Insert(*FConnection, values, stamp);
+        } else if (Users.Update(*FConnection, u.Id, values, stamp) == 0) {
+            throw EUserError(QStringLiteral("Użytkownik o identyfikatorze %1 nie istnieje - mógł zostać usunięty.").arg(u.Id));
         }
         const TSqlParams idParam{{QStringLiteral("id_uzytkownik"), u.Id}};
-        WriteRights(QStringLiteral("uzytkownik_uprawnienie"), QStringLiteral("id_uzytkownik"), u.Id, u.Permissions);
-        Count();
+        WriteRights(UserRights, QStringLiteral("id_uzytkownik"), u.Id, u.Permissions);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_rola WHERE id_uzytkownik = :id_uzytkownik"), idParam);
-        for (qint32 roleId : u.RoleIds) {
-            Count();
-            FConnection->ExecSQL(QStringLiteral("INSERT INTO uzytkownik_rola (id_uzytkownik, id_rola) VALUES (:id_uzytkownik, :id_rola)"),
-                                 {{QStringLiteral("id_uzytkownik"), u.Id}, {QStringLiteral("id_rola"), roleId}});
-        }
-        Count();
+        for (qint32 roleId : u.RoleIds)
+            UserRoles.Insert(*FConnection, {{QStringLiteral("id_uzytkownik"), u.Id}, {QStringLiteral("id_rola"), roleId}});
         FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_firma WHERE id_uzytkownik = :id_uzytkownik"), idParam);
-        for (qint32 companyId : u.CompanyIds) {
-            Count();
-            FConnection->ExecSQL(QStringLiteral("INSERT INTO uzytkownik_firma (id_uzytkownik, id_firma) VALUES (:id_uzytkownik, :id_firma)"),
+        for (qint32 companyId : u.CompanyIds)
+            UserCompanies.Insert(*FConnection,
                                  {{QStringLiteral("id_uzytkownik"), u.Id}, {QStringLiteral("id_firma"), companyId}});
-        }
-        Count();
-        FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_rola_firma WHERE id_uzytkownik = :id_uzytkownik"), idParam);
-        for (const auto& pair : u.CompanyRoles) {
-            Count();
-            FConnection->ExecSQL(QStringLiteral("INSERT INTO uzytkownik_rola_firma (id_uzytkownik, id_rola, id_firma) "
-                                                "VALUES (:id_uzytkownik, :id_rola, :id_firma)"),
-                                 {{QStringLiteral("id_uzytkownik"), u.Id}, {QStringLiteral("id_rola"), pair.RoleId},
-                                  {QStringLiteral("id_firma"), pair.CompanyId}});
-        }
+        FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_rola_firma WHERE id_uzytkownik = :id_uzytkownik"),
+                             idParam);
+        for (const auto& pair : u.CompanyRoles)
+            UserCompanyRoles.Insert(*FConnection, {{QStringLiteral("id_uzytkownik"), u.Id},
+                                                   {QStringLiteral("id_rola"), pair.RoleId},
+                                                   {QStringLiteral("id_firma"), pair.CompanyId}});
         if (revokeTokens)
             DeleteRememberTokens(u.Id);
     });
@@ -565,7 +480,6 @@ void TUserRepository::Delete(qint32 id)
                                     u"DELETE FROM uzytkownik_firma WHERE id_uzytkownik = :id",
                                     u"DELETE FROM uzytkownik_zapamietanie WHERE id_uzytkownik = :id",
                                     u"DELETE FROM uzytkownik WHERE id = :id"}) {
-            Count();
             FConnection->ExecSQL(QString::fromUtf16(sql), {{QStringLiteral("id"), id}});
         }
     });
@@ -580,12 +494,10 @@ void TUserRepository::ChangePassword(qint32 id, const QString& newPassword)
     // The new hash and the end of the remembered logins belong together: a
     // password change must never leave an old token usable.
     FConnection->RunInTransaction([&] {
-        Count();
-        const int changed = FConnection->ExecSQL(
-            QStringLiteral("UPDATE uzytkownik SET skrot_hasla = :skrot_hasla, wymagana_zmiana_hasla = 0, "
-                           "data_modyfikacji = :data_modyfikacji WHERE id = :id"),
-            {{QStringLiteral("skrot_hasla"), hash}, {QStringLiteral("data_modyfikacji"), QDateTime::currentDateTime()},
-             {QStringLiteral("id"), id}});
+        const int changed = Users.Update(
+            *FConnection, id,
+            {{QStringLiteral("skrot_hasla"), hash}, {QStringLiteral("wymagana_zmiana_hasla"), false}},
+            {QString(), QDateTime::currentDateTime()});
         if (changed == 0)
             throw EUserError(QStringLiteral("Użytkownik o identyfikatorze %1 nie istnieje.").arg(id));
         DeleteRememberTokens(id);
@@ -594,10 +506,9 @@ void TUserRepository::ChangePassword(qint32 id, const QString& newPassword)
 
 void TUserRepository::SetWindowScale(qint32 id, int scale)
 {
-    Count();
-    const int changed = FConnection->ExecSQL(QStringLiteral("UPDATE uzytkownik SET skala_okien = :skala_okien WHERE id = :id"),
-                                             {{QStringLiteral("skala_okien"), IsValidWindowScale(scale) ? scale : 0},
-                                              {QStringLiteral("id"), id}});
+    // A setting of the user's own, not a change of his data: no modification time.
+    const int changed = Users.UpdateNeutral(*FConnection, id,
+                                            {{QStringLiteral("skala_okien"), IsValidWindowScale(scale) ? scale : 0}});
     if (changed == 0)
         throw EUserError(QStringLiteral("Użytkownik o identyfikatorze %1 nie istnieje.").arg(id));
 }
@@ -612,18 +523,10 @@ void TUserRepository::ApplyCompany(TUser& user, qint32 companyId)
 QList<TUserRole> TUserRepository::ReadRoles(const QString& where, qint32 id)
 {
     QList<TUserRole> roles;
-    Count();
-    QSqlQuery q = FConnection->OpenQuery(RoleColumns + where, where.contains(u':') ? TSqlParams{{QStringLiteral("id"), id}} : TSqlParams{});
-    while (q.next()) {
-        TUserRole r;
-        r.Id = ReadInt(q.value(0));
-        r.Name = ReadString(q.value(1));
-        r.Description = ReadString(q.value(2));
-        r.IsActive = ReadInt(q.value(3)) != 0;
-        r.CreatedAt = ReadDateTime(q.value(4));
-        r.ModifiedAt = ReadDateTime(q.value(5));
-        roles.append(r);
-    }
+    TDbRow row = FConnection->Select(Roles.SelectSql() + where,
+                                     where.contains(u':') ? TSqlParams{{QStringLiteral("id"), id}} : TSqlParams{});
+    while (row.Next())
+        roles.append(ReadRoleRow(row));
     return roles;
 }
 
@@ -634,17 +537,16 @@ void TUserRepository::ReadRoleRights(QList<TUserRole>& roles, bool single)
     QHash<qint32, int> index;
     for (int i = 0; i < roles.size(); ++i)
         index.insert(roles[i].Id, i);
-    Count();
-    QSqlQuery q = FConnection->OpenQuery(
-        QStringLiteral("SELECT id_rola, kod_funkcji, ") + RightsColumns().join(QStringLiteral(", "))
-            + QStringLiteral(" FROM rola_uprawnienie") + (single ? QStringLiteral(" WHERE id_rola = :id_rola") : QString())
+    TDbRow row = FConnection->Select(
+        QStringLiteral("SELECT id_rola, kod_funkcji, ") + RightsColumns() + QStringLiteral(" FROM rola_uprawnienie")
+            + (single ? QStringLiteral(" WHERE id_rola = :id_rola") : QString())
             + QStringLiteral(" ORDER BY id_rola, kod_funkcji"),
         single ? TSqlParams{{QStringLiteral("id_rola"), roles.first().Id}} : TSqlParams{});
-    while (q.next()) {
-        const auto it = index.constFind(ReadInt(q.value(0)));
-        const TUserPermissions set = ReadRights(q, 2);
+    while (row.Next()) {
+        const auto it = index.constFind(row.Int(u"id_rola"));
+        const TUserPermissions set = ReadRights(row);
         if (it != index.constEnd() && !set.isEmpty())
-            roles[*it].Permissions.append({ReadString(q.value(1)), set});
+            roles[*it].Permissions.append({row.Text(u"kod_funkcji"), set});
     }
 }
 
@@ -691,27 +593,19 @@ void TUserRepository::SaveRole(TUserRole& role)
         if (!r.CreatedAt.isValid())
             r.CreatedAt = now;
         r.ModifiedAt = now;
-        TSqlParams params{{QStringLiteral("nazwa"), r.Name},
-                          {QStringLiteral("opis"), SqlTextOrNull(r.Description)},
-                          {QStringLiteral("aktywny"), r.IsActive ? 1 : 0},
-                          {QStringLiteral("data_modyfikacji"), TimeOrNull(r.ModifiedAt)}};
+        const TDbStamp stamp{QString(), now};
+        TSqlParams values{{QStringLiteral("nazwa"), r.Name},
+                          {QStringLiteral("opis"), r.Description},
+                          {QStringLiteral("aktywny"), r.IsActive}};
         if (r.Id == 0) {
-            Count();
             r.Id = ReadInt(FConnection->GetValue(QStringLiteral("SELECT MAX(id) FROM rola"))) + 1;
-            params.append({QStringLiteral("id"), r.Id});
-            params.append({QStringLiteral("data_utworzenia"), TimeOrNull(r.CreatedAt)});
-            Count();
-            FConnection->ExecSQL(QStringLiteral("INSERT INTO rola (id, nazwa, opis, aktywny, data_utworzenia, data_modyfikacji) "
-                                                "VALUES (:id, :nazwa, :opis, :aktywny, :data_utworzenia, :data_modyfikacji)"),
-                                 params);
+            values.append({QStringLiteral("id"), r.Id});
+            values.append({QStringLiteral("data_utworzenia"), r.CreatedAt});
+            Roles.Insert(*FConnection, values, stamp);
         } else {
-            params.append({QStringLiteral("id"), r.Id});
-            Count();
-            FConnection->ExecSQL(QStringLiteral("UPDATE rola SET nazwa = :nazwa, opis = :opis, aktywny = :aktywny, "
-                                                "data_modyfikacji = :data_modyfikacji WHERE id = :id"),
-                                 params);
+            Roles.Update(*FConnection, r.Id, values, stamp);
         }
-        WriteRights(QStringLiteral("rola_uprawnienie"), QStringLiteral("id_rola"), r.Id, r.Permissions);
+        WriteRights(RoleRights, QStringLiteral("id_rola"), r.Id, r.Permissions);
     });
     role = r;
 }
@@ -727,25 +621,24 @@ void TUserRepository::DeleteRole(qint32 id)
         if (!holders.isEmpty())
             throw EUserError(QStringLiteral("Rolę \"%1\" mają użytkownicy: %2. Odbierz ją użytkownikom albo oznacz rolę jako nieaktywną.")
                                  .arg(role.Name, holders));
-        Count(2);
-        FConnection->ExecSQL(QStringLiteral("DELETE FROM rola_uprawnienie WHERE id_rola = :id_rola"), {{QStringLiteral("id_rola"), id}});
-        FConnection->ExecSQL(QStringLiteral("DELETE FROM rola WHERE id = :id"), {{QStringLiteral("id"), id}});
+        FConnection->ExecSQL(QStringLiteral("DELETE FROM rola_uprawnienie WHERE id_rola = :id_rola"),
+                             {{QStringLiteral("id_rola"), id}});
+        Roles.Delete(*FConnection, id);
     });
 }
 
 QString TUserRepository::RoleUserNames(qint32 roleId)
 {
     QList<TUser> holders;
-    Count();
-    QSqlQuery q = FConnection->OpenQuery(
+    TDbRow row = FConnection->Select(
         QStringLiteral("SELECT u.login, u.imie_nazwisko FROM uzytkownik u WHERE u.id IN (SELECT r.id_uzytkownik FROM uzytkownik_rola r "
                        "WHERE r.id_rola = :id_rola) OR u.id IN (SELECT f.id_uzytkownik FROM uzytkownik_rola_firma f "
                        "WHERE f.id_rola = :id_rola_firma)"),
         {{QStringLiteral("id_rola"), roleId}, {QStringLiteral("id_rola_firma"), roleId}});
-    while (q.next()) {
+    while (row.Next()) {
         TUser u;
-        u.Login = ReadString(q.value(0));
-        u.FullName = ReadString(q.value(1));
+        u.Login = row.Text(u"login");
+        u.FullName = row.Text(u"imie_nazwisko");
         holders.append(u);
     }
     std::stable_sort(holders.begin(), holders.end(), [](const TUser& a, const TUser& b) { return LoginLess(a.Login, b.Login); });
@@ -772,12 +665,10 @@ TLoginResult TUserRepository::Authenticate(const QString& login, const QString& 
     user.LastLoginAt = QDateTime::currentDateTime();
     if (PasswordNeedsRehash(user.PasswordHash))
         user.PasswordHash = HashPassword(password);
-    Count();
-    FConnection->ExecSQL(QStringLiteral("UPDATE uzytkownik SET data_ostatniego_logowania = :data_ostatniego_logowania, "
-                                        "skrot_hasla = :skrot_hasla WHERE id = :id"),
-                         {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt},
-                          {QStringLiteral("skrot_hasla"), user.PasswordHash},
-                          {QStringLiteral("id"), user.Id}});
+    // Signing in changes no data of the user: no modification time.
+    Users.UpdateNeutral(*FConnection, user.Id,
+                        {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt},
+                         {QStringLiteral("skrot_hasla"), user.PasswordHash}});
     return lrSuccess;
 }
 
@@ -786,18 +677,13 @@ void TUserRepository::CreateRememberToken(qint32 userId, const QString& workstat
     const QString newSelector = UserCrypto::RandomHex(16);
     const QString newSecret = UserCrypto::RandomHex(32);
     const QDateTime now = QDateTime::currentDateTime();
-    Count();
-    FConnection->ExecSQL(
-        QStringLiteral("INSERT INTO uzytkownik_zapamietanie (id_uzytkownik, selektor, skrot_klucza, stanowisko, utworzono, wazny_do, "
-                       "ostatnie_uzycie) VALUES (:id_uzytkownik, :selektor, :skrot_klucza, :stanowisko, :utworzono, :wazny_do, "
-                       ":ostatnie_uzycie)"),
-        {{QStringLiteral("id_uzytkownik"), userId},
-         {QStringLiteral("selektor"), newSelector},
-         {QStringLiteral("skrot_klucza"), UserCrypto::Sha256Hex(newSecret.toUtf8())},
-         {QStringLiteral("stanowisko"), SqlTextOrNull(workstation.trimmed().left(100))},
-         {QStringLiteral("utworzono"), now},
-         {QStringLiteral("wazny_do"), now.addDays(RememberTokenDays)},
-         {QStringLiteral("ostatnie_uzycie"), now}});
+    RememberTokens.Insert(*FConnection, {{QStringLiteral("id_uzytkownik"), userId},
+                                         {QStringLiteral("selektor"), newSelector},
+                                         {QStringLiteral("skrot_klucza"), UserCrypto::Sha256Hex(newSecret.toUtf8())},
+                                         {QStringLiteral("stanowisko"), workstation.trimmed().left(100)},
+                                         {QStringLiteral("utworzono"), now},
+                                         {QStringLiteral("wazny_do"), now.addDays(RememberTokenDays)},
+                                         {QStringLiteral("ostatnie_uzycie"), now}});
     selector = newSelector;
     secret = newSecret;
 }
@@ -808,17 +694,16 @@ TLoginResult TUserRepository::AuthenticateToken(const QString& selector, const Q
     NewUser(user);
     if (selector.trimmed().isEmpty() || secret.trimmed().isEmpty())
         return lrRememberExpired;
-    Count();
-    QSqlQuery q = FConnection->OpenQuery(
-        QStringLiteral("SELECT id_uzytkownik, skrot_klucza, stanowisko, wazny_do FROM uzytkownik_zapamietanie WHERE selektor = :selektor"),
-        {{QStringLiteral("selektor"), selector}});
-    if (!q.next())
+    TDbRow row = FConnection->Select(QStringLiteral("SELECT id_uzytkownik, skrot_klucza, stanowisko, wazny_do "
+                                                    "FROM uzytkownik_zapamietanie WHERE selektor = :selektor"),
+                                     {{QStringLiteral("selektor"), selector}});
+    if (!row.Next())
         return lrRememberExpired;
-    const qint32 userId = ReadInt(q.value(0));
-    const QByteArray storedDigest = ReadString(q.value(1)).toLower().toLatin1();
-    const QString storedStation = ReadString(q.value(2)).trimmed();
-    const QDateTime validTo = ReadDateTime(q.value(3));
-    q.finish();
+    const qint32 userId = row.Int(u"id_uzytkownik");
+    const QByteArray storedDigest = row.Text(u"skrot_klucza").toLower().toLatin1();
+    const QString storedStation = row.Text(u"stanowisko").trimmed();
+    const QDateTime validTo = row.DateTime(u"wazny_do");
+    row.Finish();
 
     const QDateTime now = QDateTime::currentDateTime();
     bool refused = !validTo.isValid() || now > validTo
@@ -835,35 +720,27 @@ TLoginResult TUserRepository::AuthenticateToken(const QString& selector, const Q
     if (!found.IsActive)
         return lrInactive;
     found.LastLoginAt = now;
-    Count(2);
-    FConnection->ExecSQL(QStringLiteral("UPDATE uzytkownik SET data_ostatniego_logowania = :data_ostatniego_logowania WHERE id = :id"),
-                         {{QStringLiteral("data_ostatniego_logowania"), now}, {QStringLiteral("id"), userId}});
-    FConnection->ExecSQL(QStringLiteral("UPDATE uzytkownik_zapamietanie SET wazny_do = :wazny_do, ostatnie_uzycie = :ostatnie_uzycie "
-                                        "WHERE selektor = :selektor"),
-                         {{QStringLiteral("wazny_do"), now.addDays(RememberTokenDays)},
-                          {QStringLiteral("ostatnie_uzycie"), now},
-                          {QStringLiteral("selektor"), selector}});
+    Users.UpdateNeutral(*FConnection, userId, {{QStringLiteral("data_ostatniego_logowania"), now}});
+    RememberTokens.UpdateNeutral(*FConnection, selector,
+                                 {{QStringLiteral("wazny_do"), now.addDays(RememberTokenDays)},
+                                  {QStringLiteral("ostatnie_uzycie"), now}});
     user = found;
     return lrSuccess;
 }
 
 void TUserRepository::DeleteRememberToken(const QString& selector)
 {
-    Count();
-    FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_zapamietanie WHERE selektor = :selektor"),
-                         {{QStringLiteral("selektor"), selector}});
+    RememberTokens.Delete(*FConnection, selector);
 }
 
 void TUserRepository::DeleteRememberTokens(qint32 userId)
 {
-    Count();
     FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_zapamietanie WHERE id_uzytkownik = :id_uzytkownik"),
                          {{QStringLiteral("id_uzytkownik"), userId}});
 }
 
 int TUserRepository::RememberTokenCount(qint32 userId)
 {
-    Count();
     return ReadInt(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM uzytkownik_zapamietanie WHERE id_uzytkownik = :id_uzytkownik"),
                                          {{QStringLiteral("id_uzytkownik"), userId}}));
 }

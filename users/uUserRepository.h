@@ -10,16 +10,14 @@
 // cannot both pass a check that only one of them may pass.
 
 #include "users/uUser.h"
+#include "users/uUserSchema.h"
 
 #include <QString>
 #include <functional>
 
 class TdmDatabase;
 class TDbMigrator;
-
-// Registers the schema steps of the module "Uzytkownicy". Called once at
-// program start.
-void RegisterUserSchemaSteps(TDbMigrator& migrator);
+class TDbTable;
 
 // A check that tells where a user is still referred to (empty when nowhere).
 using TUserUsageCheck = std::function<QString(TdmDatabase& connection, qint32 userId)>;
@@ -84,9 +82,6 @@ public:
     void DeleteRememberTokens(qint32 userId);
     int RememberTokenCount(qint32 userId);
 
-    // Number of statements this repository ran (for checks of batching).
-    qint64 StatementCount() const { return FStatements; }
-
 private:
     struct RelationFilter;
     QList<TUser> ReadUsers(const QString& where, qint32 id);
@@ -96,9 +91,7 @@ private:
     qint32 FindIdByLogin(const QString& login);
     int OtherActiveAdmins(qint32 id);
     void LockForWrite();
-    void WriteRights(const QString& table, const QString& key, qint32 ownerId, const TFunctionPermissions& rights);
-    void Count(int n = 1) { FStatements += n; }
+    void WriteRights(const TDbTable& table, const QString& key, qint32 ownerId, const TFunctionPermissions& rights);
 
     TdmDatabase* FConnection;
-    qint64 FStatements = 0;
 };

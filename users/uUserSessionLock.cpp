@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimeZone>
@@ -111,7 +110,7 @@ TUserSessionLock::TUserSessionLock(TdmDatabase* connection, const QString& produ
         FComputerName = qEnvironmentVariable("COMPUTERNAME").trimmed();
     if (FComputerName.isEmpty())
         FComputerName = QSysInfo::machineHostName();
-    FSqlServer = IsSqlServer(*connection);
+    FSqlServer = connection->Kind() == TDbKind::SqlServer;
     if (!FSqlServer) {
         const QFileInfo file(connection->Connection().databaseName());
         const QString canonical = file.canonicalFilePath();
@@ -310,12 +309,12 @@ TUserSessionInfo TUserSessionLock::SessionInfo(qint32 userId)
 {
     EnsureSchema();
     TUserSessionInfo info;
-    QSqlQuery q = FConnection->OpenQuery(
+    TDbRow row = FConnection->Select(
         QStringLiteral("SELECT komputer, data_startu FROM uzytkownik_sesja WHERE produkt = :produkt AND id_uzytkownik = :id_uzytkownik"),
         {{QStringLiteral("produkt"), FProduct}, {QStringLiteral("id_uzytkownik"), userId}});
-    if (q.next()) {
-        info.ComputerName = ReadString(q.value(0));
-        info.StartedAt = ReadUtc(q.value(1));
+    if (row.Next()) {
+        info.ComputerName = row.Text(u"komputer");
+        info.StartedAt = ReadUtc(row.Value(u"data_startu"));
     }
     return info;
 }
@@ -343,15 +342,15 @@ bool TUserSessionLock::TakeoverRequested(TUserSessionInfo& info)
     if (FUserId == 0)
         return false;
     EnsureSchema();
-    QSqlQuery q = FConnection->OpenQuery(
+    TDbRow row = FConnection->Select(
         QStringLiteral("SELECT przejecie_komputer, przejecie_data, przejecie_administrator FROM uzytkownik_sesja "
                        "WHERE produkt = :produkt AND id_uzytkownik = :id_uzytkownik AND przejecie_data IS NOT NULL"),
         {{QStringLiteral("produkt"), FProduct}, {QStringLiteral("id_uzytkownik"), FUserId}});
-    if (!q.next())
+    if (!row.Next())
         return false;
-    info.ComputerName = ReadString(q.value(0));
-    info.StartedAt = ReadUtc(q.value(1));
-    info.RequestedBy = ReadString(q.value(2));
+    info.ComputerName = row.Text(u"przejecie_komputer");
+    info.StartedAt = ReadUtc(row.Value(u"przejecie_data"));
+    info.RequestedBy = row.Text(u"przejecie_administrator");
     return true;
 }
 
@@ -382,22 +381,22 @@ QList<TUserSessionEntry> TUserSessionLock::Sessions()
         : QStringLiteral("SELECT id_uzytkownik, komputer, data_startu, przejecie_data, CAST(NULL AS VARCHAR(50)) AS login, "
                          "CAST(NULL AS VARCHAR(100)) AS imie_nazwisko FROM uzytkownik_sesja WHERE produkt = :produkt");
     QList<TUserSessionEntry> rows;
-    QSqlQuery q = FConnection->OpenQuery(sql, {{QStringLiteral("produkt"), FProduct}});
-    while (q.next()) {
+    TDbRow row = FConnection->Select(sql, {{QStringLiteral("produkt"), FProduct}});
+    while (row.Next()) {
         TUserSessionEntry e;
-        e.UserId = ReadInt(q.value(0));
-        e.ComputerName = ReadString(q.value(1));
-        e.StartedAt = ReadUtc(q.value(2));
-        e.LogoutRequested = !q.value(3).isNull() && !ReadString(q.value(3)).isEmpty();
-        e.Login = ReadString(q.value(4));
-        const QString fullName = ReadString(q.value(5)).trimmed();
+        e.UserId = row.Int(u"id_uzytkownik");
+        e.ComputerName = row.Text(u"komputer");
+        e.StartedAt = ReadUtc(row.Value(u"data_startu"));
+        e.LogoutRequested = !row.Text(u"przejecie_data").isEmpty();
+        e.Login = row.Text(u"login");
+        const QString fullName = row.Text(u"imie_nazwisko").trimmed();
         e.UserName = !fullName.isEmpty() ? fullName
                      : !e.Login.isEmpty() ? e.Login
                                           : QStringLiteral("Użytkownik ") + QString::number(e.UserId);
         e.IsCurrent = e.UserId == FUserId;
         rows.append(e);
     }
-    q.finish();
+    row.Finish();
     QList<TUserSessionEntry> live;
     for (const auto& e : rows)
         if (IsActive(e.UserId))

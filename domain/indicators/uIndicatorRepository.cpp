@@ -2,17 +2,29 @@
 
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "core/uDbTable.h"
 #include "core/uSqlDialect.h"
 
 #include <QSet>
+#include <optional>
 
 namespace {
 
+using enum TDbColumnKind;
+
 const QString ModuleName = QStringLiteral("Wskazniki");
-const QString Columns = QStringLiteral("id, kod, data_od, wartosc, zrodlo, akt_prawny, wprowadzil, data_wprowadzenia");
-const QString InsertSql = QStringLiteral(
-    "INSERT INTO wskaznik_wartosc (kod, data_od, wartosc, zrodlo, akt_prawny, wprowadzil, data_wprowadzenia) "
-    "VALUES (:kod, :data_od, :wartosc, :zrodlo, :akt_prawny, :wprowadzil, :data_wprowadzenia)");
+
+const TDbTable Values(QStringLiteral("wskaznik_wartosc"),
+                      {{u"id", Int},
+                       {u"kod", Text},
+                       {u"data_od", Date},
+                       {u"wartosc", Money},
+                       {u"zrodlo", Int},
+                       {u"akt_prawny", Text},
+                       {u"wprowadzil", Text},
+                       {u"data_wprowadzenia", DateTime}});
+
+bool IsSupported(TDbKind kind) { return kind == TDbKind::SqlServer || kind == TDbKind::SQLite; }
 
 QString UnsupportedMessage(const QString& provider)
 {
@@ -29,48 +41,47 @@ QString IsoDay(const QDate& date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// A null day is bound as NULL, so that a lookup for it finds nothing.
 QVariant DayParam(const QDate& day)
 {
     return day.isValid() ? QVariant(day) : QVariant(QMetaType(QMetaType::QDate));
 }
 
-QVariant TimeParam(const QDateTime& time)
-{
-    return time.isValid() ? QVariant(time) : QVariant(QMetaType(QMetaType::QDateTime));
-}
-
-TIndicatorValue ReadValue(const QSqlQuery& q)
+TIndicatorValue ReadValue(const TDbRow& r)
 {
     TIndicatorValue v;
-    v.Id = ReadInt(q.value(0));
-    v.Code = ReadString(q.value(1));
-    v.ValidFrom = ReadDate(q.value(2));
-    v.Value = ReadCurrency(q.value(3));
-    v.Source = TIndicatorSourceHelper::FromCode(ReadInt(q.value(4)));
-    v.LegalAct = ReadString(q.value(5));
-    v.EnteredBy = ReadString(q.value(6));
-    v.EnteredAt = ReadDateTime(q.value(7));
+    v.Id = r.Int(u"id");
+    v.Code = r.Text(u"kod");
+    v.ValidFrom = r.Date(u"data_od");
+    v.Value = r.Money(u"wartosc");
+    v.Source = TIndicatorSourceHelper::FromCode(r.Int(u"zrodlo"));
+    v.LegalAct = r.Text(u"akt_prawny");
+    v.EnteredBy = r.Text(u"wprowadzil");
+    v.EnteredAt = r.DateTime(u"data_wprowadzenia");
     return v;
 }
 
-TSqlParams ValueParams(const TIndicatorValue& v)
+// The columns a value writes; the source only on insert (an update keeps it).
+TSqlParams ValueParams(const TIndicatorValue& v, bool withSource)
 {
-    return {
-        TSqlParam(QStringLiteral("kod"), SqlTextOrNull(v.Code)),
-        TSqlParam(QStringLiteral("data_od"), DayParam(v.ValidFrom)),
-        TSqlParam(QStringLiteral("wartosc"), v.Value),
-        TSqlParam(QStringLiteral("zrodlo"), TIndicatorSourceHelper::Code(v.Source)),
-        TSqlParam(QStringLiteral("akt_prawny"), SqlTextOrNull(v.LegalAct)),
-        TSqlParam(QStringLiteral("wprowadzil"), SqlTextOrNull(v.EnteredBy)),
-        TSqlParam(QStringLiteral("data_wprowadzenia"), TimeParam(v.EnteredAt)),
+    TSqlParams params{
+        {QStringLiteral("kod"), v.Code},
+        {QStringLiteral("data_od"), v.ValidFrom},
+        {QStringLiteral("wartosc"), v.Value},
+        {QStringLiteral("akt_prawny"), v.LegalAct},
+        {QStringLiteral("wprowadzil"), v.EnteredBy},
+        {QStringLiteral("data_wprowadzenia"), v.EnteredAt},
     };
+    if (withSource)
+        params.append({QStringLiteral("zrodlo"), TIndicatorSourceHelper::Code(v.Source)});
+    return params;
 }
 
-bool ReadFirst(TdmDatabase& db, const QString& sql, const TSqlParams& params, TIndicatorValue& value)
+bool ReadFirst(TdmDatabase& db, const QString& where, const TSqlParams& params, TIndicatorValue& value)
 {
-    QSqlQuery q = db.OpenQuery(sql, params);
-    if (q.next()) {
-        value = ReadValue(q);
+    TDbRow row = db.Select(Values.SelectSql() + where, params);
+    if (row.Next()) {
+        value = ReadValue(row);
         return true;
     }
     value = TIndicatorValue();
@@ -99,7 +110,7 @@ QList<TLimitValue> IndicatorLimitValues()
 void RegisterIndicatorSchemaSteps(TDbMigrator& migrator)
 {
     migrator.AddProc(ModuleName, 1, QStringLiteral("Tabela wartości wskaźników"), [](TdmDatabase& db) {
-        if (!TIndicatorRepository::IsSupportedProvider(db.ProviderName()))
+        if (!IsSupported(db.Kind()))
             throw EIndicatorError(UnsupportedMessage(db.ProviderName()));
         db.ExecSQL(QStringLiteral("CREATE TABLE wskaznik_wartosc (id ") + SqlIdentityColumn(db, false)
                    + QStringLiteral(", kod ") + SqlStringType(db, 40) + QStringLiteral(" NOT NULL, data_od ")
@@ -142,19 +153,17 @@ TIndicatorRepository::TIndicatorRepository(TdmDatabase* connection) : FConnectio
 {
     if (!connection)
         throw EArgumentNullException(QStringLiteral("Repozytorium wskaźników wymaga połączenia z bazą danych."));
-    if (!IsSupportedProvider(connection->ProviderName()))
+    if (!IsSupported(connection->Kind()))
         throw EIndicatorError(UnsupportedMessage(connection->ProviderName()));
-    FDialect = connection->ProviderName().compare(QString::fromUtf16(ProviderSqlServer), Qt::CaseInsensitive) == 0
-        ? TIndicatorSqlDialect::idSqlServer
-        : TIndicatorSqlDialect::idSQLite;
+    FDialect = connection->Kind() == TDbKind::SqlServer ? TIndicatorSqlDialect::idSqlServer
+                                                        : TIndicatorSqlDialect::idSQLite;
 }
 
 TIndicatorRepository::~TIndicatorRepository() = default;
 
 bool TIndicatorRepository::IsSupportedProvider(const QString& provider)
 {
-    return provider.compare(QString::fromUtf16(ProviderSqlServer), Qt::CaseInsensitive) == 0
-        || provider.compare(QString::fromUtf16(ProviderSqlite), Qt::CaseInsensitive) == 0;
+    return IsSupported(DbKindOfProvider(provider));
 }
 
 bool TIndicatorRepository::SchemaExists() const
@@ -171,39 +180,33 @@ void TIndicatorRepository::CreateSchema()
 
 bool TIndicatorRepository::FindById(qint32 id, TIndicatorValue& value)
 {
-    return ReadFirst(*FConnection,
-                     QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM wskaznik_wartosc WHERE id = :id"),
-                     {TSqlParam(QStringLiteral("id"), id)}, value);
+    return ReadFirst(*FConnection, QStringLiteral(" WHERE id = :id"), {{QStringLiteral("id"), id}}, value);
 }
 
 bool TIndicatorRepository::FindValue(const QString& code, const QDate& day, TIndicatorValue& value)
 {
-    return ReadFirst(*FConnection,
-                     QStringLiteral("SELECT ") + Columns
-                         + QStringLiteral(" FROM wskaznik_wartosc WHERE kod = :kod AND data_od = :data_od"),
-                     {TSqlParam(QStringLiteral("kod"), SqlTextOrNull(NormalizeIndicatorCode(code))),
-                      TSqlParam(QStringLiteral("data_od"), DayParam(day))},
+    return ReadFirst(*FConnection, QStringLiteral(" WHERE kod = :kod AND data_od = :data_od"),
+                     {{QStringLiteral("kod"), SqlTextOrNull(NormalizeIndicatorCode(code))},
+                      {QStringLiteral("data_od"), DayParam(day)}},
                      value);
 }
 
 bool TIndicatorRepository::FindValidAt(const QString& code, const QDate& date, TIndicatorValue& value)
 {
     if (!FValidAtQuery) {
-        const QString where = QStringLiteral("WHERE kod = :kod AND data_od <= :data_od ORDER BY data_od DESC");
-        const QString sql = FDialect == TIndicatorSqlDialect::idSqlServer
-            ? QStringLiteral("SELECT TOP 1 ") + Columns + QStringLiteral(" FROM wskaznik_wartosc ") + where
-            : QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM wskaznik_wartosc ") + where
-                + QStringLiteral(" LIMIT 1");
-        FValidAtQuery = std::make_unique<QSqlQuery>(FConnection->NewQuery(sql));
+        const QString sql = QStringLiteral("SELECT ") + SqlTop(*FConnection, 1) + Values.ColumnList()
+            + QStringLiteral(" FROM wskaznik_wartosc WHERE kod = :kod AND data_od <= :data_od ORDER BY data_od DESC")
+            + SqlLimit(*FConnection, 1);
+        FValidAtQuery = std::make_unique<TDbRow>(FConnection->NewQuery(sql));
     }
-    QSqlQuery& q = *FValidAtQuery;
+    TDbRow& row = *FValidAtQuery;
     try {
-        FConnection->BindValue(q, QStringLiteral(":kod"), SqlTextOrNull(NormalizeIndicatorCode(code)));
-        FConnection->BindValue(q, QStringLiteral(":data_od"), DayParam(date));
-        FConnection->Exec(q);
-        const bool found = q.next();
-        value = found ? ReadValue(q) : TIndicatorValue();
-        q.finish();
+        FConnection->BindValue(row.Query(), QStringLiteral(":kod"), SqlTextOrNull(NormalizeIndicatorCode(code)));
+        FConnection->BindValue(row.Query(), QStringLiteral(":data_od"), DayParam(date));
+        FConnection->Exec(row.Query());
+        const bool found = row.Next();
+        value = found ? ReadValue(row) : TIndicatorValue();
+        row.Finish();
         return found;
     } catch (...) {
         // A statement that failed is prepared again next time.
@@ -215,7 +218,7 @@ bool TIndicatorRepository::FindValidAt(const QString& code, const QDate& date, T
 TIndicatorValues TIndicatorRepository::GetValues(const QString& code)
 {
     const QString normalized = NormalizeIndicatorCode(code);
-    QString sql = QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM wskaznik_wartosc");
+    QString sql = Values.SelectSql();
     TSqlParams params;
     if (!normalized.isEmpty()) {
         sql += QStringLiteral(" WHERE kod = :kod");
@@ -223,9 +226,9 @@ TIndicatorValues TIndicatorRepository::GetValues(const QString& code)
     }
     sql += QStringLiteral(" ORDER BY kod, data_od DESC");
     TIndicatorValues list;
-    QSqlQuery q = FConnection->OpenQuery(sql, params);
-    while (q.next())
-        list.append(ReadValue(q));
+    TDbRow row = FConnection->Select(sql, params);
+    while (row.Next())
+        list.append(ReadValue(row));
     return list;
 }
 
@@ -236,7 +239,7 @@ int TIndicatorRepository::ValueCount()
 
 qint32 TIndicatorRepository::InsertValue(const TIndicatorValue& value)
 {
-    return static_cast<qint32>(FConnection->InsertAndGetId(QStringLiteral("wskaznik_wartosc"), ValueParams(value)));
+    return static_cast<qint32>(Values.InsertAndGetId(*FConnection, ValueParams(value, true)));
 }
 
 void TIndicatorRepository::SaveManual(TIndicatorValue& value)
@@ -268,14 +271,9 @@ void TIndicatorRepository::SaveManual(TIndicatorValue& value)
     if (v.Id == 0) {
         v.Id = InsertValue(v);
     } else {
-        TSqlParams params = ValueParams(v);
-        params.append(TSqlParam(QStringLiteral("id"), v.Id));
-        const int changed = FConnection->ExecSQL(
-            QStringLiteral("UPDATE wskaznik_wartosc SET kod = :kod, data_od = :data_od, wartosc = :wartosc, "
-                           "akt_prawny = :akt_prawny, wprowadzil = :wprowadzil, data_wprowadzenia = "
-                           ":data_wprowadzenia WHERE id = :id AND zrodlo = :zrodlo"),
-            params);
-        if (changed == 0)
+        // Only a manual value is changed, whatever happened to the row meanwhile.
+        const TDbStatus manual{QStringLiteral("zrodlo"), TIndicatorSourceHelper::Code(TIndicatorSource::isManual)};
+        if (Values.UpdateIfStatus(*FConnection, v.Id, manual, ValueParams(v, false), TDbStamp()) == 0)
             throw EIndicatorError(MissingMessage(v.Id));
     }
     TIndicatorValue stored;
@@ -324,7 +322,7 @@ int TIndicatorRepository::InsertCatalogValues(const TIndicatorValues& values)
     for (const TIndicatorValue& stored : GetValues())
         keys.insert(IndicatorValueKey(stored.Code, stored.ValidFrom));
     const QDateTime now = QDateTime::currentDateTime();
-    QSqlQuery insert = FConnection->NewQuery(InsertSql);
+    std::optional<QSqlQuery> insert;
     int count = 0;
     for (const TIndicatorValue& listed : values) {
         TIndicatorValue v = TIndicatorValueHelper::Normalized(listed);
@@ -339,9 +337,13 @@ int TIndicatorRepository::InsertCatalogValues(const TIndicatorValues& values)
         const QString key = IndicatorValueKey(v.Code, v.ValidFrom);
         if (keys.contains(key))
             continue;
-        for (const TSqlParam& p : ValueParams(v))
-            FConnection->BindValue(insert, u':' + p.Name, p.Value);
-        FConnection->Exec(insert);
+        // One statement, prepared once and bound anew for every value.
+        const TDbStatement statement = Values.InsertStatement(ValueParams(v, true), TDbStamp());
+        if (!insert)
+            insert.emplace(FConnection->NewQuery(statement.Sql));
+        for (const TSqlParam& p : statement.Params)
+            FConnection->BindValue(*insert, p.Name, p.Value);
+        FConnection->Exec(*insert);
         keys.insert(key);
         ++count;
     }

@@ -9,9 +9,8 @@
 
 #include <memory>
 
-class QSqlQuery;
-
 class TdmDatabase;
+class TDbRow;
 class TDbMigrator;
 
 enum class TIndicatorSqlDialect { idSqlServer, idSQLite };
@@ -73,5 +72,5 @@ private:
     TIndicatorSqlDialect FDialect = TIndicatorSqlDialect::idSQLite;
     // The lookup on a date runs for every rate of every bill: its statement
     // is prepared once and bound anew on each call.
-    std::unique_ptr<QSqlQuery> FValidAtQuery;
+    std::unique_ptr<TDbRow> FValidAtQuery;
 };

@@ -1,0 +1,59 @@
+#include "core/uDbRow.h"
+
+#include "core/uDataModule.h"
+
+#include <QSqlRecord>
+
+TDbRow::TDbRow(QSqlQuery query) : FQuery(std::move(query)) {}
+
+bool TDbRow::Next()
+{
+    return FQuery.next();
+}
+
+void TDbRow::Finish()
+{
+    FQuery.finish();
+}
+
+int TDbRow::Index(QStringView column) const
+{
+    if (FColumns.isEmpty()) {
+        const QSqlRecord record = FQuery.record();
+        for (int i = 0; i < record.count(); ++i)
+            FColumns << record.fieldName(i);
+    }
+    // A row has a few dozen columns at most: a plain search, no hashing.
+    for (int i = 0; i < FColumns.size(); ++i)
+        if (column.compare(FColumns[i], Qt::CaseInsensitive) == 0)
+            return i;
+    RaiseDatabaseError(
+        EDatabaseError(QStringLiteral("Błąd odczytu z bazy danych: wynik zapytania nie ma kolumny %1.").arg(column),
+                       FQuery.lastQuery()));
+}
+
+QVariant TDbRow::Value(QStringView column) const
+{
+    return FQuery.value(Index(column));
+}
+
+bool TDbRow::IsNull(QStringView column) const
+{
+    const QVariant v = Value(column);
+    return !v.isValid() || v.isNull();
+}
+
+QString TDbRow::Text(QStringView column) const { return ReadString(Value(column)); }
+int TDbRow::Int(QStringView column) const { return ReadInt(Value(column)); }
+qint64 TDbRow::Int64(QStringView column) const { return ReadInt64(Value(column)); }
+bool TDbRow::Bool(QStringView column) const { return ReadBool(Value(column)); }
+Currency TDbRow::Money(QStringView column) const { return ReadCurrency(Value(column)); }
+Currency TDbRow::MoneySum(QStringView column) const { return ReadMoneySum(Value(column)); }
+QDate TDbRow::Date(QStringView column) const { return ReadDate(Value(column)); }
+QDateTime TDbRow::DateTime(QStringView column) const { return ReadDateTime(Value(column)); }
+
+QByteArray TDbRow::Blob(QStringView column) const
+{
+    const QVariant v = Value(column);
+    return v.isNull() ? QByteArray() : v.toByteArray();
+}
