@@ -1,9 +1,8 @@
 // The first days of the program on one real SQLite file, through its own
 // windows: the first start on an empty folder and the choice of the local
-// database, the administrator's forced new password, a second user made by
-// the administrator in the users window, and that user's first sign-in with
-// his own forced new password. The company comes from the companies
-// repository here; its window belongs to the company part of the program.
+// database, the administrator's forced new password, a company added in the
+// company window, a second user made by the administrator in the users
+// window, and that user's first sign-in with his own forced new password.
 //
 // With PELVO_SCREENSHOT_DIR set (and under xvfb-run) every step leaves a
 // picture of its window.
@@ -15,6 +14,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uSessionStart.h"
+#include "core/windows/uCompanyForm.h"
 #include "users/uRememberedLogin.h"
 #include "users/uSessionQueries.h"
 #include "users/windows/uLoginForm.h"
@@ -117,14 +117,18 @@ TEST_F(WholePathTest, FirstStartAdministratorSecondUserAndHisFirstSignIn)
     TUser check;
     EXPECT_EQ(Session.Users->Authenticate(QStringLiteral("Admin"), InitialAdminPassword(), check), lrWrongPassword);
 
-    // 3. A company (its own window is the company part's).
-    TCompany company = NewCompany(ckRevenueRecords);
-    company.ShortName = QStringLiteral("Alfa");
-    company.Name = QStringLiteral("Alfa sp. z o.o.");
-    company.FirstName = QStringLiteral("Jan");
-    company.LastName = QStringLiteral("Nowak");
-    company.Email = QStringLiteral("alfa@example.com");
-    Session.Companies->Save(company);
+    // 3. The administrator adds a company in the company window.
+    TCompany company = NewCompany(ckBusiness);
+    script.Then<TfrmCompany>([&](TfrmCompany* w) {
+        TypeInto(w->edShortName, QStringLiteral("Alfa"));
+        TypeInto(w->edName, QStringLiteral("Alfa sp. z o.o."));
+        TypeInto(w->edNip, QStringLiteral("1234563218"));
+        Snap(w, QStringLiteral("04_nowa_firma"));
+        Click(w->btnSave);
+    });
+    ASSERT_TRUE(TfrmCompany::Execute(company, Session.Companies.get()));
+    ASSERT_TRUE(script.Failures.isEmpty()) << script.Failures.join(u'\n').toStdString();
+    ASSERT_GT(company.Id, 0);
 
     // 4. The administrator adds a user in the users window.
     TfrmUsers users;
@@ -132,7 +136,7 @@ TEST_F(WholePathTest, FirstStartAdministratorSecondUserAndHisFirstSignIn)
     users.SetCompanies(TPelvoSessionQueries::UserCompanies(Session.Companies.get()));
     script.Then<TfrmUsers>([&](TfrmUsers* w) {
         Click(w->AddUserButton());
-        Snap(w, QStringLiteral("06_lista_uzytkownikow"));
+        Snap(w, QStringLiteral("07_lista_uzytkownikow"));
         EXPECT_EQ(w->StatusText(), S(u"Dodano użytkownika ewa."));
         Click(w->findChildren<QPushButton*>().last());  // "Zamknij"
     });
@@ -144,12 +148,12 @@ TEST_F(WholePathTest, FirstStartAdministratorSecondUserAndHisFirstSignIn)
         Click(w->SaveButton());
         EXPECT_EQ(w->StatusText(), S(u"Podaj hasło nowego użytkownika."));
         EXPECT_EQ(w->focusWidget(), w->PasswordEdit());
-        Snap(w, QStringLiteral("04_nowy_uzytkownik_bez_hasla"));
+        Snap(w, QStringLiteral("05_nowy_uzytkownik_bez_hasla"));
         TypeInto(w->PasswordEdit(), QStringLiteral("Start-1"));
         TypeInto(w->PasswordConfirmEdit(), QStringLiteral("Start-1"));
         w->Tabs()->setCurrentWidget(w->RightsTab());
         Click(w->GrantViewButton());
-        Snap(w, QStringLiteral("05_nowy_uzytkownik_uprawnienia"));
+        Snap(w, QStringLiteral("06_nowy_uzytkownik_uprawnienia"));
         Click(w->SaveButton());
     });
     users.exec();
@@ -179,7 +183,7 @@ TEST_F(WholePathTest, FirstStartAdministratorSecondUserAndHisFirstSignIn)
         TypeInto(w->NewPasswordConfirmEdit(), QStringLiteral("Start-1"));
         Click(w->LoginButton());
         EXPECT_EQ(w->StatusText(), S(u"Nowe hasło musi być inne niż dotychczasowe."));
-        Snap(w, QStringLiteral("07_pierwsze_logowanie_uzytkownika"));
+        Snap(w, QStringLiteral("08_pierwsze_logowanie_uzytkownika"));
         w->NewPasswordEdit()->clear();
         w->NewPasswordConfirmEdit()->clear();
         TypeInto(w->NewPasswordEdit(), S(u"Ewa-Żak-2025"));
@@ -248,7 +252,7 @@ TEST_F(WholePathTest, ARememberedLoginIsOfferedAtTheNextStartOfThisComputer)
     script.Then<TfrmLogin>([](TfrmLogin* w) {
         ASSERT_FALSE(w->RememberedGroup()->isHidden());
         EXPECT_EQ(w->RememberedButton()->text(), QStringLiteral("Zaloguj jako Admin"));
-        Snap(w, QStringLiteral("08_zapamietane_logowanie"));
+        Snap(w, QStringLiteral("09_zapamietane_logowanie"));
         Click(w->RememberedButton());
     });
     EXPECT_FALSE(TPelvoApp::StartSession(Session, Modules));
