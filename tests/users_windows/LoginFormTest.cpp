@@ -130,6 +130,10 @@ TEST_F(LoginFormTest, AUserWhoMustChangeHisPasswordGetsThroughOnlyWithADifferent
         EXPECT_FALSE(w->StatusIsError());
         EXPECT_EQ(w->focusWidget(), w->NewPasswordEdit());
 
+        SetNewPassword(*w, QString(), QString());
+        EXPECT_EQ(w->StatusText(), S(u"Podaj nowe hasło."));
+        EXPECT_EQ(w->focusWidget(), w->NewPasswordEdit());
+        EXPECT_EQ(w->Stage(), lsChangePassword);
         SetNewPassword(*w, QStringLiteral("admin"), QStringLiteral("admin"));
         EXPECT_EQ(w->StatusText(), S(u"Nowe hasło musi być inne niż dotychczasowe."));
         EXPECT_EQ(w->focusWidget(), w->NewPasswordEdit());

@@ -111,6 +111,13 @@ void TfrmLogin::TryChangePassword()
         return;
     const QString password = edNewPassword->text();
     const QString repetition = edNewPasswordConfirm->text();
+    // An empty password would let anyone sign in as this user: the change
+    // that is forced on the first sign-in must leave a real one.
+    if (password.isEmpty()) {
+        ShowStatus(QStringLiteral("Podaj nowe hasło."), true);
+        Focus(edNewPassword);
+        return;
+    }
     const TUserValidationResult check = ValidatePasswordPair(password, repetition);
     if (check.HasError()) {
         ShowStatus(check.Message, true);
