@@ -70,8 +70,11 @@ TAppMessageRepository::TAppMessageRepository(TdmDatabase* connection, const QStr
 {
     if (!connection)
         throw EArgumentNullException(QStringLiteral("Wiadomości wymagają połączenia z bazą danych."));
-    if (!IsSupported(DbKindOfProvider(connection->ProviderName(), connection->SpecificOptions())))
-        throw EAppMessageError(UnsupportedMessage(connection->ProviderName()));
+    // Decided by the provider, so that a connection that is not open yet is
+    // judged the same; SQL Server Compact reaches the data module as "SQL
+    // Server" with an option and is named by its own name.
+    if (!IsSupported(connection->Dialect().Kind))
+        throw EAppMessageError(UnsupportedMessage(DatabaseTypeName(connection->Dialect())));
     FProduct = QLocale().toUpper(product.trimmed());
     if (FProduct.isEmpty())
         throw EArgumentException(QStringLiteral("Wiadomości wymagają kodu programu."));
