@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include <openssl/crypto.h>
+
 #include <limits>
 
 namespace {
@@ -184,6 +186,10 @@ void TAppMessageUpdater::StartDownload(IAppMessageServerPtr server, const QByteA
             download.Since = download.Revision = since;
             download.Error = QStringLiteral("Nie wskazano serwera wiadomości Qir.");
         }
+        // The signature check leaves OpenSSL's error state of this thread
+        // behind; a pool thread lives on for other tasks, so it is released
+        // here rather than whenever the pool lets the thread go.
+        OPENSSL_thread_stop();
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
             return;
