@@ -6,6 +6,7 @@
 #include "core/uProgramParameters.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
+#include "messages/uAppMessageRepository.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
@@ -195,10 +196,24 @@ void RegisterTransfersModule(TModuleRegistry& registry)
     });
 }
 
+// Messages from the maker's server: their tables. The window and the
+// notifier take their repository over the session's connection themselves.
+void RegisterMessagesModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("messages"),
+        .SchemaSteps = {{QStringLiteral("Wiadomosci"), RegisterMessageSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services = {},
+        .WindowCommands = {},
+    });
+}
+
 void RegisterModules(TModuleRegistry& registry)
 {
     RegisterCoreModule(registry);
     RegisterUsersModule(registry);
     RegisterIndicatorsModule(registry);
     RegisterTransfersModule(registry);
+    RegisterMessagesModule(registry);
 }

@@ -96,5 +96,6 @@ void RegisterCoreModule(TModuleRegistry& registry);
 void RegisterUsersModule(TModuleRegistry& registry);
 void RegisterIndicatorsModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
+void RegisterMessagesModule(TModuleRegistry& registry);
 // All of them, in that order.
 void RegisterModules(TModuleRegistry& registry);
