@@ -91,7 +91,7 @@ TEST_F(RegistryDatabaseTest, ProgramSchemaModulesRunInTheFixedModuleOrder)
     registry.RegisterSchemaSteps(migrator);
     const QStringList expected{QStringLiteral("Log"),   QStringLiteral("Uzytkownicy"),       QStringLiteral("Firmy"),
                                QStringLiteral("UzytkownicySesje"), QStringLiteral("ParametryProgramu"),
-                               QStringLiteral("Wskazniki"), QStringLiteral("Umowy")};
+                               QStringLiteral("Wskazniki"), QStringLiteral("Umowy"), QStringLiteral("Wiadomosci")};
     QStringList upperCased;
     for (const QString& module : expected)
         upperCased << module.toUpper();
