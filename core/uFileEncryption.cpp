@@ -14,6 +14,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -37,6 +38,8 @@ constexpr std::array<quint8, 32> SecretPartB = {
     0x6b, 0xa0, 0x3c, 0x57, 0xa9, 0x0b, 0xa5, 0x74, 0x3c, 0xdc, 0xdb, 0x47, 0x3c, 0xb8, 0xbb, 0x06,
     0x8a, 0x6e, 0x52, 0x1f, 0xac, 0xd4, 0x78, 0x88, 0x2b, 0xc1, 0x5b, 0x66, 0x84, 0x80, 0xe3, 0x9c};
 
+
+std::atomic<quint32> GIterations{TFileEncryption::DefaultIterations};
 
 [[noreturn]] void RaiseCrypto(const char* step)
 {
@@ -106,6 +109,21 @@ unsigned char* U(char* p) { return reinterpret_cast<unsigned char*>(p); }
 
 }  // namespace
 
+quint32 TFileEncryption::Iterations()
+{
+    return GIterations.load();
+}
+
+void TFileEncryption::SetIterations(quint32 iterations)
+{
+    if (iterations < MinIterations || iterations > MaxIterations)
+        throw ERangeError(QStringLiteral("Liczba iteracji PBKDF2 koperty musi być w zakresie %1..%2 (podano %3).")
+                              .arg(MinIterations)
+                              .arg(MaxIterations)
+                              .arg(iterations));
+    GIterations.store(iterations);
+}
+
 bool TFileEncryption::IsEncrypted(const QByteArray& data)
 {
     return data.size() >= EnvelopeOverhead && std::memcmp(data.constData(), Signature, 4) == 0;
@@ -127,17 +145,18 @@ QByteArray TFileEncryption::Encrypt(const QByteArray& plain, const QByteArray& s
 {
     const QByteArray salt = RandomBytes(SaltSize);
     const QByteArray nonce = RandomBytes(NonceSize);
+    const quint32 iterations = Iterations();
 
     QByteArray out(EnvelopeOverhead + plain.size(), Qt::Uninitialized);
     char* p = out.data();
     std::memcpy(p, Signature, 4);
     p[OffVersion] = char(FormatVersion);
-    PutLe32(p + OffIterations, DefaultIterations);
+    PutLe32(p + OffIterations, iterations);
     std::memcpy(p + OffSalt, salt.constData(), SaltSize);
     std::memcpy(p + OffNonce, nonce.constData(), NonceSize);
 
     TWipedKey key;
-    DeriveKey(secret, p + OffSalt, DefaultIterations, key);
+    DeriveKey(secret, p + OffSalt, iterations, key);
     TCipherCtx ctx = NewGcm(true, key, p + OffNonce);
     int len = 0;
     if (EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(p), HeaderSize) != 1)

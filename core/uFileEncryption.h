@@ -39,6 +39,13 @@ public:
     static constexpr quint32 MinIterations = 100000;
     static constexpr quint32 MaxIterations = 10000000;
 
+    // The iteration count written into new envelopes: DefaultIterations. A
+    // test whose subject is not the count may lower it, never below
+    // MinIterations (readers refuse fewer); ERangeError outside
+    // MinIterations..MaxIterations.
+    static quint32 Iterations();
+    static void SetIterations(quint32 iterations);
+
     // True when the buffer is at least 53 bytes long and begins with "QirE".
     static bool IsEncrypted(const QByteArray& data);
 

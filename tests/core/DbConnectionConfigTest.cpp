@@ -1,5 +1,6 @@
 #include "core/uDbConnectionConfig.h"
 #include "core/uFileEncryption.h"
+#include "tests/common/SmallEnvelopeCost.h"
 
 #include <QCoreApplication>
 #include <QDir>

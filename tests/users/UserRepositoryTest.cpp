@@ -109,7 +109,6 @@ TEST_F(UserRepositoryTest, FreshDatabaseGetsTheAdministratorOnce)
 // creates the administrator, the other finds him.
 TEST_F(UserRepositoryTest, SimultaneousFirstStartsCreateOneAdministrator)
 {
-    SetPasswordHashIterations(DefaultPasswordHashIterations);
     std::atomic<int> created{0};
     QStringList errors;
     std::mutex errorsLock;
@@ -372,7 +371,9 @@ TEST_F(UserRepositoryTest, SignInOutcomes)
 
 TEST_F(UserRepositoryTest, LegacyHashIsReplacedAtSignIn)
 {
-    SetPasswordHashIterations(DefaultPasswordHashIterations);
+    // The replacement takes the program's count, whatever it is set to (the
+    // real count is PasswordHashTest's).
+    SetPasswordHashIterations(2000);
     TUser u;
     u.Login = QStringLiteral("stary");
     u.PasswordHash = LegacyPasswordHash(QStringLiteral("tajne")).toUpper();
@@ -385,7 +386,7 @@ TEST_F(UserRepositoryTest, LegacyHashIsReplacedAtSignIn)
     const QString stored = Scalar(QStringLiteral("SELECT skrot_hasla FROM uzytkownik")).toString();
     TPasswordHashParts parts;
     ASSERT_TRUE(ParsePasswordHash(stored, parts));
-    EXPECT_EQ(parts.Iterations, 600000);
+    EXPECT_EQ(parts.Iterations, 2000);
     EXPECT_TRUE(VerifyPassword(QStringLiteral("tajne"), stored));
     EXPECT_EQ(signedIn.PasswordHash, stored);
 }
