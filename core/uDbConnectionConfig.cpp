@@ -70,25 +70,37 @@ bool HasLineBreak(const QString& s)
 }
 
 // The text of the bytes, by the byte-order mark when there is one, else
-// UTF-8. `valid` is false when the bytes are no text in that encoding or hold
+// UTF-8. `valid` is false when the bytes are no text in that encoding, hold
 // control characters that no INI text has (a damaged envelope whose
-// signature was hit reads like that).
-QString TextOfBytes(const QByteArray& bytes, bool* valid = nullptr)
+// signature was hit reads like that) or half of a character: the UTF-16
+// decoder passes an unpaired surrogate through, and the reading of such a
+// text would find no lines at all.
+QString TextOfBytes(const QByteArray& bytes, bool& valid)
 {
     const auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Default);
     QString text = decoder(bytes);
-    if (valid) {
-        *valid = !decoder.hasError();
-        for (qsizetype i = 0; *valid && i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
-                *valid = false;
-        }
+    valid = !decoder.hasError();
+    for (qsizetype i = 0; valid && i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            valid = false;
+        else if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+            valid = false;
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+[[noreturn]] void RaiseDamaged(const QString& fileName)
+{
+    throw EDbConnectionConfig(
+        QStringLiteral("Plik \"%1\" jest uszkodzony: nie jest zaszyfrowanym plikiem połączeń ani plikiem "
+                       "tekstowym. Przywróć go z kopii albo usuń go i skonfiguruj połączenie ponownie.")
+            .arg(QDir::toNativeSeparators(fileName)));
 }
 
 }  // namespace
@@ -283,25 +295,21 @@ void TDbConnectionConfig::LoadFromFile(const QString& fileName)
             QStringLiteral("Nie można odczytać pliku \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
     QByteArray bytes = file.readAll();
     file.close();
+    // A file whose text is damaged must not pass for an empty list: the
+    // first start would then write a new file over it.
+    bool valid = false;
+    QString text;
     if (TFileEncryption::IsEncrypted(bytes)) {
         QByteArray plain = TFileEncryption::Decrypt(bytes);
-        LoadFromIniText(TextOfBytes(plain));
+        text = TextOfBytes(plain, valid);
         TFileEncryption::SecureWipe(plain);
     } else {
-        // A file that is neither an envelope nor text must not pass for an
-        // empty list: the first start would then write a new file over it.
-        bool valid = false;
-        const QString text = TextOfBytes(bytes, &valid);
-        if (!valid) {
-            TFileEncryption::SecureWipe(bytes);
-            throw EDbConnectionConfig(
-                QStringLiteral("Plik \"%1\" jest uszkodzony: nie jest zaszyfrowanym plikiem połączeń ani plikiem "
-                               "tekstowym. Przywróć go z kopii albo usuń go i skonfiguruj połączenie ponownie.")
-                    .arg(QDir::toNativeSeparators(fileName)));
-        }
-        LoadFromIniText(text);
+        text = TextOfBytes(bytes, valid);
     }
     TFileEncryption::SecureWipe(bytes);
+    if (!valid)
+        RaiseDamaged(fileName);
+    LoadFromIniText(text);
 }
 
 void TDbConnectionConfig::SaveToFile(const QString& fileName) const

@@ -4,6 +4,8 @@
 #include "core/uDataModule.h"
 #include "ui/uAppScale.h"
 
+#include <QStringEncoder>
+
 namespace {
 
 TEST_F(SessionTest, FirstStartMakesTheLocalDatabaseAndASecondStartChangesNothing)
@@ -194,12 +196,32 @@ TEST_F(SessionTest, UnreadableConnectionsFileIsReportedAndKept)
     const QByteArray saved = f.readAll();
     f.close();
 
-    // A byte of the ciphertext, and a byte of the signature (the file then
-    // no longer looks like an envelope at all).
-    for (const qsizetype offset : {saved.size() - 1, qsizetype(0)}) {
-        SCOPED_TRACE(offset);
-        QByteArray bytes = saved;
-        bytes[offset] = char(bytes[offset] ^ 0x01);
+    // A plain UTF-16 file (as an older program or an editor writes it) with
+    // one unpaired surrogate in a password.
+    TDbConnectionConfig plain;
+    TDbConnectionParams withPassword = TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("x.db")));
+    withPassword.Password = QStringLiteral("haslo");
+    plain.AddOrUpdate(withPassword);
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QByteArray loneSurrogate = utf16(plain.ToIniText());
+    const qsizetype at = loneSurrogate.indexOf(QByteArray("h\0a\0s\0l\0o\0", 10));
+    ASSERT_GT(at, 0);
+    loneSurrogate[at] = '\x00';
+    loneSurrogate[at + 1] = '\xD8';
+
+    struct Case { const char* name; QByteArray bytes; };
+    QByteArray changedCipher = saved, changedSignature = saved;
+    changedCipher[saved.size() - 1] = char(changedCipher[saved.size() - 1] ^ 0x01);
+    // The file then no longer looks like an envelope at all.
+    changedSignature[0] = char(changedSignature[0] ^ 0x01);
+    const Case cases[] = {
+        {"a byte of the ciphertext", changedCipher},
+        {"a byte of the signature", changedSignature},
+        {"plain UTF-16 with an unpaired surrogate", loneSurrogate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray& bytes = c.bytes;
         QFile w(Session.ConfigFileName);
         ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
         w.write(bytes);

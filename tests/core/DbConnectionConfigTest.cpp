@@ -162,6 +162,33 @@ TEST(DbConnectionConfig, ReadsPlainIniFilesInAnyOfTheirEncodings)
         EXPECT_EQ(loaded.DefaultName(), Sample().DefaultName());
     }
 
+    // One unpaired surrogate (a half of a character outside the basic
+    // plane, in either place of a pair) makes the file damaged: refused and
+    // left as it is, never read as an empty list.
+    QStringEncoder freshUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray good = QByteArray(freshUtf16(text));
+    ASSERT_TRUE(good.startsWith("\xFF\xFE"));
+    const qsizetype at = good.indexOf(QByteArray("k\0a\0d\0r\0y\0", 10));
+    ASSERT_GT(at, 0);
+    struct Damage { const char* name; char low, high; };
+    for (const Damage& d : {Damage{"high half alone", '\x3D', '\xD8'}, Damage{"low half alone", '\x00', '\xDC'}}) {
+        SCOPED_TRACE(d.name);
+        QByteArray damaged = good;
+        damaged[at] = d.low;
+        damaged[at + 1] = d.high;
+        WriteAll(file, damaged);
+        TDbConnectionConfig loaded;
+        loaded.AddOrUpdate(Params(QStringLiteral("stare")));
+        try {
+            loaded.LoadFromFile(file);
+            FAIL() << "a damaged file was read";
+        } catch (const EDbConnectionConfig& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("jest uszkodzony"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(loaded.Count(), 0);
+        EXPECT_EQ(ReadAll(file), damaged);
+    }
+
     TDbConnectionConfig missing;
     missing.AddOrUpdate(Params(QStringLiteral("stare")));
     missing.LoadFromFile(dir.filePath(QStringLiteral("brak.dat")));
