@@ -3,6 +3,7 @@
 #include "base/uPolishText.h"
 
 #include "base/uLog.h"
+#include "base/uPrivateFiles.h"
 #include "core/uSqlCompactRuntime.h"
 
 #include <QAtomicInteger>
@@ -337,11 +338,15 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
             FLastError = QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(fileName);
             return false;
         }
-        if (!QDir().mkpath(info.absolutePath())) {
+        // A new database holds payroll data: readable by its owner alone,
+        // in a folder of his own when the folder is made here. SQLite gives
+        // its journal the rights of the database file.
+        if (!MakePrivateFolder(info.absolutePath())) {
             FLastError = QStringLiteral("Nie można utworzyć katalogu %1 na plik bazy danych.")
                              .arg(QDir::toNativeSeparators(info.absolutePath()));
             return false;
         }
+        MakePrivateFile(fileName);
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);

@@ -1,5 +1,6 @@
 #include "core/uDbConnectionConfig.h"
 
+#include "base/uPrivateFiles.h"
 #include "core/uFileEncryption.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,12 @@ QString TDbConnectionConfig::DefaultFileName(const QString& executableFileName)
         exe = QCoreApplication::applicationFilePath();
     const QFileInfo info(QFileInfo(exe).absoluteFilePath());
     return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("_Polaczenia.dat");
+}
+
+QString TDbConnectionConfig::ProgramFileName()
+{
+    const QFileInfo beside(DefaultFileName());
+    return ProgramFileLocation(beside.absolutePath(), beside.fileName(), UserConfigFolder());
 }
 
 void TDbConnectionConfig::Clear()
@@ -315,18 +322,28 @@ void TDbConnectionConfig::LoadFromFile(const QString& fileName)
 void TDbConnectionConfig::SaveToFile(const QString& fileName) const
 {
     const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!MakePrivateFolder(folder))
         throw EDbConnectionConfig(QStringLiteral("Nie można utworzyć katalogu \"%1\".").arg(QDir::toNativeSeparators(folder)));
     QByteArray plain = ToIniText().toUtf8();
     const QByteArray envelope = TFileEncryption::Encrypt(plain);
     TFileEncryption::SecureWipe(plain);
 
+    // The file holds passwords: readable by its owner alone. A new file is
+    // made with those rights first, so that the temporary file takes them
+    // over from the start; an existing one keeps the rights it was given.
+    bool created = false;
+    MakePrivateFile(fileName, &created);
     // A temporary file beside the target, flushed and renamed over it.
     QSaveFile file(fileName);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(envelope) == envelope.size() && file.commit();
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && created)
+        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = ok && file.write(envelope) == envelope.size() && file.commit();
     if (!ok) {
         const QString reason = file.errorString();
         file.cancelWriting();
+        if (created)
+            QFile::remove(fileName);
         throw EDbConnectionConfig(
             QStringLiteral("Nie można zapisać pliku \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason));
     }

@@ -2,6 +2,7 @@
 #include "SessionTestSupport.h"
 
 #include "core/uDataModule.h"
+#include "tests/common/FileModes.h"
 #include "ui/uAppScale.h"
 
 #include <QStringEncoder>
@@ -10,6 +11,7 @@ namespace {
 
 TEST_F(SessionTest, FirstStartMakesTheLocalDatabaseAndASecondStartChangesNothing)
 {
+    TestFiles::TUmask usual(022);
     int asked = 0;
     StartupWindows().ChooseDatabase = [&](const QString& text, bool offerMerolt) {
         ++asked;
@@ -24,6 +26,12 @@ TEST_F(SessionTest, FirstStartMakesTheLocalDatabaseAndASecondStartChangesNothing
     ASSERT_TRUE(TPelvoApp::StartSession(Session, Modules));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(QFile::exists(dbFile));
+    // The local database lives in the user's data folder and is his alone;
+    // so is the connections file.
+    EXPECT_EQ(TestFiles::Mode(dbFile), 0600);
+    EXPECT_EQ(TestFiles::Mode(TPelvoApp::DataFolder()), 0700);
+    EXPECT_EQ(TestFiles::Mode(QFileInfo(TPelvoApp::DataFolder()).absolutePath()), 0700);  // "Qir Software"
+    EXPECT_EQ(TestFiles::Mode(Session.ConfigFileName), 0600);
     EXPECT_TRUE(TPelvoApp::IsConnected(Session));
     EXPECT_EQ(Session.ConnectionName, S(u"Pelvo i Płace - baza lokalna"));
     EXPECT_EQ(Session.ConnectionInfo, QStringLiteral("SQLite: ") + dbFile);

@@ -3,6 +3,7 @@
 #include "core/uDbMigrator.h"
 #include "base/uLog.h"
 #include "core/uSqlCompactRuntime.h"
+#include "tests/common/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,7 @@ TEST(DataModuleConnect, RefusalsGiveAReasonInsteadOfRaising)
 
 TEST(DataModuleConnect, ForceCreateMakesFolderAndFileAndReconnectClearsError)
 {
+    TestFiles::TUmask usual(022);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Qir Software/Pelvo/Pelvo.db"));
     TdmDatabase db;
@@ -201,6 +203,15 @@ TEST(DataModuleConnect, ForceCreateMakesFolderAndFileAndReconnectClearsError)
     ASSERT_TRUE(db.Connect(SqliteParams(file, true))) << db.LastError().toStdString();
     EXPECT_TRUE(db.LastError().isEmpty());
     EXPECT_TRUE(QFile::exists(file));
+    // Payroll data: the new file and the folders made for it are the
+    // owner's alone, and so is the journal of a write.
+    EXPECT_EQ(TestFiles::Mode(file), 0600);
+    EXPECT_EQ(TestFiles::Mode(dir.filePath(QStringLiteral("Qir Software"))), 0700);
+    EXPECT_EQ(TestFiles::Mode(dir.filePath(QStringLiteral("Qir Software/Pelvo"))), 0700);
+    db.StartTransaction();
+    db.ExecSQL(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    EXPECT_EQ(TestFiles::Mode(file + QStringLiteral("-journal")), 0600);
+    db.Commit();
     EXPECT_TRUE(IsSqlite(db));
     EXPECT_EQ(db.ProviderName(), QStringLiteral("SQLite"));
     db.Disconnect();

@@ -1,5 +1,6 @@
 #include "core/uDbConnectionConfig.h"
 #include "core/uFileEncryption.h"
+#include "tests/common/FileModes.h"
 #include "tests/common/SmallEnvelopeCost.h"
 
 #include <QCoreApplication>
@@ -90,10 +91,16 @@ TEST(DbConnectionConfig, WritesTheIniLayout)
 
 TEST(DbConnectionConfig, SaveThenLoadGivesTheSameListAndAChangedByteIsRefused)
 {
+    TestFiles::TUmask usual(022);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("nowy/Pelvo_Polaczenia.dat"));  // folder made on save
     const TDbConnectionConfig saved = Sample();
     saved.SaveToFile(file);
+    // It holds SQL Server passwords: the owner's alone, the new folder too.
+    EXPECT_EQ(TestFiles::Mode(file), 0600);
+    EXPECT_EQ(TestFiles::Mode(dir.filePath(QStringLiteral("nowy"))), 0700);
+    saved.SaveToFile(file);
+    EXPECT_EQ(TestFiles::Mode(file), 0600);
 
     const QByteArray bytes = ReadAll(file);
     ASSERT_TRUE(TFileEncryption::IsEncrypted(bytes));

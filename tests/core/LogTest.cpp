@@ -1,5 +1,6 @@
 #include "base/uException.h"
 #include "core/uLogTable.h"
+#include "tests/common/FileModes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -269,6 +270,19 @@ TEST_F(LogTest, WritesRowsOnlyThroughAnOpenAttachedConnectionOfItsThread)
     const QByteArray bytes = Content();
     for (const char* t : {"przed podłączeniem", "z innego wątku", "wyłączone", "po zamknięciu"})
         EXPECT_TRUE(bytes.contains(t)) << t;
+}
+
+// The log names users, companies and what they did: a new file and the
+// folders made for it are the owner's alone.
+TEST_F(LogTest, NewFileAndFolderAreTheOwnersAlone)
+{
+    TestFiles::TUmask usual(022);
+    const QString file = FDir.filePath(QStringLiteral("Qir Software/Pelvo/Pelvo.log"));
+    SetLogFileName(file);
+    LogInfo(QStringLiteral("pierwszy wpis"));
+    EXPECT_EQ(TestFiles::Mode(file), 0600);
+    EXPECT_EQ(TestFiles::Mode(FDir.filePath(QStringLiteral("Qir Software"))), 0700);
+    EXPECT_EQ(TestFiles::Mode(FDir.filePath(QStringLiteral("Qir Software/Pelvo"))), 0700);
 }
 
 TEST_F(LogTest, DefaultFileIsBesideTheExecutableAndNamedAfterIt)
