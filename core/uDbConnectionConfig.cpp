@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -94,6 +95,56 @@ QString TextOfBytes(const QByteArray& bytes, bool& valid)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+// The last envelope of a connections file that this process read or wrote,
+// with the text inside. One start reads the file several times (whether it
+// names a default connection, which one, whether its SQL Server database is
+// missing) and may write it once; deciphering derives a key of 600,000
+// rounds every time, which took two thirds of the start. The same bytes
+// under the same file secret hold the same text, so a repeated reading takes
+// it from here.
+class TLastEnvelope {
+public:
+    ~TLastEnvelope() { Clear(); }
+    bool Find(const QByteArray& envelope, const QByteArray& secretId, QByteArray& plain) const
+    {
+        QMutexLocker lock(&FLock);
+        if (FEnvelope.isEmpty() || FEnvelope != envelope || FSecretId != secretId)
+            return false;
+        plain = FPlain;
+        plain.detach();
+        return true;
+    }
+    void Keep(const QByteArray& envelope, const QByteArray& secretId, const QByteArray& plain)
+    {
+        QMutexLocker lock(&FLock);
+        TFileEncryption::SecureWipe(FPlain);
+        FEnvelope = envelope;
+        FSecretId = secretId;
+        FPlain = plain;
+        FPlain.detach();
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&FLock);
+        TFileEncryption::SecureWipe(FPlain);
+        FPlain.clear();
+        FEnvelope.clear();
+        FSecretId.clear();
+    }
+
+private:
+    mutable QMutex FLock;
+    QByteArray FEnvelope;
+    QByteArray FSecretId;
+    QByteArray FPlain;
+};
+
+TLastEnvelope& LastEnvelope()
+{
+    static TLastEnvelope last;
+    return last;
 }
 
 [[noreturn]] void RaiseDamaged(const QString& fileName)
@@ -307,7 +358,12 @@ void TDbConnectionConfig::LoadFromFile(const QString& fileName)
     bool valid = false;
     QString text;
     if (TFileEncryption::IsEncrypted(bytes)) {
-        QByteArray plain = TFileEncryption::Decrypt(bytes);
+        const QByteArray secretId = TFileEncryption::FileSecretFingerprint();
+        QByteArray plain;
+        if (!LastEnvelope().Find(bytes, secretId, plain)) {
+            plain = TFileEncryption::Decrypt(bytes);
+            LastEnvelope().Keep(bytes, secretId, plain);
+        }
         text = TextOfBytes(plain, valid);
         TFileEncryption::SecureWipe(plain);
     } else {
@@ -326,6 +382,7 @@ void TDbConnectionConfig::SaveToFile(const QString& fileName) const
         throw EDbConnectionConfig(QStringLiteral("Nie można utworzyć katalogu \"%1\".").arg(QDir::toNativeSeparators(folder)));
     QByteArray plain = ToIniText().toUtf8();
     const QByteArray envelope = TFileEncryption::Encrypt(plain);
+    LastEnvelope().Keep(envelope, TFileEncryption::FileSecretFingerprint(), plain);
     TFileEncryption::SecureWipe(plain);
 
     // The file holds passwords: readable by its owner alone. A new file is

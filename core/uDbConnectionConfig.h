@@ -62,7 +62,8 @@ public:
     static QString ProgramFileName();
 
     // Replaces the list and the default with the file's content. A missing file
-    // gives an empty list. An enveloped file that cannot be deciphered or
+    // gives an empty list. The envelope last read or written by this process
+    // is deciphered once: the same bytes read again take the text kept then. An enveloped file that cannot be deciphered or
     // authenticated raises EFileEncryption (the list stays empty, the file is
     // not touched); a file that cannot be read, or a file that is neither an
     // envelope nor text (e.g. an envelope with a damaged signature), raises

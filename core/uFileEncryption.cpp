@@ -3,6 +3,7 @@
 #include "base/uLog.h"
 #include "platform/uSettingsStore.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <openssl/core_names.h>
@@ -40,6 +41,7 @@ constexpr std::array<quint8, 32> SecretPartB = {
 
 
 std::atomic<quint32> GIterations{TFileEncryption::DefaultIterations};
+std::atomic<quint64> GEnvelopeKeys{0};
 
 [[noreturn]] void RaiseCrypto(const char* step)
 {
@@ -82,6 +84,7 @@ quint32 GetLe32(const char* p)
 
 void DeriveKey(const QByteArray& secret, const char* salt, quint32 iterations, TWipedKey& key)
 {
+    GEnvelopeKeys.fetch_add(1);
     QByteArray derived = TFileEncryption::Pbkdf2Sha256(secret, QByteArray(salt, TFileEncryption::SaltSize),
                                                        iterations, TFileEncryption::KeySize);
     std::memcpy(key.Bytes.data(), derived.constData(), key.Bytes.size());
@@ -280,6 +283,17 @@ QByteArray TFileEncryption::FileSecret()
     for (int i = 0; i < KeySize; ++i)
         secret[i] = char(SecretPartA[size_t(i)] ^ SecretPartB[size_t(i)]);
     return secret;
+}
+
+QByteArray TFileEncryption::FileSecretFingerprint()
+{
+    TWipedBytes secret{FileSecret()};
+    return QCryptographicHash::hash(secret.Bytes, QCryptographicHash::Sha256);
+}
+
+quint64 TFileEncryption::EnvelopeKeyDerivations()
+{
+    return GEnvelopeKeys.load();
 }
 
 QString TFileEncryption::FileSecretSettingKey()

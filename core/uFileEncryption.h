@@ -75,6 +75,14 @@ public:
     // sibling program stay readable.
     static QString FileSecretSettingKey();
 
+    // A fingerprint of the file secret in force (SHA-256 of it): tells
+    // whether the secret changed without revealing it.
+    static QByteArray FileSecretFingerprint();
+
+    // How many envelope keys this process has derived (each one costs the
+    // envelope's iteration count); for the start's bookkeeping and the tests.
+    static quint64 EnvelopeKeyDerivations();
+
     // Overwrites the buffer's bytes with zeros (in place, not optimised away).
     static void SecureWipe(QByteArray& data);
 

@@ -2,6 +2,7 @@
 #include "SessionTestSupport.h"
 
 #include "core/uDataModule.h"
+#include "core/uFileEncryption.h"
 #include "tests/common/FileModes.h"
 #include "ui/uAppScale.h"
 
@@ -89,6 +90,41 @@ TEST_F(SessionTest, WithoutASignInWindowTheStartEndsWithTheDatabaseReady)
     EXPECT_TRUE(log.contains(S(u"[OSTRZEŻENIE] Utworzono konto administratora Admin - hasło trzeba zmienić przy "
                                u"pierwszym logowaniu.")));
     EXPECT_FALSE(log.contains(S(u"Program zamknięty")));
+}
+
+// Deciphering the connections file derives a key of 600,000 rounds, most
+// of a start's time: a start does it once, however often it reads the file.
+TEST_F(SessionTest, AStartDerivesTheConnectionsFileKeyOnce)
+{
+    // The first start writes the file and connects with what it wrote.
+    quint64 before = TFileEncryption::EnvelopeKeyDerivations();
+    ASSERT_TRUE(TPelvoApp::StartSession(Session, Modules));
+    EXPECT_EQ(TFileEncryption::EnvelopeKeyDerivations() - before, 1u);
+    EndSession();
+
+    // A file this process has not seen (as at every later start of the
+    // program): read once, for the question whether it names a connection,
+    // the connection and, when connecting fails, the check of a missing
+    // database.
+    auto writeUnseen = [&](const TDbConnectionParams& params) {
+        TDbConnectionConfig config;
+        config.AddOrUpdate(params);
+        QFile file(ConfigFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(TFileEncryption::Encrypt(config.ToIniText().toUtf8()));
+    };
+    writeUnseen(TPelvoApp::LocalDatabaseParams(TPelvoApp::LocalDatabaseFile()));
+    before = TFileEncryption::EnvelopeKeyDerivations();
+    ASSERT_TRUE(TPelvoApp::StartSession(Session, Modules));
+    EXPECT_EQ(TFileEncryption::EnvelopeKeyDerivations() - before, 1u);
+    EndSession();
+
+    TDbConnectionParams missing = TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("brak/baza.db")));
+    missing.SpecificOptions.clear();
+    writeUnseen(missing);
+    before = TFileEncryption::EnvelopeKeyDerivations();
+    EXPECT_FALSE(TPelvoApp::StartSession(Session, Modules));
+    EXPECT_EQ(TFileEncryption::EnvelopeKeyDerivations() - before, 1u);
 }
 
 TEST_F(SessionTest, QuittingTheFirstStartChoiceEndsTheStart)
