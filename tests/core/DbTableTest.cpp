@@ -355,7 +355,9 @@ TEST_F(DbTableTest, AFailedStatementKeepsItsSqlForTheLogAndOutOfTheMessage)
         EXPECT_EQ(e.Statement(), sql);
         EXPECT_TRUE(e.Details().contains(sql)) << e.Details().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("INSERT INTO")));
-        EXPECT_TRUE(e.message().contains(QStringLiteral("NOT NULL"))) << e.message().toStdString();
+        // The user reads a Polish sentence; SQLite's own words are for the log.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Zapis narusza regułę bazy danych"))) << e.message().toStdString();
+        EXPECT_TRUE(e.Details().contains(QStringLiteral("NOT NULL"))) << e.Details().toStdString();
     }
     const QString log = LogText();
     EXPECT_TRUE(log.contains(QStringLiteral("[BŁĄD]")));
