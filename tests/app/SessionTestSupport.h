@@ -13,6 +13,7 @@
 #include "core/uSessionStart.h"
 #include "tests/common/SmallEnvelopeCost.h"
 #include "users/uPasswordHash.h"
+#include "tests/common/TestLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,7 +42,7 @@ protected:
         StartupUi() = FSavedUi;
         StartupWindows() = FSavedWindows;
         SetPasswordHashIterations(DefaultPasswordHashIterations);
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
         qputenv("HOME", FOldHome);
     }
     QString ConfigFile() const { return Dir.filePath(QStringLiteral("Pelvo_Polaczenia.dat")); }

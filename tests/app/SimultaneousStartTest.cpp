@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -31,6 +32,9 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(ChildEnv), database + u'|' + goFile);
+        // What the other program leaves in its temporary folder (it may end
+        // without cleaning up, as a crashed program does) goes with this one.
+        env.insert(QStringLiteral("TMPDIR"), FTemp.path());
         FProcess.setProcessEnvironment(env);
         FProcess.start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--gtest_also_run_disabled_tests"),
@@ -68,6 +72,7 @@ public:
     const QByteArray& Output() const { return FOutput; }
 
 private:
+    QTemporaryDir FTemp;
     QProcess FProcess;
     QByteArray FOutput;
 };

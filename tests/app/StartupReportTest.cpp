@@ -27,6 +27,7 @@ protected:
         SessionTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(Bin()));
         ASSERT_TRUE(QDir().mkpath(Run()));
+        ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("tmp"))));
         ASSERT_TRUE(QFile::setPermissions(Run(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                      QFileDevice::ExeOther));
@@ -48,6 +49,8 @@ protected:
         // A runtime folder that others may read makes Qt complain (in
         // English); the complaint belongs in the log, not on the terminal.
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Run());
+        // Qt then makes a runtime folder of its own in the temporary folder.
+        env.insert(QStringLiteral("TMPDIR"), Dir.filePath(QStringLiteral("tmp")));
         p.setProcessEnvironment(env);
         p.start(Exe(), {});
         TRun run;

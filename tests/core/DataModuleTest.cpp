@@ -4,6 +4,7 @@
 #include "base/uLog.h"
 #include "core/uSqlCompactRuntime.h"
 #include "tests/common/FileModes.h"
+#include "tests/common/TestLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -660,7 +661,7 @@ TEST(SqlServer, FailingStepRollsBackItsTable)
     EXPECT_EQ(ReadInt(db.GetValue(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = :m"),
                                   {{QStringLiteral("m"), module}})),
               0);
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/common/ExpectError.h"
 #include "tests/common/TestMoney.h"
 #include "tests/core/TempSqlite.h"
+#include "tests/common/TestLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ protected:
         ASSERT_TRUE(Db.Connect(NewSqliteParams(Dir.filePath(QStringLiteral("kit.db"))))) << Db.LastError().toStdString();
         Db.ExecSQL(BonusesDdl);
     }
-    void TearDown() override { SetLogFileName(QString()); }
+    void TearDown() override { SetLogFileName(TestMainLogFile()); }
 
     qint64 AddBonus(const QString& name, Currency amount)
     {

@@ -1,6 +1,7 @@
 #include "base/uException.h"
 #include "core/uLogTable.h"
 #include "tests/common/FileModes.h"
+#include "tests/common/TestLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ protected:
         ClearLogConnection();
         SetLogToDatabase(true);
         SetLogRetryDelayMs(250);
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
     }
     QByteArray Content() const
     {
@@ -287,7 +288,7 @@ TEST_F(LogTest, NewFileAndFolderAreTheOwnersAlone)
 
 TEST_F(LogTest, DefaultFileIsBesideTheExecutableAndNamedAfterIt)
 {
-    SetLogFileName(QString());
+    SetLogFileName(QString());  // nothing is written here: the name alone is checked
     EXPECT_EQ(LogProgramName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     EXPECT_EQ(LogFileName(), QCoreApplication::applicationDirPath() + u'/' + LogProgramName() + QStringLiteral(".log"));
 }

@@ -3,6 +3,7 @@
 #include "base/uLog.h"
 #include "users/uPasswordHash.h"
 #include "tests/common/ExpectError.h"
+#include "tests/common/TestLog.h"
 
 #include <QFile>
 
@@ -565,7 +566,7 @@ TEST_F(UserRepositoryTest, NoSecretReachesTheLog)
         SCOPED_TRACE(secretText.toStdString());
         EXPECT_FALSE(text.contains(secretText));
     }
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 }  // namespace

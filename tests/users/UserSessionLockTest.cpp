@@ -3,14 +3,15 @@
 #include "base/uDateTexts.h"
 #include "base/uLog.h"
 #include "tests/common/FileModes.h"
+#include "tests/common/TestLog.h"
 #include "users/uPasswordHash.h"
-
-#include <QElapsedTimer>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,6 +34,9 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(ChildEnv, fileName + u'|' + QString::number(userId) + u'|' + mode);
+        // What the other program leaves in its temporary folder (it may end
+        // without cleaning up, as a crashed program does) goes with this one.
+        env.insert(QStringLiteral("TMPDIR"), FTemp.path());
         FProcess.setProcessEnvironment(env);
         FProcess.setProcessChannelMode(QProcess::SeparateChannels);
         FProcess.start(QCoreApplication::applicationFilePath(),
@@ -70,6 +74,7 @@ public:
     const QByteArray& Output() const { return FOutput; }
 
 private:
+    QTemporaryDir FTemp;
     QProcess FProcess;
     QByteArray FOutput;
 };
@@ -306,7 +311,7 @@ TEST_F(UserSessionLockTest, DatabaseFailureDuringTheCheckLetsTheUserIn)
     QFile log(logDir.filePath(QStringLiteral("test.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Nie udało się sprawdzić, czy użytkownik anna jest już zalogowany: ")));
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 TEST_F(UserSessionLockTest, SessionsWithoutTheUserTable)
