@@ -1,5 +1,6 @@
 #include "app/uProgramEntry.h"
 
+#include "app/uCompanySelection.h"
 #include "app/uModuleRegistry.h"
 #include "app/uPelvoSession.h"
 #include "app/uStartupReport.h"
@@ -30,6 +31,7 @@ int RunProgram()
     QApplication::setOrganizationName(QStringLiteral("Qir Software"));
     QApplication::setApplicationVersion(QStringLiteral(PELVO_VERSION));
     BindStartupDialogs();
+    BindCompanySelection();
     BindStartupReport();
 
     int exitCode = 0;

@@ -1,0 +1,82 @@
+#pragma once
+// The company dialog: a new company or the data of a stored one (kind, names,
+// identifiers, owner, addresses, start of business). It checks the entries
+// with the company rules, stores the company through the repository and hands
+// the stored record back; refusals stay in its status line with the entries
+// as typed and the field at fault focused.
+
+#include "core/uCompany.h"
+#include "ui/uAppCodeForm.h"
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TAppDateEdit;
+class TCompanyRepository;
+
+// Fills the company (holding the dialog's values, the NIP included) from
+// public registers; true when it found something. The message is shown
+// either way.
+using TCompanyRegistryLookupFunc = std::function<bool(TCompany& company, QString& message)>;
+
+class TfrmCompany : public TAppCodeForm {
+    Q_OBJECT
+public:
+    explicit TfrmCompany(QWidget* owner = nullptr);
+
+    // Shows the dialog modally for the company; true with `company` replaced by
+    // the stored record when the user saved it, otherwise `company` stays.
+    static bool Execute(TCompany& company, TCompanyRepository* repository,
+                        const TCompanyRegistryLookupFunc& registryLookup = {}, QWidget* owner = nullptr);
+
+    // Shows the company; the repository (not owned) may be none, and the
+    // company is then handed back unstored.
+    void Initialize(const TCompany& company, TCompanyRepository* repository);
+    // The company as the fields describe it, cleaned as for storage.
+    TCompany EditedCompany() const;
+    // Checks and stores; false with the refusal in the status line. Errors
+    // other than the company rules' pass on.
+    bool Save();
+    bool FetchFromRegistry();
+    void FocusField(TCompanyField field);
+    QWidget* FieldControl(TCompanyField field) const;
+
+    const TCompany& Company() const { return FCompany; }
+    const TCompanyRegistryLookupFunc& RegistryLookup() const { return FRegistryLookup; }
+    // The registry button shows exactly while a function is set.
+    void SetRegistryLookup(const TCompanyRegistryLookupFunc& lookup);
+
+    QComboBox* cbKind = nullptr;
+    QLineEdit* edShortName = nullptr;
+    QLineEdit* edName = nullptr;
+    QLineEdit* edNip = nullptr;
+    QLineEdit* edRegon = nullptr;
+    QLineEdit* edBdo = nullptr;
+    QLineEdit* edEmail = nullptr;
+    TAppDateEdit* deStartDate = nullptr;
+    QPushButton* btnFetchRegistry = nullptr;
+    QLineEdit* edFirstName = nullptr;
+    QLineEdit* edLastName = nullptr;
+    TAppDateEdit* deBirthDate = nullptr;
+    QLineEdit* edPhone = nullptr;
+    QLineEdit* edAddressLine1 = nullptr;
+    QLineEdit* edAddressLine2 = nullptr;
+    QLineEdit* edCorrAddressLine1 = nullptr;
+    QLineEdit* edCorrAddressLine2 = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    QWidget* InitialFocusControl() override;
+
+private:
+    void ShowCompany(const TCompany& company);
+    void UpdateKindFields();
+    TCompanyKind SelectedKind() const;
+
+    TCompany FCompany;
+    TCompanyRepository* FRepository = nullptr;
+    TCompanyRegistryLookupFunc FRegistryLookup;
+    bool FUpdating = false;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The window in which the signed-in user chooses the company he works on: the
+// companies he may access, the identity of the focused one, adding a company
+// and editing the listed one's data in the company dialog. Companies added
+// here stay listed for the rest of the showing even where the filter would
+// leave them out.
+
+#include "core/uCompany.h"
+#include "core/windows/uCompanyForm.h"
+#include "ui/uAppCodeForm.h"
+#include "ui/uAppGridRecords.h"
+
+#include <QList>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class TCompanyRepository;
+
+// Lets the user edit and store the company; true when it was stored, the
+// record then holding the stored values (a new company's id included).
+using TCompanyEditFunc = std::function<bool(TCompany& company)>;
+
+class TfrmCompanySelect : public TAppCodeForm {
+    Q_OBJECT
+public:
+    explicit TfrmCompanySelect(QWidget* owner = nullptr);
+
+    // Shows the window modally over the repository's companies that pass the
+    // filter (all without one), the company of `company`'s id focused. True
+    // with `company` set to the chosen one; otherwise `company` stays.
+    static bool Execute(TCompanyRepository* repository, TCompany& company,
+                        const TCompanyRegistryLookupFunc& registryLookup = {}, const TCompanyFilterFunc& filter = {},
+                        QWidget* owner = nullptr);
+
+    void Initialize(TCompanyRepository* repository, qint32 selectedId);
+    void LoadCompanies(qint32 selectedId);
+    bool SelectById(qint32 id);
+    bool SelectedCompany(TCompany& company) const;
+    void UpdateInfo();
+    bool AddCompany();
+    bool EditSelected();
+    bool ConfirmSelection();
+    // E-mail of a revenue-records company, otherwise "NIP " and the NIP grouped.
+    static QString IdentityText(const TCompany& company);
+
+    const TCompanies& Companies() const { return FCompanies; }
+    int HiddenCount() const { return FHiddenCount; }
+    TCompanyEditFunc EditCompany;
+    TCompanyRegistryLookupFunc RegistryLookup;
+    TCompanyFilterFunc Filter;
+
+    TAppGrid* grdCompanies = nullptr;
+    TAppGridView* tvCompanies = nullptr;
+    QPushButton* btnNew = nullptr;
+    QPushButton* btnEdit = nullptr;
+    QLabel* lblInfo = nullptr;
+    QPushButton* btnSelect = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    QWidget* InitialFocusControl() override;
+
+protected:
+    // Enter selects, as "Wybierz" does, also while that button is disabled:
+    // the window then says what is missing.
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool EditAndReload(TCompany company, const QString& statusFormat);
+    void SetInfo(const QString& text, const QColor& color);
+
+    TCompanyRepository* FRepository = nullptr;
+    TCompanies FCompanies;
+    QList<qint32> FAddedIds;
+    int FHiddenCount = 0;
+    TAppGridColumns<TCompany> FColumns;
+};
