@@ -1,11 +1,15 @@
 #include "app/uModuleRegistry.h"
 
 #include "app/uPelvoSession.h"
+#include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uProgramParameters.h"
+#include "domain/indicators/uContractRates.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
+#include "domain/indicators/uPayrollRates.h"
+#include "payroll/storage/uPayrollRepository.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
@@ -183,6 +187,29 @@ void RegisterIndicatorsModule(TModuleRegistry& registry)
     });
 }
 
+// Civil-law contracts: their tables, and the payroll repository, which owns
+// the contract repository (the session's Contracts). Both rate providers ask
+// the session for its indicator service when they are used.
+void RegisterContractsModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("contracts"),
+        .SchemaSteps = {{QStringLiteral("Umowy"), [](TDbMigrator& m) { RegisterCivilContractSchemaSteps(m); }}},
+        .ProgramFunctions = {},
+        .Services =
+            [](TPelvoSession& s) {
+                if (!s.Payroll) {
+                    const TIndicatorServiceFunc indicators = [&s] { return s.Indicators.get(); };
+                    s.Payroll = std::make_shared<TPayrollRepository>(
+                        s.Database.get(), std::make_shared<TIndicatorPayrollRates>(indicators),
+                        std::make_shared<TIndicatorContractRates>(indicators));
+                }
+                s.Contracts = &s.Payroll->Persons();
+            },
+        .WindowCommands = {},
+    });
+}
+
 // Bank transfers: so far only the right on them.
 void RegisterTransfersModule(TModuleRegistry& registry)
 {
@@ -200,5 +227,6 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterCoreModule(registry);
     RegisterUsersModule(registry);
     RegisterIndicatorsModule(registry);
+    RegisterContractsModule(registry);
     RegisterTransfersModule(registry);
 }

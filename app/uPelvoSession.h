@@ -18,6 +18,7 @@
 //   TPelvoApp::RestartIfRequested();
 
 #include "app/uStartupWindows.h"
+#include "contracts/uCivilContractRepository.h"
 #include "core/uCompany.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
@@ -25,6 +26,7 @@
 #include "core/uProgramParameters.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
+#include "payroll/storage/uPayrollRepository.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSessionLock.h"
@@ -34,8 +36,6 @@
 
 class TModuleRegistry;
 // Subsystems that have not joined the program yet.
-class TPayrollRepository;
-class TCivilContractRepository;
 class TTransferRepository;
 class TTransferService;
 class TPayerSendRepository;
