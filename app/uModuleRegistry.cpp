@@ -10,6 +10,7 @@
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/indicators/uPayrollRates.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "messages/uAppMessageRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
@@ -238,6 +239,19 @@ void RegisterTransfersModule(TModuleRegistry& registry)
     });
 }
 
+// Messages from the maker's server: their tables. The window and the
+// notifier take their repository over the session's connection themselves.
+void RegisterMessagesModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("messages"),
+        .SchemaSteps = {{QStringLiteral("Wiadomosci"), RegisterMessageSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services = {},
+        .WindowCommands = {},
+    });
+}
+
 void RegisterModules(TModuleRegistry& registry)
 {
     RegisterCoreModule(registry);
@@ -246,4 +260,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterContractsModule(registry);
     RegisterPayrollModule(registry);
     RegisterTransfersModule(registry);
+    RegisterMessagesModule(registry);
 }

@@ -98,5 +98,6 @@ void RegisterIndicatorsModule(TModuleRegistry& registry);
 void RegisterContractsModule(TModuleRegistry& registry);
 void RegisterPayrollModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
+void RegisterMessagesModule(TModuleRegistry& registry);
 // All of them, in that order.
 void RegisterModules(TModuleRegistry& registry);

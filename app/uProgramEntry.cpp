@@ -3,6 +3,7 @@
 #include "app/uCompanySelection.h"
 #include "app/uModuleRegistry.h"
 #include "app/uPelvoSession.h"
+#include "app/uStartupReport.h"
 #include "app/uStartupWindows.h"
 #include "base/uLog.h"
 #include "core/uDbMigrator.h"
@@ -31,8 +32,10 @@ int RunProgram()
     QApplication::setApplicationVersion(QStringLiteral(PELVO_VERSION));
     BindStartupDialogs();
     BindCompanySelection();
+    BindStartupReport();
 
     int exitCode = 0;
+    bool reported = false;
     try {
         // Every subsystem's schema steps are known before the first connection.
         TModuleRegistry modules;
@@ -40,7 +43,10 @@ int RunProgram()
         modules.RegisterSchemaSteps(TDbMigrator::Global());
 
         TPelvoApp::ClearSession(Session());
-        if (TPelvoApp::StartSession(Session(), modules)) {
+        const bool started = TPelvoApp::StartSession(Session(), modules);
+        ReportStart(Session(), started);
+        reported = true;
+        if (started) {
             // The main window serves a signed-in user only.
             std::unique_ptr<QWidget> mainWindow;
             if (MainWindowFactory() && TPelvoApp::IsLoggedIn(Session()))
@@ -61,6 +67,8 @@ int RunProgram()
         LogError(QStringLiteral("Nieobsłużony błąd (nieznany): przerwano uruchomienie programu."));
         exitCode = 1;
     }
+    if (!reported)
+        ReportStart(Session(), false);
     TPelvoApp::EndSession(Session());
     TPelvoApp::RestartIfRequested();
     return exitCode;
