@@ -374,13 +374,22 @@ QStringList TPayrollRepository::ContractWarnings(const TEmploymentContract& cont
                         .arg(contract.SettlementMonths);
 
     // A probation followed the next day by a fixed-term contract of the same
-    // employee may be only as long as that contract allows.
-    if (contract.Kind == ekProbation && contract.StartDate.isValid() && contract.EndDate.isValid() && contract.Id != 0) {
-        for (const TEmploymentContract& next : GetContracts(contract.CompanyId, contract.PersonId)) {
-            if (next.Id == contract.Id || next.Kind != ekFixedTerm || next.StartDate != contract.EndDate.addDays(1))
+    // employee may be only as long as that contract allows; the warning stands
+    // beside both, whichever of the two was entered last.
+    if ((contract.Kind == ekProbation || contract.Kind == ekFixedTerm) && contract.PersonId != 0 &&
+        contract.StartDate.isValid() && contract.EndDate.isValid()) {
+        for (const TEmploymentContract& other : GetContracts(contract.CompanyId, contract.PersonId)) {
+            if (other.Id == contract.Id || !other.StartDate.isValid() || !other.EndDate.isValid())
                 continue;
-            const int limit = ProbationLimitMonths(next);
-            if (limit > 0 && contract.EndDate > contract.StartDate.addMonths(limit).addDays(-1))
+            const bool probationFirst = contract.Kind == ekProbation && other.Kind == ekFixedTerm &&
+                                        other.StartDate == contract.EndDate.addDays(1);
+            const bool probationBefore = contract.Kind == ekFixedTerm && other.Kind == ekProbation &&
+                                         contract.StartDate == other.EndDate.addDays(1);
+            if (!probationFirst && !probationBefore)
+                continue;
+            const TEmploymentContract& probation = probationFirst ? contract : other;
+            const int limit = ProbationLimitMonths(probationFirst ? other : contract);
+            if (limit > 0 && probation.EndDate > probation.StartDate.addMonths(limit).addDays(-1))
                 warnings << QStringLiteral("Okres próbny przekracza %1 mies. dopuszczalne przy umowie na czas określony, "
                                            "która po nim następuje (art. 25 § 2 Kodeksu pracy).")
                                 .arg(limit);

@@ -212,9 +212,19 @@ TEST_F(ContractWarnings, ProbationLongerThanTheFollowingFixedTermAllows)
             EXPECT_TRUE(warnings.isEmpty()) << k.Name << ": " << warnings.join(u'|').toStdString();
         else
             EXPECT_EQ(warnings, QStringList{k.Warning}) << k.Name;
-        // The fixed-term contract itself is not the one to shorten.
-        EXPECT_TRUE(Payroll->ContractWarnings(fixed, QDate()).isEmpty()) << k.Name;
+        // The same warning stands beside the fixed-term contract.
+        EXPECT_EQ(Payroll->ContractWarnings(fixed, QDate()), warnings) << k.Name;
     }
+    // A probation being edited, not yet saved, is checked too.
+    const qint32 person = AddPersonRow(QStringLiteral("Nowa"), QStringLiteral("92050512345"));
+    TEmploymentContract fixed = MakeContract(QStringLiteral("UP/99/2025"), QDate(2025, 2, 12), 6000, person);
+    fixed.Kind = ekFixedTerm;
+    fixed.EndDate = QDate(2025, 6, 11);
+    Payroll->SaveContract(fixed, QStringLiteral("kadry"));
+    TEmploymentContract draft = MakeContract(QStringLiteral("UP/100/2025"), QDate(2025, 1, 1), 6000, person);
+    draft.Kind = ekProbation;
+    draft.EndDate = QDate(2025, 2, 11);
+    EXPECT_EQ(Payroll->ContractWarnings(draft, QDate()), QStringList{one});
 }
 
 }  // namespace

@@ -250,6 +250,18 @@ TEST_F(EmploymentContracts, DeleteTakesTheChangesAlong)
     EXPECT_FALSE(Accepted(QStringLiteral("DELETE FROM umowa_wykonawca WHERE id = %1").arg(PersonId)));
 }
 
+// A save inside the caller's transaction is part of it: the caller's
+// rollback takes the contract away again.
+TEST_F(EmploymentContracts, SaveJoinsTheCallersTransaction)
+{
+    EXPECT_THROW(Db->RunInTransaction([&] {
+        AddContract(QStringLiteral("UP/1/2025"), QDate(2025, 1, 1), 5000);
+        throw EPayrollError(QStringLiteral("Przerwano."));
+    }),
+                 EPayrollError);
+    EXPECT_TRUE(Payroll->GetContracts(CompanyId, 0).isEmpty());
+}
+
 TEST_F(EmploymentContracts, EmployeesAreThePersonsOfTheRegister)
 {
     AddPersonRow(QStringLiteral("Lis"), QStringLiteral("90020312345"));
