@@ -213,6 +213,28 @@ TEST_F(PayrollLists, ApprovalFreezesTheListUntilWithdrawn)
     EXPECT_EQ(draft.Description, QStringLiteral("Po korekcie"));
 }
 
+// A save racing an approval on another workstation: the update requires a
+// draft, so the save is refused and the approved list keeps its data.
+TEST_F(PayrollLists, SaveRacingAnApprovalIsRefused)
+{
+    TPayroll l = AddList(QStringLiteral("LP/1/2025"), 2025, 1);
+    AddItem(l, AddContract(QStringLiteral("UP/1/2025"), QDate(2025, 1, 1), 5000), "5000", "3600", "200", "100");
+    auto other = Connect();
+    TPayrollRepository theirs(other.get(), nullptr, nullptr);
+    Payroll->SetClock([&] {
+        theirs.ApprovePayroll(l.Id, QStringLiteral("ewa"));
+        return Now;
+    });
+    l.Description = QStringLiteral("Zmieniona");
+    ExpectErrorMessage<EPayrollConflictError>(
+        [&] { Payroll->SavePayroll(l, QStringLiteral("kadry")); },
+        Q("Listę płac LP/1/2025 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie."));
+    TPayroll stored;
+    ASSERT_TRUE(Payroll->FindPayroll(l.Id, stored));
+    EXPECT_EQ(stored.Status, prsApproved);
+    EXPECT_NE(stored.Description, QStringLiteral("Zmieniona"));
+}
+
 TEST_F(PayrollLists, DeleteTakesItemsComponentsAndDeductionsAlong)
 {
     const TPayroll l = AddList(QStringLiteral("LP/1/2025"), 2025, 1);
