@@ -45,15 +45,16 @@ constexpr const char16_t* FirstComponentKinds =
     u"CONSTRAINT ck_lista_plac_skladnik_rodzaj CHECK (rodzaj BETWEEN 1 AND 5)";
 constexpr const char16_t* ComponentKinds = u"CONSTRAINT ck_lista_plac_skladnik_rodzaj CHECK (rodzaj BETWEEN 1 AND 20)";
 
-// The table as the given step leaves it, under the given name.
-QString CreateTable(const TSqlDialect& d, const TTable& t, int step, const QString& name)
+// The table under the given name with the columns up to a step and the
+// constraints as that step leaves them (the component kinds widened from 2 on).
+QString CreateTable(const TSqlDialect& d, const TTable& t, int columnsStep, int constraintsStep, const QString& name)
 {
     QStringList parts;
     for (const TColumn& c : t.Columns)
-        if (c.Step <= step)
+        if (c.Step <= columnsStep)
             parts << ColumnDefinition(d, c);
     for (const char16_t* constraint : t.Constraints)
-        parts << (step < 2 && S(constraint) == S(ComponentKinds) ? S(FirstComponentKinds) : S(constraint));
+        parts << (constraintsStep < 2 && S(constraint) == S(ComponentKinds) ? S(FirstComponentKinds) : S(constraint));
     return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
 }
 
@@ -68,8 +69,7 @@ QStringList WidenComponentKinds(const TSqlDialect& d, const TTable& components)
                 QStringLiteral("ALTER TABLE lista_plac_skladnik ADD ") + S(ComponentKinds)};
     const QString columns = QStringLiteral(
         "id, id_lista_plac_pozycja, rodzaj, nazwa, kwota, staly, zus, pit, chorobowe, z_umowy, kolejnosc");
-    return {CreateTable(d, components, 1, QStringLiteral("lista_plac_skladnik_v2")).replace(
-                S(FirstComponentKinds), S(ComponentKinds)),
+    return {CreateTable(d, components, 1, 2, QStringLiteral("lista_plac_skladnik_v2")),
             QStringLiteral("INSERT INTO lista_plac_skladnik_v2 (%1) SELECT %1 FROM lista_plac_skladnik").arg(columns),
             QStringLiteral("DROP TABLE lista_plac_skladnik"),
             QStringLiteral("ALTER TABLE lista_plac_skladnik_v2 RENAME TO lista_plac_skladnik"),
@@ -166,7 +166,7 @@ QStringList PayrollSchemaStatements(const TSqlDialect& d, int version)
     QStringList statements;
     for (const TTable* t : TablesOfStep(version)) {
         if (t->Step == version) {
-            statements << CreateTable(d, *t, version, S(t->Name));
+            statements << CreateTable(d, *t, version, version, S(t->Name));
             for (const char16_t* index : t->Indexes)
                 statements << S(index);
             continue;
