@@ -225,6 +225,11 @@ void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QStri
             throw EPayrollConflictError(
                 QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik (%2) - zamknij okno i otwórz ją ponownie.")
                     .arg(stored.Number, stored.ModifiedBy));
+        // The company is written by the insert alone: a contract stays in its
+        // company, and so must its employee.
+        c.CompanyId = stored.CompanyId;
+        if (person.CompanyId != c.CompanyId)
+            throw EPayrollError(QStringLiteral("Pracownik umowy nie należy do firmy."));
         const qint64 items = ReadInt64(FConnection->GetValue(
             QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE id_umowa_o_prace = :id"), {{P(u"id"), c.Id}}));
         if (items > 0 && (stored.PersonId != c.PersonId || stored.PayKind != c.PayKind))

@@ -150,6 +150,17 @@ TEST_F(EmploymentContracts, RefusalsBeforeAnythingIsWritten)
     elsewhere.CompanyId = other;
     Payroll->SaveContract(elsewhere, QStringLiteral("kadry"));
     EXPECT_NE(elsewhere.Id, 0);
+
+    // A stored contract cannot be given another company's employee by naming
+    // that company in the record: it stays in the company it was stored in.
+    TEmploymentContract moved = Payroll->GetContracts(CompanyId, 0).first();
+    moved.CompanyId = other;
+    moved.PersonId = stranger;
+    moved.Number = QStringLiteral("UP/7/2025");
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->SaveContract(moved, QStringLiteral("kadry")); },
+                                      Q("Pracownik umowy nie należy do firmy."));
+    EXPECT_EQ(Payroll->GetContracts(CompanyId, 0).first().PersonId, PersonId);
+    EXPECT_EQ(Payroll->GetContracts(other, 0).size(), 1);
 }
 
 TEST_F(EmploymentContracts, BothVersionConflictsRefuseAndWriteNothing)
