@@ -308,6 +308,16 @@ void TPayrollRepository::SaveChange(TEmploymentChange& change, const QString& us
     TEmploymentChange z = change;
     z.Position = z.Position.trimmed();
     z.Notes = z.Notes.trimmed();
+    const QString deleted = QStringLiteral("Nie znaleziono zmiany warunków - mogła zostać usunięta.");
+    if (z.Id != 0) {
+        // The contract of a change is written by the insert alone; the stored
+        // one is the contract to check against.
+        const QVariant stored = FConnection->GetValue(
+            QStringLiteral("SELECT id_umowa_o_prace FROM umowa_o_prace_zmiana WHERE id = :id"), {{P(u"id"), z.Id}});
+        if (stored.isNull())
+            throw EPayrollError(deleted);
+        z.ContractId = qint32(ReadInt64(stored));
+    }
     TEmploymentContract contract;
     if (!FindContract(z.ContractId, contract))
         throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę - zapisz najpierw umowę."));
@@ -339,7 +349,7 @@ void TPayrollRepository::SaveChange(TEmploymentChange& change, const QString& us
         } else if (EmploymentChangeTable().UpdateNeutral(*FConnection, z.Id, values) == 0) {
             // Changes carry no version, so the last save wins; but a change
             // deleted meanwhile must not be reported as saved.
-            throw EPayrollError(QStringLiteral("Nie znaleziono zmiany warunków - mogła zostać usunięta."));
+            throw EPayrollError(deleted);
         }
         PersonPayChanged(contract.PersonId);
     });

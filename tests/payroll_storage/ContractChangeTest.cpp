@@ -66,10 +66,37 @@ TEST_F(ContractChanges, SavingAChangeDeletedMeanwhileIsRefused)
     theirs.DeleteChange(z.Id);
 
     z.MonthlySalary = Currency::fromInt(5800);
-    ExpectErrorMessage<EPayrollError>([&] { Payroll->SaveChange(z, QStringLiteral("kadry")); },
-                                      Q("Nie znaleziono zmiany warunków - mogła zostać usunięta."));
+    const QString deleted = Q("Nie znaleziono zmiany warunków - mogła zostać usunięta.");
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->SaveChange(z, QStringLiteral("kadry")); }, deleted);
     EXPECT_TRUE(Payroll->GetChanges(c.Id).isEmpty());
     Payroll->DeleteChange(z.Id);  // gone already: nothing to do
+
+    // Deleted after the save's checks, just before its update: the update
+    // changes no row, and that is a refusal too.
+    TEmploymentChange late = MakeChange(c, QDate(2025, 5, 1), 5500);
+    Payroll->SaveChange(late, QStringLiteral("kadry"));
+    Payroll->SetClock([&] {
+        theirs.DeleteChange(late.Id);
+        return Now;
+    });
+    late.MonthlySalary = Currency::fromInt(5900);
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->SaveChange(late, QStringLiteral("kadry")); }, deleted);
+    EXPECT_TRUE(Payroll->GetChanges(c.Id).isEmpty());
+}
+
+// A change stays with the contract it was stored for, whatever the record says.
+TEST_F(ContractChanges, ChangeKeepsItsContract)
+{
+    const TEmploymentContract c = AddContract(QStringLiteral("UP/1/2025"), QDate(2025, 1, 1), 5000);
+    const TEmploymentContract d = AddContract(QStringLiteral("UP/2/2025"), QDate(2025, 1, 1), 4000);
+    TEmploymentChange z = MakeChange(c, QDate(2025, 4, 1), 5500);
+    Payroll->SaveChange(z, QStringLiteral("kadry"));
+    z.ContractId = d.Id;
+    z.MonthlySalary = Currency::fromInt(5600);
+    Payroll->SaveChange(z, QStringLiteral("kadry"));
+    EXPECT_EQ(z.ContractId, c.Id);
+    EXPECT_EQ(Payroll->GetChanges(c.Id).first().MonthlySalary, Currency::fromInt(5600));
+    EXPECT_TRUE(Payroll->GetChanges(d.Id).isEmpty());
 }
 
 TEST_F(ContractChanges, TermsOnADay)
