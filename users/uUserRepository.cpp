@@ -658,17 +658,26 @@ TLoginResult TUserRepository::Authenticate(const QString& login, const QString& 
         NewUser(user);
         return lrWrongPassword;
     }
+    if (FAfterPasswordCheck)
+        FAfterPasswordCheck();
     if (!user.IsActive) {
         NewUser(user);
         return lrInactive;
     }
+    // The derivation above takes up to a second, and the password may have
+    // been changed meanwhile: the sign-in writes only the time of the sign-in,
+    // and a stronger hash only where the row still has the hash it checked.
     user.LastLoginAt = QDateTime::currentDateTime();
-    if (PasswordNeedsRehash(user.PasswordHash))
-        user.PasswordHash = HashPassword(password);
     // Signing in changes no data of the user: no modification time.
-    Users.UpdateNeutral(*FConnection, user.Id,
-                        {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt},
-                         {QStringLiteral("skrot_hasla"), user.PasswordHash}});
+    Users.UpdateNeutral(*FConnection, user.Id, {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt}});
+    if (PasswordNeedsRehash(user.PasswordHash)) {
+        const QString stronger = HashPassword(password);
+        const int replaced = FConnection->ExecSQL(
+            QStringLiteral("UPDATE uzytkownik SET skrot_hasla = :new WHERE id = :id AND skrot_hasla = :old"),
+            {{QStringLiteral("new"), stronger}, {QStringLiteral("id"), user.Id}, {QStringLiteral("old"), user.PasswordHash}});
+        if (replaced > 0)
+            user.PasswordHash = stronger;
+    }
     return lrSuccess;
 }
 
