@@ -652,8 +652,12 @@ QString TUserRepository::RoleUserNames(qint32 roleId)
 
 TLoginResult TUserRepository::Authenticate(const QString& login, const QString& password, TUser& user)
 {
-    if (!FindByLogin(login, user))
+    if (!FindByLogin(login, user)) {
+        // The same derivation as for a known login, so that the time taken
+        // does not tell which logins exist.
+        ::VerifyPassword(password, DummyPasswordHash());
         return lrUnknownUser;
+    }
     if (!user.VerifyPassword(password)) {
         NewUser(user);
         return lrWrongPassword;

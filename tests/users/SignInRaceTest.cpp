@@ -1,5 +1,5 @@
 // A sign-in against changes made on another workstation while it derives the
-// key.
+// key, and the cost of a sign-in with an unknown login.
 
 #include "UserTestSupport.h"
 
@@ -82,4 +82,27 @@ TEST_F(SignInRaceTest, UndisturbedSignInReplacesWeakHash)
     EXPECT_TRUE(VerifyPassword(QStringLiteral("Stare-1"), StoredHash()));
     EXPECT_EQ(signedIn.PasswordHash, StoredHash());
     EXPECT_TRUE(Data.Db->GetValue(QStringLiteral("SELECT data_ostatniego_logowania FROM uzytkownik")).isValid());
+}
+
+// An unknown login costs one key derivation, as a known login with a wrong
+// or a right password does.
+TEST_F(SignInRaceTest, UnknownLoginCostsOneDerivation)
+{
+    TUser u;
+    u.Login = QStringLiteral("anna");
+    u.SetPassword(QStringLiteral("Dobre-1"));
+    Repo->Save(u);
+    struct Case {
+        const char* login;
+        const char* password;
+        TLoginResult result;
+    };
+    for (const Case& c : {Case{"nieznany", "Dobre-1", lrUnknownUser}, Case{"nieznany", "", lrUnknownUser},
+                          Case{"anna", "Zle-2", lrWrongPassword}, Case{"anna", "Dobre-1", lrSuccess}}) {
+        SCOPED_TRACE(c.login + std::string(" / ") + c.password);
+        TUser signedIn;
+        const quint64 before = PasswordKeyDerivationCount();
+        EXPECT_EQ(Repo->Authenticate(QString::fromUtf8(c.login), QString::fromUtf8(c.password), signedIn), c.result);
+        EXPECT_EQ(PasswordKeyDerivationCount() - before, 1u);
+    }
 }
