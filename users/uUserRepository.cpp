@@ -430,6 +430,10 @@ void TUserRepository::Save(TUser& user)
                     "To jedyny aktywny administrator - nie można go wyłączyć ani odebrać mu uprawnień administratora."));
             u.CreatedAt = stored.CreatedAt;
             u.LastLoginAt = stored.LastLoginAt;
+            // The window scale is the user's own choice, stored by SetWindowScale
+            // as he changes it; an administrator's save must not bring back the
+            // scale it read.
+            u.WindowScale = stored.WindowScale;
             writeHash = u.PasswordHash != u.StoredPasswordHash;
             if (!writeHash)
                 u.PasswordHash = stored.PasswordHash;

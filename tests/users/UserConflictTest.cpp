@@ -189,3 +189,16 @@ TEST_F(UserConflictTest, VersionsCountFromOneAndSignInLeavesThem)
     ASSERT_EQ(Repo->Authenticate(QStringLiteral("anna"), QStringLiteral("Nowe-2"), signedIn), lrSuccess);
     EXPECT_EQ(Data.Db->GetValue(QStringLiteral("SELECT wersja FROM uzytkownik")).toInt(), 2);
 }
+
+// The window scale is the user's own: a scale he chose while an administrator
+// had his account open is kept by the administrator's save.
+TEST_F(UserConflictTest, SaveKeepsTheScaleTheUserChose)
+{
+    const TUser u = StoredUser();
+    TUser a = Read(*Repo, u.Id);
+    OtherRepo->SetWindowScale(u.Id, 150);
+    a.Notes = QStringLiteral("Uwagi");
+    Repo->Save(a);
+    EXPECT_EQ(Read(*Repo, u.Id).WindowScale, 150);
+    EXPECT_EQ(a.WindowScale, 150);
+}
