@@ -1,0 +1,1 @@
+list(APPEND TRANSFERS_SOURCES uWhiteList.cpp uWhiteList.h)
