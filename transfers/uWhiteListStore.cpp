@@ -32,8 +32,12 @@ double ToOleDate(const QDateTime& time)
     return double(OleEpoch.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// A damaged header may hold any bit pattern: no time for what is no day
+// between the years 1 and 9999.
 QDateTime FromOleDate(double value)
 {
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+        return {};
     const double days = std::floor(value);
     const qint64 msecs = qRound64((value - days) * 86400000.0);
     return QDateTime(OleEpoch.addDays(qint64(days)), QTime(0, 0)).addMSecs(msecs);

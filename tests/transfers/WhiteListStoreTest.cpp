@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -240,6 +241,19 @@ TEST_F(WhiteListStoreTest, RefusesEveryCorruption)
     const QString missing = Path(QStringLiteral("brak.qirwl"));
     EXPECT_TRUE(ErrorOf([&] { TWhiteListStore s(missing); })
                     .startsWith(QStringLiteral("Nie można otworzyć pliku danych białej listy %1: ").arg(missing)));
+}
+
+TEST_F(WhiteListStoreTest, UnreadableBuildTimeIsNoTime)
+{
+    const QString path = SaveSample();
+    QByteArray bytes = ReadAll(path);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300}) {
+        qToLittleEndian(bad, bytes.data() + 36);
+        WriteAll(path, bytes);
+        TWhiteListStore store(path);
+        EXPECT_FALSE(store.BuiltAt().isValid()) << bad;
+        EXPECT_EQ(store.ActiveCount(), 3);
+    }
 }
 
 TEST_F(WhiteListStoreTest, LookupsOnATruncatedFile)
