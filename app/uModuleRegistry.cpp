@@ -4,6 +4,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uProgramParameters.h"
+#include "core/windows/uProgramSettingsForm.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
 #include "users/uModuleAccess.h"
@@ -105,14 +106,23 @@ void TModuleRegistry::CreateServices(TPelvoSession& session) const
 QList<TWindowCommand> TModuleRegistry::WindowCommands() const
 {
     QList<TWindowCommand> commands;
-    QSet<QString> keys;
+    QSet<QString> names;
     for (const TSubsystemModule& module : FModules)
         for (const TWindowCommand& command : module.WindowCommands)
-            if (!keys.contains(command.Key)) {
-                keys.insert(command.Key);
+            if (!names.contains(command.Command)) {
+                names.insert(command.Command);
                 commands.append(command);
             }
     return commands;
+}
+
+const TWindowCommand* TModuleRegistry::FindWindowCommand(const QString& command) const
+{
+    for (const TSubsystemModule& module : FModules)
+        for (const TWindowCommand& row : module.WindowCommands)
+            if (row.Command == command)
+                return &row;
+    return nullptr;
 }
 
 // ------------------------------------------------------------- the subsystems
@@ -124,6 +134,19 @@ TProgramFunction AppFunction(const QString& code, const QString& caption)
 {
     return {code, [code, caption](const QString& group) {
                 RegisterAppFunction(code, caption, group, DefaultAppFunctionPermissions);
+            }};
+}
+
+// "Ustawienia": the program settings window; an administrator may change
+// the automatic backup there.
+TWindowCommand ProgramSettingsCommand()
+{
+    return {.Command = PelvoCommand::Settings, .Execute = [](const TModuleWindowContext& c) {
+                TProgramSettingsOptions options;
+                options.Parameters = c.Session->Parameters.get();
+                options.ConnectionParams = c.Session->ConnectionParams;
+                options.CanEditBackup = c.Session->User.IsAdmin;
+                return TfrmProgramSettings::Execute(options, c.MainWindow);
             }};
 }
 
@@ -143,7 +166,7 @@ void RegisterCoreModule(TModuleRegistry& registry)
                 if (!s.Companies)
                     s.Companies = std::make_shared<TCompanyRepository>(s.Database.get());
             },
-        .WindowCommands = {},
+        .WindowCommands = {ProgramSettingsCommand()},
     });
 }
 
