@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
   poppler-utils xmlsec1 p7zip-full unzip zip sqlite3 openssl python3 python3-stdnum
-  libarchive-tools
+  libarchive-tools liblzma-dev xz-utils
 )
 
 missing_packages() {
