@@ -64,7 +64,7 @@ int TMenuPermissions::IndexOf(const QObject* item) const
 
 void TMenuPermissions::Watch(QObject* object)
 {
-    connect(object, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); }, Qt::UniqueConnection);
+    connect(object, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); });
 }
 
 void TMenuPermissions::Forget(QObject* object)

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -138,6 +139,24 @@ const QList<TRibbonRow>& RibbonRows()
     return rows;
 }
 
+// A panel of the status bar: a text longer than the panel ends in an
+// ellipsis (the whole text is in its hint) and never widens the window.
+class TStatusPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+    QSize sizeHint() const override { return QSize(0, QLabel::sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect().adjusted(2, 0, -2, 0);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
 void Paint(QLabel* label, const QColor& color)
 {
     QPalette p = label->palette();
@@ -194,7 +213,7 @@ TfrmPelvoMain::TfrmPelvoMain(const TModuleRegistry* modules, QWidget* parent) : 
     layout->addWidget(FHost, 1);
     FHost->hide();
     setCentralWidget(central);
-    TAppMdi::StatusPanel();
+    TAppMdi::ShowActiveStatus();
     TAppMdi::OnChanged() = [this] { ChildrenChanged(); };
 
     FSessionWatch.setInterval(SessionWatchMs);
@@ -277,7 +296,7 @@ void TfrmPelvoMain::BuildStatusBar()
     setStatusBar(bar);
     const int widths[4] = {280, 0, 140, 320};
     for (int i = 0; i < 4; ++i) {
-        FPanels[i] = new QLabel(bar);
+        FPanels[i] = new TStatusPanel(bar);
         FPanels[i]->setObjectName(QStringLiteral("lblPanel%1").arg(i));
         FPanels[i]->setTextFormat(Qt::PlainText);
         if (widths[i] > 0)

@@ -590,6 +590,9 @@ QLabel* TAppMdi::StatusPanel()
             auto* panel = new QLabel(bar);
             panel->setObjectName(QStringLiteral("AppMdiStatus"));
             panel->setTextFormat(Qt::PlainText);
+            // A long status is cut, never widens the window (its hint holds it whole).
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            panel->setMinimumWidth(0);
             bar->addWidget(panel, 1);
             M().StatusPanel = panel;
         }
@@ -611,6 +614,8 @@ void TAppMdi::ShowActiveStatus()
     }
     panel->setText(text);
     panel->setToolTip(text);
+    // Without a status the other panels take the room.
+    panel->setVisible(!text.isEmpty());
     QPalette p = panel->parentWidget() ? panel->parentWidget()->palette() : panel->palette();
     if (error)
         p.setColor(QPalette::WindowText, ErrorTextColor());

@@ -120,8 +120,11 @@ QSize TAppRibbonButton::sizeHint() const
     const QFontMetrics fm = fontMetrics();
     if (FLarge) {
         int textWidth = 0;
-        for (const QString& line : LargeCaptionLines(FCaption))
+        const QStringList lines = LargeCaptionLines(FCaption);
+        for (const QString& line : lines)
             textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+        if (menu() && lines.size() > 1)
+            textWidth = std::max(textWidth, fm.horizontalAdvance(lines.last()) + Scaled(this, 11));
         const int w = std::max({textWidth + Scaled(this, 12), iconSize().width() + Scaled(this, 16), Scaled(this, 46)});
         return {w, LargeHeight(this)};
     }
@@ -131,6 +134,15 @@ QSize TAppRibbonButton::sizeHint() const
     if (menu())
         w += Scaled(this, 12);
     return {w, SmallHeight(this)};
+}
+
+void TAppRibbonButton::DrawMenuArrow(QPainter* p, const QRect& r, const QColor& color) const
+{
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = r;
+    arrow.palette.setColor(QPalette::ButtonText, color);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, p, this);
 }
 
 void TAppRibbonButton::paintEvent(QPaintEvent*)
@@ -157,22 +169,25 @@ void TAppRibbonButton::paintEvent(QPaintEvent*)
                          state);
             y += is.height() + Scaled(this, 3);
         }
-        QStringList lines = LargeCaptionLines(FCaption);
-        for (const QString& line : lines) {
-            p.drawText(QRect(0, y, r.width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop, line);
+        const QStringList lines = LargeCaptionLines(FCaption);
+        const int arrow = menu() ? Scaled(this, 8) : 0;
+        const int gap = menu() ? Scaled(this, 3) : 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            const bool last = i == lines.size() - 1;
+            // The arrow of a button that opens a menu follows a caption of
+            // two lines on its last line and stands under one of one line.
+            const bool arrowBeside = last && arrow > 0 && lines.size() > 1;
+            const int textWidth = fm.horizontalAdvance(lines[i]);
+            const int total = textWidth + (arrowBeside ? gap + arrow : 0);
+            const int left = (r.width() - total) / 2;
+            p.drawText(QRect(left, y, textWidth + 2, fm.height()), Qt::AlignLeft | Qt::AlignTop, lines[i]);
+            if (arrowBeside)
+                DrawMenuArrow(&p, QRect(left + textWidth + gap, y + (fm.height() - arrow) / 2, arrow, arrow),
+                              textColor);
             y += fm.height();
         }
-        if (menu()) {
-            // The arrow of a button that opens a menu, under a one-line caption.
-            QStyleOption arrow;
-            arrow.initFrom(this);
-            const int a = Scaled(this, 8);
-            const int top = lines.size() < 2 ? y + (fm.height() - a) / 2 : y - fm.height() + (fm.height() - a) / 2;
-            const int left = lines.size() < 2 ? (r.width() - a) / 2 : r.width() - a - Scaled(this, 2);
-            arrow.rect = QRect(left, top, a, a);
-            arrow.palette.setColor(QPalette::ButtonText, textColor);
-            style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
-        }
+        if (arrow > 0 && lines.size() < 2)
+            DrawMenuArrow(&p, QRect((r.width() - arrow) / 2, y + (fm.height() - arrow) / 2, arrow, arrow), textColor);
         return;
     }
     int x = Scaled(this, 6);
@@ -340,7 +355,9 @@ void TAppRibbonGroup::Relayout()
     FContent->setVisible(!folded);
     FFoldButton->setVisible(folded);
     FCaptionLabel->setVisible(!folded);
+    // The size caches of the layouts above hold the old arrangement.
     FColumns->invalidate();
+    FContent->updateGeometry();
     FOuter->invalidate();
     updateGeometry();
     FLayingOut = false;

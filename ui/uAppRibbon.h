@@ -23,6 +23,7 @@
 class QAction;
 class QBoxLayout;
 class QLabel;
+class QPainter;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
@@ -71,6 +72,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void DrawMenuArrow(QPainter* p, const QRect& r, const QColor& color) const;
     QString FCaption;
     TAppIcon FIcon;
     bool FHasIcon;

@@ -1,0 +1,109 @@
+#pragma once
+// The fixture of the main window's tests: a started session on a real SQLite
+// file (the default administrator signed in through a stand-in of the
+// sign-in window, one company), and the main window made from it.
+
+#include "SessionTestSupport.h"
+
+#include "app/uPelvoMainForm.h"
+#include "core/uCompanyRepository.h"
+#include "core/uDataModule.h"
+#include "ui/uAppDialog.h"
+#include "ui/uAppMdi.h"
+#include "ui/uAppRibbon.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppTheme.h"
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+// Signs in whom `who` names (login and password), as the sign-in window
+// would after a right password; records how many times it was shown.
+struct TLoginStandIn {
+    QString Login = QStringLiteral("Admin");
+    QString Password;
+    TLoginOutcome Outcome = loSuccess;
+    int Shown = 0;
+
+    TLoginOutcome Run(TUserRepository& users, const TCheckUserFunc& check, TUser& user)
+    {
+        ++Shown;
+        if (Outcome != loSuccess)
+            return Outcome;
+        const QString password = Password.isEmpty() ? InitialAdminPassword() : Password;
+        if (users.Authenticate(Login, password, user) != lrSuccess)
+            return loCancelled;
+        QString message;
+        if (check && !check(user, message))
+            return loCancelled;
+        return loSuccess;
+    }
+};
+
+class MainWindowTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        InitializeAppUi();
+        SetWindowScale(100, false);
+        SetAppThemeMode(TAppThemeMode::tmLight, false);
+        StartupWindows().Login = [this](TUserRepository& users, const TLoginRequest& request, TUser& user) {
+            return Login.Run(users, request.CheckUser, user);
+        };
+        // The first start makes the database and the administrator; the
+        // company is added before the start that opens the main window.
+        TPelvoApp::StartSession(Session, Modules);
+        EndSession();
+        Company = AddCompany(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    }
+    void TearDown() override
+    {
+        SetAppDialogShownHook(nullptr);
+        Main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetWindowScale(100, false);
+        SetAppThemeMode(TAppThemeMode::tmLight, false);
+        SessionTest::TearDown();
+    }
+
+    TCompany AddCompany(const QString& shortName, const QString& nip)
+    {
+        TdmDatabase db;
+        EXPECT_TRUE(db.Connect(TPelvoApp::LocalDatabaseParams(TPelvoApp::LocalDatabaseFile())));
+        TCompanyRepository companies(&db);
+        TCompany c = NewCompany(nip.isEmpty() ? ckRevenueRecords : ckBusiness);
+        c.ShortName = shortName;
+        c.Name = shortName + QStringLiteral(" sp. z o.o.");
+        c.Nip = nip;
+        c.FirstName = QStringLiteral("Jan");
+        c.LastName = QStringLiteral("Nowak");
+        c.Email = shortName.toLower() + QStringLiteral("@example.com");
+        companies.Save(c);
+        return c;
+    }
+
+    // Starts the session and opens the main window over it, shown.
+    void OpenMainWindow(bool show = true)
+    {
+        ASSERT_TRUE(TPelvoApp::StartSession(Session, Modules));
+        ASSERT_TRUE(TPelvoApp::IsLoggedIn(Session) && TPelvoApp::HasCompany(Session));
+        Main = std::make_unique<TfrmPelvoMain>(&Modules);
+        Main->TerminateProgram = [this] { ++Terminated; };
+        Main->Initialize(Session);
+        if (show) {
+            Main->resize(1280, 800);
+            Main->show();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The ribbon button is there for the user (the permissions did not hide it).
+    static bool Shown(const QWidget* w) { return w && !w->isHidden(); }
+
+    TLoginStandIn Login;
+    TCompany Company;
+    std::unique_ptr<TfrmPelvoMain> Main;
+    int Terminated = 0;
+};
