@@ -672,8 +672,10 @@ void TAppMdiLink::Attach(const QString& key)
                 host->setTabText(index, title);
         }
     });
-    TAppMdi::Register(key, FForm);
+    // Set first: a failing change notification must not leave the key behind
+    // when the window is freed.
     FRegistered = true;
+    TAppMdi::Register(key, FForm);
 }
 
 bool TAppMdiLink::eventFilter(QObject* watched, QEvent* e)

@@ -428,6 +428,8 @@ int TAppRibbonTab::NeededWidth() const
     return width + std::max(0, count - 1) * FGroups->spacing();
 }
 
+QSize TAppRibbonTab::minimumSizeHint() const { return QSize(0, QWidget::minimumSizeHint().height()); }
+
 void TAppRibbonTab::FitToWidth(int width)
 {
     const QList<TAppRibbonGroup*> groups = Groups();

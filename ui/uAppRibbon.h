@@ -145,6 +145,9 @@ public:
     void FitToWidth(int width);
     // The width the visible groups need as they are laid out now.
     int NeededWidth() const;
+    // The ribbon never holds the window wider than it is: its groups give
+    // way instead (and are cut when even that is not enough).
+    QSize minimumSizeHint() const override;
 
 private:
     TAppRibbon* FRibbon;
