@@ -1,16 +1,22 @@
 #include "app/uModuleRegistry.h"
 
 #include "app/uPelvoSession.h"
+#include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uProgramParameters.h"
 #include "core/windows/uProgramSettingsForm.h"
+#include "domain/indicators/uContractRates.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
+#include "domain/indicators/uPayrollRates.h"
+#include "payroll/storage/uPayrollRepository.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSessionLock.h"
+#include "users/windows/uUserSessionsForm.h"
+#include "users/windows/uUsersForm.h"
 
 #include <QSet>
 #include <algorithm>
@@ -150,6 +156,22 @@ TWindowCommand ProgramSettingsCommand()
             }};
 }
 
+// "Użytkownicy": the users list of the administrator, with the companies to
+// grant and, under a session lock, the logged-in users.
+TWindowCommand UsersCommand()
+{
+    return {.Command = PelvoCommand::Users, .Window = [](const TModuleWindowContext& c) -> QWidget* {
+                auto form = std::make_unique<TfrmUsers>();
+                form->Initialize(c.Session->Users.get(), c.Session->User);
+                form->SetCompanies(TPelvoApp::UserCompanies(*c.Session));
+                if (TUserSessionLock* lock = c.Session->UserLock.get()) {
+                    const TUser user = c.Session->User;
+                    form->SetSessionsEditor([lock, user] { TfrmUserSessions::Execute(lock, user); });
+                }
+                return form.release();
+            }};
+}
+
 }  // namespace
 
 // Data core: the program log, companies and program settings.
@@ -181,7 +203,7 @@ void RegisterUsersModule(TModuleRegistry& registry)
                         {QStringLiteral("UzytkownicySesje"), RegisterUserSessionSchemaSteps}},
         .ProgramFunctions = {},
         .Services = {},
-        .WindowCommands = {},
+        .WindowCommands = {UsersCommand()},
     });
 }
 
@@ -206,6 +228,29 @@ void RegisterIndicatorsModule(TModuleRegistry& registry)
     });
 }
 
+// Civil-law contracts: their tables, and the payroll repository, which owns
+// the contract repository (the session's Contracts). Both rate providers ask
+// the session for its indicator service when they are used.
+void RegisterContractsModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("contracts"),
+        .SchemaSteps = {{QStringLiteral("Umowy"), [](TDbMigrator& m) { RegisterCivilContractSchemaSteps(m); }}},
+        .ProgramFunctions = {},
+        .Services =
+            [](TPelvoSession& s) {
+                if (!s.Payroll) {
+                    const TIndicatorServiceFunc indicators = [&s] { return s.Indicators.get(); };
+                    s.Payroll = std::make_shared<TPayrollRepository>(
+                        s.Database.get(), std::make_shared<TIndicatorPayrollRates>(indicators),
+                        std::make_shared<TIndicatorContractRates>(indicators));
+                }
+                s.Contracts = &s.Payroll->Persons();
+            },
+        .WindowCommands = {},
+    });
+}
+
 // Bank transfers: so far only the right on them.
 void RegisterTransfersModule(TModuleRegistry& registry)
 {
@@ -223,5 +268,6 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterCoreModule(registry);
     RegisterUsersModule(registry);
     RegisterIndicatorsModule(registry);
+    RegisterContractsModule(registry);
     RegisterTransfersModule(registry);
 }

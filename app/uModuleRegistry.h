@@ -156,6 +156,7 @@ private:
 void RegisterCoreModule(TModuleRegistry& registry);
 void RegisterUsersModule(TModuleRegistry& registry);
 void RegisterIndicatorsModule(TModuleRegistry& registry);
+void RegisterContractsModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
 // All of them, in that order.
 void RegisterModules(TModuleRegistry& registry);

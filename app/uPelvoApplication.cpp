@@ -4,7 +4,6 @@
 #include "base/uLog.h"
 #include "core/uSessionStart.h"
 #include "ui/uAppCommand.h"
-#include "ui/uAppDialog.h"
 
 TPelvoApplication::TPelvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -17,8 +16,6 @@ bool TPelvoApplication::notify(QObject* receiver, QEvent* event)
     }
     return false;
 }
-
-QString UnexpectedErrorTitle() { return QStringLiteral("Wystąpił błąd"); }
 
 void HandleUnexpectedException(const std::exception_ptr& error, const QObject* sender) noexcept
 {
@@ -46,11 +43,7 @@ void HandleUnexpectedException(const std::exception_ptr& error, const QObject* s
     }
 }
 
-void InstallExceptionHandler(bool showDialog)
+void InstallExceptionHandler()
 {
     AppExceptionProc() = [](const std::exception_ptr& error) { HandleUnexpectedException(error); };
-    if (showDialog)
-        StartupUi().ShowException = [](const QString& message, const QString& details) {
-            ShowError(message, UnexpectedErrorTitle(), details);
-        };
 }

@@ -20,9 +20,7 @@ public:
 // The handler of unexpected errors for an exception of any kind (`sender`
 // may be null). An abort is silent. Never raises.
 void HandleUnexpectedException(const std::exception_ptr& error, const QObject* sender = nullptr) noexcept;
-// Routes every catching place to HandleUnexpectedException and, with
-// `showDialog`, shows the error in the program dialog "Wystąpił błąd" (where
-// nobody sees a screen it is only logged).
-void InstallExceptionHandler(bool showDialog);
-// "Wystąpił błąd", the title of the dialog of an unexpected error.
-QString UnexpectedErrorTitle();
+// Routes the commands the event loop starts to HandleUnexpectedException.
+// (The dialog "Wystąpił błąd" is one of the start's dialogs, bound with them
+// where there is a screen; without one the error is only logged.)
+void InstallExceptionHandler();

@@ -11,6 +11,7 @@
 #include "ui/uAppRibbonSettings.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
+#include "users/windows/uLoginForm.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -185,7 +186,9 @@ TfrmPelvoMain::TfrmPelvoMain(const TModuleRegistry* modules, QWidget* parent) : 
     FTaxOffices = TPelvoApp::TaxOfficeNames();
 
     ExecuteLogin = [this](TUser& user) { return TPelvoApp::LoginDialog(FSession, false, user); };
-    ExecuteChangePassword = [](const TUser&) { return loCancelled; };
+    ExecuteChangePassword = [this](const TUser& user) {
+        return TfrmLogin::ExecuteChangePassword(FSession.Users.get(), user, TPelvoApp::TitleText());
+    };
     ExecuteSelectCompany = [](TPelvoSession& session) { return TPelvoApp::SelectCompany(session, true); };
     TerminateProgram = [] { QCoreApplication::quit(); };
     RestartProgram = [this] {

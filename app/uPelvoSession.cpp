@@ -1,6 +1,7 @@
 #include "app/uPelvoSession.h"
 
 #include "app/uModuleRegistry.h"
+#include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "core/uLogTable.h"
 #include "core/uSessionStart.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace {
 
@@ -44,42 +46,6 @@ void ShowWaitCursor()
 {
     if (!QGuiApplication::overrideCursor())
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-// The lock's check of a user who gave the right password; the cursor the
-// waiting set is put back afterwards, also after an error. The check does not
-// keep the lock alive: the session frees it with its connection.
-TCheckUserFunc UserCheck(const std::shared_ptr<TUserSessionLock>& sessionLock)
-{
-    if (!sessionLock)
-        return {};
-    return [weakLock = std::weak_ptr<TUserSessionLock>(sessionLock)](const TUser& user, QString& message) {
-        message.clear();
-        const std::shared_ptr<TUserSessionLock> lock = weakLock.lock();
-        if (!lock)
-            return true;  // no lock, no check: as when none could be prepared
-        const bool hadCursor = QGuiApplication::overrideCursor() != nullptr;
-        auto restoreCursor = [hadCursor] {
-            if (!hadCursor && QGuiApplication::overrideCursor())
-                QGuiApplication::restoreOverrideCursor();
-        };
-        try {
-            const bool mayWork = lock->CheckLogin(user, message);
-            restoreCursor();
-            return mayWork;
-        } catch (...) {
-            restoreCursor();
-            throw;
-        }
-    };
-}
-
-// The login remembered on this computer for this program and database.
-TRememberedLoginFunctions RememberedLogin(const TPelvoSession& session)
-{
-    const TRememberedLoginStore store = TRememberedLoginStore::Make(
-        QString::fromUtf16(TPelvoApp::ProgramKey), TRememberedLoginStore::ScopeOf(session.Database.get()));
-    return TRememberedLoginSetup::Prepare(session.Users.get(), store, qEnvironmentVariable("COMPUTERNAME"));
 }
 
 }  // namespace
@@ -250,21 +216,62 @@ bool TPelvoApp::Login(TPelvoSession& session, bool adminCreated)
 
 TLoginOutcome TPelvoApp::LoginDialog(TPelvoSession& session, bool adminCreated, TUser& user)
 {
-    user = TUser();
+    NewUser(user);
     if (!StartupWindows().Login || !session.Users)
         return loCancelled;
-    TLoginRequest request;
-    request.ProgramTitle = TitleText();
-    request.CheckUser = UserCheck(session.UserLock);
-    if (adminCreated) {
-        request.InitialLogin = QStringLiteral("Admin");
-        request.StatusText = QStringLiteral("Pierwsze uruchomienie: utworzono konto administratora %1 (hasło domyślne "
-                                            "w dokumentacji programu). Po zalogowaniu trzeba ustawić nowe hasło.")
-                                 .arg(QStringLiteral("Admin"));
-    } else {
-        request.Remembered = RememberedLogin(session);
-    }
-    return StartupWindows().Login(*session.Users, request, user);
+    return StartupWindows().Login(session.Users.get(), user, TitleText(), LoginSetup(session, adminCreated));
+}
+
+TLoginConfigureProc TPelvoApp::LoginSetup(const TPelvoSession& session, bool adminCreated)
+{
+    const TCheckUserFunc check = UserCheck(session.UserLock);
+    // Right after the first start nobody can have a remembered login here,
+    // and the administrator's first password must be replaced anyway.
+    const TLoginConfigureProc remembered = adminCreated ? TLoginConfigureProc() : RememberedLoginSetup(session);
+    return LoginWindowSetup(check, adminCreated ? QStringLiteral("Admin") : QString(), remembered);
+}
+
+TLoginConfigureProc TPelvoApp::RememberedLoginSetup(const TPelvoSession& session)
+{
+    if (!session.Users || !session.Database)
+        return {};
+    const TRememberedLoginStore store = TRememberedLoginStore::Make(
+        QString::fromUtf16(ProgramKey), TRememberedLoginStore::ScopeOf(session.Database.get()));
+    // The computer's name: the tokens of remembered logins are bound to it.
+    const QString workstation = QSysInfo::machineHostName();
+    // The repository is the session's; the window lives shorter than the session.
+    TUserRepository* users = session.Users.get();
+    return [users, store, workstation](TfrmLogin* window) {
+        TRememberedLoginSetup::Configure(window, users, store, workstation);
+    };
+}
+
+// The lock's check of a user who gave the right password; the cursor the
+// waiting set is put back afterwards, also after an error. The check does not
+// keep the lock alive: the session frees it with its connection.
+TCheckUserFunc TPelvoApp::UserCheck(const std::shared_ptr<TUserSessionLock>& sessionLock)
+{
+    if (!sessionLock)
+        return {};
+    return [weakLock = std::weak_ptr<TUserSessionLock>(sessionLock)](const TUser& user, QString& message) {
+        message.clear();
+        const std::shared_ptr<TUserSessionLock> lock = weakLock.lock();
+        if (!lock)
+            return true;  // no lock, no check: as when none could be prepared
+        const bool hadCursor = QGuiApplication::overrideCursor() != nullptr;
+        auto restoreCursor = [hadCursor] {
+            if (!hadCursor && QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+        };
+        try {
+            const bool mayWork = lock->CheckLogin(user, message);
+            restoreCursor();
+            return mayWork;
+        } catch (...) {
+            restoreCursor();
+            throw;
+        }
+    };
 }
 
 void TPelvoApp::BindWindowScale(TPelvoSession& session)
@@ -438,11 +445,11 @@ QString TPelvoApp::ChooseDatabaseText(const QString& localFile, const TDbConnect
     return text;
 }
 
-bool TPelvoApp::ChooseDatabase(TPelvoSession& session)
+bool TPelvoApp::ChooseDatabase(TPelvoSession& session, const QString& meroltFolder)
 {
     const QString file = LocalDatabaseFile();
     TDbConnectionParams merolt;
-    const bool hasMerolt = MeroltConnection(merolt);
+    const bool hasMerolt = MeroltConnection(merolt, meroltFolder);
     const QString text = ChooseDatabaseText(file, hasMerolt ? &merolt : nullptr);
     TDbConnectionParams chosen;
     switch (StartupWindows().ChooseDatabase(text, hasMerolt)) {

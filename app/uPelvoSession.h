@@ -18,15 +18,16 @@
 //   TPelvoApp::RestartIfRequested();
 
 #include "app/uStartupWindows.h"
+#include "contracts/uCivilContractRepository.h"
 #include "core/uCompany.h"
 #include "core/uCompanyRepository.h"
-#include "core/uDataModule.h"
 #include "core/uDbConnectionConfig.h"
 #include "core/uProgramParameters.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/uCivilContractAccess.h"
 #include "domain/uPayrollAccess.h"
+#include "payroll/storage/uPayrollRepository.h"
 #include "users/uSessionQueries.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
@@ -37,9 +38,8 @@
 #include <memory>
 
 class TModuleRegistry;
+class TdmDatabase;
 // Subsystems that have not joined the program yet.
-class TPayrollRepository;
-class TCivilContractRepository;
 class TTransferRepository;
 class TTransferService;
 class TPayerSendRepository;
@@ -112,6 +112,15 @@ public:
     // The sign-in window alone, as the main window also shows it; `user` is
     // filled on loSuccess. Without the window: loCancelled.
     static TLoginOutcome LoginDialog(TPelvoSession& session, bool adminCreated, TUser& user);
+    // What the sign-in window is given before it shows: the session lock's
+    // check and either, right after the default administrator was made, his
+    // login with a note, or the login remembered on this computer.
+    static TLoginConfigureProc LoginSetup(const TPelvoSession& session, bool adminCreated);
+    // The remembered login of this program and database on this computer
+    // (named by the host name); none without a repository or a connection.
+    static TLoginConfigureProc RememberedLoginSetup(const TPelvoSession& session);
+    // The lock's check of a user who gave the right password; none without a lock.
+    static TCheckUserFunc UserCheck(const std::shared_ptr<TUserSessionLock>& lock);
     // A window scale the signed-in user chooses is stored for him.
     static void BindWindowScale(TPelvoSession& session);
     // Adds missing built-in indicator values.
@@ -140,8 +149,10 @@ public:
     // (Merolt_Polaczenia.dat in `folder`, or beside the executable).
     static bool MeroltConnection(TDbConnectionParams& params, const QString& folder = QString());
     static bool SaveConnection(const QString& configFileName, const TDbConnectionParams& params, QString& error);
-    // The first-start question; false ends the start.
-    static bool ChooseDatabase(TPelvoSession& session);
+    // The first-start question; false ends the start. The sibling program's
+    // connections file is looked for in `meroltFolder`, beside the
+    // executable when it is empty.
+    static bool ChooseDatabase(TPelvoSession& session, const QString& meroltFolder = QString());
     // The question text of ChooseDatabase (CR LF line breaks).
     static QString ChooseDatabaseText(const QString& localFile, const TDbConnectionParams* merolt);
 

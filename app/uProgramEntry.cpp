@@ -38,7 +38,7 @@ int RunProgram()
     QApplication::setApplicationVersion(QStringLiteral(PELVO_VERSION));
     BindStartupDialogs();
     BindCompanySelection();
-    InstallExceptionHandler(HasScreen());
+    InstallExceptionHandler();
     // The run ends when the main window closes or the program is told to end,
     // never because the last window of the moment went away (the sign-in
     // window of a change of user closes while the main window is hidden).

@@ -11,6 +11,7 @@
 #include <functional>
 
 class TdmDatabase;
+class TfrmLogin;
 
 class ERememberedLogin : public Exception { using Exception::Exception; };
 
@@ -60,4 +61,10 @@ struct TRememberedLoginSetup {
     // offered. The repository is not owned and must outlive the functions.
     static TRememberedLoginFunctions Prepare(TUserRepository* repository, const TRememberedLoginStore& store,
                                              const QString& workstation);
+    // Wires a login window: its remembered sign-in, remembering and
+    // forgetting, and the "Zaloguj jako ..." offer when a login is stored.
+    // Nothing without a window or a repository. Defined with the login
+    // window (users/windows), which a caller of it links anyway.
+    static void Configure(TfrmLogin* window, TUserRepository* repository, const TRememberedLoginStore& store,
+                          const QString& workstation);
 };

@@ -14,6 +14,8 @@
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
+#include "users/windows/uLoginForm.h"
+
 #include <QApplication>
 #include <QTest>
 #include <memory>
@@ -26,19 +28,30 @@ struct TLoginStandIn {
     TLoginOutcome Outcome = loSuccess;
     int Shown = 0;
 
-    TLoginOutcome Run(TUserRepository& users, const TCheckUserFunc& check, TUser& user)
+    // The sign-in window's entry: a real window is set up as the program
+    // sets it up, then the user is signed in after the session lock's check.
+    TLoginOutcome Run(TUserRepository* users, TUser& user, const QString& title, const TLoginConfigureProc& configure)
     {
         ++Shown;
+        TfrmLogin window;
+        window.UseRepository(users);
+        window.SetProgramTitle(title);
+        if (configure)
+            configure(&window);
         if (Outcome != loSuccess)
             return Outcome;
         const QString password = Password.isEmpty() ? InitialAdminPassword() : Password;
-        if (users.Authenticate(Login, password, user) != lrSuccess)
+        if (users->Authenticate(Login, password, user) != lrSuccess)
             return loCancelled;
         QString message;
-        if (check && !check(user, message))
+        if (window.CheckUserFunc() && !window.CheckUserFunc()(user, message)) {
+            Refusals << message;
+            user = TUser();
             return loCancelled;
+        }
         return loSuccess;
     }
+    QStringList Refusals;
 };
 
 class MainWindowTest : public SessionTest {
@@ -49,8 +62,9 @@ protected:
         InitializeAppUi();
         SetWindowScale(100, false);
         SetAppThemeMode(TAppThemeMode::tmLight, false);
-        StartupWindows().Login = [this](TUserRepository& users, const TLoginRequest& request, TUser& user) {
-            return Login.Run(users, request.CheckUser, user);
+        StartupWindows().Login = [this](TUserRepository* users, TUser& user, const QString& title,
+                                        const TLoginConfigureProc& configure) {
+            return Login.Run(users, user, title, configure);
         };
         // The first start makes the database and the administrator; the
         // company is added before the start that opens the main window.

@@ -91,7 +91,7 @@ TEST_F(RegistryDatabaseTest, ProgramSchemaModulesRunInTheFixedModuleOrder)
     registry.RegisterSchemaSteps(migrator);
     const QStringList expected{QStringLiteral("Log"),   QStringLiteral("Uzytkownicy"),       QStringLiteral("Firmy"),
                                QStringLiteral("UzytkownicySesje"), QStringLiteral("ParametryProgramu"),
-                               QStringLiteral("Wskazniki")};
+                               QStringLiteral("Wskazniki"), QStringLiteral("Umowy")};
     QStringList upperCased;
     for (const QString& module : expected)
         upperCased << module.toUpper();
@@ -199,6 +199,9 @@ TEST_F(RegistryDatabaseTest, RegisteringTwiceIsHarmless)
     EXPECT_EQ(session.Companies, first.Companies);
     EXPECT_EQ(session.IndicatorRepository, first.IndicatorRepository);
     EXPECT_EQ(session.Indicators, first.Indicators);
+    ASSERT_TRUE(session.Payroll);
+    EXPECT_EQ(session.Payroll, first.Payroll);
+    EXPECT_EQ(session.Contracts, &session.Payroll->Persons());
 
     // Window commands: the first row of each command answers it.
     const qsizetype before = registry.WindowCommands().size();

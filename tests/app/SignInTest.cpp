@@ -2,8 +2,8 @@
 // (a stand-in here), the window scale, the indicator values, the company.
 #include "SessionTestSupport.h"
 
-#include "core/uDataModule.h"
 #include "ui/uAppScale.h"
+#include "users/windows/uLoginForm.h"
 
 namespace {
 
@@ -12,23 +12,32 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        // The window signs the default administrator in with his first
-        // password, after the session lock's check.
-        StartupWindows().Login = [this](TUserRepository& users, const TLoginRequest& request, TUser& user) {
-            Requests << request;
-            if (users.Authenticate(QStringLiteral("Admin"), InitialAdminPassword(), user) != lrSuccess)
+        // A stand-in of the sign-in window: a real window is set up as the
+        // start sets it up (what it shows is recorded), then the default
+        // administrator is signed in with his first password, after the
+        // session lock's check.
+        StartupWindows().Login = [this](TUserRepository* users, TUser& user, const QString& title,
+                                        const TLoginConfigureProc& configure) {
+            TfrmLogin window;
+            window.UseRepository(users);
+            window.SetProgramTitle(title);
+            if (configure)
+                configure(&window);
+            Requests << TShownLogin{window.ProgramTitle(), window.InitialLogin(), window.StatusText(),
+                                    window.StatusIsError(), bool(window.CheckUserFunc()),
+                                    bool(window.RememberedAuthenticateFunc())};
+            if (users->Authenticate(QStringLiteral("Admin"), InitialAdminPassword(), user) != lrSuccess)
                 return loCancelled;
             QString message;
-            if (request.CheckUser && !request.CheckUser(user, message))
+            if (window.CheckUserFunc() && !window.CheckUserFunc()(user, message))
                 return loCancelled;
             return loSuccess;
         };
     }
-    TCompany AddCompany(const QString& shortName)
+    // A company stored through the session's repository (while a session is
+    // open).
+    TCompany AddCompany(TCompanyRepository& companies, const QString& shortName)
     {
-        TdmDatabase db;
-        EXPECT_TRUE(db.Connect(TPelvoApp::LocalDatabaseParams(TPelvoApp::LocalDatabaseFile())));
-        TCompanyRepository companies(&db);
         TCompany c = NewCompany(ckRevenueRecords);
         c.ShortName = shortName;
         c.Name = shortName + QStringLiteral(" sp. z o.o.");
@@ -39,7 +48,16 @@ protected:
         return c;
     }
 
-    QList<TLoginRequest> Requests;
+    // What a sign-in window showed when the start had set it up.
+    struct TShownLogin {
+        QString ProgramTitle;
+        QString InitialLogin;
+        QString StatusText;
+        bool StatusIsError;
+        bool CheckUser;
+        bool Remembered;
+    };
+    QList<TShownLogin> Requests;
 };
 
 TEST_F(SignInTest, TheStartSignsInUpdatesIndicatorsAndChoosesTheOnlyCompany)
@@ -53,8 +71,9 @@ TEST_F(SignInTest, TheStartSignsInUpdatesIndicatorsAndChoosesTheOnlyCompany)
     EXPECT_EQ(Requests[0].StatusText,
               S(u"Pierwsze uruchomienie: utworzono konto administratora Admin (hasło domyślne w dokumentacji "
                 u"programu). Po zalogowaniu trzeba ustawić nowe hasło."));
+    EXPECT_FALSE(Requests[0].StatusIsError);
     EXPECT_TRUE(Requests[0].CheckUser);
-    EXPECT_FALSE(Requests[0].Remembered.Authenticate);  // not offered right after the administrator was made
+    EXPECT_FALSE(Requests[0].Remembered);  // not offered right after the administrator was made
     ASSERT_TRUE(TPelvoApp::IsLoggedIn(Session));
     EXPECT_EQ(Session.User.Login, QStringLiteral("Admin"));
     ASSERT_TRUE(Session.UserLock);
@@ -71,12 +90,12 @@ TEST_F(SignInTest, TheStartSignsInUpdatesIndicatorsAndChoosesTheOnlyCompany)
     const QString log = LogText();
     EXPECT_TRUE(log.contains(S(u"[INFORMACJA] Użytkownik Admin zmienił wielkość okien na 125%.")));
     EXPECT_TRUE(log.contains(S(u"[INFORMACJA] Program zamknięty - nie wybrano firmy.")));
+    const TCompany alfa = AddCompany(*Session.Companies, QStringLiteral("Alfa"));
     EndSession();
     EXPECT_FALSE(ScaleSaveProc());
 
     // Next start: the one company he may access is chosen without a window,
     // and his rights become those of that company.
-    const TCompany alfa = AddCompany(QStringLiteral("Alfa"));
     int companyWindows = 0;
     StartupUi().SelectCompany = [&](TCompanyRepository&, TCompany&, const TCompanyFilterFunc&) {
         ++companyWindows;
@@ -86,7 +105,7 @@ TEST_F(SignInTest, TheStartSignsInUpdatesIndicatorsAndChoosesTheOnlyCompany)
     ASSERT_EQ(Requests.size(), 2);
     EXPECT_TRUE(Requests[1].InitialLogin.isEmpty());
     EXPECT_TRUE(Requests[1].StatusText.isEmpty());
-    EXPECT_TRUE(Requests[1].Remembered.Authenticate);
+    EXPECT_TRUE(Requests[1].Remembered);
     EXPECT_EQ(companyWindows, 0);
     EXPECT_EQ(Session.Company.ShortName, QStringLiteral("Alfa"));
     ASSERT_GT(alfa.Id, 0);
@@ -114,8 +133,8 @@ TEST_F(SignInTest, ACancelledOrLockedSignInEndsTheStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Outcome));
-        StartupWindows().Login = [&](TUserRepository& users, const TLoginRequest&, TUser& user) {
-            users.FindByLogin(QStringLiteral("Admin"), user);  // a window may fill the record and still refuse
+        StartupWindows().Login = [&](TUserRepository* users, TUser& user, const QString&, const TLoginConfigureProc&) {
+            users->FindByLogin(QStringLiteral("Admin"), user);  // a window may fill the record and still refuse
             return c.Outcome;
         };
         const qsizetype before = LogText().size();

@@ -1,0 +1,241 @@
+// Contracts with their numbering and registration dates, and the payer
+// settings of a company.
+#include "contracts/uCivilContractRepository.h"
+
+#include "contracts/uCivilContractTables.h"
+#include "core/uCompany.h"
+#include "core/uDataModule.h"
+#include "core/uDbRow.h"
+#include "domain/uCivilContractHelpers.h"
+#include "domain/uCivilContractValidation.h"
+#include "domain/uMoney.h"
+
+#include <QMap>
+#include <algorithm>
+
+namespace {
+
+void RequireValid(const TContractValidationResult& result)
+{
+    if (!result.Valid)
+        throw ECivilContractError(result.Message);
+}
+
+// The highest sequence number among the numbers "<prefix><n><suffix>",
+// compared exactly (letter case too); a middle that is no integer counts 0.
+int HighestSequence(TDbRow& numbers, const QString& prefix, const QString& suffix)
+{
+    int highest = 0;
+    while (numbers.Next()) {
+        const QString number = numbers.Text(u"numer");
+        if (number.size() < prefix.size() + suffix.size() || !number.startsWith(prefix) || !number.endsWith(suffix))
+            continue;
+        bool ok = false;
+        const int n = number.mid(prefix.size(), number.size() - prefix.size() - suffix.size()).toInt(&ok);
+        if (ok && n > highest)
+            highest = n;
+    }
+    return highest;
+}
+
+TSqlParams ContractValues(const TCivilContract& c)
+{
+    return {
+        {QStringLiteral("id_umowa_wykonawca"), c.PersonId},
+        {QStringLiteral("rodzaj"), TContractKindHelper::Code(c.Kind)},
+        {QStringLiteral("numer"), c.Number},
+        {QStringLiteral("data_zawarcia"), c.ConclusionDate},
+        {QStringLiteral("data_rozpoczecia"), c.StartDate},
+        {QStringLiteral("data_zakonczenia"), c.EndDate},
+        {QStringLiteral("przedmiot"), c.Subject},
+        {QStringLiteral("sposob_wynagrodzenia"), TContractPayKindHelper::Code(c.PayKind)},
+        {QStringLiteral("kwota"), c.Amount},
+        {QStringLiteral("stawka_godzinowa"), c.HourlyRate},
+        {QStringLiteral("prawa_autorskie"), c.CopyrightPercent},
+        {QStringLiteral("w_siedzibie"), c.AtPayerPremises},
+        {QStringLiteral("kod_zawodu"), c.OccupationCode},
+        {QStringLiteral("ochrona_egzekucja"), c.EnforcementProtected},
+        {QStringLiteral("stan"), TContractStatusHelper::Code(c.Status)},
+        {QStringLiteral("zus_zgloszenie"), c.ZusRegisteredOn},
+        {QStringLiteral("zus_wyrejestrowanie"), c.ZusDeregisteredOn},
+        {QStringLiteral("rud_zgloszenie"), c.RudSentOn},
+        {QStringLiteral("uwagi"), c.Notes},
+    };
+}
+
+}  // namespace
+
+QString TCivilContractRepository::NextContractNumber(qint32 companyId, TContractKind kind, int year)
+{
+    const QString prefix = TContractKindHelper::Symbol(kind) + u'/';
+    const QString suffix = u'/' + QString::number(year);
+    TDbRow numbers = FConnection->Select(
+        QStringLiteral("SELECT numer FROM umowa WHERE id_firma = :id_firma AND rodzaj = :rodzaj"),
+        {{QStringLiteral("id_firma"), companyId}, {QStringLiteral("rodzaj"), TContractKindHelper::Code(kind)}});
+    return prefix + QString::number(HighestSequence(numbers, prefix, suffix) + 1) + suffix;
+}
+
+void TCivilContractRepository::SaveContract(TCivilContract& contract, const QString& user)
+{
+    TCivilContract c = TCivilContractHelper::Normalized(contract);
+    CompanyById(c.CompanyId);
+    RequireValid(ValidateCivilContract(c));
+    RequireTextFits(c.Number, 50, QStringLiteral("Numer umowy"));
+    RequireTextFits(c.Subject, 1000, QStringLiteral("Przedmiot umowy"));
+    RequireTextFits(c.OccupationCode, 6, QStringLiteral("Kod zawodu"));
+    RequireTextFits(c.Notes, 1000, QStringLiteral("Uwagi"));
+    RequireUserFits(user);
+
+    TContractPerson person;
+    if (!FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
+        throw ECivilContractError(QStringLiteral("Wykonawca umowy nie należy do firmy."));
+
+    bool hadBills = false;
+    if (c.Id != 0) {
+        TCivilContract stored;
+        if (!FindContract(c.Id, stored))
+            throw ECivilContractError(QStringLiteral("Nie znaleziono umowy - mogła zostać usunięta."));
+        if (stored.Version != c.Version)
+            throw ECivilContractConflictError(
+                QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik (%2) - zamknij okno i otwórz ją ponownie.")
+                    .arg(stored.Number, stored.ModifiedBy));
+        hadBills = !QueryBills(QStringLiteral("r.id_umowa = :id"), {{QStringLiteral("id"), c.Id}}).isEmpty();
+        if (hadBills && (stored.Kind != c.Kind || stored.PersonId != c.PersonId))
+            throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
+    }
+    const qint64 sameNumber = ReadInt64(FConnection->GetValue(
+        QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"),
+        {{QStringLiteral("id_firma"), c.CompanyId}, {QStringLiteral("numer"), c.Number}, {QStringLiteral("id"), c.Id}}));
+    if (sameNumber > 0)
+        throw ECivilContractError(QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number));
+
+    const TDbStamp stamp{user, Now()};
+    RunInTransaction([&] {
+        TSqlParams values = ContractValues(c);
+        if (c.Id == 0) {
+            values.append({QStringLiteral("id_firma"), c.CompanyId});
+            c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp));
+            return;
+        }
+        ContractTable().UpdateVersioned<ECivilContractConflictError>(
+            *FConnection, c.Id, c.Version, values, stamp,
+            QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")
+                .arg(c.Number));
+        if (!hadBills)
+            return;
+        // The draft bills follow the changed contract. Recalculating a year of
+        // a person from its earliest changed month covers every later month.
+        QMap<std::pair<qint32, int>, int> fromMonth;
+        for (const TContractBill& b :
+             QueryBills(QStringLiteral("r.id_umowa = :id AND r.stan = 1"), {{QStringLiteral("id"), c.Id}})) {
+            const auto key = std::make_pair(b.PersonId, b.PaymentDate.year());
+            const int month = b.PaymentDate.month();
+            fromMonth[key] = fromMonth.contains(key) ? std::min(fromMonth[key], month) : month;
+        }
+        for (auto it = fromMonth.cbegin(); it != fromMonth.cend(); ++it)
+            RecalculatePersonBills(it.key().first, it.key().second, it.value());
+    });
+    TCivilContract stored;
+    if (!FindContract(c.Id, stored))
+        throw ECivilContractError(QStringLiteral("Nie odczytano zapisanej umowy."));
+    contract = stored;
+}
+
+void TCivilContractRepository::DeleteContract(qint32 id)
+{
+    TCivilContract c;
+    if (!FindContract(id, c))
+        return;
+    CompanyById(c.CompanyId);
+    const qint64 bills = ReadInt64(FConnection->GetValue(
+        QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa = :id"), {{QStringLiteral("id"), id}}));
+    if (bills > 0)
+        throw ECivilContractError(
+            QStringLiteral("Umowa %1 ma rachunki - najpierw usuń rachunki albo anuluj umowę.").arg(c.Number));
+    ContractTable().Delete(*FConnection, id);
+}
+
+void TCivilContractRepository::SetRegistrationDates(qint32 id, const QDate& zusRegistered,
+                                                    const QDate& zusDeregistered, const QDate& rudSent,
+                                                    const QString& user)
+{
+    TCivilContract c;
+    if (!FindContract(id, c))
+        throw ECivilContractError(QStringLiteral("Nie znaleziono umowy."));
+    CompanyById(c.CompanyId);
+    RequireUserFits(user);
+    // The version is raised without a comparison: a contract dialog opened
+    // before refuses its next save. A contract deleted since it was read
+    // changes no row, which is no success either.
+    const int rows = ContractTable().Update(*FConnection, id,
+                                            {{QStringLiteral("zus_zgloszenie"), zusRegistered},
+                                             {QStringLiteral("zus_wyrejestrowanie"), zusDeregistered},
+                                             {QStringLiteral("rud_zgloszenie"), rudSent}},
+                                            TDbStamp{user, Now()});
+    if (rows == 0)
+        throw ECivilContractError(QStringLiteral("Nie znaleziono umowy."));
+}
+
+// ------------------------------------------------------------ payer settings
+
+TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 companyId)
+{
+    TContractPayerSettings s = NewContractPayerSettings(companyId);
+    TDbRow row = FConnection->Select(PayerSettingsTable().SelectSql() + QStringLiteral(" WHERE id_firma = :id_firma"),
+                                     {{QStringLiteral("id_firma"), companyId}});
+    if (!row.Next())
+        return s;
+    s.Id = row.Int(u"id");
+    s.TaxOfficeCode = row.Text(u"kod_urzedu");
+    s.OwnerPesel = row.Text(u"pesel_wlasciciela");
+    s.PayDay = row.Int(u"dzien_wyplaty");
+    s.PayNextMonth = row.Int(u"wyplata_nastepny_miesiac") == 1;
+    s.ZusAccount = row.Text(u"rachunek_zus");
+    s.BenefitsPayer = TBenefitsPayerHelper::FromCode(row.Int(u"zasilki"));
+    s.ModifiedBy = row.Text(u"zmienil");
+    s.ModifiedAt = row.DateTime(u"data_modyfikacji");
+    s.Version = row.Int(u"wersja");
+    return s;
+}
+
+void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& settings, const QString& user)
+{
+    TContractPayerSettings s = settings;
+    s.TaxOfficeCode = TrimBlanks(s.TaxOfficeCode);
+    s.OwnerPesel = TrimBlanks(s.OwnerPesel);
+    s.ZusAccount = TrimBlanks(s.ZusAccount);
+    s.ZusAccount.remove(u' ');
+    CompanyById(s.CompanyId);
+    RequireValid(ValidateContractPayerSettings(s));
+    RequireUserFits(user);
+
+    const TContractPayerSettings stored = GetPayerSettings(s.CompanyId);
+    if (stored.Id != 0 && (s.Id != stored.Id || s.Version != stored.Version))
+        throw ECivilContractConflictError(
+            QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz je "
+                           "ponownie.")
+                .arg(stored.ModifiedBy));
+
+    const TDbStamp stamp{user, Now()};
+    const TSqlParams values{
+        {QStringLiteral("kod_urzedu"), s.TaxOfficeCode},
+        {QStringLiteral("pesel_wlasciciela"), s.OwnerPesel},
+        {QStringLiteral("dzien_wyplaty"), s.PayDay},
+        {QStringLiteral("wyplata_nastepny_miesiac"), s.PayNextMonth},
+        {QStringLiteral("rachunek_zus"), s.ZusAccount},
+        {QStringLiteral("zasilki"), TBenefitsPayerHelper::Code(s.BenefitsPayer)},
+    };
+    RunInTransaction([&] {
+        if (stored.Id != 0) {
+            PayerSettingsTable().UpdateVersioned<ECivilContractConflictError>(
+                *FConnection, stored.Id, stored.Version, values, stamp,
+                QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je "
+                               "ponownie."));
+        } else {
+            TSqlParams insert = values;
+            insert.append({QStringLiteral("id_firma"), s.CompanyId});
+            PayerSettingsTable().InsertAndGetId(*FConnection, insert, stamp);
+        }
+    });
+    settings = GetPayerSettings(s.CompanyId);
+}

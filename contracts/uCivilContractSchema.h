@@ -1,0 +1,38 @@
+#pragma once
+// The tables of the civil-contract module and the seven schema steps of the
+// module "Umowy" that create and extend them: persons (umowa_wykonawca),
+// their statements (umowa_oswiadczenie), contracts (umowa), bills
+// (umowa_rachunek), the deduction lines of bills (umowa_rachunek_potracenie)
+// and the payer settings of a company (umowa_platnik).
+//
+// Every column is described once, with the step that adds it; a step creates
+// the tables that are born in it and adds, with ALTER TABLE, the columns that
+// come later. Columns added later are nullable or carry a default, so a
+// database with rows takes them on both database types.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TDbMigrator;
+struct TSqlDialect;
+
+// The module name of the steps in wersja_bazy.
+inline constexpr char16_t CivilContractSchemaModule[] = u"Umowy";
+inline constexpr int CivilContractSchemaVersion = 7;
+
+struct TCivilContractSchemaStep {
+    int Version = 0;
+    QString Description;
+};
+
+// The seven steps in version order.
+QList<TCivilContractSchemaStep> CivilContractSchemaSteps();
+
+// The statements of one step for a database type, in the order they run.
+// Raises EArgumentException for a version outside 1..7.
+QStringList CivilContractSchemaStatements(const TSqlDialect& dialect, int version);
+
+// Registers steps 1..lastVersion (all of them by default) under "Umowy".
+void RegisterCivilContractSchemaSteps(TDbMigrator& migrator, int lastVersion);
+void RegisterCivilContractSchemaSteps(TDbMigrator& migrator);
