@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <functional>
 
 class TfrmMainSample : public TAppCodeForm {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     // Set: the window refuses to close (counted in Asked).
     bool Refuse = false;
     int Asked = 0;
+    std::function<void()> OnAsked;
     QLineEdit* Name = nullptr;
     TAppGridView* View = nullptr;
 
@@ -32,6 +34,8 @@ protected:
     void closeEvent(QCloseEvent* e) override
     {
         ++Asked;
+        if (OnAsked)
+            OnAsked();
         if (Refuse) {
             e->ignore();
             return;

@@ -9,6 +9,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "ui/uAppDialog.h"
+#include "ui/uAppFormHeader.h"
 #include "ui/uAppMdi.h"
 #include "ui/uAppRibbon.h"
 #include "ui/uAppScale.h"
@@ -17,6 +18,7 @@
 #include "users/windows/uLoginForm.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -54,6 +56,40 @@ struct TLoginStandIn {
     QStringList Refusals;
 };
 
+// Records every program dialog (title as shown, message, details) and
+// answers it: with `Answer` when set, otherwise with its default button.
+class TDialogRecorder {
+public:
+    struct TShown {
+        QString Title;
+        QString Message;
+        QString Details;
+    };
+    TDialogRecorder()
+    {
+        SetAppDialogShownHook([this](TfrmAppDialog* d) {
+            Seen.append({EffectiveTitle(d->Options()), d->Options().Message, d->Options().Details});
+            if (Answer)
+                Answer(d);
+            else
+                d->ButtonControl(EffectiveDefaultButton(d->Options()))->click();
+        });
+    }
+    ~TDialogRecorder() { SetAppDialogShownHook(nullptr); }
+    QStringList Titles() const
+    {
+        QStringList t;
+        for (const TShown& s : Seen)
+            t << s.Title;
+        return t;
+    }
+    QList<TShown> Seen;
+    std::function<void(TfrmAppDialog*)> Answer;
+};
+
+// Lets the deletions the host deferred happen (windows it freed).
+inline void FreeDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 class MainWindowTest : public SessionTest {
 protected:
     void SetUp() override
@@ -75,6 +111,7 @@ protected:
     void TearDown() override
     {
         SetAppDialogShownHook(nullptr);
+        PelvoSessionSteps() = TPelvoSessionSteps();
         Main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetWindowScale(100, false);
@@ -96,6 +133,24 @@ protected:
         c.Email = shortName.toLower() + QStringLiteral("@example.com");
         companies.Save(c);
         return c;
+    }
+
+    // A user of the program with a password of his own.
+    TUser AddUser(const QString& login, const QString& password, const TUserRoleIds& companies,
+                  const TFunctionPermissions& rights)
+    {
+        TdmDatabase db;
+        EXPECT_TRUE(db.Connect(TPelvoApp::LocalDatabaseParams(TPelvoApp::LocalDatabaseFile())));
+        TUserRepository users(&db);
+        TUser u;
+        NewUser(u);
+        u.Login = login;
+        u.FullName = login.at(0).toUpper() + login.mid(1) + QStringLiteral(" Nowak");
+        u.SetPassword(password);
+        u.CompanyIds = companies;
+        u.Permissions = rights;
+        users.Save(u);
+        return u;
     }
 
     // Starts the session and opens the main window over it, shown.
