@@ -116,6 +116,9 @@ void TfrmPelvoMain::LogOutAndIn()
                     LogInfo(QStringLiteral("Program zamknięty - użytkownik %1 nie wybrał firmy, do której ma dostęp.")
                                 .arg(fresh.Login));
                     FSession.User = TUser();
+                    // Nobody is signed in: a window scale chosen from now on
+                    // is nobody's to store.
+                    TPelvoApp::BindWindowScale(FSession);
                     outcome = loCancelled;
                 }
             }

@@ -42,7 +42,10 @@ TProgramTermination::TProgramTermination(QObject* parent) : QObject(parent)
         LogWarning(QStringLiteral("Program: nie można obsłużyć sygnałów zakończenia (SIGTERM, SIGINT)."));
         return;
     }
+    // Neither end may block: the handler must return at once, and the reader
+    // takes what is there and stops.
     ::fcntl(GSignalPipe[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(GSignalPipe[1], F_SETFL, O_NONBLOCK);
     FNotifier = new QSocketNotifier(GSignalPipe[1], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, [this] { RunAppCommand([this] { ReadSignal(); }); });
     struct sigaction action = {};
@@ -85,8 +88,18 @@ QString TProgramTermination::SignalName(int signal)
 void TProgramTermination::ReadSignal()
 {
     char byte = 0;
-    while (::read(GSignalPipe[1], &byte, 1) == 1)
-        Request(static_cast<unsigned char>(byte));
+    bool received = false;
+    while (::read(GSignalPipe[1], &byte, 1) == 1) {
+        if (!received)
+            Request(static_cast<unsigned char>(byte));
+        received = true;
+    }
+    // A second signal ends the program at once, as if it had never been
+    // watched: the one who sends it does not want to wait for the order.
+    if (received) {
+        ::sigaction(SIGTERM, &GPreviousTerm, nullptr);
+        ::sigaction(SIGINT, &GPreviousInt, nullptr);
+    }
 }
 
 void TProgramTermination::Request(int signal)

@@ -4,7 +4,8 @@
 // user-interface thread, which logs it, answers every open and every later
 // start-up question with its refusing button and closes the main window
 // (its module windows are freed without asking); the session then ends as
-// after any other close.
+// after any other close. A second signal ends the program at once (the
+// handlers the program had before are back).
 
 #include <QObject>
 #include <QPointer>
