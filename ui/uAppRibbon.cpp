@@ -442,20 +442,34 @@ void TAppRibbonTab::FitToWidth(int width)
     }
     if (NeededWidth() <= width)
         return;
-    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
-        if (!(*it)->CanCompact())
-            continue;
-        (*it)->SetCompact(true);
-        if (NeededWidth() <= width)
-            return;
-    }
-    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
-        if ((*it)->VisibleButtons().size() < 2)
-            continue;
-        (*it)->SetFolded(true);
-        if (NeededWidth() <= width)
-            return;
-    }
+    // Groups give way from the right until the tab fits; then those that gave
+    // way before the last one take their room back where it is still there
+    // (a small group on the right need not stay small when a large one on
+    // the left made the room).
+    auto giveWay = [&](const std::function<bool(TAppRibbonGroup*)>& can,
+                       const std::function<void(TAppRibbonGroup*, bool)>& set) {
+        QList<TAppRibbonGroup*> gaveWay;
+        for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+            if (!can(*it))
+                continue;
+            set(*it, true);
+            gaveWay << *it;
+            if (NeededWidth() <= width) {
+                for (qsizetype i = gaveWay.size() - 2; i >= 0; --i) {
+                    set(gaveWay[i], false);
+                    if (NeededWidth() > width)
+                        set(gaveWay[i], true);
+                }
+                return true;
+            }
+        }
+        return false;
+    };
+    if (giveWay([](TAppRibbonGroup* g) { return g->CanCompact(); },
+                [](TAppRibbonGroup* g, bool on) { g->SetCompact(on); }))
+        return;
+    giveWay([](TAppRibbonGroup* g) { return g->VisibleButtons().size() > 1; },
+            [](TAppRibbonGroup* g, bool on) { g->SetFolded(on); });
 }
 
 // ------------------------------------------------------------------- ribbon

@@ -53,7 +53,7 @@ protected:
         Home = Ribbon->AddTab(QStringLiteral("Start"));
         Other = Ribbon->AddTab(QStringLiteral("Inne"));
         Left = Home->AddGroup(QStringLiteral("Kadry"));
-        for (const char16_t* c : {u"Osoby", u"Umowy o pracę", u"Nieobecności", u"Listy płac"})
+        for (const char16_t* c : {u"Osoby", u"Umowy o pracę", u"Nieobecności", u"Listy płac", u"Czas pracy", u"PPK"})
             Left->AddButton(S(c), S(c), TAppIcon::aiUsers, [this, c] { Clicked << S(c); });
         Right = Home->AddGroup(QStringLiteral("Sesja"));
         for (const char16_t* c : {u"Firma", u"Zmień hasło", u"Wyloguj", u"Zakończ"})
@@ -104,6 +104,19 @@ TEST_F(AppRibbonTest, GroupsGiveWayFromTheRightToANarrowWindow)
     EXPECT_EQ(Right->Buttons()[0]->x(), Right->Buttons()[2]->x());
     EXPECT_LT(Right->Buttons()[0]->y(), Right->Buttons()[1]->y());
     EXPECT_GT(Right->Buttons()[3]->x(), Right->Buttons()[0]->x());
+
+    // Where the right group alone would not make room but the left one does,
+    // the right one takes its room back.
+    Right->SetCompact(false);
+    Left->SetCompact(true);
+    const int leftSmall = Home->NeededWidth();
+    Left->SetCompact(false);
+    Right->SetCompact(true);
+    const int rightSmall = Home->NeededWidth();
+    ASSERT_LT(leftSmall, rightSmall);
+    FitTo(leftSmall);
+    EXPECT_TRUE(Left->IsCompact());
+    EXPECT_FALSE(Right->IsCompact());
 
     // Much narrower: both small, then the rightmost folds into one button
     // whose menu offers its commands.
