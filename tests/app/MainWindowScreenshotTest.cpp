@@ -42,11 +42,16 @@ TEST_F(MainWindowTest, ScreenshotsOfTheRibbonInBothThemesAtTwoScales)
     // A module window as a tab, and the help tab with the appearance buttons.
     SetAppThemeMode(TAppThemeMode::tmLight, false);
     SetWindowScale(100, false);
-    TAppMdi::Open(QStringLiteral("PROBA"), [] { return new TfrmMainSample(); });
+    QWidget* form = TAppMdi::Open(QStringLiteral("PROBA"), [] { return new TfrmMainSample(); });
     Main->Ribbon()->SetActiveTab(Main->HelpTab());
     QTest::qWait(80);
     if (!dir.isEmpty())
         Main->grab().save(dir + QStringLiteral("/main_tab_help.png"));
+    // Undocked: its own header again, and the button that docks it back.
+    ASSERT_TRUE(TAppMdi::Undock(form));
+    QTest::qWait(80);
+    if (!dir.isEmpty())
+        form->grab().save(dir + QStringLiteral("/main_undocked.png"));
 }
 
 }  // namespace
