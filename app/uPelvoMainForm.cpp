@@ -227,9 +227,12 @@ TfrmPelvoMain::TfrmPelvoMain(const TModuleRegistry* modules, QWidget* parent) : 
 TfrmPelvoMain::~TfrmPelvoMain()
 {
     FSessionWatch.stop();
-    TAppMdi::OnChanged() = nullptr;
-    TAppMdi::FreeAll();
-    TAppMdi::Finalize();
+    // The host may already serve a newer main window (tests make several).
+    if (TAppMdi::MainForm() == this) {
+        TAppMdi::OnChanged() = nullptr;
+        TAppMdi::FreeAll();
+        TAppMdi::Finalize();
+    }
     RemoveThemeListener(this);
     HeaderCompanyText().clear();
     if (FSession.User.Id != 0)

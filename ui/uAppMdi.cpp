@@ -41,7 +41,7 @@ class THostLink;
 struct TMdiState {
     QPointer<QWidget> MainForm;
     QPointer<QTabWidget> Host;
-    QPointer<THostLink> Link;
+    QPointer<QObject> Link;
     QPointer<QLabel> StatusPanel;
     bool MainShown = false;
     struct TEntry {
@@ -91,32 +91,37 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == M().MainForm && e->type() == QEvent::Show)
+        const QEvent::Type type = e->type();
+        if (type == QEvent::Show && watched == M().MainForm)
             M().MainShown = true;
-        QTabBar* bar = FHost ? FHost->tabBar() : nullptr;
-        if (bar && watched == bar) {
-            if (e->type() == QEvent::MouseButtonRelease) {
-                auto* me = static_cast<QMouseEvent*>(e);
-                const int index = bar->tabAt(me->position().toPoint());
-                if (me->button() == Qt::MiddleButton && index >= 0) {
-                    RunAppCommand([index] { TAppMdi::CloseTab(index); });
-                    return true;
-                }
-            } else if (e->type() == QEvent::ToolTip) {
-                auto* he = static_cast<QHelpEvent*>(e);
-                const int index = bar->tabAt(he->pos());
-                const QString hint = index >= 0 ? TAppMdi::WindowCaption(FHost->widget(index)) : QString();
-                if (!hint.isEmpty()) {
-                    QToolTip::showText(he->globalPos(), hint, bar);
-                    return true;
-                }
-            } else if (e->type() == QEvent::ContextMenu) {
-                auto* ce = static_cast<QContextMenuEvent*>(e);
-                const int index = bar->tabAt(ce->pos());
-                if (index >= 0) {
-                    ShowTabMenu(index, ce->globalPos());
-                    return true;
-                }
+        // Only events a user makes: the tab bar is touched while it is
+        // alive and whole, never during the destruction of the host.
+        if (type != QEvent::MouseButtonRelease && type != QEvent::ToolTip && type != QEvent::ContextMenu)
+            return QObject::eventFilter(watched, e);
+        QTabBar* bar = FHost->tabBar();
+        if (watched != bar)
+            return QObject::eventFilter(watched, e);
+        if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const int index = bar->tabAt(me->position().toPoint());
+            if (me->button() == Qt::MiddleButton && index >= 0) {
+                RunAppCommand([index] { TAppMdi::CloseTab(index); });
+                return true;
+            }
+        } else if (type == QEvent::ToolTip) {
+            auto* he = static_cast<QHelpEvent*>(e);
+            const int index = bar->tabAt(he->pos());
+            const QString hint = index >= 0 ? TAppMdi::WindowCaption(FHost->widget(index)) : QString();
+            if (!hint.isEmpty()) {
+                QToolTip::showText(he->globalPos(), hint, bar);
+                return true;
+            }
+        } else {
+            auto* ce = static_cast<QContextMenuEvent*>(e);
+            const int index = bar->tabAt(ce->pos());
+            if (index >= 0) {
+                ShowTabMenu(index, ce->globalPos());
+                return true;
             }
         }
         return QObject::eventFilter(watched, e);
@@ -143,7 +148,8 @@ private:
             });
     }
 
-    QPointer<QTabWidget> FHost;
+    // The link is the host's child: it never outlives it.
+    QTabWidget* FHost;
 };
 
 // Shows a window modally when there is no host to put it in.
