@@ -2,9 +2,13 @@
 // main window when the start succeeded and the session end (uProgramEntry).
 #include "app/uPelvoApplication.h"
 #include "app/uProgramEntry.h"
+#include "app/uStartupReport.h"
 
 int main(int argc, char* argv[])
 {
+    // Qt's notices go to the log; the terminal shows the program's own
+    // Polish report of the start.
+    qInstallMessageHandler(LogQtMessage);
     // Without a display (a server, a container) the start still prepares the
     // database; windows then go to Qt's offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&

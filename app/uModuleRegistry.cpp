@@ -11,6 +11,7 @@
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/indicators/uPayrollRates.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "messages/uAppMessageRepository.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
@@ -263,6 +264,19 @@ void RegisterTransfersModule(TModuleRegistry& registry)
     });
 }
 
+// Messages from the maker's server: their tables. The window and the
+// notifier take their repository over the session's connection themselves.
+void RegisterMessagesModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("messages"),
+        .SchemaSteps = {{QStringLiteral("Wiadomosci"), RegisterMessageSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services = {},
+        .WindowCommands = {},
+    });
+}
+
 void RegisterModules(TModuleRegistry& registry)
 {
     RegisterCoreModule(registry);
@@ -270,4 +284,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterIndicatorsModule(registry);
     RegisterContractsModule(registry);
     RegisterTransfersModule(registry);
+    RegisterMessagesModule(registry);
 }

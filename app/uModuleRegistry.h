@@ -158,5 +158,6 @@ void RegisterUsersModule(TModuleRegistry& registry);
 void RegisterIndicatorsModule(TModuleRegistry& registry);
 void RegisterContractsModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
+void RegisterMessagesModule(TModuleRegistry& registry);
 // All of them, in that order.
 void RegisterModules(TModuleRegistry& registry);

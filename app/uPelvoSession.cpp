@@ -1,6 +1,7 @@
 #include "app/uPelvoSession.h"
 
 #include "app/uModuleRegistry.h"
+#include "base/uPrivateFiles.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "core/uLogTable.h"
@@ -105,7 +106,7 @@ bool TPelvoApp::StartSession(TPelvoSession& session, const TModuleRegistry& modu
 
     // The database: chosen at the first start, then connected and prepared.
     if (session.ConfigFileName.isEmpty())
-        session.ConfigFileName = TDbConnectionConfig::DefaultFileName();
+        session.ConfigFileName = TDbConnectionConfig::ProgramFileName();
     if (!HasDefaultConnection(session.ConfigFileName) && !ChooseDatabase(session))
         return false;
     TDbConnectionParams params;
@@ -360,9 +361,10 @@ void TPelvoApp::EndSession(TPelvoSession& session)
 
 QString TPelvoApp::DataFolder()
 {
-    const QString common = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!common.isEmpty())
-        return QDir(common).filePath(QStringLiteral("Qir Software/Pelvo"));
+    // The user's own data folder: the local database is his alone (a
+    // database several people share belongs on SQL Server).
+    if (!QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).isEmpty())
+        return UserDataFolder(QString::fromUtf16(ProgramKey));
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Dane"));
 }
 
@@ -420,7 +422,7 @@ bool TPelvoApp::SaveConnection(const QString& configFileName, const TDbConnectio
         config.LoadFromFile(configFileName);
         config.AddOrUpdate(params);
         config.SetDefaultName(params.Name);
-        QDir().mkpath(QFileInfo(configFileName).absolutePath());
+        MakePrivateFolder(QFileInfo(configFileName).absolutePath());
         config.SaveToFile(configFileName);
         return true;
     } catch (const std::exception& e) {
@@ -455,7 +457,7 @@ bool TPelvoApp::ChooseDatabase(TPelvoSession& session, const QString& meroltFold
     switch (StartupWindows().ChooseDatabase(text, hasMerolt)) {
     case TDatabaseChoice::Local:
         chosen = LocalDatabaseParams(file);
-        QDir().mkpath(QFileInfo(file).absolutePath());
+        MakePrivateFolder(QFileInfo(file).absolutePath());
         break;
     case TDatabaseChoice::Other:
         StartupUi().EditConnections(session.ConfigFileName);

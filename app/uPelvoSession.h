@@ -135,8 +135,9 @@ public:
     static void ReleaseConnections(TPelvoSession& session);
 
     // --- First start: where the data go ---
-    // The common data folder ("Qir Software/Pelvo" in the user's data folder),
-    // or "Dane" beside the executable when there is no such folder.
+    // The data folder: "Qir Software/Pelvo" in the user's data folder, made
+    // private to him (0700, the database 0600), or "Dane" beside the
+    // executable when there is no such folder.
     static QString DataFolder();
     // DataFolder() + "/Pelvo.db".
     static QString LocalDatabaseFile();

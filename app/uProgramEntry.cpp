@@ -6,6 +6,7 @@
 #include "app/uPelvoMainForm.h"
 #include "app/uPelvoSession.h"
 #include "app/uProgramTermination.h"
+#include "app/uStartupReport.h"
 #include "app/uStartupWindows.h"
 #include "base/uLog.h"
 #include "core/uDbMigrator.h"
@@ -38,6 +39,7 @@ int RunProgram()
     QApplication::setApplicationVersion(QStringLiteral(PELVO_VERSION));
     BindStartupDialogs();
     BindCompanySelection();
+    BindStartupReport();
     InstallExceptionHandler();
     // The run ends when the main window closes or the program is told to end,
     // never because the last window of the moment went away (the sign-in
@@ -46,6 +48,7 @@ int RunProgram()
     TProgramTermination termination;
 
     int exitCode = 0;
+    bool reported = false;
     std::exception_ptr failure;
     try {
         // Every subsystem's schema steps are known before the first connection.
@@ -54,7 +57,11 @@ int RunProgram()
         modules.RegisterSchemaSteps(TDbMigrator::Global());
 
         TPelvoApp::ClearSession(Session());
-        if (TPelvoApp::StartSession(Session(), modules) && !termination.Requested()) {
+        // A signal during the start ends it as a refusal would.
+        const bool started = TPelvoApp::StartSession(Session(), modules) && !termination.Requested();
+        ReportStart(Session(), started);
+        reported = true;
+        if (started) {
             // The main window serves a signed-in user in a selected company only.
             if (TPelvoApp::IsLoggedIn(Session()) && TPelvoApp::HasCompany(Session()) && MainWindowFactory()) {
                 std::unique_ptr<QWidget> mainWindow(MainWindowFactory()(Session(), modules));
@@ -72,6 +79,8 @@ int RunProgram()
         failure = std::current_exception();
         exitCode = 1;
     }
+    if (!reported)
+        ReportStart(Session(), false);
     TPelvoApp::EndSession(Session());
     TPelvoApp::RestartIfRequested();
     // An error that broke the start is reported once the session has ended.

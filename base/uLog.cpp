@@ -1,6 +1,7 @@
 #include "base/uLog.h"
 
 #include "base/uException.h"
+#include "base/uPrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +83,11 @@ void EnsureInitialised(TLogState& s)
     s.ProgramName = exe.completeBaseName();
     if (s.ProgramName.isEmpty())
         s.ProgramName = QStringLiteral("Pelvo");
-    s.DefaultFileName = exe.absolutePath() + u'/' + s.ProgramName + QStringLiteral(".log");
+    // Beside the executable as long as the program may write there (or the
+    // file is there already); a program installed for the whole computer
+    // logs into the user's own data folder instead.
+    s.DefaultFileName = ProgramFileLocation(exe.absolutePath(), s.ProgramName + QStringLiteral(".log"),
+                                            UserDataFolder(s.ProgramName));
     s.ComputerName = FirstEnv({"COMPUTERNAME", "HOSTNAME"});
     if (s.ComputerName.isEmpty())
         s.ComputerName = QSysInfo::machineHostName();
@@ -114,16 +119,17 @@ bool WriteAll(int fd, const char* data, qint64 size)
 }
 
 // Opens the log file for appending and takes the exclusive write lock; other
-// processes may still read it. -1 when the file cannot be opened or another
-// writer holds it.
+// processes of the same account may still read it. A new file is readable by
+// its owner alone (0600): the log names users, companies and what they did.
+// -1 when the file cannot be opened or another writer holds it.
 int OpenLocked(const QByteArray& path)
 {
-    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT) {
         // The folder is missing: create it with all parents, then try again.
-        if (!QDir().mkpath(QFileInfo(QFile::decodeName(path)).absolutePath()))
+        if (!MakePrivateFolder(QFileInfo(QFile::decodeName(path)).absolutePath()))
             return -1;
-        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     }
     if (fd < 0)
         return -1;

@@ -129,7 +129,9 @@ static void BM_GridSearchKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_GridSearchKeystroke)->Unit(benchmark::kMillisecond);
 
-// The first keystroke after the list was filled (texts of the rows built).
+// The first keystroke after the list was filled: the search texts of every
+// visible column (names, departments, dates, amounts, counts) are built by
+// it. Goal: under 100 ms.
 static void BM_GridSearchFirstKeystroke(benchmark::State& state)
 {
     if (!EnsureApplication()) {
@@ -141,11 +143,11 @@ static void BM_GridSearchFirstKeystroke(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         view->SetFindText(QString());
-        view->ColumnChanged(1);  // forget the cached texts of the name column
-        view->ColumnChanged(2);
-        view->Refresh();
+        LoadGridRecords(view, PaymentColumns(), Payments());
         state.ResumeTiming();
-        view->SetFindText(QStringLiteral("k"));
+        // A year: found in no name, so every column is searched.
+        view->SetFindText(QStringLiteral("2025"));
+        benchmark::DoNotOptimize(view->FilteredRecords().size());
     }
     view->SetFindText(QString());
 }

@@ -4,6 +4,7 @@ list(APPEND CORE_SOURCES
   uSqlCompactRuntime.h uSqlCompactRuntime.cpp
   uSqlDialect.h uSqlDialect.cpp
   uDataModule.h uDataModule.cpp
+  uDatabaseErrors.h uDatabaseErrors.cpp
   uDbMigrator.h uDbMigrator.cpp
   uProgramParameters.h uProgramParameters.cpp
   uSessionStart.h uSessionStart.cpp)

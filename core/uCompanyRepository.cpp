@@ -275,8 +275,9 @@ void TCompanyRepository::Delete(qint32 id)
     try {
         Companies.Delete(*FConnection, id);
     } catch (const EDatabaseError& e) {
-        const QString detail = e.DatabaseText().isEmpty() ? e.message() : e.DatabaseText();
-        throw ECompanyError(QStringLiteral("Nie można usunąć firmy, która ma dane w programie (np. ustawienia podatkowe). ") + detail);
+        // The database's message in Polish; its own English is in the log.
+        throw ECompanyError(QStringLiteral("Nie można usunąć firmy, która ma dane w programie (np. ustawienia podatkowe). ") +
+                            e.message());
     }
 }
 

@@ -3,6 +3,8 @@
 #include "base/uPolishText.h"
 
 #include "base/uLog.h"
+#include "base/uPrivateFiles.h"
+#include "core/uDatabaseErrors.h"
 #include "core/uSqlCompactRuntime.h"
 
 #include <QAtomicInteger>
@@ -337,11 +339,15 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
             FLastError = QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(fileName);
             return false;
         }
-        if (!QDir().mkpath(info.absolutePath())) {
+        // A new database holds payroll data: readable by its owner alone,
+        // in a folder of his own when the folder is made here. SQLite gives
+        // its journal the rights of the database file.
+        if (!MakePrivateFolder(info.absolutePath())) {
             FLastError = QStringLiteral("Nie można utworzyć katalogu %1 na plik bazy danych.")
                              .arg(QDir::toNativeSeparators(info.absolutePath()));
             return false;
         }
+        MakePrivateFile(fileName);
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
@@ -354,17 +360,26 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
                 QSqlQuery q(db);
                 // Reading the schema also proves that the file is a database.
                 if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) ||
-                    !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
-                    throw EDatabaseError(q.lastError().text());
+                    !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+                    const QSqlError e = q.lastError();
+                    throw EDatabaseError(SqliteErrorText(e, fileName), q.lastQuery(), e.databaseText(),
+                                         e.nativeErrorCode());
+                }
                 q.finish();
                 FKind = TDbKind::SQLite;
                 return true;
+            } catch (const EDatabaseError& e) {
+                FLastError = e.message();
+                LogError(QStringLiteral("Baza danych: ") + e.message() + QStringLiteral(" [") + e.Details() + u']');
             } catch (const Exception& e) {
                 FLastError = e.message();
             }
             db.close();
         } else {
-            FLastError = db.lastError().text();
+            const QSqlError e = db.lastError();
+            FLastError = SqliteErrorText(e, fileName);
+            LogError(QStringLiteral("Baza danych: ") + FLastError + QStringLiteral(" [") +
+                     EDatabaseError(FLastError, QString(), e.text(), e.nativeErrorCode()).Details() + u']');
         }
     }
     if (FLastError.trimmed().isEmpty())
@@ -530,7 +545,14 @@ void RaiseDatabaseError(const EDatabaseError& error)
 void TdmDatabase::RaiseQueryError(const QSqlQuery& query, const QString& sql) const
 {
     const QSqlError e = query.lastError();
-    QString text = e.text().trimmed();
+    if (FKind == TDbKind::SQLite) {
+        // SQLite's own English and the driver's phrase go to the log only.
+        RaiseDatabaseError(EDatabaseError(SqliteErrorText(e, FParams.Database.trimmed()), sql,
+                                          e.text().trimmed(), e.nativeErrorCode()));
+    }
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("nieznany błąd");
     RaiseDatabaseError(EDatabaseError(QStringLiteral("Błąd bazy danych: %1").arg(text), sql, e.databaseText(),

@@ -44,9 +44,11 @@
 //   Server adds its DECIMALs exactly.
 //
 // Errors: a failed statement raises EDatabaseError. Its message (what the
-// user may see) is the database's own complaint; the failing statement and the
-// driver's code go to its Details(), which the data module writes to the
-// program log when it raises. Parameter values are never logged.
+// user may see) is a Polish sentence: on SQLite chosen by the result code
+// (core/uDatabaseErrors.h), on SQL Server the server's own complaint. The
+// failing statement, the database's own text and code go to its Details(),
+// which the data module writes to the program log when it raises. Parameter
+// values are never logged.
 //
 // Transactions: Qt does not tell whether one is open, so the data module
 // records it. RunInTransaction joins a transaction that is already open.

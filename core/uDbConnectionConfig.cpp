@@ -1,11 +1,13 @@
 #include "core/uDbConnectionConfig.h"
 
+#include "base/uPrivateFiles.h"
 #include "core/uFileEncryption.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -70,25 +72,87 @@ bool HasLineBreak(const QString& s)
 }
 
 // The text of the bytes, by the byte-order mark when there is one, else
-// UTF-8. `valid` is false when the bytes are no text in that encoding or hold
+// UTF-8. `valid` is false when the bytes are no text in that encoding, hold
 // control characters that no INI text has (a damaged envelope whose
-// signature was hit reads like that).
-QString TextOfBytes(const QByteArray& bytes, bool* valid = nullptr)
+// signature was hit reads like that) or half of a character: the UTF-16
+// decoder passes an unpaired surrogate through, and the reading of such a
+// text would find no lines at all.
+QString TextOfBytes(const QByteArray& bytes, bool& valid)
 {
     const auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Default);
     QString text = decoder(bytes);
-    if (valid) {
-        *valid = !decoder.hasError();
-        for (qsizetype i = 0; *valid && i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
-                *valid = false;
-        }
+    valid = !decoder.hasError();
+    for (qsizetype i = 0; valid && i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            valid = false;
+        else if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+            valid = false;
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+// The last envelope of a connections file that this process read or wrote,
+// with the text inside. One start reads the file several times (whether it
+// names a default connection, which one, whether its SQL Server database is
+// missing) and may write it once; deciphering derives a key of 600,000
+// rounds every time, which took two thirds of the start. The same bytes
+// under the same file secret hold the same text, so a repeated reading takes
+// it from here.
+class TLastEnvelope {
+public:
+    ~TLastEnvelope() { Clear(); }
+    bool Find(const QByteArray& envelope, const QByteArray& secretId, QByteArray& plain) const
+    {
+        QMutexLocker lock(&FLock);
+        if (FEnvelope.isEmpty() || FEnvelope != envelope || FSecretId != secretId)
+            return false;
+        plain = FPlain;
+        plain.detach();
+        return true;
+    }
+    void Keep(const QByteArray& envelope, const QByteArray& secretId, const QByteArray& plain)
+    {
+        QMutexLocker lock(&FLock);
+        TFileEncryption::SecureWipe(FPlain);
+        FEnvelope = envelope;
+        FSecretId = secretId;
+        FPlain = plain;
+        FPlain.detach();
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&FLock);
+        TFileEncryption::SecureWipe(FPlain);
+        FPlain.clear();
+        FEnvelope.clear();
+        FSecretId.clear();
+    }
+
+private:
+    mutable QMutex FLock;
+    QByteArray FEnvelope;
+    QByteArray FSecretId;
+    QByteArray FPlain;
+};
+
+TLastEnvelope& LastEnvelope()
+{
+    static TLastEnvelope last;
+    return last;
+}
+
+[[noreturn]] void RaiseDamaged(const QString& fileName)
+{
+    throw EDbConnectionConfig(
+        QStringLiteral("Plik \"%1\" jest uszkodzony: nie jest zaszyfrowanym plikiem połączeń ani plikiem "
+                       "tekstowym. Przywróć go z kopii albo usuń go i skonfiguruj połączenie ponownie.")
+            .arg(QDir::toNativeSeparators(fileName)));
 }
 
 }  // namespace
@@ -100,6 +164,12 @@ QString TDbConnectionConfig::DefaultFileName(const QString& executableFileName)
         exe = QCoreApplication::applicationFilePath();
     const QFileInfo info(QFileInfo(exe).absoluteFilePath());
     return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("_Polaczenia.dat");
+}
+
+QString TDbConnectionConfig::ProgramFileName()
+{
+    const QFileInfo beside(DefaultFileName());
+    return ProgramFileLocation(beside.absolutePath(), beside.fileName(), UserConfigFolder());
 }
 
 void TDbConnectionConfig::Clear()
@@ -283,42 +353,54 @@ void TDbConnectionConfig::LoadFromFile(const QString& fileName)
             QStringLiteral("Nie można odczytać pliku \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
     QByteArray bytes = file.readAll();
     file.close();
+    // A file whose text is damaged must not pass for an empty list: the
+    // first start would then write a new file over it.
+    bool valid = false;
+    QString text;
     if (TFileEncryption::IsEncrypted(bytes)) {
-        QByteArray plain = TFileEncryption::Decrypt(bytes);
-        LoadFromIniText(TextOfBytes(plain));
+        const QByteArray secretId = TFileEncryption::FileSecretFingerprint();
+        QByteArray plain;
+        if (!LastEnvelope().Find(bytes, secretId, plain)) {
+            plain = TFileEncryption::Decrypt(bytes);
+            LastEnvelope().Keep(bytes, secretId, plain);
+        }
+        text = TextOfBytes(plain, valid);
         TFileEncryption::SecureWipe(plain);
     } else {
-        // A file that is neither an envelope nor text must not pass for an
-        // empty list: the first start would then write a new file over it.
-        bool valid = false;
-        const QString text = TextOfBytes(bytes, &valid);
-        if (!valid) {
-            TFileEncryption::SecureWipe(bytes);
-            throw EDbConnectionConfig(
-                QStringLiteral("Plik \"%1\" jest uszkodzony: nie jest zaszyfrowanym plikiem połączeń ani plikiem "
-                               "tekstowym. Przywróć go z kopii albo usuń go i skonfiguruj połączenie ponownie.")
-                    .arg(QDir::toNativeSeparators(fileName)));
-        }
-        LoadFromIniText(text);
+        text = TextOfBytes(bytes, valid);
     }
     TFileEncryption::SecureWipe(bytes);
+    if (!valid)
+        RaiseDamaged(fileName);
+    LoadFromIniText(text);
 }
 
 void TDbConnectionConfig::SaveToFile(const QString& fileName) const
 {
     const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!MakePrivateFolder(folder))
         throw EDbConnectionConfig(QStringLiteral("Nie można utworzyć katalogu \"%1\".").arg(QDir::toNativeSeparators(folder)));
     QByteArray plain = ToIniText().toUtf8();
     const QByteArray envelope = TFileEncryption::Encrypt(plain);
+    LastEnvelope().Keep(envelope, TFileEncryption::FileSecretFingerprint(), plain);
     TFileEncryption::SecureWipe(plain);
 
+    // The file holds passwords: readable by its owner alone. A new file is
+    // made with those rights first, so that the temporary file takes them
+    // over from the start; an existing one keeps the rights it was given.
+    bool created = false;
+    MakePrivateFile(fileName, &created);
     // A temporary file beside the target, flushed and renamed over it.
     QSaveFile file(fileName);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(envelope) == envelope.size() && file.commit();
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && created)
+        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = ok && file.write(envelope) == envelope.size() && file.commit();
     if (!ok) {
         const QString reason = file.errorString();
         file.cancelWriting();
+        if (created)
+            QFile::remove(fileName);
         throw EDbConnectionConfig(
             QStringLiteral("Nie można zapisać pliku \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason));
     }

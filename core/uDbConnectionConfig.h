@@ -1,8 +1,8 @@
 #pragma once
 // Named database connections, kept in one file beside the executable
-// ("<executable name>_Polaczenia.dat"): an INI text (UTF-8, CR LF) enciphered
-// as a whole in the TFileEncryption envelope with the file secret. A plain,
-// unenveloped INI file is read too.
+// ("<executable name>_Polaczenia.dat", see ProgramFileName): an INI text
+// (UTF-8, CR LF) enciphered as a whole in the TFileEncryption envelope with
+// the file secret. A plain, unenveloped INI file is read too.
 //
 //   [General]
 //   Default=<name of the default connection>
@@ -54,17 +54,25 @@ public:
     // Folder of the executable + its name without extension + "_Polaczenia.dat".
     // An empty name means the running executable.
     static QString DefaultFileName(const QString& executableFileName = QString());
+    // The connections file of the running program: DefaultFileName() when
+    // the file exists there or the program may write the executable's folder;
+    // otherwise (a program installed for the whole computer) the same name in
+    // the user's configuration folder ("<config>/Qir Software"). The files of
+    // other programs are looked up beside their executables (DefaultFileName).
+    static QString ProgramFileName();
 
     // Replaces the list and the default with the file's content. A missing file
-    // gives an empty list. An enveloped file that cannot be deciphered or
+    // gives an empty list. The envelope last read or written by this process
+    // is deciphered once: the same bytes read again take the text kept then. An enveloped file that cannot be deciphered or
     // authenticated raises EFileEncryption (the list stays empty, the file is
     // not touched); a file that cannot be read, or a file that is neither an
     // envelope nor text (e.g. an envelope with a damaged signature), raises
     // EDbConnectionConfig.
     void LoadFromFile(const QString& fileName);
     // Writes the list and the default, enveloped, replacing the file atomically.
-    // Raises EDbConnectionConfig when the folder cannot be created or the file
-    // cannot be written.
+    // A new file is readable by its owner alone (0600), a new folder for it
+    // too (0700). Raises EDbConnectionConfig when the folder cannot be created
+    // or the file cannot be written.
     void SaveToFile(const QString& fileName) const;
 
     void Clear();

@@ -176,10 +176,37 @@ QString TDbMigrator::VersionTableSql(const TSqlDialect& db)
            SqlStringType(db, 100) + QStringLiteral(", CONSTRAINT uq_wersja_bazy_modul_wersja UNIQUE (modul, wersja))");
 }
 
+namespace {
+
+// Programs that open one database at the same moment (two workstations on a
+// shared SQL Server, two programs on one fresh SQLite file) must not change
+// its structure at once. On SQLite the write transaction is enough (BEGIN
+// IMMEDIATE takes the file's write lock); on SQL Server an application lock
+// of the transaction keeps the second one waiting until the first commits.
+void LockSchemaChanges(TdmDatabase& db)
+{
+    if (!IsSqlServer(db))
+        return;
+    const int code = ReadInt(db.GetValue(
+        QStringLiteral("SET NOCOUNT ON; DECLARE @wynik INT; EXEC @wynik = sp_getapplock @Resource = N'Qir_wersja_bazy', "
+                       "@LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = 60000; SELECT @wynik AS wynik")));
+    if (code < 0)
+        throw EDbMigration(QStringLiteral("Strukturę bazy danych aktualizuje teraz inny program i nie skończył w ciągu "
+                                          "minuty. Uruchom program ponownie za chwilę."));
+}
+
+}  // namespace
+
 void TDbMigrator::EnsureVersionTable(TdmDatabase& db)
 {
-    if (!TableExists(db, QStringLiteral("wersja_bazy")))
-        db.ExecSQL(VersionTableSql(db.Dialect()));
+    if (TableExists(db, QStringLiteral("wersja_bazy")))
+        return;
+    // Another program may be making it right now: look again under the lock.
+    db.RunInTransaction([&db] {
+        LockSchemaChanges(db);
+        if (!TableExists(db, QStringLiteral("wersja_bazy")))
+            db.ExecSQL(VersionTableSql(db.Dialect()));
+    });
 }
 
 QString TDbMigrator::ExecutingUser()
@@ -303,13 +330,21 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
     return true;
 }
 
-void TDbMigrator::Apply(TdmDatabase& db, const TDbMigration& step) const
+bool TDbMigrator::Apply(TdmDatabase& db, const TDbMigration& step) const
 {
     const TSqlStatements& statements = StatementsFor(step, db.Kind());
     if (!step.Proc && statements.isEmpty())
         throw EDbMigration(QStringLiteral("Brak instrukcji dla typu bazy \"%1\".").arg(DatabaseTypeName(db)));
     db.StartTransaction();
     try {
+        // The applied steps were read before the run; another program on the
+        // same database may have run this step since. Read them again under
+        // the write lock, which holds until this step commits.
+        LockSchemaChanges(db);
+        if (AppliedKeys(db).contains(step.Key())) {
+            db.Rollback();
+            return false;
+        }
         if (step.Proc) {
             step.Proc(db);
         } else {
@@ -329,6 +364,7 @@ void TDbMigrator::Apply(TdmDatabase& db, const TDbMigration& step) const
         throw;
     }
     LogInfo(QStringLiteral("Zaktualizowano strukturę bazy danych: ") + step.Text());
+    return true;
 }
 
 QString LogTableSql(const TSqlDialect& db)

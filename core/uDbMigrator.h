@@ -7,6 +7,13 @@
 // the table wersja_bazy does not record yet, module by module and version by
 // version, each in a transaction of its own, and records it there.
 //
+// Several programs may open one fresh or outdated database at the same
+// moment (two workstations on a shared SQL Server, two programs on one
+// SQLite file). They take turns: the version table is made under the write
+// lock, and each step reads the recorded steps again under the lock of its
+// own transaction (SQLite's write lock, an application lock on SQL Server),
+// so a step that another program ran meanwhile is skipped, not run twice.
+//
 //   void RegisterCompanySchemaSteps(TDbMigrator& m)
 //   {
 //       m.AddProc(u"Firmy"_s, 1, u"Tabela firm"_s, [](TdmDatabase& db) {
@@ -98,7 +105,9 @@ public:
 private:
     void Register(TDbMigration step);
     bool Run(TdmDatabase* db, const QString& module, QString& error) const;
-    void Apply(TdmDatabase& db, const TDbMigration& step) const;
+    // Runs the step and records it; false when another program on the same
+    // database recorded it meanwhile (nothing is run then).
+    bool Apply(TdmDatabase& db, const TDbMigration& step) const;
 
     QList<TDbMigration> FMigrations;
     QStringList FModuleOrder;

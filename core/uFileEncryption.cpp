@@ -3,6 +3,7 @@
 #include "base/uLog.h"
 #include "platform/uSettingsStore.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <openssl/core_names.h>
@@ -14,6 +15,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -37,6 +39,9 @@ constexpr std::array<quint8, 32> SecretPartB = {
     0x6b, 0xa0, 0x3c, 0x57, 0xa9, 0x0b, 0xa5, 0x74, 0x3c, 0xdc, 0xdb, 0x47, 0x3c, 0xb8, 0xbb, 0x06,
     0x8a, 0x6e, 0x52, 0x1f, 0xac, 0xd4, 0x78, 0x88, 0x2b, 0xc1, 0x5b, 0x66, 0x84, 0x80, 0xe3, 0x9c};
 
+
+std::atomic<quint32> GIterations{TFileEncryption::DefaultIterations};
+std::atomic<quint64> GEnvelopeKeys{0};
 
 [[noreturn]] void RaiseCrypto(const char* step)
 {
@@ -79,6 +84,7 @@ quint32 GetLe32(const char* p)
 
 void DeriveKey(const QByteArray& secret, const char* salt, quint32 iterations, TWipedKey& key)
 {
+    GEnvelopeKeys.fetch_add(1);
     QByteArray derived = TFileEncryption::Pbkdf2Sha256(secret, QByteArray(salt, TFileEncryption::SaltSize),
                                                        iterations, TFileEncryption::KeySize);
     std::memcpy(key.Bytes.data(), derived.constData(), key.Bytes.size());
@@ -106,6 +112,21 @@ unsigned char* U(char* p) { return reinterpret_cast<unsigned char*>(p); }
 
 }  // namespace
 
+quint32 TFileEncryption::Iterations()
+{
+    return GIterations.load();
+}
+
+void TFileEncryption::SetIterations(quint32 iterations)
+{
+    if (iterations < MinIterations || iterations > MaxIterations)
+        throw ERangeError(QStringLiteral("Liczba iteracji PBKDF2 koperty musi być w zakresie %1..%2 (podano %3).")
+                              .arg(MinIterations)
+                              .arg(MaxIterations)
+                              .arg(iterations));
+    GIterations.store(iterations);
+}
+
 bool TFileEncryption::IsEncrypted(const QByteArray& data)
 {
     return data.size() >= EnvelopeOverhead && std::memcmp(data.constData(), Signature, 4) == 0;
@@ -127,17 +148,18 @@ QByteArray TFileEncryption::Encrypt(const QByteArray& plain, const QByteArray& s
 {
     const QByteArray salt = RandomBytes(SaltSize);
     const QByteArray nonce = RandomBytes(NonceSize);
+    const quint32 iterations = Iterations();
 
     QByteArray out(EnvelopeOverhead + plain.size(), Qt::Uninitialized);
     char* p = out.data();
     std::memcpy(p, Signature, 4);
     p[OffVersion] = char(FormatVersion);
-    PutLe32(p + OffIterations, DefaultIterations);
+    PutLe32(p + OffIterations, iterations);
     std::memcpy(p + OffSalt, salt.constData(), SaltSize);
     std::memcpy(p + OffNonce, nonce.constData(), NonceSize);
 
     TWipedKey key;
-    DeriveKey(secret, p + OffSalt, DefaultIterations, key);
+    DeriveKey(secret, p + OffSalt, iterations, key);
     TCipherCtx ctx = NewGcm(true, key, p + OffNonce);
     int len = 0;
     if (EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(p), HeaderSize) != 1)
@@ -261,6 +283,17 @@ QByteArray TFileEncryption::FileSecret()
     for (int i = 0; i < KeySize; ++i)
         secret[i] = char(SecretPartA[size_t(i)] ^ SecretPartB[size_t(i)]);
     return secret;
+}
+
+QByteArray TFileEncryption::FileSecretFingerprint()
+{
+    TWipedBytes secret{FileSecret()};
+    return QCryptographicHash::hash(secret.Bytes, QCryptographicHash::Sha256);
+}
+
+quint64 TFileEncryption::EnvelopeKeyDerivations()
+{
+    return GEnvelopeKeys.load();
 }
 
 QString TFileEncryption::FileSecretSettingKey()

@@ -39,6 +39,13 @@ public:
     static constexpr quint32 MinIterations = 100000;
     static constexpr quint32 MaxIterations = 10000000;
 
+    // The iteration count written into new envelopes: DefaultIterations. A
+    // test whose subject is not the count may lower it, never below
+    // MinIterations (readers refuse fewer); ERangeError outside
+    // MinIterations..MaxIterations.
+    static quint32 Iterations();
+    static void SetIterations(quint32 iterations);
+
     // True when the buffer is at least 53 bytes long and begins with "QirE".
     static bool IsEncrypted(const QByteArray& data);
 
@@ -67,6 +74,14 @@ public:
     // serves, the same for every installation, so that the files of the
     // sibling program stay readable.
     static QString FileSecretSettingKey();
+
+    // A fingerprint of the file secret in force (SHA-256 of it): tells
+    // whether the secret changed without revealing it.
+    static QByteArray FileSecretFingerprint();
+
+    // How many envelope keys this process has derived (each one costs the
+    // envelope's iteration count); for the start's bookkeeping and the tests.
+    static quint64 EnvelopeKeyDerivations();
 
     // Overwrites the buffer's bytes with zeros (in place, not optimised away).
     static void SecureWipe(QByteArray& data);

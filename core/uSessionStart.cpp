@@ -113,7 +113,7 @@ bool TAppStartup::ConnectDefault(std::shared_ptr<TdmDatabase>& db, QString& conf
     if (!db)
         db = std::make_shared<TdmDatabase>();
     if (configFileName.isEmpty())
-        configFileName = TDbConnectionConfig::DefaultFileName();
+        configFileName = TDbConnectionConfig::ProgramFileName();
     TDbConnectionConfig config;
     try {
         config.LoadFromFile(configFileName);

@@ -1,11 +1,10 @@
 #include "platform/uDataProtection.h"
 
+#include "base/uPrivateFiles.h"
 #include "platform/uSettingsStore.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -70,8 +69,7 @@ QByteArray Aad(const QByteArray& purpose)
 
 QString DefaultDataProtectionKeyFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'
-           + QString::fromUtf16(OrganisationName) + QStringLiteral("/OchronaDanych.klucz");
+    return UserConfigFolder() + QStringLiteral("/OchronaDanych.klucz");
 }
 
 TDataProtection::TDataProtection(QString keyFile)
@@ -119,7 +117,7 @@ bool TDataProtection::LoadKey(bool create, QByteArray& key, QString& error) cons
         // name: the name either appears complete or not at all, and two
         // programs starting at once end with the same key.
         const QString dir = QFileInfo(FKeyFile).absolutePath();
-        if (!QDir().mkpath(dir)) {
+        if (!MakePrivateFolder(dir)) {
             error = QStringLiteral("Nie można utworzyć folderu klucza ochrony danych (%1).").arg(dir);
             return false;
         }

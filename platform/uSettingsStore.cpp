@@ -1,9 +1,8 @@
 #include "platform/uSettingsStore.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "base/uPrivateFiles.h"
+
 #include <QMutex>
-#include <QStandardPaths>
 
 namespace Platform {
 
@@ -17,9 +16,7 @@ QString UserSettingsFile()
     QMutexLocker lock(&gMutex);
     if (!gOverride.isEmpty())
         return gOverride;
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                        + u'/' + QString::fromUtf16(OrganisationName);
-    return dir + QStringLiteral("/Pelvo.ini");
+    return UserConfigFolder() + QStringLiteral("/Pelvo.ini");
 }
 
 void SetUserSettingsFile(const QString& path)
@@ -30,8 +27,13 @@ void SetUserSettingsFile(const QString& path)
 
 std::unique_ptr<QSettings> UserSettings()
 {
+    // The file may hold the file secret of the connections file: it is the
+    // user's alone, also when an earlier version made it readable by all.
+    // QSettings keeps the rights of the file it rewrites.
     const QString file = UserSettingsFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    bool created = false;
+    if (MakePrivateFile(file, &created) && !created)
+        MakeFilePrivate(file);
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 

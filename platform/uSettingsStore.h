@@ -12,8 +12,9 @@ namespace Platform {
 
 inline constexpr char16_t OrganisationName[] = u"Qir Software";
 
-// A settings object over the current user's settings file. Every call gives
-// a fresh object; writes are flushed when it is destroyed.
+// A settings object over the current user's settings file, which is
+// readable by the user alone (0600, its folder made 0700). Every call gives a
+// fresh object; writes are flushed when it is destroyed.
 std::unique_ptr<QSettings> UserSettings();
 
 // The file behind UserSettings(). Tests point it at a temporary folder.

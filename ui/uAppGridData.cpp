@@ -4,6 +4,7 @@
 #include "base/uPolishText.h"
 
 #include <QDate>
+#include <QHash>
 #include <algorithm>
 
 TAppGridData::TAppGridData() : FCollator(GridCollator()) {}
@@ -171,12 +172,66 @@ const QString& TAppGridData::SearchText(int record, int column) const
         return none;
     TColumnCache& cache = FCaches[size_t(column)];
     if (!cache.SearchValid) {
-        cache.SearchTexts.resize(FRecordCount);
-        for (int r = 0; r < FRecordCount; ++r)
-            cache.SearchTexts[r] = FoldForSearch(DisplayText(r, column));
+        BuildSearchTexts(column, cache.SearchTexts);
         cache.SearchValid = true;
     }
     return cache.SearchTexts[record];
+}
+
+// The first keystroke of a search builds the texts of every column it
+// searches, for all records at once: the same texts as folding DisplayText of
+// each cell, made the quick way where the type allows. A date is formatted
+// once for all records that hold it (lists repeat their dates); numbers go
+// through their display format read once; texts without letters (numbers,
+// numeric dates) need no folding.
+void TAppGridData::BuildSearchTexts(int column, QVector<QString>& texts) const
+{
+    const TAppGridColumn* col = Column(column);
+    const QVector<QVariant>& values = FValues[size_t(column)];
+    texts.resize(FRecordCount);
+    const auto each = [&](const auto& text) {
+        for (int r = 0; r < FRecordCount; ++r)
+            texts[r] = IsEmptyGridValue(values[r]) ? QString() : text(values[r]);
+    };
+    const bool plainNumbers = col->Kind != TAppColumnKind::Month;
+    if (col->ValueType == TAppValueType::Currency && plainNumbers) {
+        const TDisplayNumberFormat format(col->DisplayFormat.isEmpty() ? QStringLiteral(",0.00") : col->DisplayFormat);
+        each([&](const QVariant& v) {
+            const QString text = format.Format(v.value<Currency>());
+            return format.HasLetters() ? FoldForSearch(text) : text;
+        });
+        return;
+    }
+    if (col->ValueType == TAppValueType::Integer && plainNumbers) {
+        const TDisplayNumberFormat format(col->DisplayFormat);
+        const bool plain = col->DisplayFormat.isEmpty();
+        each([&](const QVariant& v) {
+            const qint64 n = v.toLongLong();
+            if (plain)
+                return QString::number(n);
+            const QString text = format.Format(n);
+            return format.HasLetters() ? FoldForSearch(text) : text;
+        });
+        return;
+    }
+    if (col->ValueType == TAppValueType::Date) {
+        QHash<qint64, QString> byDay;
+        for (int r = 0; r < FRecordCount; ++r) {
+            const QVariant& v = values[r];
+            if (IsEmptyGridValue(v)) {
+                texts[r] = QString();
+                continue;
+            }
+            const qint64 day = v.toDate().toJulianDay();
+            auto it = byDay.constFind(day);
+            if (it == byDay.constEnd())
+                it = byDay.insert(day, FoldForSearch(DisplayText(r, column)));
+            texts[r] = *it;
+        }
+        return;
+    }
+    for (int r = 0; r < FRecordCount; ++r)
+        texts[r] = FoldForSearch(DisplayText(r, column));
 }
 
 std::vector<int> TAppGridData::FindRecords(const QString& foldedFragment, const QList<int>& columns) const

@@ -105,6 +105,7 @@ private:
         bool SortValid = false;
     };
     void ForgetCaches(int column);
+    void BuildSearchTexts(int column, QVector<QString>& texts) const;
     const std::vector<QCollatorSortKey>& SortKeys(int column) const;
 
     std::vector<std::unique_ptr<TAppGridColumn>> FColumns;

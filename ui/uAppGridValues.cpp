@@ -8,131 +8,160 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-const QChar kNbsp(0x00A0);
+constexpr char16_t kNbsp = 0x00A0;
 
-struct NumberFormat {
-    bool grouping = false;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    QString prefix, suffix;
-    bool valid = false;
-};
-
-NumberFormat ParseSection(const QString& section)
+TDisplayNumberSection ParseSection(const QString& section)
 {
-    NumberFormat f;
+    TDisplayNumberSection f;
     int i = 0;
     const int n = int(section.size());
     while (i < n && !QStringLiteral(",0#.").contains(section[i]))
-        f.prefix += section[i++];
+        f.Prefix += section[i++];
     bool inDecimals = false;
     for (; i < n; ++i) {
         const QChar c = section[i];
         if (c == u',' && !inDecimals)
-            f.grouping = true;
+            f.Grouping = true;
         else if (c == u'.')
             inDecimals = true;
         else if (c == u'0' || c == u'#') {
-            f.valid = true;
+            f.Valid = true;
             if (inDecimals) {
-                ++f.maxDecimals;
+                ++f.MaxDecimals;
                 if (c == u'0')
-                    f.minDecimals = f.maxDecimals;
+                    f.MinDecimals = f.MaxDecimals;
             }
         } else
             break;
     }
     for (; i < n; ++i)
-        f.suffix += section[i];
+        f.Suffix += section[i];
     return f;
 }
 
-QString GroupDigits(const QString& digits)
+bool HasLetter(const QString& text)
 {
-    QString out;
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += kNbsp;
-        out += digits[i];
+    for (QChar c : text)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
+// Writes the decimal digits of the number backwards, ending at `end`;
+// returns where they begin. 64-bit arithmetic while the number fits.
+char16_t* WriteDigits(PelvoInt128 value, char16_t* end)
+{
+    char16_t* p = end;
+    if (value == 0) {
+        *--p = u'0';
+        return p;
     }
-    return out;
+    while (value > PelvoInt128(UINT64_MAX)) {
+        *--p = char16_t(u'0' + int(value % 10));
+        value /= 10;
+    }
+    for (quint64 v = quint64(value); v > 0; v /= 10)
+        *--p = char16_t(u'0' + int(v % 10));
+    return p;
 }
 
 // Formats a non-negative scaled integer (value / 10^scale) with the section.
-QString FormatScaled(PelvoInt128 absValue, int scale, const NumberFormat& f)
+QString FormatScaled(PelvoInt128 absValue, int scale, const TDisplayNumberSection& f)
 {
-    // Round to maxDecimals, halves away from zero.
+    // Round to MaxDecimals, halves away from zero.
     PelvoInt128 div = 1;
-    for (int i = f.maxDecimals; i < scale; ++i)
+    for (int i = f.MaxDecimals; i < scale; ++i)
         div *= 10;
-    int decimals = std::min(f.maxDecimals, scale);
+    const int decimals = std::min(f.MaxDecimals, scale);
     PelvoInt128 v = absValue;
     if (div > 1)
         v = (absValue + div / 2) / div;
     PelvoInt128 pow = 1;
     for (int i = 0; i < decimals; ++i)
         pow *= 10;
-    PelvoInt128 whole = v / pow;
+    const PelvoInt128 whole = v / pow;
     PelvoInt128 frac = v % pow;
-    QString wholeText;
-    if (whole == 0)
-        wholeText = QStringLiteral("0");
-    while (whole > 0) {
-        wholeText.prepend(QChar(u'0' + int(whole % 10)));
-        whole /= 10;
-    }
-    QString fracText;
-    for (int i = 0; i < decimals; ++i) {
-        fracText.prepend(QChar(u'0' + int(frac % 10)));
+
+    // Decimals: all of them, then the optional zeros at the end dropped and
+    // the required ones added.
+    const int maxFraction = std::max(decimals, f.MinDecimals);
+    std::vector<char16_t> fraction(size_t(maxFraction) + 1);
+    for (int i = decimals - 1; i >= 0; --i) {
+        fraction[size_t(i)] = char16_t(u'0' + int(frac % 10));
         frac /= 10;
     }
-    while (fracText.size() > f.minDecimals && fracText.endsWith(u'0'))
-        fracText.chop(1);
-    for (int i = decimals; i < f.minDecimals; ++i)
-        fracText += u'0';
-    QString text = f.grouping ? GroupDigits(wholeText) : wholeText;
-    if (!fracText.isEmpty())
-        text += u',' + fracText;
+    int fractionLength = decimals;
+    while (fractionLength > f.MinDecimals && fraction[size_t(fractionLength - 1)] == u'0')
+        --fractionLength;
+    while (fractionLength < f.MinDecimals)
+        fraction[size_t(fractionLength++)] = u'0';
+
+    char16_t digits[48];
+    char16_t* const digitsEnd = digits + 48;
+    const char16_t* first = WriteDigits(whole, digitsEnd);
+    const int wholeLength = int(digitsEnd - first);
+    const int separators = f.Grouping ? (wholeLength - 1) / 3 : 0;
+    QString text(wholeLength + separators + (fractionLength > 0 ? 1 + fractionLength : 0), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (int i = 0; i < wholeLength; ++i) {
+        if (separators > 0 && i > 0 && (wholeLength - i) % 3 == 0)
+            *out++ = kNbsp;
+        *out++ = first[i];
+    }
+    if (fractionLength > 0) {
+        *out++ = u',';
+        for (int i = 0; i < fractionLength; ++i)
+            *out++ = fraction[size_t(i)];
+    }
     return text;
 }
 
-QString FormatWith(PelvoInt128 value, int scale, const QString& format)
+}  // namespace
+
+TDisplayNumberFormat::TDisplayNumberFormat(const QString& format)
 {
-    QString fmt = format.isEmpty() ? QStringLiteral(",0.##") : format;
+    const QString fmt = format.isEmpty() ? QStringLiteral(",0.##") : format;
     const QStringList sections = fmt.split(u';');
+    FPositive = ParseSection(sections[0]);
+    FHasNegative = sections.size() > 1;
+    if (FHasNegative)
+        FNegative = ParseSection(sections[1]);
+    FHasLetters = HasLetter(FPositive.Prefix) || HasLetter(FPositive.Suffix) || HasLetter(FNegative.Prefix)
+                  || HasLetter(FNegative.Suffix);
+}
+
+QString TDisplayNumberFormat::FormatScaledValue(PelvoInt128 value, int scale) const
+{
     const bool negative = value < 0;
     const PelvoInt128 absValue = negative ? -value : value;
-    if (negative && sections.size() > 1) {
-        const NumberFormat f = ParseSection(sections[1]);
-        return f.prefix + FormatScaled(absValue, scale, f) + f.suffix;
-    }
-    const NumberFormat f = ParseSection(sections[0]);
-    QString body = FormatScaled(absValue, scale, f);
+    if (negative && FHasNegative)
+        return FNegative.Prefix + FormatScaled(absValue, scale, FNegative) + FNegative.Suffix;
+    const QString body = FormatScaled(absValue, scale, FPositive);
     // A value that rounds to zero shows without a sign.
     bool allZero = true;
     for (QChar c : body)
         if (c.isDigit() && c != u'0')
             allZero = false;
-    return (negative && !allZero ? QStringLiteral("-") : QString()) + f.prefix + body + f.suffix;
+    if (!(negative && !allZero) && FPositive.Prefix.isEmpty() && FPositive.Suffix.isEmpty())
+        return body;
+    return (negative && !allZero ? QStringLiteral("-") : QString()) + FPositive.Prefix + body + FPositive.Suffix;
 }
 
-}  // namespace
-
-QString FormatDisplayNumber(Currency value, const QString& format)
+QString TDisplayNumberFormat::Format(Currency value) const
 {
-    return FormatWith(PelvoInt128(value.raw()), 4, format);
+    return FormatScaledValue(PelvoInt128(value.raw()), 4);
 }
 
-QString FormatDisplayNumber(qint64 value, const QString& format)
+QString TDisplayNumberFormat::Format(qint64 value) const
 {
-    return FormatWith(PelvoInt128(value), 0, format);
+    return FormatScaledValue(PelvoInt128(value), 0);
 }
 
-QString FormatDisplayNumber(double value, const QString& format)
+QString TDisplayNumberFormat::Format(double value) const
 {
     if (!std::isfinite(value))
         return QString();
@@ -140,7 +169,22 @@ QString FormatDisplayNumber(double value, const QString& format)
     const double scaled = std::round(value * 1e8);
     if (std::fabs(scaled) > 9.0e18)
         return QString::number(value, 'g', 15);
-    return FormatWith(PelvoInt128(static_cast<qint64>(scaled)), 8, format);
+    return FormatScaledValue(PelvoInt128(static_cast<qint64>(scaled)), 8);
+}
+
+QString FormatDisplayNumber(Currency value, const QString& format)
+{
+    return TDisplayNumberFormat(format).Format(value);
+}
+
+QString FormatDisplayNumber(qint64 value, const QString& format)
+{
+    return TDisplayNumberFormat(format).Format(value);
+}
+
+QString FormatDisplayNumber(double value, const QString& format)
+{
+    return TDisplayNumberFormat(format).Format(value);
 }
 
 bool IsEmptyGridValue(const QVariant& value) { return !value.isValid() || value.isNull(); }

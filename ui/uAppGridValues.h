@@ -25,6 +25,37 @@ QString FormatDisplayNumber(Currency value, const QString& format);
 QString FormatDisplayNumber(double value, const QString& format);
 QString FormatDisplayNumber(qint64 value, const QString& format);
 
+// One section of a display format (before or after the ";").
+struct TDisplayNumberSection {
+    bool Grouping = false;
+    int MinDecimals = 0;
+    int MaxDecimals = 0;
+    QString Prefix;
+    QString Suffix;
+    bool Valid = false;
+};
+
+// A display format read once, for many values: the texts of a whole column
+// without reading the format again for each cell. The same texts as
+// FormatDisplayNumber.
+class TDisplayNumberFormat {
+public:
+    explicit TDisplayNumberFormat(const QString& format);
+    QString Format(Currency value) const;
+    QString Format(qint64 value) const;
+    QString Format(double value) const;
+    // Whether the format's own texts hold letters (" zł"); without them a
+    // formatted number has no letter case to fold.
+    bool HasLetters() const { return FHasLetters; }
+
+private:
+    QString FormatScaledValue(PelvoInt128 value, int scale) const;
+    TDisplayNumberSection FPositive;
+    TDisplayNumberSection FNegative;
+    bool FHasNegative = false;
+    bool FHasLetters = false;
+};
+
 // An empty cell: no value or a null one.
 bool IsEmptyGridValue(const QVariant& value);
 

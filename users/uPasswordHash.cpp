@@ -11,6 +11,7 @@ namespace {
 
 const QString SchemeName = QStringLiteral("pbkdf2-sha256");
 std::atomic<int> gIterations{DefaultPasswordHashIterations};
+std::atomic<quint64> gDerivations{0};
 
 bool DecodeBase64Strict(const QString& text, QByteArray& out)
 {
@@ -51,6 +52,7 @@ QByteArray DerivePasswordKey(const QString& password, const QByteArray& salt, in
     // A count outside the accepted range would either be refused by the
     // derivation or, negative, turn into billions of rounds.
     CheckIterations(iterations);
+    gDerivations.fetch_add(1);
     QByteArray bytes = password.toUtf8();
     if (bytes.isEmpty())
         bytes = QByteArray(1, char(0xFF));
@@ -74,6 +76,20 @@ QString HashPasswordWith(const QString& password, const QByteArray& salt, int it
         .arg(SchemeName)
         .arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+}
+
+quint64 PasswordKeyDerivationCount() { return gDerivations.load(); }
+
+QString DummyPasswordHash()
+{
+    // Built, not derived: producing it must not cost a derivation of its own,
+    // or the first unknown login would take twice as long as a known one. The
+    // key is random, so no password matches it.
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(SchemeName)
+        .arg(PasswordHashIterations())
+        .arg(QString::fromLatin1(TFileEncryption::RandomBytes(PasswordSaltSize).toBase64()),
+             QString::fromLatin1(TFileEncryption::RandomBytes(PasswordKeySize).toBase64()));
 }
 
 QString HashPassword(const QString& password)

@@ -32,6 +32,14 @@ bool IsLegacyPasswordHash(const QString& text);
 bool ParsePasswordHash(const QString& text, TPasswordHashParts& parts);
 bool IsPasswordHashValid(const QString& text);
 bool VerifyPassword(const QString& password, const QString& hashText);
+// A well-formed hash with the current iteration count that no password
+// matches: a sign-in with an unknown login verifies against it, so that it
+// costs as much as one with a known login and the time does not tell which
+// logins exist.
+QString DummyPasswordHash();
+// How many keys the process has derived so far (every hash and every
+// verification of a current hash derives one).
+quint64 PasswordKeyDerivationCount();
 bool PasswordNeedsRehash(const QString& text);
 bool CheckPasswordPolicy(const QString& password, QString& message);
 

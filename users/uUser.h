@@ -25,6 +25,10 @@ QString PermissionColumn(TUserPermission right);
 TUserPermission UserPermissionFromOrdinal(int ordinal);
 
 class EUserError : public Exception { using Exception::Exception; };
+// A save over a user or a role that another workstation changed after it was
+// read; an EUserError, so that every window that shows the refusals of the
+// users' storage shows this one too.
+class EUserConflictError : public EUserError { using EUserError::EUserError; };
 
 struct TAppFunction {
     QString Code;
@@ -62,6 +66,7 @@ struct TUserRole {
     TFunctionPermissions Permissions;
     QDateTime CreatedAt;
     QDateTime ModifiedAt;
+    qint32 Version = 0;  // of the stored row; a save over another version is refused
 };
 
 struct TUser {
@@ -84,6 +89,10 @@ struct TUser {
     TUserRoleIds CompanyIds;               // empty = every company
     TUserCompanyRoles CompanyRoles;
     qint32 PermissionsCompanyId = 0;
+    qint32 Version = 0;  // of the stored row; a save over another version is refused
+    // The hash as it was read: a save writes PasswordHash only when it differs
+    // from this one, so that a save never writes back a hash it did not set.
+    QString StoredPasswordHash;
 
     TUserPermissions EffectivePermissions(const QString& code) const;
     bool HasPermission(const QString& code, TUserPermission right) const;

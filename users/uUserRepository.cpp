@@ -28,7 +28,8 @@ const TDbTable Users(QStringLiteral("uzytkownik"),
                       {u"data_utworzenia", DateTime},
                       {u"data_modyfikacji", DateTime},
                       {u"data_ostatniego_logowania", DateTime},
-                      {u"skala_okien", Int}});
+                      {u"skala_okien", Int},
+                      {u"wersja", Int}});
 
 const TDbTable Roles(QStringLiteral("rola"),
                      {{u"id", Int},
@@ -36,7 +37,8 @@ const TDbTable Roles(QStringLiteral("rola"),
                       {u"opis", Text},
                       {u"aktywny", Bool},
                       {u"data_utworzenia", DateTime},
-                      {u"data_modyfikacji", DateTime}});
+                      {u"data_modyfikacji", DateTime},
+                      {u"wersja", Int}});
 
 // The rights of an owner (a user or a role), one row per program function.
 TDbTable RightsTable(const QString& name, const char16_t* ownerKey)
@@ -97,6 +99,8 @@ TUser ReadUserRow(const TDbRow& r)
     u.LastLoginAt = r.DateTime(u"data_ostatniego_logowania");
     const int scale = r.Int(u"skala_okien");
     u.WindowScale = IsValidWindowScale(scale) ? scale : 0;
+    u.Version = r.Int(u"wersja");
+    u.StoredPasswordHash = u.PasswordHash;
     return u;
 }
 
@@ -109,6 +113,7 @@ TUserRole ReadRoleRow(const TDbRow& r)
     role.IsActive = r.Bool(u"aktywny");
     role.CreatedAt = r.DateTime(u"data_utworzenia");
     role.ModifiedAt = r.DateTime(u"data_modyfikacji");
+    role.Version = r.Int(u"wersja");
     return role;
 }
 
@@ -126,6 +131,23 @@ TUserPermissions ReadRights(const TDbRow& r)
 bool LoginLess(const QString& a, const QString& b) { return CompareTextLocaleInsensitive(a, b) < 0; }
 
 QString SameLoginKey(const QString& login) { return login.trimmed().toLower(); }
+
+// The rows of users and roles are counted from 1, as those of companies are.
+constexpr int FirstVersion = 1;
+
+QString UserConflictMessage(const TUser& stored)
+{
+    return QStringLiteral("Konto użytkownika %1 zmienił w międzyczasie inny użytkownik - zamknij okno, otwórz konto "
+                          "ponownie i wprowadź zmiany jeszcze raz.")
+        .arg(stored.DisplayName());
+}
+
+QString RoleConflictMessage(const TUserRole& stored)
+{
+    return QStringLiteral("Rolę \"%1\" zmienił w międzyczasie inny użytkownik - zamknij okno, otwórz rolę ponownie "
+                          "i wprowadź zmiany jeszcze raz.")
+        .arg(stored.Name);
+}
 
 }  // namespace
 
@@ -394,15 +416,28 @@ void TUserRepository::Save(TUser& user)
         if (LoginExists(u.Login, u.Id))
             throw EUserError(QStringLiteral("Login \"%1\" ma już inny użytkownik.").arg(u.Login));
         bool revokeTokens = false;
+        // A save writes the hash only when it set one: the hash it read may
+        // have been replaced meanwhile (a password change, a stronger hash).
+        bool writeHash = u.Id == 0;
+        TUser stored;
         if (u.Id != 0) {
-            TUser stored;
-            const bool found = FindById(u.Id, stored);
-            if (found && stored.IsAdmin && stored.IsActive && (!u.IsAdmin || !u.IsActive) && OtherActiveAdmins(u.Id) == 0)
+            if (!FindById(u.Id, stored))
+                throw EUserError(QStringLiteral("Użytkownik o identyfikatorze %1 nie istnieje - mógł zostać usunięty.").arg(u.Id));
+            if (stored.Version != u.Version)
+                throw EUserConflictError(UserConflictMessage(stored));
+            if (stored.IsAdmin && stored.IsActive && (!u.IsAdmin || !u.IsActive) && OtherActiveAdmins(u.Id) == 0)
                 throw EUserError(QStringLiteral(
                     "To jedyny aktywny administrator - nie można go wyłączyć ani odebrać mu uprawnień administratora."));
-            u.CreatedAt = found ? stored.CreatedAt : QDateTime();
-            u.LastLoginAt = found ? stored.LastLoginAt : QDateTime();
-            revokeTokens = found && (stored.PasswordHash != u.PasswordHash || !u.IsActive);
+            u.CreatedAt = stored.CreatedAt;
+            u.LastLoginAt = stored.LastLoginAt;
+            // The window scale is the user's own choice, stored by SetWindowScale
+            // as he changes it; an administrator's save must not bring back the
+            // scale it read.
+            u.WindowScale = stored.WindowScale;
+            writeHash = u.PasswordHash != u.StoredPasswordHash;
+            if (!writeHash)
+                u.PasswordHash = stored.PasswordHash;
+            revokeTokens = (writeHash && stored.PasswordHash != u.PasswordHash) || !u.IsActive;
         }
         roles = GetRoles(false);
         auto roleExists = [&](qint32 id) { return IndexOfRole(roles, id) >= 0; };
@@ -423,22 +458,28 @@ void TUserRepository::Save(TUser& user)
             {QStringLiteral("login"), u.Login},
             {QStringLiteral("imie_nazwisko"), u.FullName},
             {QStringLiteral("email"), u.Email},
-            {QStringLiteral("skrot_hasla"), u.PasswordHash},
             {QStringLiteral("administrator"), u.IsAdmin},
             {QStringLiteral("aktywny"), u.IsActive},
             {QStringLiteral("wymagana_zmiana_hasla"), u.MustChangePassword},
             {QStringLiteral("uwagi"), u.Notes},
             {QStringLiteral("skala_okien"), u.WindowScale},
         };
+        if (writeHash)
+            values.append({QStringLiteral("skrot_hasla"), u.PasswordHash});
         if (u.Id == 0) {
             u.Id = ReadInt(FConnection->GetValue(QStringLiteral("SELECT MAX(id) FROM uzytkownik"))) + 1;
             values.append({QStringLiteral("id"), u.Id});
             values.append({QStringLiteral("data_utworzenia"), u.CreatedAt});
             values.append({QStringLiteral("data_ostatniego_logowania"), u.LastLoginAt});
+            values.append({QStringLiteral("wersja"), FirstVersion});
             Users.Insert(*FConnection, values, stamp);
-        } else if (Users.Update(*FConnection, u.Id, values, stamp) == 0) {
-            throw EUserError(QStringLiteral("Użytkownik o identyfikatorze %1 nie istnieje - mógł zostać usunięty.").arg(u.Id));
+            u.Version = FirstVersion;
+        } else {
+            Users.UpdateVersioned<EUserConflictError>(*FConnection, u.Id, u.Version, values, stamp,
+                                                      UserConflictMessage(stored));
+            u.Version += 1;
         }
+        u.StoredPasswordHash = u.PasswordHash;
         const TSqlParams idParam{{QStringLiteral("id_uzytkownik"), u.Id}};
         WriteRights(UserRights, QStringLiteral("id_uzytkownik"), u.Id, u.Permissions);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_rola WHERE id_uzytkownik = :id_uzytkownik"), idParam);
@@ -583,10 +624,13 @@ void TUserRepository::SaveRole(TUserRole& role)
         const int same = IndexOfRoleByName(roles, r.Name);
         if (same >= 0 && roles[same].Id != r.Id)
             throw EUserError(QStringLiteral("Rola \"%1\" już istnieje.").arg(r.Name));
+        int at = -1;
         if (r.Id != 0) {
-            const int at = IndexOfRole(roles, r.Id);
+            at = IndexOfRole(roles, r.Id);
             if (at < 0)
                 throw EUserError(QStringLiteral("Rola o identyfikatorze %1 nie istnieje - mogła zostać usunięta.").arg(r.Id));
+            if (roles[at].Version != r.Version)
+                throw EUserConflictError(RoleConflictMessage(roles[at]));
             r.CreatedAt = roles[at].CreatedAt;
         }
         const QDateTime now = QDateTime::currentDateTime();
@@ -601,9 +645,13 @@ void TUserRepository::SaveRole(TUserRole& role)
             r.Id = ReadInt(FConnection->GetValue(QStringLiteral("SELECT MAX(id) FROM rola"))) + 1;
             values.append({QStringLiteral("id"), r.Id});
             values.append({QStringLiteral("data_utworzenia"), r.CreatedAt});
+            values.append({QStringLiteral("wersja"), FirstVersion});
             Roles.Insert(*FConnection, values, stamp);
+            r.Version = FirstVersion;
         } else {
-            Roles.Update(*FConnection, r.Id, values, stamp);
+            Roles.UpdateVersioned<EUserConflictError>(*FConnection, r.Id, r.Version, values, stamp,
+                                                      RoleConflictMessage(roles[at]));
+            r.Version += 1;
         }
         WriteRights(RoleRights, QStringLiteral("id_rola"), r.Id, r.Permissions);
     });
@@ -652,23 +700,36 @@ QString TUserRepository::RoleUserNames(qint32 roleId)
 
 TLoginResult TUserRepository::Authenticate(const QString& login, const QString& password, TUser& user)
 {
-    if (!FindByLogin(login, user))
+    if (!FindByLogin(login, user)) {
+        // The same derivation as for a known login, so that the time taken
+        // does not tell which logins exist.
+        ::VerifyPassword(password, DummyPasswordHash());
         return lrUnknownUser;
+    }
     if (!user.VerifyPassword(password)) {
         NewUser(user);
         return lrWrongPassword;
     }
+    if (FAfterPasswordCheck)
+        FAfterPasswordCheck();
     if (!user.IsActive) {
         NewUser(user);
         return lrInactive;
     }
+    // The derivation above takes up to a second, and the password may have
+    // been changed meanwhile: the sign-in writes only the time of the sign-in,
+    // and a stronger hash only where the row still has the hash it checked.
     user.LastLoginAt = QDateTime::currentDateTime();
-    if (PasswordNeedsRehash(user.PasswordHash))
-        user.PasswordHash = HashPassword(password);
     // Signing in changes no data of the user: no modification time.
-    Users.UpdateNeutral(*FConnection, user.Id,
-                        {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt},
-                         {QStringLiteral("skrot_hasla"), user.PasswordHash}});
+    Users.UpdateNeutral(*FConnection, user.Id, {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt}});
+    if (PasswordNeedsRehash(user.PasswordHash)) {
+        const QString stronger = HashPassword(password);
+        const int replaced = FConnection->ExecSQL(
+            QStringLiteral("UPDATE uzytkownik SET skrot_hasla = :new WHERE id = :id AND skrot_hasla = :old"),
+            {{QStringLiteral("new"), stronger}, {QStringLiteral("id"), user.Id}, {QStringLiteral("old"), user.PasswordHash}});
+        if (replaced > 0)
+            user.PasswordHash = stronger;
+    }
     return lrSuccess;
 }
 

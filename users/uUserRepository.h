@@ -81,6 +81,10 @@ public:
     void DeleteRememberToken(const QString& selector);
     void DeleteRememberTokens(qint32 userId);
     int RememberTokenCount(qint32 userId);
+    // Runs after a password sign-in has checked the password and before it
+    // writes: the place where another workstation may change the account
+    // meanwhile (tests use it to do just that).
+    void SetAfterPasswordCheck(std::function<void()> hook) { FAfterPasswordCheck = std::move(hook); }
 
 private:
     struct RelationFilter;
@@ -94,4 +98,5 @@ private:
     void WriteRights(const TDbTable& table, const QString& key, qint32 ownerId, const TFunctionPermissions& rights);
 
     TdmDatabase* FConnection;
+    std::function<void()> FAfterPasswordCheck;
 };

@@ -116,4 +116,10 @@ void RegisterUserSchemaSteps(TDbMigrator& m)
         QStringLiteral("ALTER TABLE rola_uprawnienie ADD pobieranie SMALLINT DEFAULT 0 NOT NULL"),
         QStringLiteral("UPDATE uzytkownik_uprawnienie SET wysylanie = 1, pobieranie = 1 WHERE dodawanie = 1 OR edycja = 1"),
         QStringLiteral("UPDATE rola_uprawnienie SET wysylanie = 1, pobieranie = 1 WHERE dodawanie = 1 OR edycja = 1")});
+    // Counted from 1, as the versions of companies are.
+    m.AddProc(Module, 7, QStringLiteral("Wersja wiersza użytkownika i roli"), [](TdmDatabase& db) {
+        for (const char16_t* table : {u"uzytkownik", u"rola"})
+            db.ExecSQL(QStringLiteral("ALTER TABLE ") + QString::fromUtf16(table) + QStringLiteral(" ADD wersja ")
+                       + SqlIntType(db) + QStringLiteral(" DEFAULT 1 NOT NULL"));
+    });
 }

@@ -114,8 +114,8 @@ TUserSessionLock::TUserSessionLock(TdmDatabase* connection, const QString& produ
     if (!FSqlServer) {
         const QFileInfo file(connection->Connection().databaseName());
         const QString canonical = file.canonicalFilePath();
-        const QString path = (canonical.isEmpty() ? file.absoluteFilePath() : canonical).toLower();
-        FScope = UserCrypto::Sha256Hex(path.toUtf8()).left(16);
+        FDatabaseFile = canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+        FScope = UserCrypto::Sha256Hex(FDatabaseFile.toLower().toUtf8()).left(16);
     }
 }
 
@@ -137,9 +137,10 @@ QString TUserSessionLock::ResourceName(qint32 userId) const
 
 QString TUserSessionLock::LockFileName(qint32 userId) const
 {
-    // The temporary folder is shared by every user of the computer, as the
-    // lock must be: two accounts must not work as one program user at once.
-    return QDir::tempPath() + u'/' + ResourceName(userId) + QStringLiteral(".lock");
+    // Every account that works on the database reaches its folder, as the
+    // lock must be seen by all of them: two accounts must not work as one
+    // program user at once.
+    return FDatabaseFile + u'-' + ResourceName(userId) + QStringLiteral(".lock");
 }
 
 void TUserSessionLock::EnsureSchema()
@@ -166,19 +167,25 @@ bool TUserSessionLock::TryLock(qint32 userId, int& handle)
         return code >= 0;
     }
     const QByteArray path = QFile::encodeName(LockFileName(userId));
+    // The lock file gets the rights of the database file (without execute),
+    // whatever the umask: every account that may open the database may open
+    // it, and a private database keeps a private lock file.
+    mode_t mode = 0600;
+    struct stat database {};
+    if (::stat(QFile::encodeName(FDatabaseFile).constData(), &database) == 0)
+        mode = (database.st_mode & 0666) | 0600;
     for (int attempt = 0; attempt < 5; ++attempt) {
         // Open an existing file read-only (flock needs no more, and a file
-        // another account left behind stays usable); make a missing one,
-        // readable by every account of the computer whatever the umask.
-        // Non-blocking: a FIFO left under the name in the shared folder must
-        // not stop the sign-in in open().
+        // another account left behind stays usable); make a missing one.
+        // Non-blocking: a FIFO put under the name must not stop the sign-in
+        // in open().
         int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT) {
-            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
             if (fd < 0 && errno == EEXIST)
                 continue;
             if (fd >= 0)
-                ::fchmod(fd, 0644);
+                ::fchmod(fd, mode);
         }
         if (fd < 0) {
             if (errno == EACCES || errno == EPERM)

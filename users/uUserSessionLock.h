@@ -6,8 +6,11 @@
 //   - SQL Server: an application lock of the connection's session
 //     (sp_getapplock, owner Session);
 //   - other databases (SQLite files): an exclusive flock() on a lock file
-//     named after the user and the database file in the temporary folder of
-//     the computer, which the kernel releases when the process ends.
+//     named after the database file and the user, beside the database file
+//     and with its rights, which the kernel releases when the process ends.
+//     Whoever may write the database may lock it, and nobody else: a shared
+//     folder such as the temporary one would let any account of the computer
+//     put a file under the name and keep a user from signing in.
 // Beside the lock, a row of uzytkownik_sesja records who holds the session,
 // on which computer and since when (UTC), and carries the takeover or logout
 // request another program leaves there; the holder's session watch reads it.
@@ -79,7 +82,8 @@ public:
 
     // "Qir_<product>[_<scope>]_Uzytkownik_<id>".
     QString ResourceName(qint32 userId) const;
-    // The lock file of a user on a file database.
+    // The lock file of a user on a file database: "<database file>-<resource
+    // name>.lock" beside the database file (its real path, links resolved).
     QString LockFileName(qint32 userId) const;
 
 private:
@@ -95,6 +99,7 @@ private:
     QString FComputerName;
     bool FSqlServer = false;
     QString FScope;
+    QString FDatabaseFile;  // the real path of a file database
     qint32 FUserId = 0;
     int FHandle = -1;
     bool FSchemaReady = false;

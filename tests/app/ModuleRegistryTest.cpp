@@ -7,6 +7,7 @@
 #include "core/uLogTable.h"
 #include "tests/common/ExpectError.h"
 #include "users/uUser.h"
+#include "tests/common/TestLog.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -49,7 +50,7 @@ protected:
         SetLogFileName(Dir.filePath(QStringLiteral("Pelvo.log")));
         ASSERT_TRUE(Db.Connect(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("Pelvo.db")))));
     }
-    void TearDown() override { SetLogFileName(QString()); }
+    void TearDown() override { SetLogFileName(TestMainLogFile()); }
     // "Module|version" of every recorded step, in the order the steps ran.
     QStringList RecordedSteps()
     {
@@ -91,7 +92,7 @@ TEST_F(RegistryDatabaseTest, ProgramSchemaModulesRunInTheFixedModuleOrder)
     registry.RegisterSchemaSteps(migrator);
     const QStringList expected{QStringLiteral("Log"),   QStringLiteral("Uzytkownicy"),       QStringLiteral("Firmy"),
                                QStringLiteral("UzytkownicySesje"), QStringLiteral("ParametryProgramu"),
-                               QStringLiteral("Wskazniki"), QStringLiteral("Umowy")};
+                               QStringLiteral("Wskazniki"), QStringLiteral("Umowy"), QStringLiteral("Wiadomosci")};
     QStringList upperCased;
     for (const QString& module : expected)
         upperCased << module.toUpper();

@@ -2,12 +2,17 @@
 #include "SessionTestSupport.h"
 
 #include "core/uDataModule.h"
+#include "core/uFileEncryption.h"
+#include "tests/common/FileModes.h"
 #include "ui/uAppScale.h"
+
+#include <QStringEncoder>
 
 namespace {
 
 TEST_F(SessionTest, FirstStartMakesTheLocalDatabaseAndASecondStartChangesNothing)
 {
+    TestFiles::TUmask usual(022);
     int asked = 0;
     StartupWindows().ChooseDatabase = [&](const QString& text, bool offerMerolt) {
         ++asked;
@@ -22,6 +27,12 @@ TEST_F(SessionTest, FirstStartMakesTheLocalDatabaseAndASecondStartChangesNothing
     ASSERT_TRUE(TPelvoApp::StartSession(Session, Modules));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(QFile::exists(dbFile));
+    // The local database lives in the user's data folder and is his alone;
+    // so is the connections file.
+    EXPECT_EQ(TestFiles::Mode(dbFile), 0600);
+    EXPECT_EQ(TestFiles::Mode(TPelvoApp::DataFolder()), 0700);
+    EXPECT_EQ(TestFiles::Mode(QFileInfo(TPelvoApp::DataFolder()).absolutePath()), 0700);  // "Qir Software"
+    EXPECT_EQ(TestFiles::Mode(Session.ConfigFileName), 0600);
     EXPECT_TRUE(TPelvoApp::IsConnected(Session));
     EXPECT_EQ(Session.ConnectionName, S(u"Pelvo i Płace - baza lokalna"));
     EXPECT_EQ(Session.ConnectionInfo, QStringLiteral("SQLite: ") + dbFile);
@@ -79,6 +90,41 @@ TEST_F(SessionTest, WithoutASignInWindowTheStartEndsWithTheDatabaseReady)
     EXPECT_TRUE(log.contains(S(u"[OSTRZEŻENIE] Utworzono konto administratora Admin - hasło trzeba zmienić przy "
                                u"pierwszym logowaniu.")));
     EXPECT_FALSE(log.contains(S(u"Program zamknięty")));
+}
+
+// Deciphering the connections file derives a key of 600,000 rounds, most
+// of a start's time: a start does it once, however often it reads the file.
+TEST_F(SessionTest, AStartDerivesTheConnectionsFileKeyOnce)
+{
+    // The first start writes the file and connects with what it wrote.
+    quint64 before = TFileEncryption::EnvelopeKeyDerivations();
+    ASSERT_TRUE(TPelvoApp::StartSession(Session, Modules));
+    EXPECT_EQ(TFileEncryption::EnvelopeKeyDerivations() - before, 1u);
+    EndSession();
+
+    // A file this process has not seen (as at every later start of the
+    // program): read once, for the question whether it names a connection,
+    // the connection and, when connecting fails, the check of a missing
+    // database.
+    auto writeUnseen = [&](const TDbConnectionParams& params) {
+        TDbConnectionConfig config;
+        config.AddOrUpdate(params);
+        QFile file(ConfigFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(TFileEncryption::Encrypt(config.ToIniText().toUtf8()));
+    };
+    writeUnseen(TPelvoApp::LocalDatabaseParams(TPelvoApp::LocalDatabaseFile()));
+    before = TFileEncryption::EnvelopeKeyDerivations();
+    ASSERT_TRUE(TPelvoApp::StartSession(Session, Modules));
+    EXPECT_EQ(TFileEncryption::EnvelopeKeyDerivations() - before, 1u);
+    EndSession();
+
+    TDbConnectionParams missing = TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("brak/baza.db")));
+    missing.SpecificOptions.clear();
+    writeUnseen(missing);
+    before = TFileEncryption::EnvelopeKeyDerivations();
+    EXPECT_FALSE(TPelvoApp::StartSession(Session, Modules));
+    EXPECT_EQ(TFileEncryption::EnvelopeKeyDerivations() - before, 1u);
 }
 
 TEST_F(SessionTest, QuittingTheFirstStartChoiceEndsTheStart)
@@ -194,12 +240,32 @@ TEST_F(SessionTest, UnreadableConnectionsFileIsReportedAndKept)
     const QByteArray saved = f.readAll();
     f.close();
 
-    // A byte of the ciphertext, and a byte of the signature (the file then
-    // no longer looks like an envelope at all).
-    for (const qsizetype offset : {saved.size() - 1, qsizetype(0)}) {
-        SCOPED_TRACE(offset);
-        QByteArray bytes = saved;
-        bytes[offset] = char(bytes[offset] ^ 0x01);
+    // A plain UTF-16 file (as an older program or an editor writes it) with
+    // one unpaired surrogate in a password.
+    TDbConnectionConfig plain;
+    TDbConnectionParams withPassword = TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("x.db")));
+    withPassword.Password = QStringLiteral("haslo");
+    plain.AddOrUpdate(withPassword);
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QByteArray loneSurrogate = utf16(plain.ToIniText());
+    const qsizetype at = loneSurrogate.indexOf(QByteArray("h\0a\0s\0l\0o\0", 10));
+    ASSERT_GT(at, 0);
+    loneSurrogate[at] = '\x00';
+    loneSurrogate[at + 1] = '\xD8';
+
+    struct Case { const char* name; QByteArray bytes; };
+    QByteArray changedCipher = saved, changedSignature = saved;
+    changedCipher[saved.size() - 1] = char(changedCipher[saved.size() - 1] ^ 0x01);
+    // The file then no longer looks like an envelope at all.
+    changedSignature[0] = char(changedSignature[0] ^ 0x01);
+    const Case cases[] = {
+        {"a byte of the ciphertext", changedCipher},
+        {"a byte of the signature", changedSignature},
+        {"plain UTF-16 with an unpaired surrogate", loneSurrogate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray& bytes = c.bytes;
         QFile w(Session.ConfigFileName);
         ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
         w.write(bytes);

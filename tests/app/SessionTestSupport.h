@@ -2,8 +2,8 @@
 // The fixture of the program's session tests: its own home (the common data
 // folder lies below it in Qt's test mode), log file and connections file, the
 // program's modules registered, the default windows and dialogs, and the
-// smallest accepted password-hash cost so that the default administrator is
-// made quickly.
+// smallest accepted password-hash and envelope costs so that the default
+// administrator and the connections file are made quickly.
 
 #include "app/uModuleRegistry.h"
 #include "app/uPelvoSession.h"
@@ -11,7 +11,9 @@
 #include "core/uDbMigrator.h"
 #include "core/uLogTable.h"
 #include "core/uSessionStart.h"
+#include "tests/common/SmallEnvelopeCost.h"
 #include "users/uPasswordHash.h"
+#include "tests/common/TestLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,7 +42,7 @@ protected:
         StartupUi() = FSavedUi;
         StartupWindows() = FSavedWindows;
         SetPasswordHashIterations(DefaultPasswordHashIterations);
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
         qputenv("HOME", FOldHome);
     }
     QString ConfigFile() const { return Dir.filePath(QStringLiteral("Pelvo_Polaczenia.dat")); }

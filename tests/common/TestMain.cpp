@@ -1,13 +1,23 @@
 // The main of every test executable: a Qt application object (a GUI one for
-// the folders with windows), Qt's test mode for standard paths and a private
-// settings file, so that no test touches the real user's folders.
+// the folders with windows), Qt's test mode for standard paths, and a
+// temporary folder of the run that holds the private settings file, the log
+// and the runtime folder, so that no test touches the real user's folders
+// and nothing is left behind when the run ends.
+#include "base/uLog.h"
 #include "platform/uSettingsStore.h"
+#include "tests/common/TestLog.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#ifdef PELVO_GUI_TESTS
+#if defined(PELVO_TEST_APPLICATION_HEADER)
+// A folder whose tests run under an application object of its own (the
+// program's tests under the program's, with its handler of unexpected errors).
+#include PELVO_TEST_APPLICATION_HEADER
+using TestApplication = PELVO_TEST_APPLICATION;
+#elif defined(PELVO_GUI_TESTS)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -15,16 +25,36 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+QString GLogFile;
+}  // namespace
+
+QString TestMainLogFile()
+{
+    return GLogFile;
+}
+
 int main(int argc, char** argv)
 {
 #ifdef PELVO_GUI_TESTS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    // Made before the application object and removed after it: Qt makes a
+    // runtime folder in the temporary directory when none is set, and would
+    // leave it there.
+    QTemporaryDir runDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runDir.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runDir.path()));
     QStandardPaths::setTestModeEnabled(true);
-    TestApplication app(argc, argv);
-    QTemporaryDir settingsDir;
-    Platform::SetUserSettingsFile(settingsDir.filePath(QStringLiteral("settings.ini")));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int exitCode = 0;
+    {
+        TestApplication app(argc, argv);
+        Platform::SetUserSettingsFile(runDir.filePath(QStringLiteral("settings.ini")));
+        GLogFile = runDir.filePath(QStringLiteral("test.log"));
+        SetLogFileName(GLogFile);
+        ::testing::InitGoogleTest(&argc, argv);
+        exitCode = RUN_ALL_TESTS();
+    }
+    return exitCode;
 }

@@ -3,6 +3,7 @@
 // database brought from step 3 to step 7, and the constraints the tables
 // enforce by themselves.
 #include "tests/contracts/ContractsTestDatabase.h"
+#include "tests/common/TestLog.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -202,7 +203,7 @@ TEST(ContractSchemaUpgrade, FromStepThreeToSeven)
     EXPECT_EQ(payer.TaxOfficeCode, QStringLiteral("1471"));
     EXPECT_EQ(payer.BenefitsPayer, TBenefitsPayer::bpAuto);
     EXPECT_TRUE(payer.ZusAccount.isEmpty());
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 TEST_F(ContractSchema, TablesRefuseWhatTheirConstraintsForbid)

@@ -19,6 +19,7 @@
 #include "domain/uMoney.h"
 #include "tests/common/ExpectError.h"
 #include "tests/common/TestMoney.h"
+#include "tests/common/TestLog.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -71,7 +72,7 @@ protected:
     void TearDown() override
     {
         Repo.reset();
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
     }
 
     // Another connection to the same file (another workstation).

@@ -3,6 +3,8 @@
 #include "core/uDbMigrator.h"
 #include "base/uLog.h"
 #include "core/uSqlCompactRuntime.h"
+#include "tests/common/FileModes.h"
+#include "tests/common/TestLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,7 +169,12 @@ TEST(DataModuleConnect, RefusalsGiveAReasonInsteadOfRaising)
     const Case cases[] = {
         {"missing file without force-create", SqliteParams(missing, false),
          QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(missing)},
-        {"not a database", SqliteParams(junk.fileName(), false), QString()},
+        // Polish through and through, not "file is not a database" with the
+        // driver's phrase after it.
+        {"not a database", SqliteParams(junk.fileName(), false),
+         QStringLiteral("Plik bazy danych %1 nie jest bazą danych SQLite albo jest uszkodzony. Wybierz inny plik w "
+                        "ustawieniach połączenia z bazą danych.")
+             .arg(junk.fileName())},
         {"SQL Server Compact", compact, QStringLiteral("SQL Server Compact 4.0 nie jest dostępny")},
         {"SQL Server Compact without a file", compactNoFile,
          QStringLiteral("Podaj plik bazy danych SQL Server Compact (.sdf).")},
@@ -188,12 +195,15 @@ TEST(DataModuleConnect, RefusalsGiveAReasonInsteadOfRaising)
         if (!c.ErrorPart.isEmpty()) {
             EXPECT_TRUE(db.LastError().contains(c.ErrorPart)) << db.LastError().toStdString();
         }
+        if (QByteArray(c.Name) == "not a database")
+            EXPECT_EQ(db.LastError(), c.ErrorPart);
     }
     EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST(DataModuleConnect, ForceCreateMakesFolderAndFileAndReconnectClearsError)
 {
+    TestFiles::TUmask usual(022);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Qir Software/Pelvo/Pelvo.db"));
     TdmDatabase db;
@@ -201,6 +211,15 @@ TEST(DataModuleConnect, ForceCreateMakesFolderAndFileAndReconnectClearsError)
     ASSERT_TRUE(db.Connect(SqliteParams(file, true))) << db.LastError().toStdString();
     EXPECT_TRUE(db.LastError().isEmpty());
     EXPECT_TRUE(QFile::exists(file));
+    // Payroll data: the new file and the folders made for it are the
+    // owner's alone, and so is the journal of a write.
+    EXPECT_EQ(TestFiles::Mode(file), 0600);
+    EXPECT_EQ(TestFiles::Mode(dir.filePath(QStringLiteral("Qir Software"))), 0700);
+    EXPECT_EQ(TestFiles::Mode(dir.filePath(QStringLiteral("Qir Software/Pelvo"))), 0700);
+    db.StartTransaction();
+    db.ExecSQL(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    EXPECT_EQ(TestFiles::Mode(file + QStringLiteral("-journal")), 0600);
+    db.Commit();
     EXPECT_TRUE(IsSqlite(db));
     EXPECT_EQ(db.ProviderName(), QStringLiteral("SQLite"));
     db.Disconnect();
@@ -475,6 +494,34 @@ TEST_F(SqliteTest, TransactionsCommitRollBackAndJoin)
     EXPECT_EQ(count(), 1);
 }
 
+// What the user reads is Polish; SQLite's own English and the statement go
+// to the details, which only the log receives.
+TEST_F(SqliteTest, DatabaseErrorsReachTheUserInPolish)
+{
+    Db.ExecSQL(QStringLiteral("CREATE TABLE t (a INTEGER NOT NULL UNIQUE)"));
+    Db.ExecSQL(QStringLiteral("INSERT INTO t (a) VALUES (1)"));
+    struct Case { const char* name; const char* sql; QString message; const char* english; };
+    const Case cases[] = {
+        {"unique value", "INSERT INTO t (a) VALUES (1)",
+         S(u"Zapis narusza regułę bazy danych (np. powtórzona wartość, która musi być jedyna, albo odwołanie do "
+           u"wiersza, którego nie ma)."),
+         "UNIQUE constraint failed"},
+        {"missing table", "SELECT * FROM brak",
+         S(u"Polecenie bazy danych nie powiodło się (szczegóły zapisano w dzienniku programu)."), "no such table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Db.ExecSQL(QString::fromUtf8(c.sql));
+            FAIL() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_TRUE(e.Details().contains(QString::fromUtf8(c.english))) << e.Details().toStdString();
+            EXPECT_TRUE(e.Details().contains(QString::fromUtf8(c.sql))) << e.Details().toStdString();
+        }
+    }
+}
+
 TEST_F(SqliteTest, QueriesOnAClosedConnectionRaise)
 {
     Db.Disconnect();
@@ -614,7 +661,7 @@ TEST(SqlServer, FailingStepRollsBackItsTable)
     EXPECT_EQ(ReadInt(db.GetValue(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = :m"),
                                   {{QStringLiteral("m"), module}})),
               0);
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 }  // namespace

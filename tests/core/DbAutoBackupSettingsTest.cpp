@@ -6,6 +6,7 @@
 #include "core/uSqlCompactRuntime.h"
 #include "tests/common/ExpectError.h"
 #include "tests/core/TempSqlite.h"
+#include "tests/common/TestLog.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ protected:
     void TearDown() override
     {
         Params.reset();
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
     }
     int Rows() { return ReadInt(Db.GetValue(QStringLiteral("SELECT COUNT(*) FROM parametr_programu"))); }
 

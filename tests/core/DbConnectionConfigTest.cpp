@@ -1,5 +1,7 @@
 #include "core/uDbConnectionConfig.h"
 #include "core/uFileEncryption.h"
+#include "tests/common/FileModes.h"
+#include "tests/common/SmallEnvelopeCost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,10 +91,16 @@ TEST(DbConnectionConfig, WritesTheIniLayout)
 
 TEST(DbConnectionConfig, SaveThenLoadGivesTheSameListAndAChangedByteIsRefused)
 {
+    TestFiles::TUmask usual(022);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("nowy/Pelvo_Polaczenia.dat"));  // folder made on save
     const TDbConnectionConfig saved = Sample();
     saved.SaveToFile(file);
+    // It holds SQL Server passwords: the owner's alone, the new folder too.
+    EXPECT_EQ(TestFiles::Mode(file), 0600);
+    EXPECT_EQ(TestFiles::Mode(dir.filePath(QStringLiteral("nowy"))), 0700);
+    saved.SaveToFile(file);
+    EXPECT_EQ(TestFiles::Mode(file), 0600);
 
     const QByteArray bytes = ReadAll(file);
     ASSERT_TRUE(TFileEncryption::IsEncrypted(bytes));
@@ -159,6 +167,33 @@ TEST(DbConnectionConfig, ReadsPlainIniFilesInAnyOfTheirEncodings)
         loaded.LoadFromFile(file);
         EXPECT_EQ(All(loaded), All(Sample()));
         EXPECT_EQ(loaded.DefaultName(), Sample().DefaultName());
+    }
+
+    // One unpaired surrogate (a half of a character outside the basic
+    // plane, in either place of a pair) makes the file damaged: refused and
+    // left as it is, never read as an empty list.
+    QStringEncoder freshUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray good = QByteArray(freshUtf16(text));
+    ASSERT_TRUE(good.startsWith("\xFF\xFE"));
+    const qsizetype at = good.indexOf(QByteArray("k\0a\0d\0r\0y\0", 10));
+    ASSERT_GT(at, 0);
+    struct Damage { const char* name; char low, high; };
+    for (const Damage& d : {Damage{"high half alone", '\x3D', '\xD8'}, Damage{"low half alone", '\x00', '\xDC'}}) {
+        SCOPED_TRACE(d.name);
+        QByteArray damaged = good;
+        damaged[at] = d.low;
+        damaged[at + 1] = d.high;
+        WriteAll(file, damaged);
+        TDbConnectionConfig loaded;
+        loaded.AddOrUpdate(Params(QStringLiteral("stare")));
+        try {
+            loaded.LoadFromFile(file);
+            FAIL() << "a damaged file was read";
+        } catch (const EDbConnectionConfig& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("jest uszkodzony"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(loaded.Count(), 0);
+        EXPECT_EQ(ReadAll(file), damaged);
     }
 
     TDbConnectionConfig missing;

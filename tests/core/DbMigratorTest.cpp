@@ -2,6 +2,7 @@
 #include "core/uDbMigrator.h"
 #include "base/uLog.h"
 #include "tests/core/TempSqlite.h"
+#include "tests/common/TestLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@ protected:
         SetLogFileName(Dir.filePath(QStringLiteral("test.log")));
         ASSERT_TRUE(Db.Connect(NewSqliteParams(Dir.filePath(QStringLiteral("m.db"))))) << Db.LastError().toStdString();
     }
-    void TearDown() override { SetLogFileName(QString()); }
+    void TearDown() override { SetLogFileName(TestMainLogFile()); }
 
     int Count(const QString& sql) { return ReadInt(Db.GetValue(sql)); }
     int VersionRows() { return Count(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy")); }

@@ -9,6 +9,7 @@
 #include "tests/common/ExpectError.h"
 #include "tests/common/TestMoney.h"
 #include "tests/core/TempSqlite.h"
+#include "tests/common/TestLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ protected:
         ASSERT_TRUE(Db.Connect(NewSqliteParams(Dir.filePath(QStringLiteral("kit.db"))))) << Db.LastError().toStdString();
         Db.ExecSQL(BonusesDdl);
     }
-    void TearDown() override { SetLogFileName(QString()); }
+    void TearDown() override { SetLogFileName(TestMainLogFile()); }
 
     qint64 AddBonus(const QString& name, Currency amount)
     {
@@ -355,7 +356,9 @@ TEST_F(DbTableTest, AFailedStatementKeepsItsSqlForTheLogAndOutOfTheMessage)
         EXPECT_EQ(e.Statement(), sql);
         EXPECT_TRUE(e.Details().contains(sql)) << e.Details().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("INSERT INTO")));
-        EXPECT_TRUE(e.message().contains(QStringLiteral("NOT NULL"))) << e.message().toStdString();
+        // The user reads a Polish sentence; SQLite's own words are for the log.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Zapis narusza regułę bazy danych"))) << e.message().toStdString();
+        EXPECT_TRUE(e.Details().contains(QStringLiteral("NOT NULL"))) << e.Details().toStdString();
     }
     const QString log = LogText();
     EXPECT_TRUE(log.contains(QStringLiteral("[BŁĄD]")));

@@ -1,5 +1,6 @@
 #include "core/uFileEncryption.h"
 #include "platform/uSettingsStore.h"
+#include "tests/common/SmallEnvelopeCost.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -148,7 +149,9 @@ TEST(FileEncryption, Pbkdf2MatchesPublishedVectorsAndOutsideTools)
         {"empty salt", QByteArray("haslo"), QByteArray(), 1000, 32},
         {"binary secret, one byte", QByteArray("\xff\x00\x01", 3), Hex("00ff"), 2, 1},
         {"key longer than one block", QByteArray("Zażółć gęślą jaźń"), QByteArray(16, '\x5a'), 4096, 33},
-        {"envelope parameters", Secret, Hex("000102030405060708090a0b0c0d0e0f"), 600000, 32},
+        // The envelope's own count is checked against an outside tool below
+        // (EnvelopeAgreesWithIndependentConstruction); here the readers' minimum.
+        {"envelope parameters", Secret, Hex("000102030405060708090a0b0c0d0e0f"), 100000, 32},
     };
     bool anyTool = false;
     for (const Case& c : cases) {
@@ -201,8 +204,12 @@ TEST(FileEncryption, EnvelopeAgreesWithIndependentConstruction)
 {
     const QByteArray plain = QStringLiteral("[General]\r\nDefault=Łódź\r\n").toUtf8();
 
-    // Ours, opened by hand: layout, iteration count, AAD and tag position.
-    const QByteArray env = TFileEncryption::Encrypt(plain, Secret);
+    // Ours, opened by hand: layout, the program's own iteration count, AAD
+    // and tag position.
+    const QByteArray env = [&] {
+        TestCosts::TRealEnvelopeCost real;
+        return TFileEncryption::Encrypt(plain, Secret);
+    }();
     ASSERT_EQ(env.size(), 53 + plain.size());
     EXPECT_EQ(env.left(5), QByteArray("QirE\x01"));
     EXPECT_EQ(env.mid(5, 4), Hex("c0270900"));  // 600000 little-endian
@@ -220,6 +227,19 @@ TEST(FileEncryption, EnvelopeAgreesWithIndependentConstruction)
     const QByteArray empty = BuildEnvelope({}, Secret, 100000);
     EXPECT_EQ(empty.size(), 53);
     EXPECT_TRUE(TFileEncryption::Decrypt(empty, Secret).isEmpty());
+}
+
+// Tests write envelopes with a lower count; it goes into the header, and no
+// count the readers would refuse can be set.
+TEST(FileEncryption, ALowerCountIsWrittenIntoTheHeaderWithinTheReadersBounds)
+{
+    ASSERT_EQ(TFileEncryption::Iterations(), TFileEncryption::MinIterations);
+    const QByteArray env = TFileEncryption::Encrypt("x", Secret);
+    EXPECT_EQ(env.mid(5, 4), Hex("a0860100"));  // 100000 little-endian
+    EXPECT_EQ(TFileEncryption::Decrypt(env, Secret), QByteArray("x"));
+    EXPECT_THROW(TFileEncryption::SetIterations(TFileEncryption::MinIterations - 1), ERangeError);
+    EXPECT_THROW(TFileEncryption::SetIterations(TFileEncryption::MaxIterations + 1), ERangeError);
+    EXPECT_EQ(TFileEncryption::Iterations(), TFileEncryption::MinIterations);
 }
 
 TEST(FileEncryption, RecognisesEnvelopesByLengthAndSignature)

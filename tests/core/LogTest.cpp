@@ -1,5 +1,7 @@
 #include "base/uException.h"
 #include "core/uLogTable.h"
+#include "tests/common/FileModes.h"
+#include "tests/common/TestLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +39,7 @@ protected:
         ClearLogConnection();
         SetLogToDatabase(true);
         SetLogRetryDelayMs(250);
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
     }
     QByteArray Content() const
     {
@@ -271,9 +273,22 @@ TEST_F(LogTest, WritesRowsOnlyThroughAnOpenAttachedConnectionOfItsThread)
         EXPECT_TRUE(bytes.contains(t)) << t;
 }
 
+// The log names users, companies and what they did: a new file and the
+// folders made for it are the owner's alone.
+TEST_F(LogTest, NewFileAndFolderAreTheOwnersAlone)
+{
+    TestFiles::TUmask usual(022);
+    const QString file = FDir.filePath(QStringLiteral("Qir Software/Pelvo/Pelvo.log"));
+    SetLogFileName(file);
+    LogInfo(QStringLiteral("pierwszy wpis"));
+    EXPECT_EQ(TestFiles::Mode(file), 0600);
+    EXPECT_EQ(TestFiles::Mode(FDir.filePath(QStringLiteral("Qir Software"))), 0700);
+    EXPECT_EQ(TestFiles::Mode(FDir.filePath(QStringLiteral("Qir Software/Pelvo"))), 0700);
+}
+
 TEST_F(LogTest, DefaultFileIsBesideTheExecutableAndNamedAfterIt)
 {
-    SetLogFileName(QString());
+    SetLogFileName(QString());  // nothing is written here: the name alone is checked
     EXPECT_EQ(LogProgramName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     EXPECT_EQ(LogFileName(), QCoreApplication::applicationDirPath() + u'/' + LogProgramName() + QStringLiteral(".log"));
 }

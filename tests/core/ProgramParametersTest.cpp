@@ -4,6 +4,7 @@
 #include "base/uLog.h"
 #include "core/uProgramParameters.h"
 #include "tests/core/TempSqlite.h"
+#include "tests/common/TestLog.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,7 +26,7 @@ protected:
         QString error;
         ASSERT_TRUE(m.Migrate(&Db, error)) << error.toStdString();
     }
-    void TearDown() override { SetLogFileName(QString()); }
+    void TearDown() override { SetLogFileName(TestMainLogFile()); }
     void Put(const QString& name, const QVariant& value)
     {
         Db.ExecSQL(QStringLiteral("INSERT INTO parametr_programu (nazwa, wartosc) VALUES (:n, :v)"),

@@ -7,6 +7,7 @@
 #include "core/uLogTable.h"
 #include "core/uSessionStart.h"
 #include "TempSqlite.h"
+#include "tests/common/TestLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,7 +30,7 @@ protected:
     void TearDown() override
     {
         StartupUi() = FSavedUi;
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
     }
     QString LogText()
     {
@@ -191,7 +192,7 @@ TEST(StartupExceptions, LoggedWithTheirClassAndShown)
     EXPECT_TRUE(log.contains(S(u"[BŁĄD] Nieobsłużony błąd (EInvalidOperation):   ")));
     EXPECT_FALSE(log.contains(QStringLiteral("cicho")));
     StartupUi() = saved;
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 }  // namespace

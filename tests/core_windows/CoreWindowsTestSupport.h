@@ -8,6 +8,7 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "core/uProgramParameters.h"
+#include "tests/common/TestLog.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ protected:
     {
         Companies.reset();
         Db.reset();
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
     }
 
     // Another connection to the same file: another workstation.

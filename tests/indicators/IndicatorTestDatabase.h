@@ -7,6 +7,7 @@
 #include "core/uDbMigrator.h"
 #include "base/uLog.h"
 #include "domain/indicators/uIndicatorRepository.h"
+#include "tests/common/TestLog.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ protected:
         Repo = std::make_unique<TIndicatorRepository>(Db.get());
     }
 
-    void TearDown() override { SetLogFileName(QString()); }
+    void TearDown() override { SetLogFileName(TestMainLogFile()); }
 
     QTemporaryDir Dir;
     std::unique_ptr<TdmDatabase> Db;

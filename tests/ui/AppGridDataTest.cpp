@@ -2,6 +2,7 @@
 #include "ui/uAppGridSummary.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +61,55 @@ TEST(AppGridData, SearchesTheDisplayTexts)
         EXPECT_EQ(s.Found(QString::fromUtf16(c.fragment)), c.records);
     }
     EXPECT_TRUE(s.data.FindRecords(QStringLiteral("mazur"), {}).empty());
+}
+
+// The first search builds the texts of a whole column at once, the quick way
+// for numbers and dates; they must be exactly the folded texts the cells show.
+TEST(AppGridData, ColumnSearchTextsAreTheFoldedDisplayTexts)
+{
+    TAppGridData data;
+    struct Column { const char* caption; TAppValueType type; const char* format; TAppColumnKind kind; };
+    const Column columns[] = {
+        {"kwota", TAppValueType::Currency, ",0.00", TAppColumnKind::Text},
+        {"kwota bez formatu", TAppValueType::Currency, "", TAppColumnKind::Text},
+        {"kwota w złotych", TAppValueType::Currency, ",0.00 ZŁ;(,0.00 ZŁ)", TAppColumnKind::Text},
+        {"kwota zaokrąglona", TAppValueType::Currency, "0.#", TAppColumnKind::Text},
+        {"liczba", TAppValueType::Integer, "", TAppColumnKind::Text},
+        {"liczba z grupami", TAppValueType::Integer, ",0", TAppColumnKind::Text},
+        {"ułamek", TAppValueType::Float, ",0.###", TAppColumnKind::Text},
+        {"data", TAppValueType::Date, "", TAppColumnKind::Date},
+        {"miesiąc", TAppValueType::Date, "", TAppColumnKind::Month},
+        {"czas", TAppValueType::DateTime, "", TAppColumnKind::DateTime},
+        {"tak/nie", TAppValueType::Boolean, "", TAppColumnKind::Check},
+        {"tekst", TAppValueType::String, "", TAppColumnKind::Text},
+    };
+    for (const Column& c : columns) {
+        TAppGridColumn* col = data.AddColumn(QString::fromUtf8(c.caption), c.type);
+        col->DisplayFormat = QString::fromUtf8(c.format);
+        col->Kind = c.kind;
+    }
+    const qint64 amounts[] = {0, 1, 49, 50, -50, -51, 12345678, -99999999, 9223372036854775807LL,
+                              -9223372036854775807LL, 1000000000, -4};
+    const char16_t* texts[] = {u"ŁÓDŹ Żółć", u"Straße", u"ǅ", u"𐐀x", u"", u"KOWALSKI Jan 12"};
+    const int count = 60;
+    data.Load(count, [&](int r, int c) -> QVariant {
+        if (r % 11 == 10)
+            return QVariant();  // empty cells in every column
+        const qint64 a = amounts[r % 12];
+        switch (columns[c].type) {
+        case TAppValueType::Currency: return QVariant::fromValue(Currency::fromRaw(a));
+        case TAppValueType::Integer: return a / 7;
+        case TAppValueType::Float: return double(a) / 1000.0;
+        case TAppValueType::Date: return QDate(2025, 1 + r % 3, 1 + r % 5);  // days repeat
+        case TAppValueType::DateTime: return QDateTime(QDate(2025, 2, 1 + r % 4), QTime(r % 24, 5));
+        case TAppValueType::Boolean: return r % 2 == 0;
+        default: return QString::fromUtf16(texts[r % 6]);
+        }
+    });
+    for (int c = 0; c < data.ColumnCount(); ++c)
+        for (int r = 0; r < count; ++r)
+            ASSERT_EQ(data.SearchText(r, c), data.DisplayText(r, c).toCaseFolded())
+                << columns[c].caption << " record " << r << ": " << data.DisplayText(r, c).toStdString();
 }
 
 TEST(AppGridData, SearchAndSortFollowChangedCells)

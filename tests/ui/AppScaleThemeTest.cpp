@@ -5,6 +5,7 @@
 #include "ui/uAppRibbonSettings.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
+#include "tests/common/TestLog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -317,5 +318,5 @@ TEST(AppScale, AFailedPreparationIsLoggedAndTheWindowShowsAnyway)
             EXPECT_TRUE(log.contains(c.logged + QStringLiteral("\r\n"))) << log.toStdString();
     }
     FormShowingProc() = previous;
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }

@@ -122,7 +122,11 @@ TEST(PasswordHash, LowerCountNeedsRehashAndArgumentsAreGuarded)
     const QString h = HashPasswordWith(QStringLiteral("pw"), salt, 100000);
     EXPECT_TRUE(VerifyPassword(QStringLiteral("pw"), h));
     EXPECT_TRUE(PasswordNeedsRehash(h));
-    EXPECT_FALSE(PasswordNeedsRehash(HashPasswordWith(QStringLiteral("pw"), salt, 600001)));
+    // Whether a hash needs renewing is read from its text; no key is derived.
+    const QString above = QStringLiteral("pbkdf2-sha256$600001$") + QString::fromLatin1(salt.toBase64()) + u'$'
+                          + QString::fromLatin1(QByteArray(PasswordKeySize, '\x11').toBase64());
+    ASSERT_TRUE(IsPasswordHashValid(above));
+    EXPECT_FALSE(PasswordNeedsRehash(above));
     EXPECT_THROW(HashPasswordWith(QStringLiteral("pw"), salt, 999), ERangeError);
     EXPECT_THROW(HashPasswordWith(QStringLiteral("pw"), QByteArray("1234567"), 1000), EArgumentException);
     // A negative count must not become billions of rounds.

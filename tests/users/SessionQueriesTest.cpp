@@ -2,6 +2,7 @@
 
 #include "base/uLog.h"
 #include "users/uSessionQueries.h"
+#include "tests/common/TestLog.h"
 
 #include <QFile>
 
@@ -83,7 +84,7 @@ TEST(SessionQueries, TaxOfficeNamesSurviveABrokenDictionary)
     QFile log(dir.filePath(QStringLiteral("t.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Nie można odczytać słownika urzędów skarbowych: uszkodzony plik")));
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 TEST(SessionQueries, MessageSettingsFollowTheConnection)

@@ -3,6 +3,7 @@
 #include "base/uLog.h"
 #include "users/uPasswordHash.h"
 #include "tests/common/ExpectError.h"
+#include "tests/common/TestLog.h"
 
 #include <QFile>
 
@@ -109,7 +110,6 @@ TEST_F(UserRepositoryTest, FreshDatabaseGetsTheAdministratorOnce)
 // creates the administrator, the other finds him.
 TEST_F(UserRepositoryTest, SimultaneousFirstStartsCreateOneAdministrator)
 {
-    SetPasswordHashIterations(DefaultPasswordHashIterations);
     std::atomic<int> created{0};
     QStringList errors;
     std::mutex errorsLock;
@@ -372,7 +372,9 @@ TEST_F(UserRepositoryTest, SignInOutcomes)
 
 TEST_F(UserRepositoryTest, LegacyHashIsReplacedAtSignIn)
 {
-    SetPasswordHashIterations(DefaultPasswordHashIterations);
+    // The replacement takes the program's count, whatever it is set to (the
+    // real count is PasswordHashTest's).
+    SetPasswordHashIterations(2000);
     TUser u;
     u.Login = QStringLiteral("stary");
     u.PasswordHash = LegacyPasswordHash(QStringLiteral("tajne")).toUpper();
@@ -385,7 +387,7 @@ TEST_F(UserRepositoryTest, LegacyHashIsReplacedAtSignIn)
     const QString stored = Scalar(QStringLiteral("SELECT skrot_hasla FROM uzytkownik")).toString();
     TPasswordHashParts parts;
     ASSERT_TRUE(ParsePasswordHash(stored, parts));
-    EXPECT_EQ(parts.Iterations, 600000);
+    EXPECT_EQ(parts.Iterations, 2000);
     EXPECT_TRUE(VerifyPassword(QStringLiteral("tajne"), stored));
     EXPECT_EQ(signedIn.PasswordHash, stored);
 }
@@ -564,7 +566,7 @@ TEST_F(UserRepositoryTest, NoSecretReachesTheLog)
         SCOPED_TRACE(secretText.toStdString());
         EXPECT_FALSE(text.contains(secretText));
     }
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 }  // namespace

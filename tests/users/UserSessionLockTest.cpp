@@ -2,13 +2,16 @@
 
 #include "base/uDateTexts.h"
 #include "base/uLog.h"
+#include "tests/common/FileModes.h"
+#include "tests/common/TestLog.h"
 #include "users/uPasswordHash.h"
 
-#include <QElapsedTimer>
-
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,6 +34,9 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(ChildEnv, fileName + u'|' + QString::number(userId) + u'|' + mode);
+        // What the other program leaves in its temporary folder (it may end
+        // without cleaning up, as a crashed program does) goes with this one.
+        env.insert(QStringLiteral("TMPDIR"), FTemp.path());
         FProcess.setProcessEnvironment(env);
         FProcess.setProcessChannelMode(QProcess::SeparateChannels);
         FProcess.start(QCoreApplication::applicationFilePath(),
@@ -68,6 +74,7 @@ public:
     const QByteArray& Output() const { return FOutput; }
 
 private:
+    QTemporaryDir FTemp;
     QProcess FProcess;
     QByteArray FOutput;
 };
@@ -304,7 +311,7 @@ TEST_F(UserSessionLockTest, DatabaseFailureDuringTheCheckLetsTheUserIn)
     QFile log(logDir.filePath(QStringLiteral("test.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Nie udało się sprawdzić, czy użytkownik anna jest już zalogowany: ")));
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 TEST_F(UserSessionLockTest, SessionsWithoutTheUserTable)
@@ -334,6 +341,39 @@ TEST_F(UserSessionLockTest, AFailedSwitchLeavesNoLockBehind)
     EXPECT_FALSE(watcher.IsActive(Users[1].Id));
 }
 
+// Another account of the computer must not be able to keep a user from
+// signing in: the lock file lies beside the database, with its rights, not
+// under a name anyone may take in the shared temporary folder.
+TEST_F(UserSessionLockTest, TheLockFileLiesBesideTheDatabaseWithItsRights)
+{
+    TestFiles::TUmask usual(022);
+    TUserSessionLock lock(Data.Db.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("K"));
+    const qint32 anna = Users[0].Id;
+    const QByteArray planted =
+        QFile::encodeName(QDir::tempPath() + u'/' + lock.ResourceName(anna) + QStringLiteral(".lock"));
+    const int fd = ::open(planted.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    TUserSessionInfo info;
+    EXPECT_TRUE(lock.Acquire(anna, info));
+    ::close(fd);
+    ::unlink(planted.constData());
+
+    const QString lockFile = lock.LockFileName(anna);
+    EXPECT_EQ(QFileInfo(lockFile).absolutePath(), QFileInfo(Data.FileName).canonicalPath());
+    EXPECT_TRUE(QFileInfo(lockFile).fileName().startsWith(QStringLiteral("Pelvo.db-"))) << lockFile.toStdString();
+    EXPECT_EQ(TestFiles::Mode(Data.FileName), 0600);
+    EXPECT_EQ(TestFiles::Mode(lockFile), 0600);
+    lock.Release();
+    EXPECT_FALSE(QFile::exists(lockFile));
+
+    // A database a group shares: its members may open the lock file too.
+    ASSERT_EQ(::chmod(QFile::encodeName(Data.FileName).constData(), 0660), 0);
+    ASSERT_TRUE(lock.Acquire(Users[1].Id, info));
+    EXPECT_EQ(TestFiles::Mode(lock.LockFileName(Users[1].Id)), 0660);
+    lock.Release();
+}
+
 TEST_F(UserSessionLockTest, ABriefProbeOfAnotherProgramIsNotAHolder)
 {
     // The sessions window of another program probes whether a session is
@@ -356,8 +396,8 @@ TEST_F(UserSessionLockTest, ABriefProbeOfAnotherProgramIsNotAHolder)
 
 TEST_F(UserSessionLockTest, AFifoUnderTheLockNameDoesNotHangTheSignIn)
 {
-    // Anyone may put something under the name in the shared temporary
-    // folder; the sign-in goes on (the check logs the failure).
+    // Something else put under the name (by anyone who may write the
+    // database's folder): the sign-in goes on (the check logs the failure).
     TUserSessionLock lock(Data.Db.get(), QStringLiteral("QIR_PELVO"), QStringLiteral("K"));
     const QByteArray path = QFile::encodeName(lock.LockFileName(Users[0].Id));
     ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);

@@ -358,3 +358,20 @@ TEST_F(UserFormTest, BadInputIsRefusedWithTheRulesMessageOrStoredAsTyped)
 }
 
 }  // namespace
+
+// A user changed on another workstation while the window was open: the save
+// is refused with the conflict in the status, and the stored data stay.
+TEST_F(UserFormTest, AUserChangedMeanwhileIsRefusedWithTheConflict)
+{
+    TUser anna = Data.AddUser(QStringLiteral("anna"), QStringLiteral("stare"), false, S(u"Anna Łęcka"));
+    auto form = Open(anna);
+    Data.Users->ChangePassword(anna.Id, QStringLiteral("nowe"));
+    form->NotesMemo()->setPlainText(QStringLiteral("Dział kadr"));
+    EXPECT_FALSE(form->Save());
+    EXPECT_EQ(form->StatusText(), S(u"Konto użytkownika Anna Łęcka (anna) zmienił w międzyczasie inny użytkownik - "
+                                    u"zamknij okno, otwórz konto ponownie i wprowadź zmiany jeszcze raz."));
+    TUser stored;
+    ASSERT_TRUE(Data.Users->FindById(anna.Id, stored));
+    EXPECT_TRUE(stored.VerifyPassword(QStringLiteral("nowe")));
+    EXPECT_TRUE(stored.Notes.isEmpty());
+}

@@ -228,3 +228,21 @@ TEST_F(UserRolesFormTest, CancellingTheRoleWindowKeepsTheStoredRole)
 }
 
 }  // namespace
+
+// A role changed on another workstation while the window was open: the save
+// is refused with the conflict in the status.
+TEST_F(UserRolesFormTest, ARoleChangedMeanwhileIsRefusedWithTheConflict)
+{
+    TfrmUserRole form(nullptr, Data.Users.get(), Payroll, true);
+    TUserRole other = Payroll;
+    other.Description = QStringLiteral("Opis z innego stanowiska");
+    Data.Users->SaveRole(other);
+    form.DescriptionEdit()->setPlainText(QStringLiteral("Opis z okna"));
+    EXPECT_FALSE(form.Save());
+    EXPECT_EQ(form.StatusText(), S(u"Rolę \"Płace\" zmienił w międzyczasie inny użytkownik - zamknij okno, otwórz "
+                                   u"rolę ponownie i wprowadź zmiany jeszcze raz."));
+    EXPECT_FALSE(form.WasSaved());
+    TUserRole stored;
+    ASSERT_TRUE(Data.Users->FindRole(Payroll.Id, stored));
+    EXPECT_EQ(stored.Description, QStringLiteral("Opis z innego stanowiska"));
+}

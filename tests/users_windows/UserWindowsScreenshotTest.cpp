@@ -102,7 +102,9 @@ TEST_F(UserWindowsScreenshotTest, EveryWindowInBothThemes)
             login.SetProgramTitle(S(u"Pelvo i Płace"));
             login.LoginEdit()->setText(QStringLiteral("anna"));
             login.PasswordEdit()->setText(QStringLiteral("b"));
-            TUser anna = Anna;
+            // Read afresh: the first theme's pass saved her twice.
+            TUser anna;
+            ASSERT_TRUE(Data.Users->FindById(Anna.Id, anna));
             anna.MustChangePassword = true;
             Data.Users->Save(anna);
             login.TryLogin();

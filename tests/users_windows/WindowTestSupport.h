@@ -12,6 +12,8 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
+#include "tests/common/SmallEnvelopeCost.h"
+#include "tests/common/TestLog.h"
 #include "users/uPasswordHash.h"
 #include "users/uWindowsDataProtection.h"
 
@@ -164,7 +166,7 @@ protected:
         SetAppThemeMode(FTheme, false);
         SetWindowScale(FScale, false);
         SetDataProtectionKeyFileForTests(QString());
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
         SetPasswordHashIterations(DefaultPasswordHashIterations);
     }
     QString LogText()

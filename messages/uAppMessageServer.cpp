@@ -1,0 +1,219 @@
+#include "messages/uAppMessageServer.h"
+
+#include "base/uLog.h"
+#include "core/uDataModule.h"
+#include "messages/uAppMessage.h"
+#include "platform/uSettingsStore.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// A JSON string with every character outside printable ASCII written as a
+// \u escape, so the body is plain ASCII whatever the texts hold.
+void AppendJsonString(QByteArray& out, const QString& text)
+{
+    out += '"';
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\') {
+            out += '\\';
+            out += char(u);
+        } else if (u < 32 || u > 127) {
+            out += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
+        } else {
+            out += char(u);
+        }
+    }
+    out += '"';
+}
+
+QString DurationText(int ms)
+{
+    return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+}
+
+QString NoConnection(const QString& reason) { return QStringLiteral("Brak połączenia z serwerem Qir: ") + reason; }
+
+}  // namespace
+
+TAppMessageHttpServer::TAppMessageHttpServer(QString baseUrl) : FBaseUrl(std::move(baseUrl)) {}
+
+void TAppMessageHttpServer::SetTimeouts(int connectMs, int responseMs)
+{
+    FConnectTimeoutMs = connectMs;
+    FResponseTimeoutMs = responseMs;
+}
+
+QByteArray TAppMessageHttpServer::RequestBody(const QString& product, const QString& token, qint64 since)
+{
+    QByteArray body("{\"product\":");
+    AppendJsonString(body, product);
+    body += ",\"token\":";
+    AppendJsonString(body, token);
+    body += ",\"since\":" + QByteArray::number(since) + '}';
+    return body;
+}
+
+QString TAppMessageHttpServer::Messages(const QString& product, const QString& token, qint64 since)
+{
+    QNetworkRequest request(QUrl(FBaseUrl + QStringLiteral("messages")));
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    // A redirect is not followed: the access token goes to the service's
+    // own address only.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!FExtraCa.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(FExtraCa);
+        request.setSslConfiguration(ssl);
+    }
+
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.post(request, RequestBody(product, token, since));
+    QEventLoop loop;
+    QTimer connectTimer, responseTimer;
+    connectTimer.setSingleShot(true);
+    responseTimer.setSingleShot(true);
+    QString timedOut;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
+        connectTimer.stop();
+        responseTimer.start(FResponseTimeoutMs);
+    });
+    // Every piece of the reply restarts the wait for the next one.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&] {
+        if (responseTimer.isActive())
+            responseTimer.start(FResponseTimeoutMs);
+    });
+    QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] {
+        timedOut = QStringLiteral("upłynął czas oczekiwania na połączenie (%1).").arg(DurationText(FConnectTimeoutMs));
+        reply->abort();
+    });
+    QObject::connect(&responseTimer, &QTimer::timeout, &loop, [&] {
+        timedOut = QStringLiteral("upłynął czas oczekiwania na odpowiedź (%1).").arg(DurationText(FResponseTimeoutMs));
+        reply->abort();
+    });
+    connectTimer.start(FConnectTimeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+
+    if (!timedOut.isEmpty())
+        throw EAppMessageError(NoConnection(timedOut));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Without a status no HTTP reply arrived: the connection failed. A reply
+    // with any status is read, because its body says what went wrong.
+    if (!status.isValid() && reply->error() != QNetworkReply::NoError)
+        throw EAppMessageError(NoConnection(reply->errorString()));
+    const int statusCode = status.toInt();
+    const QString body = QString::fromUtf8(reply->readAll());
+    if (body.trimmed().isEmpty())
+        throw EAppMessageError(QStringLiteral("Pusta odpowiedź serwera Qir (kod HTTP %1).").arg(statusCode));
+    return ParseResponse(statusCode, body, QStringLiteral("messages"));
+}
+
+QString TAppMessageHttpServer::ParseResponse(int statusCode, const QString& body, const QString& member)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw EAppMessageError(QStringLiteral("Nieprawidłowa odpowiedź serwera Qir (kod HTTP %1).").arg(statusCode));
+    const QJsonObject reply = doc.object();
+    const bool ok = reply.value(QStringLiteral("ok")).toBool(false);
+    if (!ok && reply.value(QStringLiteral("code")).toString() == QStringLiteral("NOT_FOUND"))
+        throw EAppMessageError(QStringLiteral("Serwer Qir nie udostępnia jeszcze wiadomości - serwer producenta "
+                                              "wymaga aktualizacji. Spróbuj ponownie później."));
+    if (ok) {
+        const QString value = reply.value(member).toString();
+        if (value.isEmpty())
+            throw EAppMessageError(QStringLiteral("Serwer Qir nie zwrócił wiadomości."));
+        return value;
+    }
+    const QString text = reply.value(QStringLiteral("error")).toString();
+    if (!text.isEmpty())
+        throw EAppMessageError(text);
+    throw EAppMessageError(QStringLiteral("Serwer Qir odrzucił żądanie (kod HTTP %1).").arg(statusCode));
+}
+
+// ------------------------------------------------------------ installation
+
+QString AppMessageBuiltInServerUrl() { return QStringLiteral("https://serwis.qirsoftware.pl/api/"); }
+
+QByteArray AppMessageBuiltInPublicKey()
+{
+    return QByteArray::fromHex("3c6ac85cfe63d07739ca98edcd75c243d69d784a2d07bdf29aebca2b722b7fb2"
+                               "da21f412a0bc8e7204652e59ffdf73f10b87db8603c4e71e7158239f7ec7fc52");
+}
+
+QString AppMessageServerUrl()
+{
+    const QString setting = QString::fromUtf16(AppMessageServerUrlSetting);
+    const QString configured = Platform::UserSettings()->value(setting).toString().trimmed();
+    if (configured.isEmpty())
+        return AppMessageBuiltInServerUrl();
+    const QUrl url(configured, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0
+        || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        LogWarning(QStringLiteral("Wiadomości z serwera Qir: ustawienie \"%1\" nie jest adresem HTTPS; "
+                                  "użyto wbudowanego adresu serwisu wiadomości.")
+                       .arg(setting));
+        return AppMessageBuiltInServerUrl();
+    }
+    return configured.endsWith(u'/') ? configured : configured + u'/';
+}
+
+QByteArray AppMessagePublicKey()
+{
+    const QString setting = QString::fromUtf16(AppMessagePublicKeySetting);
+    const QString configured = Platform::UserSettings()->value(setting).toString().trimmed();
+    if (configured.isEmpty())
+        return AppMessageBuiltInPublicKey();
+    static const QRegularExpression hex128(QStringLiteral("^[0-9A-Fa-f]{128}$"));
+    if (!hex128.match(configured).hasMatch()) {
+        LogWarning(QStringLiteral("Wiadomości z serwera Qir: ustawienie \"%1\" nie zawiera 128 cyfr szesnastkowych "
+                                  "(współrzędne X i Y klucza P-256); użyto wbudowanego klucza.")
+                       .arg(setting));
+        return AppMessageBuiltInPublicKey();
+    }
+    return QByteArray::fromHex(configured.toLatin1());
+}
+
+// ---------------------------------------------------------------- settings
+
+QString TAppMessageSettings::Token() const
+{
+    if (!TokenFunc)
+        return QString();
+    const QString token = TokenFunc();
+    qsizetype first = 0, last = token.size();
+    while (first < last && token[first].unicode() <= 32)
+        ++first;
+    while (last > first && token[last - 1].unicode() <= 32)
+        --last;
+    return token.mid(first, last - first);
+}
+
+IAppMessageServerPtr TAppMessageSettings::MessageServer() const
+{
+    if (Server)
+        return Server;
+    return std::make_shared<TAppMessageHttpServer>(AppMessageServerUrl());
+}
+
+TdmDatabase* TAppMessageSettings::Database() const
+{
+    if (!Connection)
+        return nullptr;
+    TdmDatabase* db = Connection();
+    if (!db || !db->IsConnected())
+        return nullptr;
+    return db->Kind() == TDbKind::SqlServer || db->Kind() == TDbKind::SQLite ? db : nullptr;
+}

@@ -1,0 +1,166 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the download tests, with TLS when
+// given a certificate. It runs on a thread of its own, so a client may wait
+// for it on any thread, the test's own included. Each connection carries one
+// request: the server records it, asks the test's handler for the answer,
+// writes it and closes. A silent answer keeps the connection open without a
+// word (a server that hangs). No request ever leaves the machine.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <functional>
+
+struct TRecordedRequest {
+    QByteArray Method;
+    QByteArray Path;
+    QMap<QByteArray, QByteArray> Headers;  // names in lower case
+    QByteArray Body;
+};
+
+struct THttpAnswer {
+    int Status = 200;
+    QByteArray Body;
+    bool Silent = false;
+};
+
+using THttpHandler = std::function<THttpAnswer(const TRecordedRequest&)>;
+
+class TLocalHttpServer {
+public:
+    // Without a certificate the server speaks plain HTTP (a TLS client gets
+    // no answer to its handshake); with one, HTTPS.
+    explicit TLocalHttpServer(THttpHandler handler, const QSslCertificate& certificate = QSslCertificate(),
+                              const QSslKey& key = QSslKey())
+        : FWorker(new TWorker(this, std::move(handler), certificate, key))
+    {
+        FWorker->moveToThread(&FThread);
+        FThread.start();
+        QMetaObject::invokeMethod(
+            FWorker, [this] { FPort = FWorker->listen(QHostAddress::LocalHost, 0) ? FWorker->serverPort() : 0; },
+            Qt::BlockingQueuedConnection);
+        FTls = !certificate.isNull();
+    }
+    ~TLocalHttpServer()
+    {
+        QMetaObject::invokeMethod(FWorker, [this] { FWorker->Stop(); }, Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+        delete FWorker;
+    }
+    TLocalHttpServer(const TLocalHttpServer&) = delete;
+    TLocalHttpServer& operator=(const TLocalHttpServer&) = delete;
+
+    quint16 Port() const { return FPort; }
+    QString BaseUrl() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/api/").arg(FTls ? QStringLiteral("https") : QStringLiteral("http")).arg(FPort);
+    }
+    QList<TRecordedRequest> Requests() const
+    {
+        QMutexLocker lock(&FMutex);
+        return FRequests;
+    }
+
+private:
+    class TWorker : public QTcpServer {
+    public:
+        TWorker(TLocalHttpServer* owner, THttpHandler handler, QSslCertificate certificate, QSslKey key)
+            : FOwner(owner), FHandler(std::move(handler)), FCertificate(std::move(certificate)), FKey(std::move(key))
+        {
+        }
+        void Stop()
+        {
+            close();
+            const auto sockets = findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
+            for (QTcpSocket* s : sockets)
+                delete s;
+        }
+
+    protected:
+        void incomingConnection(qintptr descriptor) override
+        {
+            QTcpSocket* socket = nullptr;
+            if (!FCertificate.isNull()) {
+                auto* ssl = new QSslSocket(this);
+                ssl->setLocalCertificate(FCertificate);
+                ssl->setPrivateKey(FKey);
+                ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
+                socket = ssl;
+            } else {
+                socket = new QTcpSocket(this);
+            }
+            if (!socket->setSocketDescriptor(descriptor)) {
+                delete socket;
+                return;
+            }
+            auto buffer = std::make_shared<QByteArray>();
+            auto served = std::make_shared<bool>(false);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, served] {
+                *buffer += socket->readAll();
+                if (!*served)
+                    *served = Serve(socket, *buffer);
+            });
+            if (auto* ssl = qobject_cast<QSslSocket*>(socket))
+                ssl->startServerEncryption();
+        }
+
+    private:
+        // True once the request was complete and answered (or left unanswered).
+        bool Serve(QTcpSocket* socket, const QByteArray& buffer)
+        {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            TRecordedRequest request;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            request.Method = first.value(0);
+            request.Path = first.value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    request.Headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            }
+            const qsizetype length = request.Headers.value("content-length").toLongLong();
+            if (buffer.size() < end + 4 + length)
+                return false;
+            request.Body = buffer.mid(end + 4, length);
+            {
+                QMutexLocker lock(&FOwner->FMutex);
+                FOwner->FRequests.append(request);
+            }
+            const THttpAnswer answer = FHandler(request);
+            if (answer.Silent)
+                return true;
+            QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.Status) + " Answer\r\n"
+                               "Content-Type: application/json; charset=utf-8\r\nConnection: close\r\n"
+                               "Content-Length: " + QByteArray::number(answer.Body.size()) + "\r\n\r\n" + answer.Body;
+            socket->write(reply);
+            socket->disconnectFromHost();
+            return true;
+        }
+
+        TLocalHttpServer* FOwner;
+        THttpHandler FHandler;
+        QSslCertificate FCertificate;
+        QSslKey FKey;
+    };
+
+    QThread FThread;
+    TWorker* FWorker;
+    quint16 FPort = 0;
+    bool FTls = false;
+    mutable QMutex FMutex;
+    QList<TRecordedRequest> FRequests;
+};

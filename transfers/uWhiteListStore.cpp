@@ -1,0 +1,281 @@
+#include "transfers/uWhiteListStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr char Magic[8] = {'Q', 'I', 'R', 'W', 'L', '0', '1', '\0'};
+constexpr qint32 StoreVersion = 1;
+const QDate OleEpoch(1899, 12, 30);
+
+template <typename T>
+void PutLE(QByteArray& buf, qint64 offset, T value)
+{
+    qToLittleEndian(value, buf.data() + offset);
+}
+
+template <typename T>
+T GetLE(const QByteArray& buf, qint64 offset)
+{
+    return qFromLittleEndian<T>(buf.constData() + offset);
+}
+
+double ToOleDate(const QDateTime& time)
+{
+    return double(OleEpoch.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// A damaged header may hold any bit pattern: no time for what is no day
+// between the years 1 and 9999.
+QDateTime FromOleDate(double value)
+{
+    if (!std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+        return {};
+    const double days = std::floor(value);
+    const qint64 msecs = qRound64((value - days) * 86400000.0);
+    return QDateTime(OleEpoch.addDays(qint64(days)), QTime(0, 0)).addMSecs(msecs);
+}
+
+void WriteAll(QSaveFile& file, const QByteArray& bytes)
+{
+    if (file.write(bytes) != bytes.size())
+        throw EWhiteListError(QStringLiteral("Nie można zapisać pliku danych białej listy %1: %2")
+                                  .arg(file.fileName(), file.errorString()));
+}
+
+}  // namespace
+
+// ---- Builder ----------------------------------------------------------------
+
+void TWhiteListStoreBuilder::SetHeader(const QDate& fileDate, int transformations)
+{
+    if (!fileDate.isValid())
+        throw EWhiteListError(QStringLiteral("Nieprawidłowa data pliku płaskiego."));
+    if (transformations < 1)
+        throw EWhiteListError(QStringLiteral("Nieprawidłowa liczba transformacji skrótu: %1.").arg(transformations));
+    FFileDate = fileDate;
+    FTransformations = transformations;
+}
+
+void TWhiteListStoreBuilder::AddHash(TWhiteListSection section, const QString& hashText)
+{
+    const auto key = IsValidWhiteListHash(hashText) ? TWhiteListHashKey::FromText(hashText) : std::nullopt;
+    if (!key)
+        throw EWhiteListError(QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"%1\".").arg(hashText.left(140)));
+    auto& keys = FKeys[section];
+    // Grow to 1024 entries at once, then double.
+    if (keys.size() == keys.capacity())
+        keys.reserve(keys.capacity() < 1024 ? 1024 : keys.capacity() * 2);
+    keys.push_back(*key);
+}
+
+void TWhiteListStoreBuilder::AddMask(const QString& mask)
+{
+    if (!IsValidWhiteListMask(mask))
+        throw EWhiteListError(
+            QStringLiteral("Nieprawidłowa maska rachunku wirtualnego w pliku płaskim: \"%1\".").arg(mask.left(40)));
+    FMasks.insert(mask);
+}
+
+qint32 TWhiteListStoreBuilder::GetCount(TWhiteListSection section) const { return qint32(FKeys[section].size()); }
+
+TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& fileName)
+{
+    if (!FFileDate.isValid())
+        throw EWhiteListError(QStringLiteral("Brak nagłówka pliku płaskiego (data generowania danych)."));
+    for (auto& keys : FKeys) {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    }
+
+    QByteArray header(TWhiteListStore::HeaderSize, '\0');
+    std::memcpy(header.data(), Magic, sizeof Magic);
+    PutLE<qint32>(header, 8, StoreVersion);
+    PutLE<qint32>(header, 12, WhiteListDayKey(FFileDate).toInt());
+    PutLE<qint32>(header, 16, FTransformations);
+    PutLE<qint32>(header, 20, GetCount(wssActive));
+    PutLE<qint32>(header, 24, GetCount(wssExempt));
+    PutLE<qint32>(header, 28, MaskCount());
+    PutLE<qint32>(header, 32, qint32(TWhiteListStore::KeySize));
+    PutLE<double>(header, 36, ToOleDate(QDateTime::currentDateTime()));
+    if (IsValidWhiteListHash(FSourceHash)) {
+        const QByteArray raw = QByteArray::fromHex(FSourceHash.toLatin1());
+        std::memcpy(header.data() + 44, raw.constData(), 64);
+    }
+
+    const QString folder = QFileInfo(fileName).path();
+    if (!folder.isEmpty() && !QDir(folder).exists() && !QDir().mkpath(folder))
+        throw EWhiteListError(
+            QStringLiteral("Nie można utworzyć katalogu danych białej listy %1.").arg(QDir::toNativeSeparators(folder)));
+
+    // The temporary file is removed by QSaveFile unless committed, so a failed
+    // write leaves the previous store in place.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EWhiteListError(QStringLiteral("Nie można zapisać pliku danych białej listy %1: %2")
+                                  .arg(fileName, file.errorString()));
+    WriteAll(file, header);
+    for (const auto& keys : FKeys) {
+        QByteArray body(qsizetype(keys.size()) * TWhiteListStore::KeySize, '\0');
+        for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
+            PutLE<quint64>(body, i * 16, keys[size_t(i)].Hi);
+            PutLE<quint64>(body, i * 16 + 8, keys[size_t(i)].Lo);
+        }
+        WriteAll(file, body);
+    }
+    QByteArray masks;
+    masks.reserve(qsizetype(FMasks.size()) * TWhiteListStore::MaskSize);
+    for (const QString& mask : FMasks)
+        masks += mask.toLatin1();
+    WriteAll(file, masks);
+    if (!file.commit())
+        throw EWhiteListError(QStringLiteral("Nie można zapisać pliku danych białej listy %1: %2")
+                                  .arg(fileName, file.errorString()));
+
+    TWhiteListFileInfo info;
+    info.FileDate = FFileDate;
+    info.Transformations = FTransformations;
+    info.ActiveCount = GetCount(wssActive);
+    info.ExemptCount = GetCount(wssExempt);
+    info.MaskCount = MaskCount();
+    info.SourceHash = FSourceHash.toLower();
+    return info;
+}
+
+// ---- Reader -----------------------------------------------------------------
+
+TWhiteListStore::TWhiteListStore(const QString& fileName) : FFileName(fileName), FFile(fileName)
+{
+    if (!FFile.open(QIODevice::ReadOnly))
+        throw EWhiteListError(QStringLiteral("Nie można otworzyć pliku danych białej listy %1: %2")
+                                  .arg(fileName, FFile.errorString()));
+    QByteArray header = FFile.read(HeaderSize);
+    if (header.size() < HeaderSize)
+        header = QByteArray(HeaderSize, '\0');
+
+    const qint32 version = GetLE<qint32>(header, 8);
+    const qint32 day = GetLE<qint32>(header, 12);
+    FTransformations = GetLE<qint32>(header, 16);
+    FCounts[wssActive] = GetLE<qint32>(header, 20);
+    FCounts[wssExempt] = GetLE<qint32>(header, 24);
+    FMaskCount = GetLE<qint32>(header, 28);
+    const qint32 keySize = GetLE<qint32>(header, 32);
+    FBuiltAt = GetLE<double>(header, 36);
+    FSourceHash = header.mid(44, 64);
+
+    if (std::memcmp(header.constData(), Magic, sizeof Magic) != 0 || version != StoreVersion || keySize != KeySize ||
+        FCounts[wssActive] < 0 || FCounts[wssExempt] < 0 || FMaskCount < 0 || FTransformations < 1)
+        throw EWhiteListError(
+            QStringLiteral("Plik %1 nie jest plikiem danych białej listy lub jest uszkodzony.").arg(fileName));
+
+    FFileDate = WhiteListDayFromKey(QString::number(day));
+    const qint64 expected =
+        HeaderSize + KeySize * (qint64(FCounts[wssActive]) + FCounts[wssExempt]) + MaskSize * qint64(FMaskCount);
+    if (!FFileDate.isValid() || FFile.size() != expected)
+        throw EWhiteListError(
+            QStringLiteral("Plik danych białej listy %1 jest uszkodzony (nieprawidłowy rozmiar).").arg(fileName));
+
+    if (FMaskCount > 0) {
+        const qint64 length = MaskSize * FMaskCount;
+        if (!FFile.seek(expected - length))
+            throw EWhiteListError(QStringLiteral("Błąd odczytu pliku danych białej listy %1: %2")
+                                      .arg(fileName, FFile.errorString()));
+        const QByteArray block = FFile.read(length);
+        if (block.size() != length)
+            throw EWhiteListError(QStringLiteral("Błąd odczytu pliku danych białej listy %1: %2")
+                                      .arg(fileName, FFile.errorString()));
+        for (qint64 i = 0; i < FMaskCount; ++i) {
+            const QString mask = QString::fromLatin1(block.constData() + i * MaskSize, MaskSize);
+            FMasksByBank[AccountBankCode(mask)].append(mask);
+        }
+    }
+}
+
+TWhiteListStore::~TWhiteListStore() = default;
+
+QString TWhiteListStore::FileNameFor(const QDate& day) { return WhiteListDayKey(day) + QStringLiteral(".qirwl"); }
+
+QDate TWhiteListStore::DateFromFileName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.mid(dot).compare(QStringLiteral(".qirwl"), Qt::CaseInsensitive) != 0)
+        return {};
+    return WhiteListDayFromKey(name.left(dot));
+}
+
+qint64 TWhiteListStore::SectionOffset(TWhiteListSection section) const
+{
+    return section == wssActive ? HeaderSize : HeaderSize + KeySize * qint64(FCounts[wssActive]);
+}
+
+bool TWhiteListStore::Contains(TWhiteListSection section, const QString& hashText)
+{
+    const auto wanted = TWhiteListHashKey::FromText(hashText);
+    if (!wanted)
+        return false;
+    const qint64 base = SectionOffset(section);
+    qint64 lo = 0, hi = qint64(FCounts[section]) - 1;
+    while (lo <= hi) {
+        const qint64 mid = (lo + hi) / 2;
+        QByteArray record;
+        if (FFile.seek(base + KeySize * mid))
+            record = FFile.read(KeySize);
+        if (record.size() != KeySize)
+            throw EWhiteListError(QStringLiteral("Błąd odczytu pliku danych białej listy %1: %2")
+                                      .arg(FFileName, FFile.errorString()));
+        const TWhiteListHashKey stored{GetLE<quint64>(record, 0), GetLE<quint64>(record, 8)};
+        if (stored == *wanted)
+            return true;
+        if (stored < *wanted)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return false;
+}
+
+bool TWhiteListStore::Find(const QString& hashText, TWhiteListSection& section)
+{
+    section = wssActive;
+    if (Contains(wssActive, hashText))
+        return true;
+    if (Contains(wssExempt, hashText)) {
+        section = wssExempt;
+        return true;
+    }
+    return false;
+}
+
+TWhiteListMaskArray TWhiteListStore::MasksForBank(const QString& bankCode) const
+{
+    return FMasksByBank.value(bankCode);
+}
+
+TWhiteListFileInfo TWhiteListStore::Info() const
+{
+    TWhiteListFileInfo info;
+    info.FileDate = FFileDate;
+    info.Transformations = FTransformations;
+    info.ActiveCount = ActiveCount();
+    info.ExemptCount = ExemptCount();
+    info.MaskCount = FMaskCount;
+    info.SourceHash = SourceHash();
+    return info;
+}
+
+QString TWhiteListStore::SourceHash() const
+{
+    if (FSourceHash.count('\0') == FSourceHash.size())
+        return {};
+    return QString::fromLatin1(FSourceHash.toHex());
+}
+
+QDateTime TWhiteListStore::BuiltAt() const { return FromOleDate(FBuiltAt); }

@@ -1,0 +1,2 @@
+list(APPEND TRANSFERS_SOURCES uWhiteList.cpp uWhiteList.h
+  uWhiteListStore.cpp uWhiteListStore.h)
