@@ -1,9 +1,8 @@
 // The program's entry: the application object, then the session start, the
 // main window when the start succeeded and the session end (uProgramEntry).
+#include "app/uPelvoApplication.h"
 #include "app/uProgramEntry.h"
 #include "app/uStartupReport.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
@@ -15,6 +14,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TPelvoApplication app(argc, argv);
     return RunProgram();
 }

@@ -5,6 +5,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uProgramParameters.h"
+#include "core/windows/uProgramSettingsForm.h"
 #include "domain/indicators/uContractRates.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
@@ -16,6 +17,8 @@
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSessionLock.h"
+#include "users/windows/uUserSessionsForm.h"
+#include "users/windows/uUsersForm.h"
 
 #include <QSet>
 #include <algorithm>
@@ -111,14 +114,23 @@ void TModuleRegistry::CreateServices(TPelvoSession& session) const
 QList<TWindowCommand> TModuleRegistry::WindowCommands() const
 {
     QList<TWindowCommand> commands;
-    QSet<QString> keys;
+    QSet<QString> names;
     for (const TSubsystemModule& module : FModules)
         for (const TWindowCommand& command : module.WindowCommands)
-            if (!keys.contains(command.Key)) {
-                keys.insert(command.Key);
+            if (!names.contains(command.Command)) {
+                names.insert(command.Command);
                 commands.append(command);
             }
     return commands;
+}
+
+const TWindowCommand* TModuleRegistry::FindWindowCommand(const QString& command) const
+{
+    for (const TSubsystemModule& module : FModules)
+        for (const TWindowCommand& row : module.WindowCommands)
+            if (row.Command == command)
+                return &row;
+    return nullptr;
 }
 
 // ------------------------------------------------------------- the subsystems
@@ -130,6 +142,35 @@ TProgramFunction AppFunction(const QString& code, const QString& caption)
 {
     return {code, [code, caption](const QString& group) {
                 RegisterAppFunction(code, caption, group, DefaultAppFunctionPermissions);
+            }};
+}
+
+// "Ustawienia": the program settings window; an administrator may change
+// the automatic backup there.
+TWindowCommand ProgramSettingsCommand()
+{
+    return {.Command = PelvoCommand::Settings, .Execute = [](const TModuleWindowContext& c) {
+                TProgramSettingsOptions options;
+                options.Parameters = c.Session->Parameters.get();
+                options.ConnectionParams = c.Session->ConnectionParams;
+                options.CanEditBackup = c.Session->User.IsAdmin;
+                return TfrmProgramSettings::Execute(options, c.MainWindow);
+            }};
+}
+
+// "Użytkownicy": the users list of the administrator, with the companies to
+// grant and, under a session lock, the logged-in users.
+TWindowCommand UsersCommand()
+{
+    return {.Command = PelvoCommand::Users, .Window = [](const TModuleWindowContext& c) -> QWidget* {
+                auto form = std::make_unique<TfrmUsers>();
+                form->Initialize(c.Session->Users.get(), c.Session->User);
+                form->SetCompanies(TPelvoApp::UserCompanies(*c.Session));
+                if (TUserSessionLock* lock = c.Session->UserLock.get()) {
+                    const TUser user = c.Session->User;
+                    form->SetSessionsEditor([lock, user] { TfrmUserSessions::Execute(lock, user); });
+                }
+                return form.release();
             }};
 }
 
@@ -149,7 +190,7 @@ void RegisterCoreModule(TModuleRegistry& registry)
                 if (!s.Companies)
                     s.Companies = std::make_shared<TCompanyRepository>(s.Database.get());
             },
-        .WindowCommands = {},
+        .WindowCommands = {ProgramSettingsCommand()},
     });
 }
 
@@ -164,7 +205,7 @@ void RegisterUsersModule(TModuleRegistry& registry)
                         {QStringLiteral("UzytkownicySesje"), RegisterUserSessionSchemaSteps}},
         .ProgramFunctions = {},
         .Services = {},
-        .WindowCommands = {},
+        .WindowCommands = {UsersCommand()},
     });
 }
 

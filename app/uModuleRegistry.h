@@ -4,7 +4,9 @@
 //   - its schema steps, under the schema modules they belong to;
 //   - the program functions rights are granted on;
 //   - its services: a factory that fills the subsystem's fields of the session;
-//   - its window commands, for the main window.
+//   - its window commands: the table of the main window's commands and the
+//     windows they open (a module window joins the program by one row here,
+//     never by an edit of the main window).
 //
 // Schema modules run in one fixed order (SchemaModuleOrder), which is not the
 // order of the calls: the subsystems interleave there (the users' session
@@ -16,11 +18,15 @@
 // A subsystem registered twice is recorded once; putting the schema steps
 // into a migrator twice adds nothing the second time.
 
+#include "domain/uCivilContractAccess.h"
+#include "domain/uPayrollAccess.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QWidget;
 class TDbMigrator;
 struct TPelvoSession;
 
@@ -44,11 +50,64 @@ struct TProgramFunction {
 // session when it is used, not when it is created.
 using TSessionServicesProc = std::function<void(TPelvoSession& session)>;
 
-// A command the main window offers (ribbon button).
+// The main window's commands that open module windows, named as its ribbon
+// runs them. A command with no registered window is shown as the rights
+// allow but disabled: its module is not in this version of the program.
+namespace PelvoCommand {
+inline const QString Persons = QStringLiteral("ShowPersons");
+inline const QString Employment = QStringLiteral("ShowEmployment");
+inline const QString Absences = QStringLiteral("ShowAbsences");
+inline const QString WorkTime = QStringLiteral("ShowWorkTime");
+inline const QString Payrolls = QStringLiteral("ShowPayrolls");
+inline const QString Ppk = QStringLiteral("ShowPpk");
+inline const QString Deductions = QStringLiteral("ShowDeductions");
+inline const QString Bonuses = QStringLiteral("ShowBonuses");
+inline const QString Jubilee = QStringLiteral("ShowJubilee");
+inline const QString Declarations = QStringLiteral("ShowDeclarations");
+inline const QString Transfers = QStringLiteral("ShowTransfers");
+inline const QString PayerSettings = QStringLiteral("ShowPayerSettings");
+inline const QString Contracts = QStringLiteral("ShowContracts");
+inline const QString Bills = QStringLiteral("ShowBills");
+inline const QString Indicators = QStringLiteral("ShowIndicators");
+inline const QString Users = QStringLiteral("ShowUsers");
+inline const QString Connections = QStringLiteral("ShowConnections");
+inline const QString Backup = QStringLiteral("ShowBackup");
+inline const QString Settings = QStringLiteral("ShowSettings");
+}  // namespace PelvoCommand
+
+// What a module window (or a modal step) is given when its command runs. The
+// session is the main window's copy: the window uses its repositories and
+// services and owns none of them.
+struct TModuleWindowContext {
+    const TPelvoSession* Session = nullptr;
+    QWidget* MainWindow = nullptr;
+    // The tax-office names for the windows' lists (empty: typed freely).
+    QStringList TaxOffices;
+    // The signed-in user's rights in the selected company, made when the
+    // command ran; the command fills the record its window takes.
+    TCivilContractAccess ContractAccess;
+    TPayrollAccess PayrollAccess;
+    // The edit flag of the windows that take one (indicators, transfers).
+    bool CanEdit = false;
+    // Before a database restore: closes the module windows and the
+    // connections; false when a window refused to close.
+    std::function<bool()> ReleaseDatabase;
+    // After a restore: the program starts again.
+    std::function<void()> Restart;
+};
+
+// Makes the window of a command that opens as a tab (the main window shows
+// it under the command's key); null opens nothing.
+using TModuleWindowFactory = std::function<QWidget*(const TModuleWindowContext& context)>;
+// Runs a command that shows a modal window; true when the user saved or
+// confirmed what the window did.
+using TModuleCommandFunc = std::function<bool(const TModuleWindowContext& context)>;
+
+// One row of the table: a command and what it opens.
 struct TWindowCommand {
-    QString Key;
-    QString Caption;
-    std::function<void()> Run;
+    QString Command;
+    TModuleWindowFactory Window = {};
+    TModuleCommandFunc Execute = {};
 };
 
 // One subsystem's registration; what it does not bring stays empty.
@@ -82,8 +141,10 @@ public:
     void RegisterProgramFunctions(const QString& group) const;
     // Runs every subsystem's services factory, in the order of the calls.
     void CreateServices(TPelvoSession& session) const;
-    // The window commands, first of each key, in the order of the calls.
+    // The window commands, first of each command, in the order of the calls.
     QList<TWindowCommand> WindowCommands() const;
+    // The first registered row of the command; null when no module brings it.
+    const TWindowCommand* FindWindowCommand(const QString& command) const;
 
 private:
     QList<TSubsystemModule> FModules;

@@ -320,10 +320,11 @@ void TPelvoApp::ApplyCompany(TPelvoSession& session)
 
 void TPelvoApp::CheckAutoBackup(TPelvoSession& session)
 {
-    // The reminder of a due automatic backup is the database tools'; it joins
-    // here, for administrators only, with those tools.
-    if (!IsLoggedIn(session) || !session.User.IsAdmin)
+    // The reminder of a due automatic backup is the database tools'.
+    if (!IsLoggedIn(session) || !session.User.IsAdmin || !session.Parameters)
         return;
+    if (PelvoSessionSteps().RemindAutoBackup)
+        PelvoSessionSteps().RemindAutoBackup(session.ConnectionParams, *session.Parameters);
 }
 
 // -------------------------------------------------------------------- the end

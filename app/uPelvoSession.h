@@ -25,12 +25,16 @@
 #include "core/uProgramParameters.h"
 #include "domain/indicators/uIndicatorRepository.h"
 #include "domain/indicators/uIndicatorService.h"
+#include "domain/uCivilContractAccess.h"
+#include "domain/uPayrollAccess.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "users/uSessionQueries.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSessionLock.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TModuleRegistry;
@@ -152,4 +156,43 @@ public:
     static bool ChooseDatabase(TPelvoSession& session, const QString& meroltFolder = QString());
     // The question text of ChooseDatabase (CR LF line breaks).
     static QString ChooseDatabaseText(const QString& localFile, const TDbConnectionParams* merolt);
+
+    // --- What the main window asks of the session ---
+    // A company is selected and the company repository exists.
+    static bool CanEditCompany(const TPelvoSession& session);
+    // The signed-in user's rights on the contract functions.
+    static TCivilContractAccess ContractAccess(const TPelvoSession& session);
+    // The signed-in user's rights on the payroll functions.
+    static TPayrollAccess PayrollAccess(const TPelvoSession& session);
+    // The person register: contract rights joined with the employment rights.
+    static TCivilContractAccess PersonsAccess(const TPelvoSession& session);
+    // The payer settings: the persons access joined with the payroll rights.
+    static TCivilContractAccess PayerSettingsAccess(const TPelvoSession& session);
+    // The right add or edit on "INDICATORS".
+    static bool CanUseIndicators(const TPelvoSession& session);
+    static QString ProgramVersion(const QString& fileName = QString());
+    static QString ConnectionDescription(const TDbConnectionParams& params);
+    // The companies as user administration lists them.
+    static QList<TUserCompanyInfo> UserCompanies(const TPelvoSession& session);
+    // The display texts of the tax-office dictionary; a dictionary that
+    // cannot be read is logged as a warning (the windows then take any text).
+    static QStringList TaxOfficeNames();
+    // What the download of the maker's messages needs from the session.
+    static TAppMessageSettings MessageSettings(const TPelvoSession& session);
+    // The automatic backup due at the program's close, when connected; true
+    // when one was made.
+    static bool AutoBackupOnClose(TPelvoSession& session);
 };
+
+// The parts of the database tools and of the declarations that the session
+// runs; empty until those subsystems join the program, and the session then
+// does without them.
+struct TPelvoSessionSteps {
+    // Reminds an administrator of a due automatic backup (and may run it).
+    std::function<void(const TDbConnectionParams& params, TProgramParameters& parameters)> RemindAutoBackup;
+    // Runs the automatic backup due at close; true when one was made.
+    std::function<bool(const TDbConnectionParams& params, TProgramParameters& parameters)> RunAutoBackupOnClose;
+    // Fills the display texts of the built-in tax-office dictionary.
+    TTaxOfficeTextsProc TaxOfficeDictionary;
+};
+TPelvoSessionSteps& PelvoSessionSteps();

@@ -2,7 +2,10 @@
 
 #include "app/uCompanySelection.h"
 #include "app/uModuleRegistry.h"
+#include "app/uPelvoApplication.h"
+#include "app/uPelvoMainForm.h"
 #include "app/uPelvoSession.h"
+#include "app/uProgramTermination.h"
 #include "app/uStartupReport.h"
 #include "app/uStartupWindows.h"
 #include "base/uLog.h"
@@ -14,7 +17,11 @@
 
 TMainWindowFactory& MainWindowFactory()
 {
-    static TMainWindowFactory factory;
+    static TMainWindowFactory factory = [](TPelvoSession& session, const TModuleRegistry& modules) {
+        auto* window = new TfrmPelvoMain(&modules);
+        window->Initialize(session);
+        return window;
+    };
     return factory;
 }
 
@@ -33,9 +40,16 @@ int RunProgram()
     BindStartupDialogs();
     BindCompanySelection();
     BindStartupReport();
+    InstallExceptionHandler();
+    // The run ends when the main window closes or the program is told to end,
+    // never because the last window of the moment went away (the sign-in
+    // window of a change of user closes while the main window is hidden).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    TProgramTermination termination;
 
     int exitCode = 0;
     bool reported = false;
+    std::exception_ptr failure;
     try {
         // Every subsystem's schema steps are known before the first connection.
         TModuleRegistry modules;
@@ -43,33 +57,33 @@ int RunProgram()
         modules.RegisterSchemaSteps(TDbMigrator::Global());
 
         TPelvoApp::ClearSession(Session());
-        const bool started = TPelvoApp::StartSession(Session(), modules);
+        // A signal during the start ends it as a refusal would.
+        const bool started = TPelvoApp::StartSession(Session(), modules) && !termination.Requested();
         ReportStart(Session(), started);
         reported = true;
         if (started) {
-            // The main window serves a signed-in user only.
-            std::unique_ptr<QWidget> mainWindow;
-            if (MainWindowFactory() && TPelvoApp::IsLoggedIn(Session()))
-                mainWindow.reset(MainWindowFactory()(Session(), modules));
-            if (mainWindow) {
-                mainWindow->show();
+            // The main window serves a signed-in user in a selected company only.
+            if (TPelvoApp::IsLoggedIn(Session()) && TPelvoApp::HasCompany(Session()) && MainWindowFactory()) {
+                std::unique_ptr<QWidget> mainWindow(MainWindowFactory()(Session(), modules));
+                termination.SetMainWindow(qobject_cast<TfrmPelvoMain*>(mainWindow.get()));
+                mainWindow->showMaximized();
                 exitCode = QApplication::exec();
+                termination.SetMainWindow(nullptr);
             } else {
                 LogInfo(QStringLiteral("Baza danych jest gotowa; program kończy pracę."));
             }
         } else {
             exitCode = 1;
         }
-    } catch (const std::exception& e) {
-        TAppStartup::ShowException(e);
-        exitCode = 1;
     } catch (...) {
-        LogError(QStringLiteral("Nieobsłużony błąd (nieznany): przerwano uruchomienie programu."));
+        failure = std::current_exception();
         exitCode = 1;
     }
     if (!reported)
         ReportStart(Session(), false);
     TPelvoApp::EndSession(Session());
     TPelvoApp::RestartIfRequested();
+    // An error that broke the start is reported once the session has ended.
+    HandleUnexpectedException(failure);
     return exitCode;
 }

@@ -112,7 +112,7 @@ QStringList StartReportLines(const TPelvoSession& session, bool started)
                                 "hasło.")
                      .arg(InitialAdminPasswordFile(), QString::fromUtf16(InitialAdminPasswordSetting));
     if (started && !StartupWindows().Login)
-        lines << QStringLiteral("Program nie ma jeszcze okien: kończy pracę po przygotowaniu bazy danych.");
+        lines << QStringLiteral("Bez ekranu program nie pokazuje okien: kończy pracę po przygotowaniu bazy danych.");
     return lines;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// What the start tells on the terminal. Until the program has its windows
-// (there is no sign-in window yet) and whenever there is no screen, nobody
-// sees a dialog: the start's errors are printed to the standard error output
+// What the start tells on the terminal. Whenever there is no screen (and so
+// no sign-in window), nobody sees a dialog: the start's errors are printed to the standard error output
 // and, after the start, where the database, the log and the first
 // administrator's password setting are, to the standard output; in Polish,
 // like everything the user reads. Qt's own notices go to the log instead.

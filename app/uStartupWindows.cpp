@@ -88,7 +88,7 @@ void UseStartupWindows()
     };
     StartupUi().ShowError = [](const QString& message, const QString& title) { ShowError(message, title); };
     StartupUi().ShowException = [](const QString& message, const QString& details) {
-        ShowError(message, QString(), details);
+        ShowError(message, QStringLiteral("Wystąpił błąd"), details);
     };
 }
 

@@ -56,6 +56,12 @@ QString TAppStartup::ExceptionClassName(const std::exception& e)
     return name;
 }
 
+void TAppStartup::HandleException(const QObject* sender, const std::exception& e)
+{
+    Q_UNUSED(sender);
+    ShowException(e);
+}
+
 void TAppStartup::ShowException(const std::exception& e)
 {
     if (dynamic_cast<const EAbort*>(&e))

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class TdmDatabase;
 class TCompanyRepository;
 
@@ -58,6 +59,9 @@ class TAppStartup {
 public:
     // The log line of the start.
     static void Initialize(const QString& title);
+    // The application's handler of unexpected errors: an exception that
+    // reached the event loop from `sender` (may be null); ShowException.
+    static void HandleException(const QObject* sender, const std::exception& e);
     // Logs "Nieobsłużony błąd (<class>): <message>" and shows the error;
     // an abort is silent.
     static void ShowException(const std::exception& e);

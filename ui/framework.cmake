@@ -1,5 +1,6 @@
 # The user-interface framework: dialogs, code-built windows, window scale,
-# theme and icons, window bounds, grids with grouping, sums, search and layouts.
+# theme and icons, window bounds, grids with grouping, sums, search and layouts,
+# the ribbon and the host of tabbed module windows.
 list(APPEND UI_SOURCES
   uAppTheme.cpp uAppTheme.h
   uAppIcons.cpp uAppIcons.h
@@ -25,7 +26,10 @@ list(APPEND UI_SOURCES
   uAppWindowState.cpp uAppWindowState.h
   uAppLabelCopy.cpp uAppLabelCopy.h
   uAppMouseWheel.cpp uAppMouseWheel.h
-  uAppRibbonSettings.cpp uAppRibbonSettings.h)
+  uAppRibbonSettings.cpp uAppRibbonSettings.h
+  uAppCommand.cpp uAppCommand.h
+  uAppRibbon.cpp uAppRibbon.h
+  uAppMdi.cpp uAppMdi.h)
 
 # The values, the data store and the sums of the list grid build on QtCore
 # alone, in a library of their own: the store must never need a widget.

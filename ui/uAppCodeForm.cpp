@@ -215,7 +215,8 @@ void TAppCodeForm::showEvent(QShowEvent* e)
 {
     ApplyFormHeader(this);
     const bool hooked = ScaleHookInstalled() && FormScaledProc() && IsScalableForm(this) && isWindow();
-    if (!hooked)
+    // A window shown as a tab of the main window takes the tab's size.
+    if (!hooked && isWindow())
         FitToContent();
     QDialog::showEvent(e);
     FocusControl(InitialFocusControl());
@@ -385,6 +386,10 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon
     QPushButton* b = AddButton(FFooter, caption, icon, nullptr, 120);
     if (TAppLayoutItem* item = LayoutItemOf(b))
         item->SetAlignHorz(TAppAlignHorz::ahRight);
+    // What the button does, for the tabbed host: a Cancel that only closes
+    // the window is hidden in a tab, whose own close button takes its place.
+    b->setProperty(kModalResultProperty, modalResult);
+    b->setProperty(kHasClickHandlerProperty, bool(onClick));
     connect(b, &QPushButton::clicked, this, [this, onClick, modalResult] {
         if (onClick)
             onClick();

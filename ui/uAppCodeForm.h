@@ -25,6 +25,11 @@ class QPushButton;
 
 using TNotifyEvent = std::function<void()>;
 
+// Properties of footer buttons: the modal result the button ends the window
+// with (TModalResult) and whether it runs a handler of its own (bool).
+inline constexpr char kModalResultProperty[] = "_appModalResult";
+inline constexpr char kHasClickHandlerProperty[] = "_appHasClickHandler";
+
 class TAppCodeForm : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "ui/uAppRibbonSettings.h"
 
 #include "base/uException.h"
+#include "ui/uAppRibbon.h"
 #include "ui/uAppScale.h"
 
 #include <QGroupBox>
@@ -18,12 +19,15 @@ TAppRibbonSettings* TAppRibbonSettings::Attach(QObject* manager, QWidget* tab)
 TAppRibbonSettings::TAppRibbonSettings(QObject* manager, QWidget* tab) : QObject(manager)
 {
     setObjectName(QStringLiteral("AppRibbonSettings"));
+    auto* ribbonTab = qobject_cast<TAppRibbonTab*>(tab);
     auto* tabLayout = qobject_cast<QBoxLayout*>(tab->layout());
-    if (!tab->layout()) {
+    if (!ribbonTab && !tab->layout()) {
         tabLayout = new QHBoxLayout(tab);
         tabLayout->setContentsMargins(4, 2, 4, 2);
     }
-    auto addBar = [&](const QString& caption) {
+    auto addBar = [&](const QString& caption) -> QWidget* {
+        if (ribbonTab)
+            return ribbonTab->AddGroup(caption);
         auto* bar = new QGroupBox(caption, tab);
         auto* lay = new QHBoxLayout(bar);
         lay->setContentsMargins(4, 2, 4, 2);
@@ -34,14 +38,19 @@ TAppRibbonSettings::TAppRibbonSettings(QObject* manager, QWidget* tab) : QObject
             tab->layout()->addWidget(bar);
         return bar;
     };
-    auto addButton = [this](QGroupBox* bar, const QString& caption, const QString& hint, int tag) {
-        auto* b = new QToolButton(bar);
-        b->setText(caption);
-        b->setToolTip(hint);
+    auto addButton = [this](QWidget* bar, const QString& caption, const QString& hint, int tag) -> QToolButton* {
+        QToolButton* b = nullptr;
+        if (auto* group = qobject_cast<TAppRibbonGroup*>(bar)) {
+            b = group->AddTextButton(caption, hint, nullptr);
+        } else {
+            b = new QToolButton(bar);
+            b->setText(caption);
+            b->setToolTip(hint);
+            b->setAutoRaise(true);
+            bar->layout()->addWidget(b);
+        }
         b->setCheckable(true);
-        b->setAutoRaise(true);
         b->setProperty("tag", tag);
-        bar->layout()->addWidget(b);
         return b;
     };
     FThemeBar = addBar(QStringLiteral("Wygląd"));

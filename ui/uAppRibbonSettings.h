@@ -1,11 +1,11 @@
 #pragma once
 // The buttons with which the user switches the theme and the window scale
 // for all windows at once: two groups "Wygląd" and "Wielkość okien" of
-// check buttons placed on a tab of the main window's ribbon.
+// check buttons placed on a tab of the main window's ribbon (ribbon groups on
+// a TAppRibbonTab, framed boxes on any other widget).
 
 #include "ui/uAppTheme.h"
 
-#include <QGroupBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,8 +23,8 @@ public:
     static TAppRibbonSettings* Attach(QObject* manager, QWidget* tab);
     ~TAppRibbonSettings() override;
 
-    QGroupBox* ThemeBar() const { return FThemeBar; }
-    QGroupBox* ScaleBar() const { return FScaleBar; }
+    QWidget* ThemeBar() const { return FThemeBar; }
+    QWidget* ScaleBar() const { return FScaleBar; }
     QToolButton* ThemeButton(TAppThemeMode mode) const;
     QToolButton* ScaleButton(int index) const;
     int ScaleButtonCount() const { return int(FScaleButtons.size()); }
@@ -40,8 +40,8 @@ public:
 
 private:
     TAppRibbonSettings(QObject* manager, QWidget* tab);
-    QPointer<QGroupBox> FThemeBar;
-    QPointer<QGroupBox> FScaleBar;
+    QPointer<QWidget> FThemeBar;
+    QPointer<QWidget> FScaleBar;
     QPointer<QToolButton> FThemeButtons[3];
     std::vector<QPointer<QToolButton>> FScaleButtons;
     bool FUpdating = false;

@@ -205,14 +205,24 @@ TEST_F(RegistryDatabaseTest, RegisteringTwiceIsHarmless)
     EXPECT_EQ(session.Payroll, first.Payroll);
     EXPECT_EQ(session.Contracts, &session.Payroll->Persons());
 
-    // Window commands: the first of each key.
-    EXPECT_TRUE(registry.WindowCommands().isEmpty());
+    // Window commands: the first row of each command answers it.
+    const qsizetype before = registry.WindowCommands().size();
+    EXPECT_FALSE(registry.FindWindowCommand(QStringLiteral("OKNO")));
     int run = 0;
-    const QString key = QStringLiteral("OKNO");
-    registry.Register({.Name = QStringLiteral("a"), .WindowCommands = {{key, QStringLiteral("A"), [&] { run = 1; }}}});
-    registry.Register({.Name = QStringLiteral("b"), .WindowCommands = {{key, QStringLiteral("B"), [&] { run = 2; }}}});
-    ASSERT_EQ(registry.WindowCommands().size(), 1);
-    registry.WindowCommands().first().Run();
+    const QString command = QStringLiteral("OKNO");
+    auto row = [&](int value) {
+        return TWindowCommand{.Command = command, .Execute = [&run, value](const TModuleWindowContext&) {
+                                  run = value;
+                                  return true;
+                              }};
+    };
+    registry.Register({.Name = QStringLiteral("a"), .WindowCommands = {row(1)}});
+    registry.Register({.Name = QStringLiteral("b"), .WindowCommands = {row(2)}});
+    ASSERT_EQ(registry.WindowCommands().size(), before + 1);
+    const TWindowCommand* found = registry.FindWindowCommand(command);
+    ASSERT_TRUE(found && found->Execute);
+    EXPECT_FALSE(found->Window);
+    EXPECT_TRUE(found->Execute(TModuleWindowContext{}));
     EXPECT_EQ(run, 1);
 }
 

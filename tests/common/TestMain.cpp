@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#ifdef PELVO_GUI_TESTS
+#if defined(PELVO_TEST_APPLICATION_HEADER)
+// A folder whose tests run under an application object of its own (the
+// program's tests under the program's, with its handler of unexpected errors).
+#include PELVO_TEST_APPLICATION_HEADER
+using TestApplication = PELVO_TEST_APPLICATION;
+#elif defined(PELVO_GUI_TESTS)
 #include <QApplication>
 using TestApplication = QApplication;
 #else

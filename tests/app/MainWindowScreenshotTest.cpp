@@ -1,0 +1,57 @@
+// Renders the main window with its ribbon in the light and the dark theme at
+// 100 % and 150 % into PNG files when PELVO_SCREENSHOT_DIR names a folder (run
+// it under xvfb-run to see the real fonts); without it the test only checks
+// that the window renders and that the ribbon fits the window's width.
+#include "MainWindowTestSupport.h"
+
+#include "AppSampleFormForMain.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QPixmap>
+
+namespace {
+
+TEST_F(MainWindowTest, ScreenshotsOfTheRibbonInBothThemesAtTwoScales)
+{
+    const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+    OpenMainWindow();
+    for (int scale : {100, 150}) {
+        for (TAppThemeMode mode : {TAppThemeMode::tmLight, TAppThemeMode::tmDark}) {
+            SetAppThemeMode(mode, false);
+            SetWindowScale(scale, false);
+            // The screen's whole work area, as a maximised window has it (the
+            // test's X server has no window manager to maximise it).
+            Main->setGeometry(Main->screen()->availableGeometry());
+            QTest::qWait(80);
+            TAppRibbonTab* tab = Main->Ribbon()->ActiveTab();
+            ASSERT_TRUE(tab);
+            EXPECT_LE(tab->NeededWidth(), Main->Ribbon()->width()) << scale;
+            const QString name = QStringLiteral("%1/main_%2_%3.png")
+                                     .arg(dir, mode == TAppThemeMode::tmDark ? QStringLiteral("dark")
+                                                                             : QStringLiteral("light"))
+                                     .arg(scale);
+            const QPixmap pm = Main->grab();
+            EXPECT_FALSE(pm.isNull());
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                pm.save(name);
+            }
+        }
+    }
+    // A module window as a tab, and the help tab with the appearance buttons.
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
+    SetWindowScale(100, false);
+    QWidget* form = TAppMdi::Open(QStringLiteral("PROBA"), [] { return new TfrmMainSample(); });
+    Main->Ribbon()->SetActiveTab(Main->HelpTab());
+    QTest::qWait(80);
+    if (!dir.isEmpty())
+        Main->grab().save(dir + QStringLiteral("/main_tab_help.png"));
+    // Undocked: its own header again, and the button that docks it back.
+    ASSERT_TRUE(TAppMdi::Undock(form));
+    QTest::qWait(80);
+    if (!dir.isEmpty())
+        form->grab().save(dir + QStringLiteral("/main_undocked.png"));
+}
+
+}  // namespace
