@@ -8,7 +8,7 @@
 //
 // With PELVO_SCREENSHOT_DIR set (and under xvfb-run) the main window leaves a
 // picture for each of the two users.
-#include "ModalScript.h"
+#include "tests/common/ModalScript.h"
 #include "SessionTestSupport.h"
 
 #include "app/uPelvoApplication.h"

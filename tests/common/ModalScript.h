@@ -1,20 +1,22 @@
 #pragma once
-// Answers the modal windows of a test in order, as a user would: each step
-// names the class of the window it expects and acts on it (from a timer of
-// its own, so that its action may open a further modal window). A window of
-// another class, one no step is left for, or one left open for 30 seconds is
-// a failure and is closed, so that a test never hangs.
+// A script of the modal windows a test expects, shared by the window tests.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <functional>
 
+// Answers modal windows in order. Each step names the class of the window it
+// expects; a window of another class, or one for which no step is left, is
+// a failure and is closed, and so is a window nobody answered within 30 s,
+// so that a test never hangs.
 class TModalScript : public QObject {
 public:
     TModalScript()
@@ -24,13 +26,14 @@ public:
         FTimer.start();
         FSince.start();
     }
+    ~TModalScript() override { FTimer.stop(); }
 
     template <class TWindow>
-    TModalScript& Then(std::function<void(TWindow*)> act)
+    TModalScript& Then(std::function<void(TWindow*)> act, const QString& name = QString())
     {
         FSteps.push_back({[](QWidget* w) { return qobject_cast<TWindow*>(w) != nullptr; },
                           [act](QWidget* w) { act(qobject_cast<TWindow*>(w)); },
-                          QString::fromLatin1(TWindow::staticMetaObject.className())});
+                          name.isEmpty() ? QString::fromLatin1(TWindow::staticMetaObject.className()) : name});
         return *this;
     }
     int Pending() const { return int(FSteps.size()); }
@@ -38,7 +41,7 @@ public:
     QStringList Failures;
 
 private:
-    struct TStep {
+    struct Step {
         std::function<bool(QWidget*)> Match;
         std::function<void(QWidget*)> Act;
         QString Name;
@@ -48,37 +51,40 @@ private:
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible())
             return;
-        if (w->property("_modalScriptSeen").toBool()) {
+        if (w->property("_scriptSeen").toBool()) {
             if (FSince.elapsed() > 30000) {
-                Failures << QStringLiteral("okno %1 nie zostało zamknięte").arg(ClassName(w));
+                Failures << QStringLiteral("okno %1 nie zostało zamknięte").arg(QString::fromLatin1(w->metaObject()->className()));
                 FSince.restart();
                 w->close();
             }
             return;
         }
-        w->setProperty("_modalScriptSeen", true);
+        w->setProperty("_scriptSeen", true);
         FSince.restart();
         if (FSteps.empty()) {
-            Failures << QStringLiteral("nieoczekiwane okno %1").arg(ClassName(w));
+            Failures << QStringLiteral("nieoczekiwane okno %1").arg(QString::fromLatin1(w->metaObject()->className()));
             w->close();
             return;
         }
-        TStep step = FSteps.front();
+        Step step = FSteps.front();
         FSteps.pop_front();
         if (!step.Match(w)) {
-            Failures << QStringLiteral("oczekiwano okna %1, otwarto %2").arg(step.Name, ClassName(w));
+            Failures << QStringLiteral("oczekiwano okna %1, otwarto %2")
+                            .arg(step.Name, QString::fromLatin1(w->metaObject()->className()));
             w->close();
             return;
         }
+        // Acted on from a timer of its own: an action may open a nested modal
+        // window, and Qt does not fire the polling timer again while its own
+        // handler still runs.
         QPointer<QWidget> guard(w);
         QTimer::singleShot(0, this, [guard, act = step.Act] {
             if (guard)
                 act(guard);
         });
     }
-    static QString ClassName(const QWidget* w) { return QString::fromLatin1(w->metaObject()->className()); }
 
-    std::deque<TStep> FSteps;
+    std::deque<Step> FSteps;
     QTimer FTimer;
     QElapsedTimer FSince;
 };
