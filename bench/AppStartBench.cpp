@@ -5,6 +5,11 @@
 // user session lock, and the sign-in window made, set up as the program sets
 // it up and shown. One iteration is one such start (the session is ended
 // again outside the timing). The goal is under one second.
+//
+// A process keeps the connections file it read or wrote last and does not
+// decipher the same bytes twice; before each start another connections file
+// is written, so that every start derives the key once, as the first start of
+// a new process does.
 
 #include "app/uModuleRegistry.h"
 #include "app/uPelvoSession.h"
@@ -16,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -50,8 +56,13 @@ void BM_StartToSignInWindow(benchmark::State& state)
         shownAfter = clock.nsecsElapsed();
         return loCancelled;
     };
+    const QString decoy = dir.filePath(QStringLiteral("Inny_Polaczenia.dat"));
     TPelvoSession session;
     auto start = [&] {
+        QString decoyError;
+        QFile::remove(decoy);
+        TPelvoApp::SaveConnection(decoy, TPelvoApp::LocalDatabaseParams(dir.filePath(QStringLiteral("inna.db"))),
+                                  decoyError);
         TPelvoApp::ClearSession(session);
         session.ConfigFileName = config;
         shownAfter = -1;
