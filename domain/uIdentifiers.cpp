@@ -51,6 +51,10 @@ bool IsValidNipNumber(const QString& text)
     return r != 10 && DigitAt(text, 9) == r;
 }
 
+QString NormalizeNip(const QString& text) { return KeepDigits(text); }
+
+bool IsValidNip(const QString& nip) { return IsValidNipNumber(nip); }
+
 bool IsValidZusAccount(const QString& text)
 {
     const QString digits = KeepDigits(text);

@@ -11,6 +11,12 @@ bool IsValidPesel(const QString& text);
 // 10 digits with a correct check digit (a weighted sum giving remainder 10 is
 // never valid).
 bool IsValidNipNumber(const QString& text);
+// A NIP in compared form, the form in which NIPs are stored and compared:
+// the digits only (spaces, hyphens and a leading "PL" go).
+QString NormalizeNip(const QString& text);
+// A NIP in compared form with a correct check digit; it does not normalize
+// its argument ("PL" or hyphens make it false).
+bool IsValidNip(const QString& nip);
 // 26 digits, optionally grouped with spaces (nothing else allowed), passing the
 // IBAN check for Poland.
 bool IsValidZusAccount(const QString& text);

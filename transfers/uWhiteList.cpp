@@ -80,21 +80,7 @@ bool IsDigits(const QString& text)
     return true;
 }
 
-QString NormalizeNip(const QString& text) { return DigitsOnly(text); }
-
 QString NormalizeAccountNumber(const QString& text) { return DigitsOnly(text); }
-
-bool IsValidNip(const QString& nip)
-{
-    if (nip.size() != 10 || !IsDigits(nip))
-        return false;
-    static constexpr int Weights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        sum += (nip.at(i).unicode() - u'0') * Weights[i];
-    const int remainder = sum % 11;
-    return remainder != 10 && remainder == nip.at(9).unicode() - u'0';
-}
 
 bool IsValidNrb(const QString& account)
 {

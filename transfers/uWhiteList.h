@@ -6,6 +6,7 @@
 // download session. Everything here is stateless and thread-safe.
 
 #include "base/uException.h"
+#include "domain/uIdentifiers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,12 +22,11 @@
 // ---- Account numbers and NIPs ---------------------------------------------
 // Compared form is the digits only: the form in which NIPs and accounts are
 // stored, hashed and checked. The checks do not normalize their argument.
+// NormalizeNip and IsValidNip are the identifier checks of the domain.
 
 QString DigitsOnly(const QString& text);
 bool IsDigits(const QString& text);
-QString NormalizeNip(const QString& text);
 QString NormalizeAccountNumber(const QString& text);
-bool IsValidNip(const QString& nip);
 bool IsValidNrb(const QString& account);
 // 26 digits as "12 3456 7890 ..."; any other text unchanged.
 QString FormatAccountNumber(const QString& account);
