@@ -86,12 +86,12 @@ TEzlaDocuments ReadArchive(const QByteArray& bytes, const QString& sourceName, c
             } catch (const EEzlaError& e) {
                 TEzlaDocument problem;
                 problem.Source = innerName;
-                problem.Problem = e.Message();
+                problem.Problem = e.message();
                 result.append(problem);
             } catch (const EZipReaderError& e) {
                 TEzlaDocument problem;
                 problem.Source = innerName;
-                problem.Problem = e.Message();
+                problem.Problem = e.message();
                 result.append(problem);
             }
         }
@@ -99,9 +99,9 @@ TEzlaDocuments ReadArchive(const QByteArray& bytes, const QString& sourceName, c
             throw EEzlaError(QStringLiteral("Archiwum %1 nie zawiera plików e-ZLA (XML, CSV).").arg(fileName));
         return result;
     } catch (const EZipPasswordError& e) {
-        throw EEzlaPasswordError(e.Message());
+        throw EEzlaPasswordError(e.message());
     } catch (const EZipReaderError& e) {
-        throw EEzlaError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
+        throw EEzlaError(QStringLiteral("%1: %2").arg(fileName, e.message()));
     }
 }
 

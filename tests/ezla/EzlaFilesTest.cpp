@@ -14,9 +14,9 @@ QString ErrorOf(const std::function<void()>& read)
     try {
         read();
     } catch (const EEzlaPasswordError& e) {
-        return QStringLiteral("[hasło] ") + e.Message();
+        return QStringLiteral("[hasło] ") + e.message();
     } catch (const EEzlaError& e) {
-        return e.Message();
+        return e.message();
     }
     return QStringLiteral("(bez błędu)");
 }

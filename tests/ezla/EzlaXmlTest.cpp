@@ -145,7 +145,7 @@ TEST(EzlaXml, ForeignOrHostileFilesAreRefusedWithTheFileName)
             ReadEzlaXml(r.Xml, QStringLiteral("archiwum.zip:b.xml"));
             ADD_FAILURE() << r.Xml.toStdString();
         } catch (const EEzlaError& e) {
-            EXPECT_EQ(e.Message(), r.Message);
+            EXPECT_EQ(e.message(), r.Message);
         }
     }
     const QString dtd = QStringLiteral(
@@ -158,8 +158,8 @@ TEST(EzlaXml, ForeignOrHostileFilesAreRefusedWithTheFileName)
             ReadEzlaXml(bad, QStringLiteral("zla.xml"));
             ADD_FAILURE() << "przyjęto: " << bad.left(60).toStdString();
         } catch (const EEzlaError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("zla.xml nie jest poprawnym plikiem XML: ")))
-                << e.Message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("zla.xml nie jest poprawnym plikiem XML: ")))
+                << e.message().toStdString();
         }
     }
 }
