@@ -134,18 +134,13 @@ std::vector<const TEzlaElement*> EzlaFindElements(const TEzlaElement& node, cons
     return out;
 }
 
-TEzlaElement LoadEzlaXml(const QString& text, const QString& sourceName)
+bool TryLoadEzlaXml(const QString& text, TEzlaElement& root, QString& reason)
 {
     QString body = text;
     if (body.startsWith(QChar(0xFEFF)))
         body.remove(0, 1);
     QXmlStreamReader reader(body);
-    auto refuse = [&sourceName](const QString& reason) {
-        return EEzlaError(QStringLiteral("%1 nie jest poprawnym plikiem XML: %2")
-                              .arg(EzlaFileNamePart(sourceName), reason.trimmed()));
-    };
     try {
-        TEzlaElement root;
         bool haveRoot = false;
         while (!reader.atEnd()) {
             const auto token = reader.readNext();
@@ -163,10 +158,32 @@ TEzlaElement LoadEzlaXml(const QString& text, const QString& sourceName)
                                   .arg(reader.errorString())};
         if (!haveRoot)
             throw TXmlRefused{QStringLiteral("brak elementu głównego")};
-        return root;
+        return true;
     } catch (const TXmlRefused& refused) {
-        throw refuse(refused.Reason);
+        reason = refused.Reason.trimmed();
+        return false;
     }
+}
+
+TEzlaElement LoadEzlaXml(const QString& text, const QString& sourceName)
+{
+    TEzlaElement root;
+    QString reason;
+    if (!TryLoadEzlaXml(text, root, reason))
+        throw EEzlaError(
+            QStringLiteral("%1 nie jest poprawnym plikiem XML: %2").arg(EzlaFileNamePart(sourceName), reason));
+    return root;
+}
+
+const TEzlaElement* EzlaFindFirst(const TEzlaElement& node, const QString& name)
+{
+    for (const TEzlaElement& child : node.Children) {
+        if (SameName(child.LocalName, name))
+            return &child;
+        if (const TEzlaElement* found = EzlaFindFirst(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 TEzlaDocuments ReadEzlaXml(const QString& text, const QString& sourceName)

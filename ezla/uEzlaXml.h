@@ -26,6 +26,8 @@ struct TEzlaElement {
 // Loads the text; a text that is not well-formed or holds a document type
 // declaration raises EEzlaError "%s nie jest poprawnym plikiem XML: %s".
 TEzlaElement LoadEzlaXml(const QString& text, const QString& sourceName);
+// The same without the message around the reason: false with the reason.
+bool TryLoadEzlaXml(const QString& text, TEzlaElement& root, QString& reason);
 
 // The documents of one XML file in document order, each with Source set to
 // the source name.
@@ -48,3 +50,6 @@ QString EzlaChildText(const TEzlaElement* node, const QString& name);
 // Depth first in document order: a matching element is collected and its
 // inside not searched further.
 std::vector<const TEzlaElement*> EzlaFindElements(const TEzlaElement& node, const QString& name);
+// The first descendant of that local name, depth first in document order;
+// null when there is none.
+const TEzlaElement* EzlaFindFirst(const TEzlaElement& node, const QString& name);

@@ -1,5 +1,6 @@
 #include "messages/uAppMessageServer.h"
 
+#include "base/uJsonText.h"
 #include "base/uLog.h"
 #include "core/uDataModule.h"
 #include "messages/uAppMessage.h"
@@ -12,25 +13,6 @@
 #include <QUrl>
 
 namespace {
-
-// A JSON string with every character outside printable ASCII written as a
-// \u escape, so the body is plain ASCII whatever the texts hold.
-void AppendJsonString(QByteArray& out, const QString& text)
-{
-    out += '"';
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'"' || u == u'\\') {
-            out += '\\';
-            out += char(u);
-        } else if (u < 32 || u > 127) {
-            out += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
-        } else {
-            out += char(u);
-        }
-    }
-    out += '"';
-}
 
 QString NoConnection(const QString& reason) { return QStringLiteral("Brak połączenia z serwerem Qir: ") + reason; }
 
@@ -47,9 +29,9 @@ void TAppMessageHttpServer::SetTimeouts(int connectMs, int responseMs)
 QByteArray TAppMessageHttpServer::RequestBody(const QString& product, const QString& token, qint64 since)
 {
     QByteArray body("{\"product\":");
-    AppendJsonString(body, product);
+    AppendAsciiJsonString(body, product);
     body += ",\"token\":";
-    AppendJsonString(body, token);
+    AppendAsciiJsonString(body, token);
     body += ",\"since\":" + QByteArray::number(since) + '}';
     return body;
 }
