@@ -30,6 +30,15 @@ public:
     virtual TDeductionTitles GetDeductions(qint32 companyId, qint32 personId) = 0;
     // Every payroll item of the person with its list's data.
     virtual TPayrollItems GetPersonItems(qint32 personId) = 0;
+    virtual bool FindContract(qint32 contractId, TEmploymentContract& contract) = 0;
+    virtual TContractPayerSettings GetPayerSettings(qint32 companyId) = 0;
+    // Minutes after midnight; 1320 when the company has none.
+    virtual int NightStartMinute(qint32 companyId) = 0;
+    // The financial institution of the company's PPK settings in force on
+    // the day; empty when none.
+    virtual QString PpkInstitutionOn(qint32 companyId, const QDate& day) = 0;
+    // The absences overlapping from..to, by DateFrom.
+    virtual TAbsences GetAbsences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to) = 0;
 };
 
 using IEmploymentDocumentSourcePtr = std::shared_ptr<IEmploymentDocumentSource>;
