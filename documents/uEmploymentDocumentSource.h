@@ -9,6 +9,7 @@
 #include "domain/uPayrollAbsence.h"
 #include "domain/uPayrollDeductions.h"
 #include "domain/uPayrollItem.h"
+#include "domain/uPayrollCalc.h"
 #include "domain/uPayrollLeave.h"
 
 #include <memory>
@@ -39,6 +40,15 @@ public:
     virtual QString PpkInstitutionOn(qint32 companyId, const QDate& day) = 0;
     // The absences overlapping from..to, by DateFrom.
     virtual TAbsences GetAbsences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to) = 0;
+    virtual bool FindAbsence(qint32 absenceId, TAbsence& absence) = 0;
+    virtual TSicknessSettings SicknessSettings(qint32 personId) = 0;
+    // The contribution rates and the minimum wage; null when the program has
+    // no rates provider.
+    virtual IPayrollRatesProvider* Rates() = 0;
+    // The person's civil-law contracts in the company, newest first.
+    virtual TCivilContracts GetCivilContracts(qint32 companyId, qint32 personId) = 0;
+    // Every bill of the person in the company, of any contract.
+    virtual TContractBills GetPersonBills(qint32 companyId, qint32 personId) = 0;
 };
 
 using IEmploymentDocumentSourcePtr = std::shared_ptr<IEmploymentDocumentSource>;

@@ -31,7 +31,6 @@ public:
         c = Company;
         return id == Company.Id;
     }
-    TEmploymentContracts GetContracts(qint32, qint32) override { return Contracts; }
     TEmploymentChanges GetChanges(qint32 id) override { return Changes.value(id); }
     TEmploymentTerms TermsOn(const TEmploymentContract& c, const QDate& day) override
     {
@@ -66,7 +65,31 @@ public:
                 list.append(a);
         return list;
     }
+    bool FindAbsence(qint32 id, TAbsence& a) override
+    {
+        for (const TAbsence& x : Absences)
+            if (x.Id == id) {
+                a = x;
+                return true;
+            }
+        return false;
+    }
+    TSicknessSettings SicknessSettings(qint32) override { return Sickness; }
+    IPayrollRatesProvider* Rates() override { return RatesProvider.get(); }
+    TCivilContracts GetCivilContracts(qint32, qint32) override { return CivilContracts; }
+    TContractBills GetPersonBills(qint32, qint32) override { return Bills; }
+    TEmploymentContracts GetContracts(qint32, qint32 personId) override
+    {
+        if (personId == 0)
+            return Contracts + OtherContracts;
+        return Contracts;
+    }
     TContractPayerSettings PayerSettings;
+    TSicknessSettings Sickness;
+    IPayrollRatesProviderPtr RatesProvider;
+    TCivilContracts CivilContracts;
+    TContractBills Bills;
+    TEmploymentContracts OtherContracts;  // of other employees of the company
     int NightStart = 1320;
     QString PpkInstitution;
     TAbsences Absences;
