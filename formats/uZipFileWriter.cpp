@@ -1,0 +1,221 @@
+#include "formats/uZipFileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <memory>
+
+namespace {
+
+constexpr quint32 SigLocalHeader = 0x04034b50;
+constexpr quint32 SigCentralHeader = 0x02014b50;
+constexpr quint32 SigEndRecord = 0x06054b50;
+constexpr quint16 VersionNeeded = 20;            // 2.0: deflate
+constexpr quint16 VersionMadeBy = (3 << 8) | 20;  // Unix, 2.0
+constexpr quint16 FlagUtf8 = 0x0800;
+constexpr quint16 MethodDeflate = 8;
+constexpr qint64 BlockSize = qint64(1) << 20;
+// Sizes and offsets are 32-bit fields without ZIP64; 0xFFFFFFFF itself
+// announces ZIP64 to readers and is refused too.
+constexpr qint64 Limit32 = 0xFFFFFFFFLL;
+
+void Put16(QByteArray& b, quint16 v)
+{
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+
+void Put32(QByteArray& b, quint32 v)
+{
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+
+// MS-DOS date and time of a modification; 1980-01-01 for an earlier or
+// unknown time (the format begins there).
+void DosDateTime(const QDateTime& time, quint16& dosTime, quint16& dosDate)
+{
+    QDateTime t = time.toLocalTime();
+    if (!t.isValid() || t.date().year() < 1980)
+        t = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+    dosTime = quint16((t.time().hour() << 11) | (t.time().minute() << 5) | (t.time().second() / 2));
+    dosDate = quint16(((t.date().year() - 1980) << 9) | (t.date().month() << 5) | t.date().day());
+}
+
+[[noreturn]] void RaiseTooLarge(const QString& name)
+{
+    throw EZipWriterError(QStringLiteral("Plik %1 jest za duży dla archiwum ZIP (najwyżej 4 GB).").arg(name));
+}
+
+struct TDeflater {
+    z_stream Z{};
+    bool Ready = false;
+    explicit TDeflater(int level)
+    {
+        // Raw deflate (negative window bits): ZIP carries no zlib header.
+        if (deflateInit2(&Z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw EZipWriterError(QStringLiteral("Nie można przygotować kompresji archiwum ZIP."));
+        Ready = true;
+    }
+    ~TDeflater()
+    {
+        if (Ready)
+            deflateEnd(&Z);
+    }
+};
+
+}  // namespace
+
+TZipFileWriter::TZipFileWriter(QIODevice* device, int level) : FDevice(device), FLevel(level)
+{
+    if (!FDevice || !FDevice->isWritable() || FDevice->isSequential())
+        throw EZipWriterError(QStringLiteral("Archiwum ZIP można zapisać tylko do otwartego pliku."));
+}
+
+TZipFileWriter::~TZipFileWriter() = default;
+
+void TZipFileWriter::Write(const char* data, qint64 size)
+{
+    if (size > 0 && FDevice->write(data, size) != size)
+        throw EZipWriterError(QStringLiteral("Nie można zapisać archiwum ZIP: %1").arg(FDevice->errorString()));
+}
+
+void TZipFileWriter::Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+
+void TZipFileWriter::AddFile(const QString& entryName, const QString& sourceFile, const TZipWriteProgress& progress)
+{
+    if (FFinished)
+        throw EZipWriterError(QStringLiteral("Archiwum ZIP zostało już zamknięte."));
+    QFile source(sourceFile);
+    if (!source.open(QIODevice::ReadOnly))
+        throw EZipWriterError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(sourceFile, source.errorString()));
+    const qint64 total = source.size();
+    if (total >= Limit32)
+        RaiseTooLarge(sourceFile);
+
+    TWritten entry;
+    entry.Name = entryName.toUtf8();
+    if (entry.Name.isEmpty() || entry.Name.size() > 0xFFFF)
+        throw EZipWriterError(QStringLiteral("Niepoprawna nazwa pliku w archiwum ZIP: %1").arg(entryName));
+    DosDateTime(QFileInfo(source).lastModified(), entry.DosTime, entry.DosDate);
+    const qint64 offset = FDevice->pos();
+    if (offset >= Limit32)
+        RaiseTooLarge(sourceFile);
+    entry.LocalOffset = quint32(offset);
+
+    QByteArray header;
+    Put32(header, SigLocalHeader);
+    Put16(header, VersionNeeded);
+    Put16(header, FlagUtf8);
+    Put16(header, MethodDeflate);
+    Put16(header, entry.DosTime);
+    Put16(header, entry.DosDate);
+    Put32(header, 0);  // CRC, compressed and uncompressed size: patched below
+    Put32(header, 0);
+    Put32(header, 0);
+    Put16(header, quint16(entry.Name.size()));
+    Put16(header, 0);
+    header.append(entry.Name);
+    Write(header);
+
+    TDeflater deflater(FLevel);
+    std::unique_ptr<char[]> in(new char[BlockSize]);
+    std::unique_ptr<char[]> out(new char[BlockSize]);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    qint64 read = 0;
+    qint64 written = 0;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 n = source.read(in.get(), BlockSize);
+        if (n < 0)
+            throw EZipWriterError(
+                QStringLiteral("Nie można odczytać pliku %1: %2").arg(sourceFile, source.errorString()));
+        read += n;
+        if (read > total || read >= Limit32)  // the file grew while it was read
+            RaiseTooLarge(sourceFile);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(in.get()), uInt(n));
+        flush = (n == 0 || read == total) ? Z_FINISH : Z_NO_FLUSH;
+        deflater.Z.next_in = reinterpret_cast<Bytef*>(in.get());
+        deflater.Z.avail_in = uInt(n);
+        int status = Z_OK;
+        do {
+            deflater.Z.next_out = reinterpret_cast<Bytef*>(out.get());
+            deflater.Z.avail_out = uInt(BlockSize);
+            status = deflate(&deflater.Z, flush);
+            if (status == Z_STREAM_ERROR)
+                throw EZipWriterError(QStringLiteral("Błąd kompresji archiwum ZIP."));
+            const qint64 produced = BlockSize - deflater.Z.avail_out;
+            written += produced;
+            if (written >= Limit32)
+                RaiseTooLarge(sourceFile);
+            Write(out.get(), produced);
+        } while (deflater.Z.avail_out == 0);
+        if (progress)
+            progress(read, total);
+    } while (flush != Z_FINISH);
+    if (read != total)
+        throw EZipWriterError(QStringLiteral("Plik %1 zmienił się podczas zapisu archiwum.").arg(sourceFile));
+
+    entry.Crc = quint32(crc);
+    entry.CompressedSize = quint32(written);
+    entry.Size = quint32(read);
+    const qint64 end = FDevice->pos();
+    QByteArray sizes;
+    Put32(sizes, entry.Crc);
+    Put32(sizes, entry.CompressedSize);
+    Put32(sizes, entry.Size);
+    if (!FDevice->seek(offset + 14))
+        throw EZipWriterError(QStringLiteral("Nie można zapisać archiwum ZIP: %1").arg(FDevice->errorString()));
+    Write(sizes);
+    if (!FDevice->seek(end))
+        throw EZipWriterError(QStringLiteral("Nie można zapisać archiwum ZIP: %1").arg(FDevice->errorString()));
+    FEntries.append(entry);
+}
+
+void TZipFileWriter::Finish()
+{
+    if (FFinished)
+        return;
+    const qint64 dirOffset = FDevice->pos();
+    QByteArray dir;
+    for (const TWritten& e : std::as_const(FEntries)) {
+        Put32(dir, SigCentralHeader);
+        Put16(dir, VersionMadeBy);
+        Put16(dir, VersionNeeded);
+        Put16(dir, FlagUtf8);
+        Put16(dir, MethodDeflate);
+        Put16(dir, e.DosTime);
+        Put16(dir, e.DosDate);
+        Put32(dir, e.Crc);
+        Put32(dir, e.CompressedSize);
+        Put32(dir, e.Size);
+        Put16(dir, quint16(e.Name.size()));
+        Put16(dir, 0);  // extra field
+        Put16(dir, 0);  // comment
+        Put16(dir, 0);  // disk
+        Put16(dir, 0);  // internal attributes
+        Put32(dir, quint32(0100644) << 16);  // a regular file, rw-r--r--
+        Put32(dir, e.LocalOffset);
+        dir.append(e.Name);
+    }
+    if (dirOffset + dir.size() >= Limit32 || FEntries.size() >= 0xFFFF)
+        RaiseTooLarge(QStringLiteral("archiwum"));
+    Write(dir);
+    QByteArray end;
+    Put32(end, SigEndRecord);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, quint16(FEntries.size()));
+    Put16(end, quint16(FEntries.size()));
+    Put32(end, quint32(dir.size()));
+    Put32(end, quint32(dirOffset));
+    Put16(end, 0);
+    Write(end);
+    FFinished = true;
+}
