@@ -302,4 +302,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterPayrollModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
+    RegisterDbAdminModule(registry);
 }

@@ -160,5 +160,9 @@ void RegisterContractsModule(TModuleRegistry& registry);
 void RegisterPayrollModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
 void RegisterMessagesModule(TModuleRegistry& registry);
+void RegisterDbAdminModule(TModuleRegistry& registry);
+// The database tools' parts of the session (backup at close, reminder) and
+// of the settings window; only with a screen.
+void BindDbAdminTools();
 // All of them, in that order.
 void RegisterModules(TModuleRegistry& registry);
