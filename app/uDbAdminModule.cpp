@@ -9,8 +9,15 @@
 #include "dbadmin/uDbMaintenance.h"
 #include "dbadmin/windows/uDbAutoBackupForm.h"
 #include "dbadmin/windows/uDbBackupForm.h"
+#include "dbadmin/windows/uDbConnectionForm.h"
+#include "core/uSessionStart.h"
 
 namespace {
+
+// The windows of the tools join the main window only in the program itself,
+// which binds them before it registers the subsystems; a program without a
+// screen (and a test that brings its own stand-ins) goes without them.
+bool GWindowsBound = false;
 
 // "Kopia bazy": the backup window for the program's own database; after a
 // restore (or connections closed for one) the program starts again.
@@ -19,6 +26,15 @@ TWindowCommand BackupCommand()
     return {.Command = PelvoCommand::Backup, .Execute = [](const TModuleWindowContext& c) {
                 return TfrmDbBackup::ExecuteForProgram(c.Session->ConnectionParams, c.Session->User.Login,
                                                        c.ReleaseDatabase, c.Restart);
+            }};
+}
+
+// "Połączenia z bazą": the connection manager over the program's
+// connections file.
+TWindowCommand ConnectionsCommand()
+{
+    return {.Command = PelvoCommand::Connections, .Execute = [](const TModuleWindowContext& c) {
+                return TfrmDbConnection::Execute(c.Session->ConfigFileName, c.MainWindow);
             }};
 }
 
@@ -31,12 +47,14 @@ void BindDbAdminTools()
     // main window and the settings window need a screen anyway).
     if (!HasScreen())
         return;
+    GWindowsBound = true;
     PelvoSessionSteps().RemindAutoBackup = [](const TDbConnectionParams& params, TProgramParameters& parameters) {
         RemindAutoBackup(params, &parameters);
     };
     PelvoSessionSteps().RunAutoBackupOnClose = [](const TDbConnectionParams& params, TProgramParameters& parameters) {
         return RunAutoBackupOnClose(params, &parameters);
     };
+    StartupUi().EditConnections = [](const QString& fileName) { return TfrmDbConnection::Execute(fileName); };
     DbAutoBackupFuncs().LastBackupTime = TDbAutoBackup::LastBackupTime;
     DbAutoBackupFuncs().RunBackup = [](const TDbConnectionParams& params, const TDbAutoBackupSettings& settings) {
         return TfrmDbAutoBackup::Execute(params, settings);
@@ -51,6 +69,7 @@ void RegisterDbAdminModule(TModuleRegistry& registry)
         .SchemaSteps = {},
         .ProgramFunctions = {},
         .Services = {},
-        .WindowCommands = {BackupCommand()},
+        .WindowCommands = GWindowsBound ? QList<TWindowCommand>{ConnectionsCommand(), BackupCommand()}
+                                        : QList<TWindowCommand>{},
     });
 }

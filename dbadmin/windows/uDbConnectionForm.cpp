@@ -4,6 +4,7 @@
 #include "core/uDataModule.h"
 #include "core/uSqlCompactRuntime.h"
 #include "dbadmin/uDbMaintenance.h"
+#include "dbadmin/uSqlServerSetup.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
@@ -344,7 +345,7 @@ void TfrmDbConnection::UpdateControls()
     SetControlEnabled(btnDefault, selected && FSelectedIndex != FDefaultIndex);
     SetControlEnabled(btnSearch, selected && !FSearchingServers && TdmDatabase::SupportsServerList(provider));
     // The installation of SQL Server Express exists only on Windows.
-    SetControlVisible(btnInstall, false);
+    SetControlVisible(btnInstall, SqlServerSetupAvailable() && provider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0);
     SetControlVisible(btnCreateDb, IsSqlServerProvider(provider));
     SetControlVisible(btnBackup, IsSqlServerProvider(provider));
     btnCreateDb->setToolTip(QStringLiteral("Utwórz bazę danych programu (%1) na serwerze SQL Server")

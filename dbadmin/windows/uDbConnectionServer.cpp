@@ -5,6 +5,7 @@
 #include "core/uDataModule.h"
 #include "core/uSqlCompactRuntime.h"
 #include "dbadmin/uDbMaintenance.h"
+#include "dbadmin/uSqlServerSetup.h"
 #include "dbadmin/windows/uDbBackupForm.h"
 #include "dbadmin/windows/uDbConnectionForm.h"
 
@@ -232,9 +233,7 @@ void TfrmDbConnection::InstallSqlServer()
         SetStatus(QStringLiteral("Wybierz połączenie z typem bazy SQL Server, aby zainstalować serwer."), true);
         return;
     }
-    SetStatus(QStringLiteral("Instalacja SQL Server Express jest dostępna tylko w systemie Windows. Zainstaluj SQL Server "
-                             "na komputerze z Windows albo SQL Server dla Linuksa i wpisz tu jego adres."),
-              true);
+    SetStatus(SqlServerSetupUnavailableMessage(), true);
 }
 
 void TfrmDbConnection::OpenBackup()
