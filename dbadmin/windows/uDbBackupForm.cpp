@@ -437,4 +437,11 @@ void TfrmDbBackup::reject()
     TAppCodeForm::reject();
 }
 
+void TfrmDbBackup::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    // The list is never grouped: no panel for grouping columns.
+    tvHistory->SetShowGroupPanel(false);
+}
+
 QWidget* TfrmDbBackup::InitialFocusControl() { return edDirectory; }

@@ -60,7 +60,7 @@ TfrmDbConnection::TfrmDbConnection(QWidget* owner)
 
     TAppLayoutGroup* main = AddPanel(Body(), TAppLayoutDirection::ldHorizontal);
     TAppLayoutGroup* grpList = AddGroup(main, QStringLiteral("Połączenia"), TAppLayoutDirection::ldVertical);
-    grpList->setFixedWidth(300);
+    grpList->setFixedWidth(340);
     grdConnections = AddGrid(grpList, tvConnections, 300);
     grdConnections->setObjectName(QStringLiteral("grdConnections"));
     tvConnections->GroupingAllowed = false;
@@ -197,6 +197,13 @@ bool TfrmDbConnection::Execute(const QString& fileName, QWidget* owner)
 }
 
 QWidget* TfrmDbConnection::InitialFocusControl() { return edName; }
+
+void TfrmDbConnection::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    // The list is never grouped: no panel for grouping columns.
+    tvConnections->SetShowGroupPanel(false);
+}
 
 void TfrmDbConnection::SetStatus(const QString& text, bool isError)
 {

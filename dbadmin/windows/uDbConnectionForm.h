@@ -115,6 +115,7 @@ public:
 
 protected:
     QWidget* InitialFocusControl() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void StoreEditor();

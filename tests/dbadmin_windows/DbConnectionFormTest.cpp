@@ -145,6 +145,8 @@ TEST_F(DbConnectionFormTest, ChecksBeforeSavingAndTheSavedFile)
     form.edName->setText(QStringLiteral("Lokalna"));
     form.cbProvider->setCurrentText(QStringLiteral("SQLite"));
     form.cbDatabase->setEditText(File);
+    EXPECT_FALSE(form.btnSearch->isEnabled());  // a file has no server
+    EXPECT_FALSE(form.btnCreateDb->isVisibleTo(&form));
     form.edPassword->setText(QStringLiteral(" tajne "));
     form.SelectConnection(0);
     form.cbServer->setEditText(QStringLiteral("  srv\\QIR  "));
