@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -154,6 +155,9 @@ void TfrmDbAutoBackup::SetStatus(const QString& text, TAutoBackupStatusKind kind
 void TfrmDbAutoBackup::showEvent(QShowEvent* e)
 {
     TAppCodeForm::showEvent(e);
+    // Centred on the screen: it may come before or after the main window.
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
     if (!FBusy && !FFinished)
         Start();
 }
