@@ -42,11 +42,8 @@ TWindowCommand ConnectionsCommand()
 
 void BindDbAdminTools()
 {
-    // Without a screen nobody could answer the reminder or watch the backup
-    // at close: the program then goes without them (the backup window of the
-    // main window and the settings window need a screen anyway).
-    if (!HasScreen())
-        return;
+    // A program without a screen never signs a user in, so neither the
+    // reminder nor the backup at close can come up there.
     GWindowsBound = true;
     PelvoSessionSteps().RemindAutoBackup = [](const TDbConnectionParams& params, TProgramParameters& parameters) {
         RemindAutoBackup(params, &parameters);
@@ -59,6 +56,15 @@ void BindDbAdminTools()
     DbAutoBackupFuncs().RunBackup = [](const TDbConnectionParams& params, const TDbAutoBackupSettings& settings) {
         return TfrmDbAutoBackup::Execute(params, settings);
     };
+}
+
+void ReleaseDbAdminTools()
+{
+    GWindowsBound = false;
+    PelvoSessionSteps().RemindAutoBackup = {};
+    PelvoSessionSteps().RunAutoBackupOnClose = {};
+    DbAutoBackupFuncs() = {};
+    StartupUi().EditConnections = EditConnectionsStandIn;
 }
 
 void RegisterDbAdminModule(TModuleRegistry& registry)

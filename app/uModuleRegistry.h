@@ -161,8 +161,11 @@ void RegisterPayrollModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
 void RegisterMessagesModule(TModuleRegistry& registry);
 void RegisterDbAdminModule(TModuleRegistry& registry);
-// The database tools' parts of the session (backup at close, reminder) and
-// of the settings window; only with a screen.
+// The database tools' windows in the program: the main window's connection
+// and backup commands (for the subsystems registered afterwards), the
+// connection window of the start, the backup at close, the reminder and the
+// settings window's backup; ReleaseDbAdminTools takes them back.
 void BindDbAdminTools();
+void ReleaseDbAdminTools();
 // All of them, in that order.
 void RegisterModules(TModuleRegistry& registry);
