@@ -2,6 +2,7 @@
 // database, a backup and the list, the restore with its confirmation and
 // release, closing refused while busy; the program's entry with restart.
 #include "DbWindowsTestSupport.h"
+#include "dbadmin/uDbMasterConnection.h"
 #include "dbadmin/windows/uDbBackupForm.h"
 #include "tests/common/ModalScript.h"
 #include "ui/uAppDialog.h"
@@ -162,6 +163,73 @@ TEST_F(DbBackupFormTest, ProgramEntryRestartsAfterARestoreOrAfterReleasedConnect
         EXPECT_TRUE(script.Failures.isEmpty()) << script.FailureText().toStdString();
     }
     EXPECT_TRUE(Log().contains(QStringLiteral("Użytkownik admin odtworzył bazę danych z kopii.")));
+}
+
+}  // namespace
+
+namespace {
+
+// A SQL Server answering from a script: its default backup folder, one full
+// backup in its history, and every statement recorded.
+class ScriptedServer final : public IDbMasterConnection {
+public:
+    explicit ScriptedServer(QStringList* log) : FLog(log) {}
+    QList<TMasterRow> Open(const QString& sql, const TMasterParams&) override
+    {
+        FLog->append(sql);
+        if (sql.startsWith(QStringLiteral("SELECT COUNT(*)")))
+            return {{{QString()}, {1}}};
+        if (sql.contains(QStringLiteral("InstanceDefaultBackupPath")))
+            return {{{QString()}, {QStringLiteral("D:\\SQL\\Backup")}}};
+        if (sql.startsWith(QStringLiteral("SELECT TOP 100")))
+            return {{{QStringLiteral("physical_device_name"), QStringLiteral("database_name"),
+                      QStringLiteral("backup_finish_date"), QStringLiteral("backup_size"), QStringLiteral("name")},
+                     {QStringLiteral("D:\\SQL\\Backup\\Firma_20250131_140509.bak"), QStringLiteral("Firma"),
+                      QDateTime(QDate(2025, 1, 31), QTime(14, 5, 9)), 2097152.0, QStringLiteral("opis")}}};
+        return {};
+    }
+    void Execute(const QString& sql, const TMasterParams&) override { FLog->append(sql); }
+
+private:
+    QStringList* FLog;
+};
+
+TEST_F(DbBackupFormTest, SqlServerGetsTheServersFolderAndHistory)
+{
+    QStringList log;
+    const TDbMasterConnector saved = DbMasterConnector();
+    DbMasterConnector() = [&](const TDbConnectionParams&) -> std::unique_ptr<IDbMasterConnection> {
+        return std::make_unique<ScriptedServer>(&log);
+    };
+    TDbConnectionParams p;
+    p.Provider = QStringLiteral("SQL Server");
+    p.Server = QStringLiteral("srv\\QIR");
+    p.Database = QStringLiteral("Firma");
+    {
+        TfrmDbBackup form;
+        form.LoadDatabase(p);
+        EXPECT_TRUE(form.edDirectory->text().isEmpty());
+        EXPECT_EQ(form.SubtitleLabel()->text(), QStringLiteral("Baza Firma na serwerze srv\\QIR"));
+        EXPECT_EQ(form.tvHistory->Column(1)->Caption, QStringLiteral("Plik kopii (na serwerze)"));
+        WaitIdle(form);
+        EXPECT_EQ(form.edDirectory->text(), QStringLiteral("D:\\SQL\\Backup"));
+        ASSERT_EQ(form.History().size(), 1);
+        EXPECT_EQ(form.History().first().SizeBytes, 2097152);
+        form.edDirectory->clear();
+        EXPECT_FALSE(form.StartBackup());
+        EXPECT_EQ(form.StatusText(), QStringLiteral("Podaj katalog kopii na komputerze z SQL Server."));
+        form.edDirectory->setText(QStringLiteral("E:\\Kopie"));
+        ASSERT_TRUE(form.StartBackup());
+        WaitIdle(form);
+        EXPECT_EQ(form.StatusKind(), bskSuccess) << form.StatusText().toStdString();
+        EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Utworzono i sprawdzono kopię: E:\\Kopie\\Firma_")));
+        EXPECT_TRUE(log.contains(QStringLiteral("RESTORE VERIFYONLY FROM DISK = :plik WITH CHECKSUM")));
+        form.SelectHistory(0);
+        form.chkConfirm->setChecked(false);
+        EXPECT_FALSE(form.StartRestore());
+        EXPECT_EQ(form.edBackupFile->text(), QStringLiteral("D:\\SQL\\Backup\\Firma_20250131_140509.bak"));
+    }
+    DbMasterConnector() = saved;
 }
 
 }  // namespace
