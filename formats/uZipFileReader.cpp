@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -22,9 +23,46 @@ constexpr qint64 BlockSize = qint64(1) << 20;
 // end record from asking for gigabytes.
 constexpr qint64 MaxDirectorySize = qint64(64) << 20;
 
-[[noreturn]] void RaiseZip64()
+constexpr quint32 SigZip64End = 0x06064b50;
+constexpr quint32 SigZip64Locator = 0x07064b50;
+
+quint64 ReadZipUInt64(const QByteArray& data, qint64 pos)
 {
-    throw EZipReaderError(QStringLiteral("Archiwa ZIP64 (powyżej 4 GB) nie są obsługiwane."));
+    return quint64(ReadZipUInt32(data, pos)) | (quint64(ReadZipUInt32(data, pos + 4)) << 32);
+}
+
+// The values of the ZIP64 extra field that stand in for those marked
+// 0xFFFFFFFF in the header, in their order: size, compressed size, offset.
+void ReadZip64Extra(const QByteArray& dir, qint64 extra, qint64 length, TZipEntry& entry, bool size, bool compressed,
+                    bool offset)
+{
+    qint64 pos = extra;
+    while (pos + 4 <= extra + length) {
+        const quint16 id = ReadZipUInt16(dir, pos);
+        const quint16 fieldLength = ReadZipUInt16(dir, pos + 2);
+        if (id == 0x0001) {
+            qint64 value = pos + 4;
+            const qint64 fieldEnd = value + fieldLength;
+            auto take = [&](qint64& target) {
+                if (value + 8 > fieldEnd)
+                    RaiseZipDamaged();
+                const quint64 v = ReadZipUInt64(dir, value);
+                if (v > quint64(std::numeric_limits<qint64>::max()))
+                    RaiseZipDamaged();
+                target = qint64(v);
+                value += 8;
+            };
+            if (size)
+                take(entry.Size);
+            if (compressed)
+                take(entry.CompressedSize);
+            if (offset)
+                take(entry.LocalOffset);
+            return;
+        }
+        pos += 4 + fieldLength;
+    }
+    RaiseZipDamaged();
 }
 
 QByteArray ReadAt(QFile& file, qint64 pos, qint64 size)
@@ -80,19 +118,33 @@ TZipFileReader::TZipFileReader(const QString& fileName) : FFileName(fileName)
     if (endPos < 0)
         throw EZipReaderError(QStringLiteral("To nie jest archiwum ZIP albo archiwum jest uszkodzone."));
     const quint16 disk = ReadZipUInt16(tail, endPos + 4);
-    const quint16 total = ReadZipUInt16(tail, endPos + 10);
-    const quint32 dirSize = ReadZipUInt32(tail, endPos + 12);
-    const quint32 dirOffset = ReadZipUInt32(tail, endPos + 16);
-    if (total == 0xFFFF || dirSize == 0xFFFFFFFFu || dirOffset == 0xFFFFFFFFu)
-        RaiseZip64();
+    quint64 total = ReadZipUInt16(tail, endPos + 10);
+    quint64 dirSize = ReadZipUInt32(tail, endPos + 12);
+    quint64 dirOffset = ReadZipUInt32(tail, endPos + 16);
+    qint64 dirLimit = tailStart + endPos;  // the directory ends before the end record
+    if (total == 0xFFFF || dirSize == 0xFFFFFFFFu || dirOffset == 0xFFFFFFFFu) {
+        // ZIP64: the locator right before the end record names the ZIP64 end record.
+        if (endPos < 20 || ReadZipUInt32(tail, endPos - 20) != SigZip64Locator)
+            RaiseZipDamaged();
+        const quint64 zip64End = ReadZipUInt64(tail, endPos - 12);
+        if (zip64End > quint64(tailStart + endPos - 20 - 56))
+            RaiseZipDamaged();
+        const QByteArray record = ReadAt(file, qint64(zip64End), 56);
+        if (ReadZipUInt32(record, 0) != SigZip64End || ReadZipUInt32(record, 16) != 0)
+            RaiseZipDamaged();
+        total = ReadZipUInt64(record, 32);
+        dirSize = ReadZipUInt64(record, 40);
+        dirOffset = ReadZipUInt64(record, 48);
+        dirLimit = qint64(zip64End);
+    }
     if (disk != 0)
         throw EZipReaderError(QStringLiteral("Archiwa ZIP wieloczęściowe nie są obsługiwane."));
-    if (qint64(dirOffset) + dirSize > tailStart + endPos || dirSize > MaxDirectorySize)
+    if (dirSize > quint64(MaxDirectorySize) || dirOffset + dirSize > quint64(dirLimit))
         RaiseZipDamaged();
-    const QByteArray dir = ReadAt(file, dirOffset, dirSize);
+    const QByteArray dir = ReadAt(file, qint64(dirOffset), qint64(dirSize));
 
     qint64 pos = 0;
-    for (int i = 0; i < total; ++i) {
+    for (quint64 i = 0; i < total; ++i) {
         if (ReadZipUInt32(dir, pos) != SigCentralHeader)
             RaiseZipDamaged();
         TZipEntry entry;
@@ -110,11 +162,12 @@ TZipFileReader::TZipFileReader(const QString& fileName) : FFileName(fileName)
         const qint64 headerEnd = pos + CentralHeaderSize + nameLength + extraLength + commentLength;
         if (headerEnd > dir.size())
             RaiseZipDamaged();
-        if (compressedSize == 0xFFFFFFFFu || size == 0xFFFFFFFFu || localOffset == 0xFFFFFFFFu)
-            RaiseZip64();
         entry.CompressedSize = compressedSize;
         entry.Size = size;
         entry.LocalOffset = localOffset;
+        if (compressedSize == 0xFFFFFFFFu || size == 0xFFFFFFFFu || localOffset == 0xFFFFFFFFu)
+            ReadZip64Extra(dir, pos + CentralHeaderSize + nameLength, extraLength, entry, size == 0xFFFFFFFFu,
+                           compressedSize == 0xFFFFFFFFu, localOffset == 0xFFFFFFFFu);
         entry.Encrypted = (entry.Flags & 1) != 0;
         entry.Name = DecodeZipName(QByteArrayView(dir.constData() + pos + CentralHeaderSize, nameLength), entry.Flags,
                                    madeBy);
@@ -146,7 +199,7 @@ void TZipFileReader::ExtractTo(int index, QIODevice* target) const
         RaiseZipDamaged();
     const qint64 dataStart =
         entry.LocalOffset + LocalHeaderSize + ReadZipUInt16(local, 26) + ReadZipUInt16(local, 28);
-    if (dataStart + entry.CompressedSize > FFileSize || !file.seek(dataStart))
+    if (entry.CompressedSize > FFileSize || dataStart > FFileSize - entry.CompressedSize || !file.seek(dataStart))
         RaiseZipDamaged();
 
     std::unique_ptr<char[]> in(new char[BlockSize]);

@@ -6,8 +6,9 @@
 // far larger than memory; the small archives from outside are read whole by
 // TZipReader (uZipReader.h), whose entry record this reader shares.
 //
-// Refused (EZipReaderError): ZIP64, archives split over several parts,
-// encrypted entries, compression methods other than stored and Deflate.
+// ZIP64 archives and entries are read. Refused (EZipReaderError): archives
+// split over several parts, encrypted entries, compression methods other
+// than stored and Deflate.
 // Every damaged or truncated archive raises EZipReaderError.
 
 #include "formats/uZipReader.h"

@@ -8,8 +8,9 @@
 // descriptor follows the data and every tool reads the archive. Names are
 // written in UTF-8 with flag bit 11.
 //
-// Without ZIP64: a file, a compressed entry or the archive reaching 4 GiB
-// raises EZipWriterError with a message saying so.
+// Files, entries and archives beyond 4 GiB are written with the ZIP64
+// extensions (an entry of a file that large carries them from its local
+// header on); smaller archives are plain ZIP 2.0.
 
 #include "base/uException.h"
 
@@ -29,7 +30,9 @@ using TZipWriteProgress = std::function<void(qint64 done, qint64 total)>;
 class TZipFileWriter {
 public:
     // The device is borrowed: open for writing, seekable, positioned at 0.
-    explicit TZipFileWriter(QIODevice* device, int level = 6);
+    // `zip64` writes every entry and the end with the ZIP64 extensions, also
+    // when they are small.
+    explicit TZipFileWriter(QIODevice* device, int level = 6, bool zip64 = false);
     ~TZipFileWriter();
     TZipFileWriter(const TZipFileWriter&) = delete;
     TZipFileWriter& operator=(const TZipFileWriter&) = delete;
@@ -46,17 +49,19 @@ private:
     struct TWritten {
         QByteArray Name;
         quint32 Crc = 0;
-        quint32 CompressedSize = 0;
-        quint32 Size = 0;
+        quint64 CompressedSize = 0;
+        quint64 Size = 0;
         quint16 DosTime = 0;
         quint16 DosDate = 0;
-        quint32 LocalOffset = 0;
+        quint64 LocalOffset = 0;
+        bool Zip64 = false;  // ZIP64 sizes in the local header
     };
     void Write(const QByteArray& bytes);
     void Write(const char* data, qint64 size);
 
     QIODevice* FDevice;
     int FLevel;
+    bool FZip64;
     QList<TWritten> FEntries;
     bool FFinished = false;
 };

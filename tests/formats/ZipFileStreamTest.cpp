@@ -53,6 +53,8 @@ QByteArray SampleData()
 TEST(ZipFileStream, WrittenArchiveIsReadByBothReadersAndByTools)
 {
     QTemporaryDir dir;
+    for (const bool zip64 : {false, true}) {
+    SCOPED_TRACE(zip64 ? "ZIP64" : "ZIP 2.0");
     const QByteArray big = SampleData();
     const QString bigFile = WriteFile(dir, QStringLiteral("duzy.bin"), big);
     const QString emptyFile = WriteFile(dir, QStringLiteral("pusty.txt"), QByteArray());
@@ -60,7 +62,7 @@ TEST(ZipFileStream, WrittenArchiveIsReadByBothReadersAndByTools)
     {
         QFile out(archive);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        TZipFileWriter writer(&out);
+        TZipFileWriter writer(&out, 6, zip64);
         qint64 lastDone = -1;
         writer.AddFile(QStringLiteral("katalog/duży.bin"), bigFile, [&](qint64 done, qint64 total) {
             EXPECT_EQ(total, big.size());
@@ -73,11 +75,13 @@ TEST(ZipFileStream, WrittenArchiveIsReadByBothReadersAndByTools)
     EXPECT_EQ(RunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive}), 0);
     EXPECT_EQ(RunTool(QStringLiteral("7z"), {QStringLiteral("t"), archive}), 0);
 
-    const TZipReader memory(ReadFile(archive));
-    ASSERT_EQ(memory.Count(), 2);
-    EXPECT_EQ(memory.GetEntry(0).Name, QStringLiteral("katalog/duży.bin"));
-    EXPECT_EQ(memory.Extract(0, QString()), big);
-    EXPECT_TRUE(memory.Extract(1, QString()).isEmpty());
+    if (!zip64) {  // the in-memory reader takes no ZIP64
+        const TZipReader memory(ReadFile(archive));
+        ASSERT_EQ(memory.Count(), 2);
+        EXPECT_EQ(memory.GetEntry(0).Name, QStringLiteral("katalog/duży.bin"));
+        EXPECT_EQ(memory.Extract(0, QString()), big);
+        EXPECT_TRUE(memory.Extract(1, QString()).isEmpty());
+    }
 
     const TZipFileReader stream(archive);
     ASSERT_EQ(stream.Count(), 2);
@@ -85,7 +89,41 @@ TEST(ZipFileStream, WrittenArchiveIsReadByBothReadersAndByTools)
     out.open(QIODevice::WriteOnly);
     stream.ExtractTo(0, &out);
     EXPECT_EQ(out.data(), big);
+    EXPECT_EQ(stream.GetEntry(0).Name, QStringLiteral("katalog/duży.bin"));
     EXPECT_NO_THROW(stream.CheckAll());
+    }
+}
+
+// A file beyond 4 GB (a sparse file of zeros, cheap on disk): the entry and
+// its sizes need ZIP64. Minutes of work, so only where PELVO_TEST_LARGE_ZIP
+// is set.
+TEST(ZipFileStream, FilesBeyondFourGigabytes)
+{
+    if (qEnvironmentVariableIsEmpty("PELVO_TEST_LARGE_ZIP"))
+        GTEST_SKIP() << "PELVO_TEST_LARGE_ZIP is not set";
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("duzy.bin"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(4400) << 20));
+        f.seek(f.size() - 3);
+        f.write("end");
+    }
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    {
+        QFile out(archive);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        TZipFileWriter writer(&out, 1);
+        writer.AddFile(QStringLiteral("duzy.bin"), big);
+        writer.Finish();
+    }
+    const TZipFileReader reader(archive);
+    ASSERT_EQ(reader.Count(), 1);
+    EXPECT_EQ(reader.GetEntry(0).Size, qint64(4400) << 20);
+    EXPECT_NO_THROW(reader.CheckAll());
+    EXPECT_EQ(RunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive}), 0);
+    EXPECT_EQ(RunTool(QStringLiteral("7z"), {QStringLiteral("t"), archive}), 0);
 }
 
 TEST(ZipFileStream, ReadsArchivesOfZipAndCatchesDamage)
