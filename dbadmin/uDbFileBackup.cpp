@@ -380,12 +380,29 @@ bool TDbFileBackup::ExtractDatabase(const QString& archive, const QString& datab
                     throw EFileBackupError(
                         QStringLiteral("Nie można zapisać pliku %1: %2").arg(target, out.errorString()));
             }
-            if (IsSqliteFile(target))
+            if (IsSqliteFile(target)) {
+                // A write-ahead log or a journal packed beside the database
+                // (a safety archive of a file left by a crash) belongs to it:
+                // the first open of the restored file plays it in.
+                const QString entryName = reader->GetEntry(index).Name;
+                for (const QString& c : {QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+                    for (int k = 0; k < reader->Count(); ++k) {
+                        if (reader->GetEntry(k).Name.compare(entryName + c, Qt::CaseInsensitive) != 0)
+                            continue;
+                        QFile companion(target + c);
+                        if (!companion.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                            throw EFileBackupError(QStringLiteral("Nie można utworzyć pliku %1: %2")
+                                                       .arg(companion.fileName(), companion.errorString()));
+                        reader->ExtractTo(k, &companion);
+                        break;
+                    }
+                }
                 return true;
+            }
             DeleteIfExists(target);
         } catch (const std::exception& e) {
             // A damaged archive is never half used: no further candidate.
-            DeleteQuietly(target);
+            DeleteWithCompanions(target);
             error = QStringLiteral("Plik kopii jest uszkodzony - odtworzenie przerwane: ") + ExceptionMessage(e);
             return false;
         }

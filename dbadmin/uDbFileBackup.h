@@ -65,8 +65,9 @@ public:
     static QString QuickCheck(const TDbConnectionParams& params, const QString& databaseFile);
     // Takes the database out of the archive into the target file: candidates
     // named like the database file first, then the rest in archive order;
-    // the first whose content is a SQLite database wins. False with the
-    // reason, and no target file, otherwise.
+    // the first whose content is a SQLite database wins, and its "-wal" and
+    // "-journal" entries, when the archive has them, go beside the target.
+    // False with the reason, and no target file, otherwise.
     static bool ExtractDatabase(const QString& archive, const QString& databaseFile, const QString& target,
                                 QString& error);
     // Packs the database file and its existing -wal, -shm and -journal

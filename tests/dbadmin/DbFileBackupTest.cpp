@@ -251,6 +251,36 @@ TEST_F(DbFileBackupTest, RestoreFindsTheDatabaseUnderAnyNameAndFromPlainFiles)
     EXPECT_EQ(result.Message, QStringLiteral("Odtworzono bazę danych z kopii %1.").arg(zip));
 }
 
+// A safety archive of a database left by a crash holds its write-ahead log:
+// restored, the committed rows of the log are there.
+TEST_F(DbFileBackupTest, RestoreKeepsTheRowsOfAnArchivedWriteAheadLog)
+{
+    const QString crashed = Path(QStringLiteral("awaria/Biuro.db"));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("awaria"))));
+    {
+        TdmDatabase db;
+        ASSERT_TRUE(db.Connect(SqliteParams(FDatabase)));
+        QSqlQuery q(db.Connection());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        db.ExecSQL(QStringLiteral("INSERT INTO osoba (nazwisko) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("Z dziennika")}});
+        // The files as a crash leaves them: the new row only in the log.
+        ASSERT_TRUE(QFile::copy(FDatabase, crashed));
+        ASSERT_TRUE(QFile::copy(FDatabase + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
+    }
+    const QString zip = Path(QStringLiteral("awaria.zip"));
+    ASSERT_EQ(RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), zip, QStringLiteral("Biuro.db"), QStringLiteral("Biuro.db-wal")},
+                      Path(QStringLiteral("awaria")))
+                  .ExitCode,
+              0);
+    MakeDatabase(FDatabase, {QStringLiteral("Inna")});
+    const TDbRestoreResult result = TDbFileBackup::Restore(SqliteParams(FDatabase), zip, QString());
+    ASSERT_TRUE(result.Success) << result.Message.toStdString();
+    EXPECT_EQ(ReadNames(FDatabase),
+              (QStringList{QStringLiteral("Łukasz"), QStringLiteral("Żaneta"), QStringLiteral("Z dziennika")}));
+    EXPECT_FALSE(QFileInfo::exists(FDatabase + QStringLiteral("-wal")));
+}
+
 TEST_F(DbFileBackupTest, DamagedOrForeignBackupsNeverReplaceTheDatabase)
 {
     const QString backup = MakeBackup(Path(QStringLiteral("Kopie")), Jan31);
