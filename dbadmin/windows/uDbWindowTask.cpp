@@ -1,13 +1,13 @@
 #include "dbadmin/windows/uDbWindowTask.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QThreadPool>
 
 void StartWindowTask(std::function<void()> work)
 {
-    QThread* thread = QThread::create(std::move(work));
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    // The program's pool: its threads are joined when the program ends, so
+    // a task never outlives the objects it uses.
+    QThreadPool::globalInstance()->start(std::move(work));
 }
 
 void PostToUi(std::function<void()> call)

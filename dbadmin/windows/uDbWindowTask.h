@@ -1,5 +1,5 @@
 #pragma once
-// Background work of the database windows: a thread of its own per task,
+// Background work of the database windows: a pool thread per task,
 // results handed back to the user-interface thread by queued calls, and a
 // token the window releases when it goes, so that late answers are dropped
 // instead of touching a window that is gone.
@@ -19,7 +19,7 @@ private:
 };
 using TDbWindowTokenPtr = std::shared_ptr<TDbWindowToken>;
 
-// Runs `work` on a new thread; the thread object frees itself.
+// Runs `work` on a thread of the program's pool.
 void StartWindowTask(std::function<void()> work);
 // Calls `call` on the user-interface thread, unless the token is released
 // by then.
