@@ -320,4 +320,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterDeclarationsModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
+    RegisterDbAdminModule(registry);
 }
