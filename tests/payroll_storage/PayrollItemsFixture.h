@@ -36,8 +36,7 @@ protected:
 
     TEmploymentContract Hire(const char* salary, qint32 personId = 0, const QString& number = QString())
     {
-        static int next = 0;
-        TEmploymentContract c = MakeContract(number.isEmpty() ? QStringLiteral("UP/%1/2020").arg(++next) : number,
+        TEmploymentContract c = MakeContract(number.isEmpty() ? QStringLiteral("UP/%1/2020").arg(++NextContract) : number,
                                              QDate(2020, 1, 1), 0, personId ? personId : Employee);
         c.MonthlySalary = M(salary);
         Payroll->SaveContract(c, QStringLiteral("kadry"));
@@ -74,4 +73,5 @@ protected:
 
     qint32 Employee = 0;
     int NextPesel = 0;
+    int NextContract = 0;
 };
