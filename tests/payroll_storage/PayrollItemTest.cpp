@@ -208,3 +208,52 @@ TEST_F(PayrollItems, WithoutRatesNothingIsCalculatedNorWritten)
     EXPECT_EQ(Sqlite3(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("0"));
     EXPECT_EQ(Sqlite3(QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik")), QStringLiteral("0"));
 }
+
+// The payer pays no Labour Fund and FGŚP for a contract up to the day the
+// contract names.
+TEST_F(PayrollItems, FundsExemptionUpToTheContractsDay)
+{
+    TEmploymentContract c = Hire("6000");
+    Payroll->FindContract(c.Id, c);
+    c.FundsExemptTo = QDate(2025, 2, 28);
+    Payroll->SaveContract(c, QStringLiteral("kadry"));
+    EXPECT_TRUE(Payroll->FundsExemptIn(c, 2025, 2));
+    EXPECT_FALSE(Payroll->FundsExemptIn(c, 2025, 3));
+    const TPayroll feb = List(2025, 2);
+    const TPayroll mar = List(2025, 3);
+    Payroll->AddEmployees(feb.Id);
+    Payroll->AddEmployees(mar.Id);
+    EXPECT_EQ(ItemOf(feb, c).LaborFund, Currency());
+    EXPECT_EQ(ItemOf(feb, c).Fgsp, Currency());
+    EXPECT_EQ(ItemOf(mar, c).LaborFund, M("147"));
+    EXPECT_EQ(ItemOf(mar, c).Fgsp, M("6"));
+}
+
+// A contract bill of the same month under an employee's insurance title
+// (0110...) adds its base to the month's: with it the pay reaches the minimum
+// wage and the Labour Fund is due. A bill under another title adds nothing.
+TEST_F(PayrollItems, BillsOfTheMonthUnderTheEmployeeTitleCountForTheMonthBase)
+{
+    const TEmploymentContract c = Hire("3000");
+    const TPayroll jan = List(2025, 1);
+    Payroll->AddEmployees(jan.Id);
+    ASSERT_EQ(ItemOf(jan, c).LaborFund, Currency());
+    Db->ExecSQL(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, "
+                               "data_rozpoczecia, przedmiot, sposob_wynagrodzenia, kwota, stan, wersja) VALUES (:f, :p, "
+                               "1, 'UZ/1/2025', '2025-01-02', '2025-01-02', 'Szkolenia', 1, 2000, 1, 0)"),
+                {{QStringLiteral("f"), CompanyId}, {QStringLiteral("p"), Employee}});
+    auto addBill = [&](const QString& number, const QString& code) {
+        Db->ExecSQL(QStringLiteral("INSERT INTO umowa_rachunek (id_firma, id_umowa, id_umowa_wykonawca, numer, "
+                                   "data_wystawienia, data_wyplaty, brutto, kod_tytulu, podstawa_spoleczna, stan, wersja) "
+                                   "VALUES (:f, (SELECT MAX(id) FROM umowa), :p, :n, '2025-01-20', '2025-01-20', 2000, "
+                                   ":k, 2000, 1, 0)"),
+                    {{QStringLiteral("f"), CompanyId}, {QStringLiteral("p"), Employee}, {QStringLiteral("n"), number},
+                     {QStringLiteral("k"), code}});
+    };
+    addBill(QStringLiteral("R/1/2025"), QStringLiteral("041100"));
+    Payroll->RecalculateItems(Employee, QDate());
+    EXPECT_EQ(ItemOf(jan, c).LaborFund, Currency());
+    addBill(QStringLiteral("R/2/2025"), QStringLiteral("011000"));
+    Payroll->RecalculateItems(Employee, QDate());
+    EXPECT_EQ(ItemOf(jan, c).LaborFund, M("73.50"));
+}
