@@ -250,10 +250,10 @@ TCivilContract TfrmCivilContract::ReadContract() const
     c.Kind = static_cast<TContractKind>(std::max(0, FKind->currentIndex()));
     c.Status = static_cast<TContractStatus>(std::max(0, FStatus->currentIndex()));
     c.PayKind = static_cast<TContractPayKind>(std::max(0, FPayKind->currentIndex()));
-    c.Number = FNumber->text();
+    c.Number = WholeCharacters(FNumber->text());
     c.Subject = FSubject->toPlainText();
     c.Notes = FNotes->toPlainText();
-    c.OccupationCode = FOccupation->text();
+    c.OccupationCode = WholeCharacters(FOccupation->text());
     const int person = FPerson->currentIndex();
     // The list filters while the user types: an item only counts when its text is the one shown.
     if (person >= 0 && person < FPersons.size() && FPerson->currentText() == FPerson->itemText(person)) {

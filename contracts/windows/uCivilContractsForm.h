@@ -22,6 +22,7 @@ class QPushButton;
 class TfrmCivilContract : public TAppCodeForm {
     Q_OBJECT
 public:
+    ~TfrmCivilContract() override { SilenceChildren(this); }
     // Raises EArgumentNullException without a repository.
     TfrmCivilContract(QWidget* owner, TCivilContractRepository* repository, const TCompany& company,
                       const TCivilContract& contract, const TCivilContractAccess& access);
@@ -100,6 +101,7 @@ private:
 class TfrmCivilContracts : public TAppCodeForm {
     Q_OBJECT
 public:
+    ~TfrmCivilContracts() override { SilenceChildren(this); }
     // Raises EArgumentNullException without a repository; a null `today`
     // means the system date.
     TfrmCivilContracts(QWidget* owner, TCivilContractRepository* repository, const TCompany& company,

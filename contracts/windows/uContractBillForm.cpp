@@ -166,7 +166,7 @@ void TfrmContractBill::SetPrintProc(const TContractBillPrintProc& print)
 TContractBill TfrmContractBill::ReadBill() const
 {
     TContractBill b = FBill;
-    b.Number = FNumber->text().trimmed();
+    b.Number = WholeCharacters(FNumber->text()).trimmed();
     b.Notes = FNotes->toPlainText().trimmed();
     b.IssueDate = GetEditDate(FIssueDate);
     b.PaymentDate = GetEditDate(FPaymentDate);

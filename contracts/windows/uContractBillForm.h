@@ -34,6 +34,7 @@ QString PercentText(Currency percent);
 class TfrmContractBill : public TAppCodeForm {
     Q_OBJECT
 public:
+    ~TfrmContractBill() override { SilenceChildren(this); }
     // Raises EArgumentNullException without a repository.
     TfrmContractBill(QWidget* owner, TCivilContractRepository* repository, const TCivilContract& contract,
                      const TContractBill& bill, const TCivilContractAccess& access);
@@ -99,6 +100,7 @@ QDate BillPitDueDate(int year, int month);
 class TfrmContractBills : public TAppCodeForm {
     Q_OBJECT
 public:
+    ~TfrmContractBills() override { SilenceChildren(this); }
     // Raises EArgumentNullException without a repository; a null `today`
     // means the system date.
     TfrmContractBills(QWidget* owner, TCivilContractRepository* repository, const TCompany& company,

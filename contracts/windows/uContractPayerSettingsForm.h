@@ -27,6 +27,7 @@ struct TContractPayerDefaults {
 class TfrmContractPayerSettings : public TAppCodeForm {
     Q_OBJECT
 public:
+    ~TfrmContractPayerSettings() override { SilenceChildren(this); }
     // Raises Exception without a repository. A null `today` means the system date.
     TfrmContractPayerSettings(QWidget* owner, TCivilContractRepository* repository, const TCompany& company,
                               const TCivilContractAccess& access, const QStringList& taxOffices,

@@ -27,6 +27,7 @@ class QPushButton;
 class TfrmPersonStatement : public TAppCodeForm {
     Q_OBJECT
 public:
+    ~TfrmPersonStatement() override { SilenceChildren(this); }
     // Raises Exception without a repository.
     TfrmPersonStatement(QWidget* owner, TCivilContractRepository* repository, const TPersonStatement& statement,
                         const QString& personName, const QString& userName, bool canEdit);
@@ -76,6 +77,7 @@ private:
 class TfrmContractPerson : public TAppCodeForm {
     Q_OBJECT
 public:
+    ~TfrmContractPerson() override { SilenceChildren(this); }
     // Raises Exception without a repository.
     TfrmContractPerson(QWidget* owner, TCivilContractRepository* repository, const TCompany& company,
                        const TContractPerson& person, const QString& userName, bool canEdit,
@@ -173,6 +175,7 @@ private:
 class TfrmContractPersons : public TAppCodeForm {
     Q_OBJECT
 public:
+    ~TfrmContractPersons() override { SilenceChildren(this); }
     // The search waits this long after the last keystroke before it reloads.
     static constexpr int SearchDelayMs = 300;
 

@@ -122,3 +122,27 @@ QString MonthNameNominative(int month)
                                         "lipiec",  "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
     return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
 }
+
+void SilenceChildren(QObject* window)
+{
+    if (!window)
+        return;
+    for (QObject* child : window->findChildren<QObject*>())
+        child->blockSignals(true);
+}
+
+QString WholeCharacters(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            result += c;
+            result += text[++i];
+        } else if (!c.isSurrogate()) {
+            result += c;
+        }
+    }
+    return result;
+}

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QComboBox;
+class QObject;
 class QWidget;
 class TAppDateEdit;
 class TAppGridView;
@@ -58,6 +59,15 @@ void RevealAndFocus(QWidget* control);
 // stands in „…” quotes in the message, else `fallback`.
 QWidget* ControlOfMessage(const QString& message, const QList<QPair<QString, QWidget*>>& captions,
                           QWidget* fallback = nullptr);
+
+// The text without a half of a character: an edit's length limit can cut a
+// character outside the basic plane (an emoji) in two.
+QString WholeCharacters(const QString& text);
+
+// Silences every child of a window that is being destroyed: an editor that
+// loses its focus or its text on the way out would otherwise call back into
+// the half-destroyed window.
+void SilenceChildren(QObject* window);
 
 // The Polish name of a month, nominative and lower case; empty outside 1..12.
 QString MonthNameNominative(int month);

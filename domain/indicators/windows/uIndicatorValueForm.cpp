@@ -50,7 +50,13 @@ TfrmIndicatorValue::TfrmIndicatorValue(QWidget* owner)
     btnSave->setEnabled(false);
 }
 
-TfrmIndicatorValue::~TfrmIndicatorValue() { RemoveThemeListener(this); }
+TfrmIndicatorValue::~TfrmIndicatorValue()
+{
+    RemoveThemeListener(this);
+    // An editor losing its focus or text on the way out must not call back into this window.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+}
 
 bool TfrmIndicatorValue::Execute(TIndicatorService* service, TIndicatorGroup group, TIndicatorValue& value)
 {

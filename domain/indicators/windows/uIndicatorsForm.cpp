@@ -148,7 +148,13 @@ TfrmIndicators::TfrmIndicators(QWidget* owner) : TAppCodeForm(owner, QStringLite
     SelectGroup(FGroup);
 }
 
-TfrmIndicators::~TfrmIndicators() { RemoveThemeListener(this); }
+TfrmIndicators::~TfrmIndicators()
+{
+    RemoveThemeListener(this);
+    // An editor losing its focus or text on the way out must not call back into this window.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+}
 
 void TfrmIndicators::Execute(TIndicatorService* service, bool canEdit)
 {
