@@ -31,7 +31,7 @@ QVariant Amount(Currency value) { return QVariant::fromValue(value); }
 
 }  // namespace
 
-QString PercentText(Currency percent)
+QString PercentSignText(Currency percent)
 {
     QString text = QString::number(percent.raw() / Currency::Scale);
     qint64 fraction = std::abs(percent.raw() % Currency::Scale);
@@ -218,14 +218,14 @@ QString TfrmContractBill::HealthRateText(const TContractBill& bill) const
     // amounts only when the rates cannot be read.
     if (FRepository->Rates() && bill.PaymentDate.isValid()) {
         try {
-            return PercentText(FRepository->Rates()->RatesOn(bill.PaymentDate).Health);
+            return PercentSignText(FRepository->Rates()->RatesOn(bill.PaymentDate).Health);
         } catch (const Exception&) {
         }
     }
     if (bill.HealthBase <= Currency())
         return QString();
     const PelvoInt128 hundredths = (PelvoInt128(bill.Health.raw()) * 10000 + bill.HealthBase.raw() / 2) / bill.HealthBase.raw();
-    return PercentText(Currency::fromRaw(qint64(hundredths) * 100));
+    return PercentSignText(Currency::fromRaw(qint64(hundredths) * 100));
 }
 
 void TfrmContractBill::ShowCalculation(const TContractBill& bill)

@@ -29,7 +29,7 @@ struct TBillCalcLine {
 };
 
 // "9%", "9,5%": a percentage as the breakdown shows it.
-QString PercentText(Currency percent);
+QString PercentSignText(Currency percent);
 
 class TfrmContractBill : public TAppCodeForm {
     Q_OBJECT

@@ -264,10 +264,10 @@ TEST_F(BillWindows, ExemptBillsCountInTheSumsButInNeitherTax)
 
 TEST_F(BillWindows, PercentTextDropsTrailingZeros)
 {
-    EXPECT_EQ(PercentText(M("9")), QStringLiteral("9%"));
-    EXPECT_EQ(PercentText(M("9.5")), QStringLiteral("9,5%"));
-    EXPECT_EQ(PercentText(M("4.9")), QStringLiteral("4,9%"));
-    EXPECT_EQ(PercentText(M("0.0125")), QStringLiteral("0,0125%"));
+    EXPECT_EQ(PercentSignText(M("9")), QStringLiteral("9%"));
+    EXPECT_EQ(PercentSignText(M("9.5")), QStringLiteral("9,5%"));
+    EXPECT_EQ(PercentSignText(M("4.9")), QStringLiteral("4,9%"));
+    EXPECT_EQ(PercentSignText(M("0.0125")), QStringLiteral("0,0125%"));
 }
 
 }  // namespace
