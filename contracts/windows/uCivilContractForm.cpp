@@ -453,3 +453,9 @@ bool TfrmCivilContract::UnapproveBill()
     FillBills(bill.Id);
     return true;
 }
+
+void TfrmCivilContract::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    KeepUngrouped(FBillView);
+}

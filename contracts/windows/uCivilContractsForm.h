@@ -69,6 +69,9 @@ public:
     TContractConfirmFunc Confirm;
     TContractBillPrintProc PrintProc;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void BuildLayout();
     void UpdateControls();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <memory>
 
 namespace {
@@ -18,10 +19,11 @@ const TAppGridColumns<TBillCalcLine>& LineColumns()
 {
     static const TAppGridColumns<TBillCalcLine> columns = [] {
         TAppGridColumns<TBillCalcLine> c;
-        c.Add(QStringLiteral("Pozycja"), TAppValueType::String, &TBillCalcLine::Caption, {.Width = 260})
+        c.Add(QStringLiteral("Pozycja"), TAppValueType::String, &TBillCalcLine::Caption, {.Width = 230})
             .Add(QStringLiteral("Kwota"), TAppValueType::Currency, &TBillCalcLine::Value,
-                 {.Width = 110, .Summary = TAppColumnSummary::None, .Format = QStringLiteral(",0.00")})
-            .Add(QStringLiteral("Uwagi"), TAppValueType::String, &TBillCalcLine::Note, {.Width = 160});
+                 {.Width = 90, .Summary = TAppColumnSummary::None, .Format = QStringLiteral(",0.00")})
+            .Add(QStringLiteral("Uwagi"), TAppValueType::String, &TBillCalcLine::Note,
+                 {.Width = 210, .Kind = TAppColumnKind::Memo});
         return c;
     }();
     return columns;
@@ -66,6 +68,8 @@ TfrmContractBill::TfrmContractBill(QWidget* owner, TCivilContractRepository* rep
     TAppLayoutGroup* group = AddGroup(FBody, QStringLiteral("Rachunek"), TAppLayoutDirection::ldHorizontal);
     TAppLayoutGroup* fields = AddPanel(group, TAppLayoutDirection::ldVertical);
     fields->SetAlignHorz(TAppAlignHorz::ahLeft);
+    // The breakdown takes the width the fields leave.
+    fields->setMaximumWidth(360);
     FNumber = AddText(fields, QStringLiteral("Numer:"), 50, 160);
     FIssueDate = AddDate(fields, QStringLiteral("Data wystawienia:"));
     FPaymentDate = AddDate(fields, QStringLiteral("Dzień wypłaty:"));
@@ -95,6 +99,7 @@ TfrmContractBill::TfrmContractBill(QWidget* owner, TCivilContractRepository* rep
             if (Save(true))
                 done(mrOk);
         });
+        FitButtonWidth(FApproveButton);
     }
     FPrintButton = AddFooterButton(QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] {
         if (FPrint)
@@ -161,6 +166,9 @@ void TfrmContractBill::SetPrintProc(const TContractBillPrintProc& print)
 {
     FPrint = print;
     SetControlVisible(FPrintButton, bool(FPrint) && TCivilContractAccessHelper::CanPrintContracts(FAccess));
+    // A bill not stored yet has no figures of its own to print.
+    FPrintButton->setEnabled(FBill.Id != 0);
+    FPrintButton->setToolTip(FBill.Id != 0 ? QString() : QStringLiteral("Zapisz rachunek, aby go wydrukować."));
 }
 
 TContractBill TfrmContractBill::ReadBill() const
@@ -348,4 +356,10 @@ bool TfrmContractBill::Save(bool approve)
     }
     FBill = bill;
     return true;
+}
+
+void TfrmContractBill::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    KeepUngrouped(FCalcView);
 }

@@ -66,6 +66,9 @@ public:
     QPushButton* ApproveButton() const { return FApproveButton; }
     QPushButton* SaveButton() const { return FSaveButton; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void ShowCalculation(const TContractBill& bill);
     void HoursChanged();

@@ -571,3 +571,9 @@ bool TfrmContractPerson::CanCloseWithoutSave()
         question += QStringLiteral(" Dodane oświadczenia też zostaną odrzucone.");
     return CloseConfirm(question);
 }
+
+void TfrmContractPerson::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    KeepUngrouped(FStatementView);
+}

@@ -133,6 +133,9 @@ public:
 public slots:
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void BuildLayout();
     void PeselChange();

@@ -5,6 +5,7 @@
 #include "ui/uAppGrid.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -145,4 +146,18 @@ QString WholeCharacters(const QString& text)
         }
     }
     return result;
+}
+
+void KeepUngrouped(TAppGridView* view)
+{
+    if (!view)
+        return;
+    view->GroupingAllowed = false;
+    view->SetShowGroupPanel(false);
+}
+
+void FitButtonWidth(QWidget* button)
+{
+    if (auto* b = qobject_cast<QPushButton*>(button))
+        b->setFixedWidth(std::max(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 56));
 }

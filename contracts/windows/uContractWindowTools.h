@@ -53,6 +53,13 @@ QString ComboCodeText(const QComboBox* combo);
 void AttachListGestures(TAppGridView* view, const std::function<void()>& focusChanged,
                         const std::function<void()>& open);
 
+// A small list inside a dialog: no grouping and no grouping panel. The
+// program-wide preparation of a window that shows turns grouping on in every
+// list, so a window calls this again from its showEvent.
+void KeepUngrouped(TAppGridView* view);
+// A footer button wide enough for its caption.
+void FitButtonWidth(QWidget* button);
+
 // Brings every tab that holds the control to the front and focuses it.
 void RevealAndFocus(QWidget* control);
 // The control named in a refusal of the storage: the one whose caption

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,6 +41,11 @@ inline void Snap(QWidget* window, const QString& name)
     QDir().mkpath(dir);
     QTest::qWait(150);
     window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    // Under xvfb-run the whole screen too, as the X server shows it.
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") &&
+        !QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     dir + u'/' + name + QStringLiteral("-ekran.png")});
 }
 
 inline QStringList ColumnTexts(TAppGridView* view, int column)

@@ -367,3 +367,11 @@ bool TfrmIndicators::DeleteSelectedValue()
     SetStatusText(QStringLiteral("Usunięto: ") + text + u'.', false);
     return true;
 }
+
+void TfrmIndicators::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    // The values of one group are not grouped further.
+    tvValues->GroupingAllowed = false;
+    tvValues->SetShowGroupPanel(false);
+}

@@ -56,6 +56,9 @@ public:
     TIndicatorConfirmFunc Confirm;
     TIndicatorEditFunc Editor;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void UpdateButtons();
     void UpdateTexts();
