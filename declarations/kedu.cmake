@@ -11,3 +11,6 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/uKeduWriter.cpp PROPERTIES
 list(APPEND DECLARATIONS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uZusOwner.cpp ${CMAKE_CURRENT_LIST_DIR}/uZusOwner.h
   ${CMAKE_CURRENT_LIST_DIR}/uKeduMonth.cpp ${CMAKE_CURRENT_LIST_DIR}/uKeduMonth.h)
+list(APPEND DECLARATIONS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/uZusRegistrations.cpp ${CMAKE_CURRENT_LIST_DIR}/uZusRegistrations.h
+  ${CMAKE_CURRENT_LIST_DIR}/uKeduRegistration.cpp ${CMAKE_CURRENT_LIST_DIR}/uKeduRegistration.h)
