@@ -421,6 +421,11 @@ void TZusMonthBuilder::AddRsaDay(qint32 personId, const QString& titleCode, cons
 
 void TZusMonthBuilder::RsaPaidDays()
 {
+    // The top-ups of each person's list month paid in the settled month.
+    QHash<QString, Currency> topUps;
+    for (const TPayrollItem& o : FItems)
+        if (o.PayrollStatus == prsApproved && InRange(o.PaymentDate))
+            topUps[QStringLiteral("%1|%2|%3").arg(o.PersonId).arg(o.Year).arg(o.Month)] += o.ParentalTopUp;
     QSet<QString> done;
     for (const TPayrollItem& i : FItems) {
         if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate) || !InList(i.PersonId))
@@ -432,11 +437,7 @@ void TZusMonthBuilder::RsaPaidDays()
         const QDate from(i.Year, i.Month, 1);
         const QDate to(i.Year, i.Month, from.daysInMonth());
         const QString title = RsaInsuranceCode(i.PersonId, to);
-        Currency topUp;
-        for (const TPayrollItem& o : FItems)
-            if (o.PersonId == i.PersonId && o.Year == i.Year && o.Month == i.Month && o.PayrollStatus == prsApproved
-                && InRange(o.PaymentDate))
-                topUp += o.ParentalTopUp;
+        const Currency topUp = topUps.value(combination);
         bool added329 = false;
         for (const TAbsenceDay& d : TAbsenceDayArrayHelper::Between(DaysOf(i.PersonId), from, to)) {
             if (!IsPaidByPayer(d))
