@@ -71,6 +71,8 @@ QStringList CheckMonth(const TPayerKeduPayer& payer, const TPayerZusMonth& month
     if (!TPayerOwnerZusHelper::IsEmpty(owner)) {
         if (!IsValidPesel(owner.Pesel))
             list << QStringLiteral("Właściciel: brak poprawnego PESEL-u.");
+        if (owner.LastName.trimmed().isEmpty() || owner.FirstName.trimmed().isEmpty())
+            list << QStringLiteral("Właściciel: brak nazwiska albo imienia (dane właściciela w programie księgowym).");
         const QString code = DigitsOnly(owner.InsuranceCode);
         if (code.size() != 6)
             list << QStringLiteral("Właściciel: brak kodu tytułu ubezpieczenia.");

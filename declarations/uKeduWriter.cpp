@@ -1,6 +1,7 @@
 #include "declarations/uKeduWriter.h"
 
 #include "core/uCompany.h"
+#include "base/uPolishText.h"
 #include "domain/uIdentifiers.h"
 
 #include <QCoreApplication>
@@ -50,10 +51,43 @@ QString TZusPayerKindHelper::DeadlineCode(TZusPayerKind kind)
     throw EArgumentOutOfRangeException(QStringLiteral("Nieznany rodzaj płatnika składek (%1).").arg(int(kind)));
 }
 
+namespace {
+
+// The company's names in lower case without Polish letters, with single
+// spaces and a space at both ends, so that markers match whole words.
+QString FoldedNames(const TCompany& company)
+{
+    QString text = RemovePolishAccents(company.Name + u' ' + company.ShortName).toLower();
+    text.replace(u'\t', u' ');
+    return u' ' + text.simplified() + u' ';
+}
+
+bool HasAny(const QString& text, std::initializer_list<const char16_t*> markers)
+{
+    for (const char16_t* m : markers)
+        if (text.contains(QString::fromUtf16(m)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 TZusPayerKind TZusPayerKindHelper::OfCompany(const TCompany& company)
 {
-    const bool natural = !company.FirstName.trimmed().isEmpty() && !company.LastName.trimmed().isEmpty();
-    return natural ? TZusPayerKind::zpkOther : TZusPayerKind::zpkLegalPerson;
+    if (!company.FirstName.trimmed().isEmpty() && !company.LastName.trimmed().isEmpty())
+        return TZusPayerKind::zpkOther;
+    const QString names = FoldedNames(company);
+    if (HasAny(names, {u"jednostka budzetowa", u"zaklad budzetowy", u" urzad "}))
+        return TZusPayerKind::zpkBudgetUnit;
+    // Partnerships and civil-law partnerships have no legal personality.
+    if (HasAny(names, {u"spolka jawna", u" sp.j.", u" sp. j.", u"spolka cywilna", u" s.c. ", u"spolka komandytowa",
+                       u"spolka komandytowo-akcyjna", u" sp.k.", u" sp. k.", u" s.k.a. ", u"spolka partnerska",
+                       u" sp.p.", u" sp. p."}))
+        return TZusPayerKind::zpkOther;
+    // Any other company (a limited or joint-stock company, a foundation, an
+    // association, a cooperative, or a form not named) files by the 15th:
+    // the earlier of the two deadlines keeps the payment in time.
+    return TZusPayerKind::zpkLegalPerson;
 }
 
 QDate TZusPayerKindHelper::DueDate(TZusPayerKind kind, int year, int month)

@@ -45,8 +45,9 @@ struct TZusPayerKindHelper {
     static int DueDay(TZusPayerKind kind);
     // Code of the payment deadline in DRA I p1: "6", "3" or "1".
     static QString DeadlineCode(TZusPayerKind kind);
-    // The kind read from a company: a natural person (first and last name)
-    // pays by the 20th, any other company counts as a legal person.
+    // The kind read from the company's data: a natural person (first and
+    // last name) or a partnership named so pays by the 20th, a budget unit
+    // named so by the 5th, any other company by the 15th.
     static TZusPayerKind OfCompany(const TCompany& company);
     // The due date of the month's contributions and DRA.
     static QDate DueDate(TZusPayerKind kind, int year, int month);

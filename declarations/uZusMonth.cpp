@@ -113,6 +113,15 @@ void TPayrollZusReportHelper::AddItem(TPayrollZusReport& report, const TPayrollI
     report.WorkTimeDenominator = i.WorkTimeDenominator;
 }
 
+QString TPayerZusSourceHelper::Caption(TPayerZusSource source)
+{
+    switch (source) {
+    case TPayerZusSource::pzsBills: return QStringLiteral("rachunki");
+    case TPayerZusSource::pzsPayroll: return QStringLiteral("lista płac");
+    }
+    throw EArgumentOutOfRangeException(QStringLiteral("Nieznane źródło danych ZUS (%1).").arg(int(source)));
+}
+
 bool TPayerZusReportHelper::IsMaternity(const TPayerZusReport& r) { return r.Report.InsuranceCode.startsWith(u"1240"); }
 bool TPayerZusReportHelper::IsChildcareLeave(const TPayerZusReport& r) { return r.Report.InsuranceCode.startsWith(u"1211"); }
 bool TPayerZusReportHelper::IsBudgetFinanced(const TPayerZusReport& r) { return IsMaternity(r) || IsChildcareLeave(r); }

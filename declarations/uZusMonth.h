@@ -77,6 +77,11 @@ struct TPayrollZusMonth {
 
 enum class TPayerZusSource { pzsBills, pzsPayroll };
 
+struct TPayerZusSourceHelper {
+    // "rachunki" or "lista płac".
+    static QString Caption(TPayerZusSource source);
+};
+
 // Where a line comes from (a set of TPayerZusSource).
 struct TPayerZusSources {
     bool Bills = false;

@@ -88,6 +88,8 @@ TEST_F(KeduMonth, FixtureMonthMatchesTheGoldenFileAndTheSchema)
     EXPECT_EQ(name, QStringLiteral("KEDU_DRA_2025-04.xml"));
     const QString file = Path(name);
     EXPECT_EQ(SaveAndValidate(xml, file), QString());
+    // The byte-order mark of UTF-8, then "<?xml".
+    EXPECT_EQ(LeadingBytes(file, 8), QStringLiteral("efbbbf3c3f786d6c"));
 
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

@@ -87,6 +87,8 @@ TEST_F(KeduRegistration, FixtureFileMatchesTheGoldenFileAndTheSchema)
     EXPECT_EQ(name, QStringLiteral("ZUS_5250001233_ZGLOSZENIA_2025-05-12_4.xml"));
     const QString file = Dir.filePath(name);
     EXPECT_EQ(SaveAndValidate(xml, file), QString());
+    // The byte-order mark of UTF-8, then "<?xml".
+    EXPECT_EQ(LeadingBytes(file, 8), QStringLiteral("efbbbf3c3f786d6c"));
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();

@@ -124,6 +124,34 @@ TEST(KeduWriter, PayerCheckListsEveryProblemAndVerifiesTheNipCheckDigit)
     EXPECT_TRUE(ValidateKeduPayer(firm).isEmpty());
 }
 
+TEST(KeduWriter, PayerKindFromTheCompanysData)
+{
+    struct TRow {
+        const char* First;
+        const char* Last;
+        const char* Name;
+        TZusPayerKind Kind;
+    };
+    const TRow rows[] = {
+        {"Jan", "Nowak", "Usługi Remontowe Sp. z o.o.", TZusPayerKind::zpkOther},
+        {"", "", "Alfa Sp. z o.o.", TZusPayerKind::zpkLegalPerson},
+        {"", "", "Beta Spółka Akcyjna", TZusPayerKind::zpkLegalPerson},
+        {"", "", "Kowalski i Wspólnicy Sp.j.", TZusPayerKind::zpkOther},
+        {"", "", "Gamma s.c. Jan Nowak, Ewa Lis", TZusPayerKind::zpkOther},
+        {"", "", "Delta spółka komandytowo-akcyjna", TZusPayerKind::zpkOther},
+        {"", "", "Urząd Gminy Lipnica", TZusPayerKind::zpkBudgetUnit},
+        {"", "", "Fundacja Omega", TZusPayerKind::zpkLegalPerson},
+        {"Jan", "", "Jan", TZusPayerKind::zpkLegalPerson},
+    };
+    for (const TRow& r : rows) {
+        TCompany c;
+        c.FirstName = QString::fromUtf8(r.First);
+        c.LastName = QString::fromUtf8(r.Last);
+        c.Name = QString::fromUtf8(r.Name);
+        EXPECT_EQ(TZusPayerKindHelper::OfCompany(c), r.Kind) << r.Name;
+    }
+}
+
 TEST(KeduWriter, DeadlineCodeAndDueDayByPayerKind)
 {
     EXPECT_EQ(TZusPayerKindHelper::DeadlineCode(TZusPayerKind::zpkBudgetUnit), QStringLiteral("1"));

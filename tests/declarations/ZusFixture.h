@@ -193,6 +193,16 @@ inline QString SchemaErrors(const QString& fileName)
     return QString::fromUtf8(p.readAllStandardError());
 }
 
+// The first bytes of a file in hex, as xxd shows them.
+inline QString LeadingBytes(const QString& fileName, int count)
+{
+    QProcess p;
+    p.start(QStringLiteral("xxd"), {QStringLiteral("-p"), QStringLiteral("-l"), QString::number(count), fileName});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
 // Saves the text as the program saves it and validates the file.
 inline QString SaveAndValidate(const QString& xml, const QString& fileName)
 {
