@@ -164,6 +164,22 @@ TEST_F(KeduMonth, OwnerAloneGivesNoFile)
     }
 }
 
+TEST_F(KeduMonth, WithoutRsaEntriesTheFileHoldsTwoDocumentsAndBenefitsAboveDueAreAnExcess)
+{
+    TPayerZusMonth m = FixtureMonth();
+    m.Rsa.clear();
+    m.SicknessBenefits = M("100000");
+    const QString xml = KeduMonthDocuments(FixturePayer(), m, TPayerOwnerZus(), M("1.67"), FillDate, FixtureProgram());
+    EXPECT_EQ(SaveAndValidate(xml, Path(QStringLiteral("two.xml"))), QString());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ZUSRCA id_dokumentu=\"2\">")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("ZUSRSA")));
+    // Without the owner the persons' blocks are numbered from 1.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<III id_bloku=\"1\"><A><p1>BĄK</p1>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<III><p1>5</p1><p3>1.67</p3></III>")));
+    // 2457.70 + 766.17 + 122.50 + 5.00 + 75.00 due, 100000.00 paid out.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<IX><p1>96573.63</p1><p2>0.00</p2></IX>")));
+}
+
 TEST_F(KeduMonth, OwnerOnContributionHolidayMovesContributionsToTheBudget)
 {
     TPayerOwnerZus owner = Owner();

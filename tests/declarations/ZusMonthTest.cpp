@@ -257,6 +257,71 @@ const QList<TMonthCase>& Cases()
              EXPECT_EQ(e.first().Days, 2);
              EXPECT_TRUE(e.first().Amount.isZero());
          }},
+        {"MaternityWithoutPaymentGivesAZeroLine", 2025, 4,
+         [](TZusMemorySource& s) {
+             s.PayerPaysIn = {{2025, true}};
+             s.AbsenceList = {Absence(1, 1, akMaternity, QDate(2025, 3, 20), QDate(2025, 8, 6))};
+             s.DaysOf[1] = {Day(QDate(2025, 4, 29), akMaternity, apZus, "100"),
+                            Day(QDate(2025, 4, 30), akMaternity, apZus, "100")};
+         },
+         [](const TPayerZusMonth& m) {
+             ASSERT_EQ(m.Reports.size(), 1);
+             const TPayerZusReport& r = m.Reports.first();
+             EXPECT_EQ(r.Report.InsuranceCode, QStringLiteral("124000"));
+             EXPECT_TRUE(r.MaternityNoPayment);
+             EXPECT_TRUE(r.Report.PensionBase.isZero());
+             EXPECT_EQ(TPayerZusReportHelper::SourceCaption(r),
+                       QStringLiteral("zasiłek macierzyński - bez wypłaty w miesiącu (zerowa podstawa)"));
+             // Days the payer pays are no break; nothing was paid in April.
+             EXPECT_TRUE(m.Rsa.isEmpty());
+         }},
+        {"ParentalTopUpAddsA329EntryWithTheWholeTopUp", 2025, 4,
+         [](TZusMemorySource& s) {
+             TPayrollItem i = Item(1, 1, 2025, 4, QDate(2025, 4, 30), "0");
+             i.ParentalTopUp = M("300");
+             s.Items = {i};
+             s.PayerPaysIn = {{2025, true}};
+             s.DaysOf[1] = {Day(QDate(2025, 4, 1), akMaternity, apZus, "100"),
+                            Day(QDate(2025, 4, 2), akMaternity, apZus, "100"),
+                            Day(QDate(2025, 4, 3), akMaternity, apZus, "100")};
+         },
+         [](const TPayerZusMonth& m) {
+             const QList<TPayerRsaEntry> topUp = RsaOf(m, 1, "329");
+             ASSERT_EQ(topUp.size(), 1);
+             EXPECT_EQ(topUp.first().Days, 3);
+             EXPECT_EQ(topUp.first().Amount, M("300"));
+             ASSERT_EQ(RsaOf(m, 1, "311").size(), 1);
+             EXPECT_EQ(m.ParentalTopUps, M("300"));
+             EXPECT_EQ(TPayerZusMonthHelper::BenefitsTotal(m), M("600"));
+         }},
+        {"AlternatingCodesGiveOneEntryPerRun", 2025, 4,
+         [](TZusMemorySource& s) {
+             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 4, 30), "5000")};
+             s.PayerPaysIn = {{2025, true}};
+             s.DaysOf[2] = {Day(QDate(2025, 4, 7), akSickness, apEmployer, "80"),
+                            Day(QDate(2025, 4, 8), akSickness, apZus, "70"),
+                            Day(QDate(2025, 4, 9), akSickness, apEmployer, "80")};
+         },
+         [](const TPayerZusMonth& m) {
+             EXPECT_EQ(RsaOf(m, 2, "331").size(), 2);
+             EXPECT_EQ(RsaOf(m, 2, "313").size(), 1);
+             EXPECT_EQ(m.SicknessBenefits, M("70"));
+         }},
+        {"JanuaryCountsDecemberPaymentsWithJanuaryIncomeForPpk", 2025, 1,
+         [](TZusMemorySource& s) {
+             s.Items = {Item(1, 2, 2024, 12, QDate(2024, 12, 20), "5000"), Item(2, 2, 2025, 1, QDate(2025, 1, 31), "5000")};
+             s.Ppk = [](qint32, const TPayrollItems& items, const TContractBills&, int year, int month) {
+                 TZusPpkTransfers list;
+                 for (const TPayrollItem& i : items)
+                     if (i.Year == 2024 && i.Month == 12 && year == 2025 && month == 1)
+                         list.append({i.PersonId, false, i.InsuranceCode, 1, 1, i.PaymentDate, M("50")});
+                 return list;
+             };
+         },
+         [](const TPayerZusMonth& m) {
+             ASSERT_EQ(m.Reports.size(), 1);
+             EXPECT_EQ(m.Reports.first().PpkEmployer, M("50"));
+         }},
         {"FepPersonsWithBlankPositionsCountAsPositions", 2025, 4,
          [](TZusMemorySource& s) {
              TPayrollItem a = Item(1, 1, 2025, 4, QDate(2025, 4, 30), "5000");
