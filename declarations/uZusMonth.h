@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class IZusDataSource;
 
@@ -182,6 +183,12 @@ TPayrollZusMonth NewPayrollZusMonth(const TContractPersons& persons, const TPayr
 // the file does not depend on the workstation).
 int CompareZusNames(const QString& a, const QString& b);
 
+struct TPayerRegistration;
+using TPayerRegistrations = QList<TPayerRegistration>;
+struct TZusFiling;
+using TZusFilings = QList<TZusFiling>;
+using TZusStatementsFunc = std::function<TPersonStatements(qint32 personId)>;
+
 class TPayerDeclarations {
 public:
     // The payer's month, read through the source. Nothing is caught: errors
@@ -189,4 +196,12 @@ public:
     static TPayerZusMonth ZusMonth(IZusDataSource& source, qint32 companyId, int year, int month);
     // The payer's accident rate of the month (percent); 0 when unknown.
     static Currency PayerAccidentRate(IZusDataSource& source, qint32 companyId, int year, int month);
+    // Every registration event of the company, sorted by person, day and
+    // kind (uZusRegistrations.h). ECivilContractError without contract rates.
+    static TPayerRegistrations Registrations(IZusDataSource& source, qint32 companyId, const QDate& asOf);
+    // The events of the employees' employment periods.
+    static TPayerRegistrations EmploymentRegistrations(const TEmploymentContracts& contracts,
+                                                       const TContractPersons& persons,
+                                                       const TZusStatementsFunc& statements,
+                                                       const TZusFilings& filings, const QDate& asOf);
 };

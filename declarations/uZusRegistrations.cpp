@@ -159,7 +159,7 @@ QList<TEmploymentPeriod> PeriodsOf(const TEmploymentContracts& contracts)
 
 }  // namespace
 
-TPayerRegistrations TPayerRegistrationList::EmploymentRegistrations(const TEmploymentContracts& contracts,
+TPayerRegistrations TPayerDeclarations::EmploymentRegistrations(const TEmploymentContracts& contracts,
                                                                     const TContractPersons& persons,
                                                                     const TZusStatementsFunc& statements,
                                                                     const TZusFilings& filings, const QDate& asOf)
@@ -266,7 +266,7 @@ TPayerRegistrations TPayerRegistrationList::EmploymentRegistrations(const TEmplo
     return list;
 }
 
-TPayerRegistrations TPayerRegistrationList::Registrations(IZusDataSource& source, qint32 companyId, const QDate& asOf)
+TPayerRegistrations TPayerDeclarations::Registrations(IZusDataSource& source, qint32 companyId, const QDate& asOf)
 {
     if (!source.HasContractRates())
         throw ECivilContractError(QStringLiteral("Brak stawek (moduł Wskaźniki) - nie można ustalić zgłoszeń do ZUS."));

@@ -60,7 +60,6 @@ struct TPayerRegistration {
     bool DataChange = false;
     QDate InsuredFrom;
 };
-using TPayerRegistrations = QList<TPayerRegistration>;
 
 struct TPayerRegistrationHelper {
     static bool IsFiled(const TPayerRegistration& r) { return !r.FiledOn.isNull(); }
@@ -84,22 +83,8 @@ struct TEmploymentPeriod {
     TEmploymentContracts Contracts;
 };
 
-using TZusStatementsFunc = std::function<TPersonStatements(qint32 personId)>;
-
 // The events of the civil contracts (cancelled contracts and contracts of
 // persons outside the list give none).
 TContractRegistrations ContractRegistrations(const TCivilContracts& contracts, const TContractPersons& persons,
                                              const TZusStatementsFunc& statements, const TContractRates& rates,
                                              const QDate& asOf);
-
-class TPayerRegistrationList {
-public:
-    // Every event of the company, sorted by person, day and kind.
-    // ECivilContractError without contract rates.
-    static TPayerRegistrations Registrations(IZusDataSource& source, qint32 companyId, const QDate& asOf);
-    // The events of the employees' employment periods.
-    static TPayerRegistrations EmploymentRegistrations(const TEmploymentContracts& contracts,
-                                                       const TContractPersons& persons,
-                                                       const TZusStatementsFunc& statements,
-                                                       const TZusFilings& filings, const QDate& asOf);
-};

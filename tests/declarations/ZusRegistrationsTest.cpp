@@ -81,10 +81,10 @@ TEST(ZusRegistrations, MandateEventsAndTheirDueDates)
     cancelled.ZusRegisteredOn = QDate(2025, 4, 2);
     s.Civil = {running, cancelled, Mandate(3, 1, QDate(2025, 3, 3), QDate(), TContractKind::ckSpecificWork)};
     // On the 20th the contract is still running: no deregistration yet.
-    EXPECT_EQ(Events(TPayerRegistrationList::Registrations(s, 1, QDate(2025, 3, 20))),
+    EXPECT_EQ(Events(TPayerDeclarations::Registrations(s, 1, QDate(2025, 3, 20))),
               (QStringList{QStringLiteral("3 ZUS ZUA 2025-03-01 2025-03-08 041100"),
                            QStringLiteral("1 ZUS RUD 2025-03-03 2025-03-10 ")}));
-    EXPECT_EQ(Events(TPayerRegistrationList::Registrations(s, 1, QDate(2025, 3, 21))),
+    EXPECT_EQ(Events(TPayerDeclarations::Registrations(s, 1, QDate(2025, 3, 21))),
               (QStringList{QStringLiteral("3 ZUS ZUA 2025-03-01 2025-03-08 041100"),
                            QStringLiteral("3 ZUS ZWUA 2025-03-21 2025-03-27 041100"),
                            QStringLiteral("1 ZUS RUD 2025-03-03 2025-03-10 ")}));
@@ -96,7 +96,7 @@ TEST(ZusRegistrations, WorkForOwnEmployerIsPartOfTheEmployment)
     s.Employment = {Employment(1, 1, QDate(2025, 1, 1), QDate(2025, 3, 31))};
     s.Civil = {Mandate(1, 1, QDate(2025, 3, 3), QDate(2025, 4, 30)),
                Mandate(2, 1, QDate(2025, 3, 3), QDate(), TContractKind::ckSpecificWork)};
-    const QStringList events = Events(TPayerRegistrationList::Registrations(s, 1, QDate(2025, 6, 1)));
+    const QStringList events = Events(TPayerDeclarations::Registrations(s, 1, QDate(2025, 6, 1)));
     EXPECT_EQ(events, (QStringList{QStringLiteral("1 ZUS ZUA 2025-01-01 2025-01-08 011000"),
                                    QStringLiteral("1 ZUS ZWUA 2025-04-01 2025-04-07 011000"),
                                    QStringLiteral("1 ZUS ZWUA 2025-05-01 2025-05-07 041100")}));
@@ -106,11 +106,11 @@ TEST(ZusRegistrations, ConsecutiveContractsAreOnePeriod)
 {
     TZusMemorySource s = Source();
     s.Employment = {Employment(1, 2, QDate(2025, 1, 1), QDate(2025, 3, 31)), Employment(2, 2, QDate(2025, 4, 1), QDate())};
-    TPayerRegistrations list = TPayerRegistrationList::Registrations(s, 1, QDate(2025, 6, 1));
+    TPayerRegistrations list = TPayerDeclarations::Registrations(s, 1, QDate(2025, 6, 1));
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first().ContractNumber, QStringLiteral("UP/1, UP/2"));
     s.Employment[1].StartDate = QDate(2025, 4, 2);
-    EXPECT_EQ(Events(TPayerRegistrationList::Registrations(s, 1, QDate(2025, 6, 1))),
+    EXPECT_EQ(Events(TPayerDeclarations::Registrations(s, 1, QDate(2025, 6, 1))),
               (QStringList{QStringLiteral("2 ZUS ZUA 2025-01-01 2025-01-08 011000"),
                            QStringLiteral("2 ZUS ZWUA 2025-04-01 2025-04-07 011000"),
                            QStringLiteral("2 ZUS ZUA 2025-04-02 2025-04-09 011000")}));
@@ -128,7 +128,7 @@ TEST(ZusRegistrations, TitleChangeDeregistersBeforeRegisteringAndFilingsMatchByC
     s.StatementsOf[2] = {before, after};
     TZusFiling filed{2, TZusRegistrationKind::crkZua, QDate(2025, 1, 1), QStringLiteral("011000"), QDate(2025, 1, 3), {}};
     s.FilingList = {filed};
-    const TPayerRegistrations list = TPayerRegistrationList::Registrations(s, 1, QDate(2025, 7, 1));
+    const TPayerRegistrations list = TPayerDeclarations::Registrations(s, 1, QDate(2025, 7, 1));
     EXPECT_EQ(Events(list), (QStringList{QStringLiteral("2 ZUS ZUA 2025-01-01 2025-01-08 011000"),
                                          QStringLiteral("2 ZUS ZWUA 2025-06-01 2025-06-08 011000"),
                                          QStringLiteral("2 ZUS ZUA 2025-06-01 2025-06-08 011002")}));
@@ -145,7 +145,7 @@ TEST(ZusRegistrations, NewOccupationInALaterContractIsADataChange)
     TEmploymentContract second = Employment(2, 2, QDate(2025, 4, 1), QDate());
     second.OccupationCode = QStringLiteral("241103");
     s.Employment = {Employment(1, 2, QDate(2025, 1, 1), QDate(2025, 3, 31)), second};
-    const TPayerRegistrations list = TPayerRegistrationList::Registrations(s, 1, QDate(2025, 6, 1));
+    const TPayerRegistrations list = TPayerDeclarations::Registrations(s, 1, QDate(2025, 6, 1));
     ASSERT_EQ(list.size(), 2);
     EXPECT_TRUE(list[1].DataChange);
     EXPECT_EQ(list[1].OccupationCode, QStringLiteral("241103"));
@@ -158,7 +158,7 @@ TEST(ZusRegistrations, WithoutRatesNothingIsRead)
 {
     TZusMemorySource s = Source();
     s.ContractRates.reset();
-    EXPECT_THROW(TPayerRegistrationList::Registrations(s, 1, QDate(2025, 6, 1)), ECivilContractError);
+    EXPECT_THROW(TPayerDeclarations::Registrations(s, 1, QDate(2025, 6, 1)), ECivilContractError);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(ZusStorageSource, EmployeeRegistrationsCarryTheStoredFiling)
                                "kod_tytulu, data_zlozenia) VALUES (:f, :p, 1, '2025-01-01', '011000', '2025-01-03')"),
                 {{QStringLiteral("f"), CompanyId}, {QStringLiteral("p"), PersonId}});
     TZusStorageSource source(Payroll.get(), nullptr);
-    const TPayerRegistrations list = TPayerRegistrationList::EmploymentRegistrations(
+    const TPayerRegistrations list = TPayerDeclarations::EmploymentRegistrations(
         source.EmploymentContracts(CompanyId), source.Persons(CompanyId),
         [&](qint32 id) { return source.Statements(id); }, source.Filings(CompanyId), QDate(2025, 6, 1));
     ASSERT_EQ(list.size(), 1);
