@@ -7,6 +7,9 @@
 #include "declarations/uKeduMonth.h"
 #include "declarations/uZusRegistrations.h"
 #include "declarations/uZusStorageSource.h"
+#include "domain/indicators/uIndicatorCatalogValues.h"
+#include "domain/indicators/uIndicatorRepository.h"
+#include "domain/indicators/uIndicatorService.h"
 
 #include "ZusFixture.h"
 
@@ -124,6 +127,39 @@ TEST_F(ZusStorageSource, EmployeeRegistrationsCarryTheStoredFiling)
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first().FiledOn, QDate(2025, 1, 3));
     EXPECT_EQ(list.first().ContractNumber, QStringLiteral("UP/1/2025"));
+}
+
+TEST_F(ZusStorageSource, ChildcareHealthBaseIsTheDatedIndicator)
+{
+    TDbMigrator migrator;
+    RegisterIndicatorSchemaSteps(migrator);
+    QString error;
+    ASSERT_TRUE(migrator.Migrate(Db.get(), error)) << error.toStdString();
+    TIndicatorRepository repo(Db.get());
+    TIndicatorService service(&repo);
+    service.UpdateFromCatalog();
+    TZusStorageSource source(Payroll.get(), [&] { return &service; });
+    EXPECT_EQ(source.ChildcareHealthBase(QDate(2025, 4, 1)), ZusTest::M("620.00"));
+    TIndicatorValue changed;
+    changed.Code = QStringLiteral("ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY");
+    changed.ValidFrom = QDate(2026, 1, 1);
+    changed.Value = ZusTest::M("700.00");
+    changed.Source = TIndicatorSource::isManual;
+    changed.LegalAct = QStringLiteral("zmiana przepisów");
+    service.SaveManualValue(changed);
+    EXPECT_EQ(source.ChildcareHealthBase(QDate(2025, 12, 31)), ZusTest::M("620.00"));
+    EXPECT_EQ(source.ChildcareHealthBase(QDate(2026, 1, 1)), ZusTest::M("700.00"));
+    EXPECT_THROW(TZusStorageSource(Payroll.get(), nullptr).ChildcareHealthBase(QDate(2025, 4, 1)), EPayrollError);
+}
+
+TEST_F(ZusStorageSource, BenefitsPayerFollowsThePayerSetting)
+{
+    TZusStorageSource source(Payroll.get(), nullptr);
+    EXPECT_FALSE(source.PayerPaysBenefits(CompanyId, 2025));  // one employee
+    TContractPayerSettings settings = Payroll->Persons().GetPayerSettings(CompanyId);
+    settings.BenefitsPayer = TBenefitsPayer::bpPayer;
+    Payroll->Persons().SavePayerSettings(settings, QStringLiteral("kadry"));
+    EXPECT_TRUE(source.PayerPaysBenefits(CompanyId, 2025));
 }
 
 }  // namespace
