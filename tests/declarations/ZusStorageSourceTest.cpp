@@ -89,6 +89,9 @@ TEST_F(ZusStorageSource, ItemsAbsencesAndFilingsComeFromThePayrollTables)
     ASSERT_EQ(april.size(), 1);
     EXPECT_EQ(april.first().Kind, akParentalLeave);
     EXPECT_TRUE(source.Absences(CompanyId, PersonId, QDate(2025, 5, 1), QDate()).isEmpty());
+    // The range's ends belong to it: an absence ending on its first day overlaps.
+    EXPECT_EQ(source.Absences(CompanyId, PersonId, QDate(2025, 4, 10), QDate(2025, 4, 30)).size(), 1);
+    EXPECT_EQ(source.Absences(CompanyId, PersonId, QDate(2025, 3, 1), QDate(2025, 4, 1)).size(), 1);
 
     const TZusFilings filings = source.Filings(CompanyId);
     ASSERT_EQ(filings.size(), 1);
