@@ -3,4 +3,5 @@
 list(APPEND PPK_SOURCES
   uPpkService.cpp uPpkService.h
   uPpkFileActions.cpp uPpkFileActions.h
+  uPpkStore.h
 )

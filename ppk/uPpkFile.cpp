@@ -35,7 +35,7 @@ QString InstitutionPart(const QString& institution)
 {
     QString part;
     for (QChar c : TrimBlanks(institution)) {
-        if (c.isLetterOrNumber())
+        if (c.isLetter() || c.isDigit())
             part += c;
         else if (!part.isEmpty() && !part.endsWith(QLatin1Char('_')))
             part += QLatin1Char('_');
