@@ -201,10 +201,13 @@ TPpkDeclarationFiles TPpkFileBuilder::Declarations(int year, int month, const TP
             continue;
         }
         const TContractPerson& person = persons[pi];
-        TPpkMembers entries = TPpkMemberArrayHelper::OfPerson(members, personId);
-        std::stable_sort(entries.begin(), entries.end(), [](const TPpkMember& a, const TPpkMember& b) {
-            return a.DateFrom != b.DateFrom ? a.DateFrom < b.DateFrom : a.Id < b.Id;
-        });
+        const TPpkMembers entries = [&] {
+            TPpkMembers list = TPpkMemberArrayHelper::OfPerson(members, personId);
+            std::stable_sort(list.begin(), list.end(), [](const TPpkMember& a, const TPpkMember& b) {
+                return a.DateFrom != b.DateFrom ? a.DateFrom < b.DateFrom : a.Id < b.Id;
+            });
+            return list;
+        }();
 
         TPpkDeclarations found;
         bool duplicate = false;
