@@ -268,8 +268,12 @@ TEST(PpkCsv, RegistrationAndItsDeclarationsFile)
     EXPECT_EQ(decl[1], QStringLiteral("\"1\";\"90010100029\";\"\";\"\";\"1\";\"Żółć\";\"Anna\";\"2025-03-05\";"
                                       "\"UCZ_ZMIANA_SKŁADKI_POD\";\"1,50\""));
     EXPECT_TRUE(decl[2].startsWith(QStringLiteral("\"2\";")));
-    // No declarations: no text at all, not even the header.
+    // No declarations: no text at all, not even the header, and no
+    // accompanying file.
     EXPECT_TRUE(PpkDeclarationsCsv({TPpkDeclarant{f.Registrants[0].Identity, {}}}).isEmpty());
+    for (TPpkRegistrant& r : f.Registrants)
+        r.Declarations.clear();
+    EXPECT_TRUE(TPpkRegistrationFileHelper::DeclarationsContent(f).isEmpty());
 }
 
 TEST(PpkGolden, ContributionFiles)
