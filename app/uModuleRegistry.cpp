@@ -1,5 +1,6 @@
 #include "app/uModuleRegistry.h"
 
+#include "app/uContractsWindows.h"
 #include "app/uPelvoSession.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
@@ -227,7 +228,7 @@ void RegisterIndicatorsModule(TModuleRegistry& registry)
                 if (!s.Indicators)
                     s.Indicators = std::make_shared<TIndicatorService>(s.IndicatorRepository.get());
             },
-        .WindowCommands = {},
+        .WindowCommands = IndicatorsWindowCommands(),
     });
 }
 
@@ -250,7 +251,7 @@ void RegisterContractsModule(TModuleRegistry& registry)
                 }
                 s.Contracts = &s.Payroll->Persons();
             },
-        .WindowCommands = {},
+        .WindowCommands = ContractsWindowCommands(),
     });
 }
 
@@ -320,4 +321,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterDeclarationsModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
+    RegisterDbAdminModule(registry);
 }
