@@ -1,6 +1,7 @@
 #include "app/uModuleRegistry.h"
 
 #include "app/uPelvoSession.h"
+#include "app/uPitRegistration.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
@@ -302,4 +303,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterPayrollModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
+    RegisterPitModule(registry);
 }

@@ -93,7 +93,7 @@ TEST_F(RegistryDatabaseTest, ProgramSchemaModulesRunInTheFixedModuleOrder)
     const QStringList expected{QStringLiteral("Log"),   QStringLiteral("Uzytkownicy"),       QStringLiteral("Firmy"),
                                QStringLiteral("UzytkownicySesje"), QStringLiteral("ParametryProgramu"),
                                QStringLiteral("Wskazniki"), QStringLiteral("Umowy"), QStringLiteral("Place"),
-                               QStringLiteral("Wiadomosci")};
+                               QStringLiteral("Wiadomosci"), QStringLiteral("Schematy")};
     QStringList upperCased;
     for (const QString& module : expected)
         upperCased << module.toUpper();
@@ -109,7 +109,6 @@ TEST_F(RegistryDatabaseTest, LaterModulesRunInTheTableOrderAndPayrollStepsInterl
     TModuleRegistry registry;
     // Registered out of the table's order on purpose; the payroll's steps
     // come from two places, the bonus storage's first.
-    registry.Register(StandInModule(QStringLiteral("schemas"), {StandInSteps(QStringLiteral("Schematy"), {1})}));
     registry.Register(StandInModule(
         QStringLiteral("payroll"), {StandInSteps(QStringLiteral("Place"), {13, 14, 19}),
                                     StandInSteps(QStringLiteral("Place"), Range(1, 11) + Range(15, 18) + QList{20})}));
