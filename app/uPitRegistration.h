@@ -7,9 +7,14 @@
 #include <QStringList>
 
 class TModuleRegistry;
+struct TPelvoSession;
 
 void RegisterPitModule(TModuleRegistry& registry);
 // The display texts of the built-in dictionary, in its order (the main
 // window's default dictionary); on a failure the texts gathered so far stay
 // and the error passes on.
 void FillTaxOfficeTexts(QStringList& texts);
+// The company dialog offers the dictionary for the payer's tax office, read
+// from and stored in the payer settings of the session's contracts. The
+// session lives as long as the program.
+void BindCompanyTaxOffice(TPelvoSession& session);

@@ -5,6 +5,7 @@
 #include "app/uPelvoApplication.h"
 #include "app/uPelvoMainForm.h"
 #include "app/uPelvoSession.h"
+#include "app/uPitRegistration.h"
 #include "app/uProgramTermination.h"
 #include "app/uStartupReport.h"
 #include "app/uStartupWindows.h"
@@ -39,6 +40,7 @@ int RunProgram()
     QApplication::setApplicationVersion(QStringLiteral(PELVO_VERSION));
     BindStartupDialogs();
     BindCompanySelection();
+    BindCompanyTaxOffice(Session());
     BindStartupReport();
     InstallExceptionHandler();
     // The run ends when the main window closes or the program is told to end,
