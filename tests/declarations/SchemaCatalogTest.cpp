@@ -5,6 +5,7 @@
 
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "declarations/uPitForms.h"
 #include "tests/common/ExpectError.h"
 
 #include <QDir>
@@ -188,4 +189,17 @@ TEST(SchemaCatalog, SchemaStepRefusesAnUnconnectedDatabase)
     EXPECT_EQ(TXmlSchemaSourceHelper::Code(TXmlSchemaSource::xssServer), 2);
     EXPECT_EQ(TXmlSchemaSourceHelper::FromCode(1), TXmlSchemaSource::xssProgram);
     EXPECT_THROW(TXmlSchemaSourceHelper::FromCode(3), EXmlSchemaError);
+}
+
+TEST(SchemaCatalog, FormsWriteTheNamespacesOfTheEmbeddedSchemas)
+{
+    const struct {
+        const char* resource;
+        const char16_t* written;
+    } cases[] = {{"XSD_70", Pit11Namespace}, {"XSD_71", Pit4RNamespace}, {"XSD_73", EtdV13Namespace},
+                 {"XSD_07", EtdV12Namespace}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SchemaTargetNamespace(LoadSchemaResource(QString::fromLatin1(c.resource))),
+                  QString::fromUtf16(c.written))
+            << c.resource;
 }

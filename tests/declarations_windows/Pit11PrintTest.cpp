@@ -128,6 +128,7 @@ TEST(Pit11Print, AdvancesRoundAsTheFiledXml)
         EXPECT_EQ(doc.Sections[1].Rows[0].Cells[5], Q(c.shown)) << c.advance;
         const QString xml = TCivilContractDeclarations::Pit11Xml(Payer(), pit, false);
         EXPECT_EQ(XmlAdvances(xml).value(33), Q(c.shown).remove(QLatin1Char(' '))) << c.advance;
+        EXPECT_EQ(XmllintErrors(xml, Pit11Schema()), QString()) << c.advance;
     }
     // Every taxpayer of the fixture year: each advance cell equals its position.
     const TPitFixture fixture = MakePitFixture();
@@ -138,7 +139,9 @@ TEST(Pit11Print, AdvancesRoundAsTheFiledXml)
         if (p.Person.Id == fixture.RefusedPersonId)
             continue;
         const TContractPit11 merged = TPayerPit11Helper::Merged(p);
-        const QMap<int, QString> filed = XmlAdvances(TCivilContractDeclarations::Pit11Xml(Payer(), merged, false));
+        const QString xml = TCivilContractDeclarations::Pit11Xml(Payer(), merged, false);
+        EXPECT_EQ(XmllintErrors(xml, Pit11Schema()), QString()) << p.Person.LastName.toStdString();
+        const QMap<int, QString> filed = XmlAdvances(xml);
         const TPrintSection income = TContractPit11Print::Document(Payer(), merged, false).Sections[1];
         for (const TPrintRow& row : income.Rows) {
             if (row.Cells[5].isEmpty())
@@ -200,7 +203,9 @@ TEST(Pit11Print, CostsCodeCaptionShownEvenWithoutCosts)
     const TPrintDocument doc = TContractPit11Print::Document(Payer(), pit, false);
     EXPECT_EQ(Pair(doc.Sections[1], Q("Koszty uzyskania przychodów (poz. 28)")),
               Q("2 - z więcej niż jednego stosunku pracy"));
-    EXPECT_FALSE(TCivilContractDeclarations::Pit11Xml(Payer(), pit, false).contains(QStringLiteral("<P_28>")));
+    const QString xml = TCivilContractDeclarations::Pit11Xml(Payer(), pit, false);
+    EXPECT_FALSE(xml.contains(QStringLiteral("<P_28>")));
+    EXPECT_EQ(XmllintErrors(xml, Pit11Schema()), QString());
     EXPECT_EQ(Pit11CostsCaption(4),
               Q("4 - z więcej niż jednego stosunku pracy, podwyższone (zamieszkanie poza miejscowością zakładu pracy)"));
     EXPECT_EQ(Pit11CostsCaption(0), QString());
