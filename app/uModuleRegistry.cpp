@@ -6,6 +6,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uProgramParameters.h"
+#include "declarations/uPayerSends.h"
 #include "core/windows/uProgramSettingsForm.h"
 #include "domain/indicators/uContractRates.h"
 #include "domain/indicators/uIndicatorRepository.h"
@@ -269,6 +270,22 @@ void RegisterPayrollModule(TModuleRegistry& registry)
     });
 }
 
+// Payer declarations: the history of the sends to the e-Declarations gateway.
+void RegisterDeclarationsModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("declarations"),
+        .SchemaSteps = {{PayerSendsModule, RegisterPayerSendSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services =
+            [](TPelvoSession& s) {
+                if (!s.PayerSends)
+                    s.PayerSends = std::make_shared<TPayerSendRepository>(s.Database.get());
+            },
+        .WindowCommands = {},
+    });
+}
+
 // Bank transfers: so far only the right on them.
 void RegisterTransfersModule(TModuleRegistry& registry)
 {
@@ -301,6 +318,7 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterIndicatorsModule(registry);
     RegisterContractsModule(registry);
     RegisterPayrollModule(registry);
+    RegisterDeclarationsModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
     RegisterPitModule(registry);
