@@ -321,5 +321,6 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterDeclarationsModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
+    RegisterDbAdminModule(registry);
     RegisterPitModule(registry);
 }

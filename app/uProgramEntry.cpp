@@ -39,6 +39,7 @@ int RunProgram()
     QApplication::setOrganizationName(QStringLiteral("Qir Software"));
     QApplication::setApplicationVersion(QStringLiteral(PELVO_VERSION));
     BindStartupDialogs();
+    BindDbAdminTools();
     BindCompanySelection();
     BindCompanyTaxOffice(Session());
     BindStartupReport();
