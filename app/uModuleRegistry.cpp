@@ -2,6 +2,7 @@
 
 #include "app/uContractsWindows.h"
 #include "app/uPelvoSession.h"
+#include "app/uPitRegistration.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
@@ -322,4 +323,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
     RegisterDbAdminModule(registry);
+    RegisterPitModule(registry);
 }
