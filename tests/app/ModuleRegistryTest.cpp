@@ -93,7 +93,7 @@ TEST_F(RegistryDatabaseTest, ProgramSchemaModulesRunInTheFixedModuleOrder)
     const QStringList expected{QStringLiteral("Log"),   QStringLiteral("Uzytkownicy"),       QStringLiteral("Firmy"),
                                QStringLiteral("UzytkownicySesje"), QStringLiteral("ParametryProgramu"),
                                QStringLiteral("Wskazniki"), QStringLiteral("Umowy"), QStringLiteral("Place"),
-                               QStringLiteral("Wiadomosci")};
+                               QStringLiteral("BialaLista"), QStringLiteral("Wiadomosci")};
     QStringList upperCased;
     for (const QString& module : expected)
         upperCased << module.toUpper();
