@@ -117,7 +117,6 @@ TEST_F(RegistryDatabaseTest, LaterModulesRunInTheTableOrderAndPayrollStepsInterl
     registry.Register(StandInModule(QStringLiteral("contracts"), {StandInSteps(QStringLiteral("Umowy"), Range(1, 7))}));
     RegisterModules(registry);
     registry.Register(StandInModule(QStringLiteral("declarations"), {StandInSteps(QStringLiteral("Platnik"), {1})}));
-    registry.Register(StandInModule(QStringLiteral("whitelist"), {StandInSteps(QStringLiteral("BialaLista"), {1, 2})}));
     registry.Register(StandInModule(QStringLiteral("bank files"), {StandInSteps(QStringLiteral("Przelewy"), {1})}));
     TDbMigrator migrator;
     registry.RegisterSchemaSteps(migrator);
