@@ -111,7 +111,7 @@ TfrmAppMessages::TfrmAppMessages(QWidget* owner, const TAppMessageSettings& sett
     FHost->setMinimumSize(560, 420);
     auto* hostLayout = new QVBoxLayout(FHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    AddItem(row, FHost, QString(), TAppAlignHorz::ahClient);
+    AddItem(row, FHost, QString(), TAppAlignHorz::ahClient)->SetAlignVert(TAppAlignVert::avClient);
 
     FDownloadButton = AddFooterButton(QStringLiteral("Pobierz teraz"), TAppIcon::aiDownload, [this] { StartDownload(); });
     FUnreadButton =

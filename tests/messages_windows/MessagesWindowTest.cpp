@@ -208,3 +208,24 @@ TEST(MessagesWindowOpenTest, WithoutADatabaseTheWindowIsNotMade)
 }
 
 }  // namespace
+
+namespace {
+
+// For a look at the window on a display (xvfb-run, a screenshot of the
+// root window): PELVO_LOOK=1 keeps it open for a few seconds.
+TEST_F(MessagesWindowTest, StaysOpenForALook)
+{
+    if (qEnvironmentVariable("PELVO_LOOK") != QLatin1String("1"))
+        GTEST_SKIP() << "PELVO_LOOK=1";
+    Store.Apply({SampleMessage(4, QStringLiteral("Nowe stawki składek od 1 kwietnia"), 20, true,
+                               QStringLiteral("# Co się zmienia\n\nOd **1 kwietnia** obowiązują nowe stawki. "
+                                              "Szczegóły na [stronie ZUS](https://www.zus.pl).\n\n"
+                                              "| Składka | Stawka |\n|---|---:|\n| emerytalna | 19,52% |\n| rentowa | 8,00% |"))},
+                20);
+    auto form = Open(4);
+    form->move(0, 0);
+    form->show();
+    WaitUntil([] { return false; }, 4000);
+}
+
+}  // namespace
