@@ -138,6 +138,11 @@ void TWhiteListStoreBuilder::AddMask(const QString& mask)
     if (!IsValidWhiteListMask(mask))
         throw EWhiteListError(
             QStringLiteral("Nieprawidłowa maska rachunku wirtualnego w pliku płaskim: \"%1\".").arg(mask.left(40)));
+    // Masks are held in memory until the file is written; a real list has
+    // tens of thousands of them.
+    if (FMasks.size() >= size_t(MaxMasks) && !FMasks.contains(mask))
+        throw EWhiteListError(
+            QStringLiteral("Plik płaski zawiera zbyt wiele masek rachunków wirtualnych (ponad %1).").arg(MaxMasks));
     FMasks.insert(mask);
 }
 

@@ -36,6 +36,8 @@ private:
 
 class TWhiteListStoreBuilder {
 public:
+    static constexpr qint32 MaxMasks = 1000000;
+
     TWhiteListStoreBuilder() = default;
 
     // Raises EWhiteListError for a null day or fewer than one hash pass.

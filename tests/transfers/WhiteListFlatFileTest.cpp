@@ -24,6 +24,16 @@ std::unique_ptr<TParsed> ParseBytes(const QByteArray& json, const TWhiteListRead
     return parsed;
 }
 
+QString ErrorOfMask(TWhiteListStoreBuilder& b, const QString& mask)
+{
+    try {
+        b.AddMask(mask);
+    } catch (const EWhiteListError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<bez błędu>");
+}
+
 QString ParseError(const QByteArray& json)
 {
     try {
@@ -134,6 +144,14 @@ TEST(WhiteListFlatFileParserTest, LimitsWhatOutsideDataMayCost)
 
     c.Extra = ",\"x\":" + QByteArray(100000, '[');
     EXPECT_TRUE(ParseError(c.Json()).endsWith(QStringLiteral("zbyt głęboko zagnieżdżone dane.")));
+
+    // Masks stay in memory until the store is written: their number is capped.
+    TWhiteListStoreBuilder b;
+    for (int i = 0; i < TWhiteListStoreBuilder::MaxMasks; ++i)
+        b.AddMask(QStringLiteral("6110901014%1").arg(i, 16, 10, QLatin1Char('0')));
+    b.AddMask(QStringLiteral("6110901014%1").arg(7, 16, 10, QLatin1Char('0')));  // a known one is no new one
+    EXPECT_EQ(ErrorOfMask(b, QStringLiteral("61109010149999999999999999")),
+              QStringLiteral("Plik płaski zawiera zbyt wiele masek rachunków wirtualnych (ponad 1000000)."));
 }
 
 TEST(WhiteListFlatFileParserTest, ProgressSeesEveryBlockAndCanStop)
