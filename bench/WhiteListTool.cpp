@@ -5,16 +5,25 @@
 //   pelvo_whitelist_tool 7z <archive>                                       every entry to stdout
 //   pelvo_whitelist_tool makelist <keys> <folder>                           YYYYMMDD.json and its .sha512sum
 //   pelvo_whitelist_tool convert <archive> <store>                          the store file; prints counts and peak memory
+//   pelvo_whitelist_tool check <folder>                                      median time of one account check with its log row
 #include "formats/uLzmaDecoder.h"
 #include "formats/uSevenZipReader.h"
+#include "core/uDataModule.h"
+#include "core/uDbMigrator.h"
 #include "transfers/uWhiteListFlatFile.h"
+#include "transfers/uWhiteListRepository.h"
+#include "transfers/uWhiteListService.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -87,6 +96,53 @@ int MakeList(qint64 count, const QString& folder)
     return 0;
 }
 
+// A store of a million keys with 5000 hash passes in `folder`, then 200
+// checks of an account found through its bank's mask, each with its row in
+// the check log of a SQLite database in the same folder.
+int CheckTimes(const QString& folder)
+{
+    const QDate day(2024, 1, 15);
+    QDir().mkpath(folder);
+    QFile::remove(QDir(folder).filePath(QStringLiteral("b.db")));
+    RegisterWhiteListSchemaSteps(TDbMigrator::Global());
+    TdmDatabase db;
+    if (!db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + QDir(folder).filePath(QStringLiteral("b.db"))))
+        return 2;
+    TWhiteListRepository repository(&db);
+    repository.CreateSchema();
+    TWhiteListService service(&repository, nullptr, folder);
+    service.Clock = [day] { return QDateTime(day, QTime(12, 0)); };
+    const QString nip = QStringLiteral("5260250274");
+    QString account;
+    for (int cc = 0; cc < 100 && account.isEmpty(); ++cc) {
+        const QString a = QStringLiteral("%1").arg(cc, 2, 10, QLatin1Char('0')) + QStringLiteral("109010145555000000001234");
+        if (IsValidNrb(a))
+            account = a;
+    }
+    const QString mask = QStringLiteral("XX10901014YYYYXXXXXXXXXXXX");
+    TWhiteListStoreBuilder builder;
+    builder.SetHeader(day, 5000);
+    for (int i = 0; i < 1000000; ++i)
+        builder.AddHash(wssActive, QString::fromLatin1(
+                                       QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha512).toHex()));
+    builder.AddHash(wssActive, WhiteListKeyText(day, nip, ApplyWhiteListMask(account, mask), 5000));
+    builder.AddMask(mask);
+    builder.SaveToFile(service.StoreFileName(day));
+    std::vector<double> ms;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const TWhiteListCheck check = service.Check(nip, account, day, QStringLiteral("Przelew"));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        if (check.Mask.isEmpty())
+            return 3;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("sprawdzenie rachunku z zapisem: mediana %.2f ms, najkrócej %.2f ms, najdłużej %.2f ms\n", ms[ms.size() / 2],
+                ms.front(), ms.back());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -114,6 +170,8 @@ int main(int argc, char** argv)
         }
         if (args.size() == 4 && args[1] == QLatin1String("makelist"))
             return MakeList(args[2].toLongLong(), args[3]);
+        if (args.size() == 3 && args[1] == QLatin1String("check"))
+            return CheckTimes(args[2]);
         if (args.size() == 4 && args[1] == QLatin1String("convert")) {
             const TWhiteListFileInfo info = TWhiteListFlatFile::ProcessArchiveFile(args[2], args[3], QDate(), {});
             std::printf("%s\nszczyt pamięci: %lld KiB\n", qPrintable(info.Description()), PeakKiB());
@@ -124,6 +182,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::fprintf(stderr, "Użycie: lzma2 <bajt słownika> <plik> | 7z <archiwum> | makelist <liczba> <katalog> | "
-                         "convert <archiwum> <plik danych>\n");
+                         "convert <archiwum> <plik danych> | check <katalog>\n");
     return 2;
 }
