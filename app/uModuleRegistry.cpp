@@ -5,6 +5,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uProgramParameters.h"
+#include "declarations/uPayerSends.h"
 #include "core/windows/uProgramSettingsForm.h"
 #include "domain/indicators/uContractRates.h"
 #include "domain/indicators/uIndicatorRepository.h"
@@ -269,6 +270,22 @@ void RegisterPayrollModule(TModuleRegistry& registry)
     });
 }
 
+// Payer declarations: the history of the sends to the e-Declarations gateway.
+void RegisterDeclarationsModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("declarations"),
+        .SchemaSteps = {{PayerSendsModule, RegisterPayerSendSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services =
+            [](TPelvoSession& s) {
+                if (!s.PayerSends)
+                    s.PayerSends = std::make_shared<TPayerSendRepository>(s.Database.get());
+            },
+        .WindowCommands = {},
+    });
+}
+
 // Bank transfers: the right on them; the tables of the white-list checker
 // (which nothing constructs) are made all the same.
 void RegisterTransfersModule(TModuleRegistry& registry)
@@ -302,6 +319,7 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterIndicatorsModule(registry);
     RegisterContractsModule(registry);
     RegisterPayrollModule(registry);
+    RegisterDeclarationsModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
 }

@@ -158,6 +158,7 @@ void RegisterUsersModule(TModuleRegistry& registry);
 void RegisterIndicatorsModule(TModuleRegistry& registry);
 void RegisterContractsModule(TModuleRegistry& registry);
 void RegisterPayrollModule(TModuleRegistry& registry);
+void RegisterDeclarationsModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
 void RegisterMessagesModule(TModuleRegistry& registry);
 // All of them, in that order.
