@@ -322,4 +322,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterDeclarationsModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
+    RegisterDbAdminModule(registry);
 }
