@@ -1,5 +1,6 @@
 #include "app/uModuleRegistry.h"
 
+#include "app/uContractsWindows.h"
 #include "app/uPelvoSession.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
@@ -228,7 +229,7 @@ void RegisterIndicatorsModule(TModuleRegistry& registry)
                 if (!s.Indicators)
                     s.Indicators = std::make_shared<TIndicatorService>(s.IndicatorRepository.get());
             },
-        .WindowCommands = {},
+        .WindowCommands = IndicatorsWindowCommands(),
     });
 }
 
@@ -251,7 +252,7 @@ void RegisterContractsModule(TModuleRegistry& registry)
                 }
                 s.Contracts = &s.Payroll->Persons();
             },
-        .WindowCommands = {},
+        .WindowCommands = ContractsWindowCommands(),
     });
 }
 
