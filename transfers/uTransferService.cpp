@@ -215,7 +215,7 @@ TTransfer TTransferService::CreateFromPayment(qint32 companyId, const TTransferP
         t.Kind = tkTax;
         t.RecipientAccount = TransferTaxMicroAccount(payment.TaxNip);
         t.TaxIdentifierType = QStringLiteral("N");
-        t.TaxIdentifier = payment.TaxNip;
+        t.TaxIdentifier = NormalizeNip(payment.TaxNip);  // the NIP as stored may carry hyphens
         t.TaxPeriod = payment.TaxPeriod;
         t.TaxForm = payment.TaxForm;
     } else {
