@@ -1,6 +1,7 @@
 #include "app/uModuleRegistry.h"
 
 #include "app/uPelvoSession.h"
+#include "app/uTransfersCommand.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
@@ -13,6 +14,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "messages/uAppMessageRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
+#include "transfers/uTransferRepository.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
@@ -268,15 +270,16 @@ void RegisterPayrollModule(TModuleRegistry& registry)
     });
 }
 
-// Bank transfers: so far only the right on them.
+// Bank transfers: their tables, the right on them, the repository and
+// service of the session (without a white-list checker) and the window.
 void RegisterTransfersModule(TModuleRegistry& registry)
 {
     registry.Register({
         .Name = QStringLiteral("transfers"),
-        .SchemaSteps = {},
+        .SchemaSteps = {{QStringLiteral("Przelewy"), RegisterTransferSchemaSteps}},
         .ProgramFunctions = {AppFunction(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy (pliki dla banku)"))},
-        .Services = {},
-        .WindowCommands = {},
+        .Services = CreateTransferServices,
+        .WindowCommands = {TransfersWindowCommand()},
     });
 }
 

@@ -93,7 +93,7 @@ TEST_F(RegistryDatabaseTest, ProgramSchemaModulesRunInTheFixedModuleOrder)
     const QStringList expected{QStringLiteral("Log"),   QStringLiteral("Uzytkownicy"),       QStringLiteral("Firmy"),
                                QStringLiteral("UzytkownicySesje"), QStringLiteral("ParametryProgramu"),
                                QStringLiteral("Wskazniki"), QStringLiteral("Umowy"), QStringLiteral("Place"),
-                               QStringLiteral("Wiadomosci")};
+                               QStringLiteral("Przelewy"), QStringLiteral("Wiadomosci")};
     QStringList upperCased;
     for (const QString& module : expected)
         upperCased << module.toUpper();
@@ -118,7 +118,6 @@ TEST_F(RegistryDatabaseTest, LaterModulesRunInTheTableOrderAndPayrollStepsInterl
     RegisterModules(registry);
     registry.Register(StandInModule(QStringLiteral("declarations"), {StandInSteps(QStringLiteral("Platnik"), {1})}));
     registry.Register(StandInModule(QStringLiteral("whitelist"), {StandInSteps(QStringLiteral("BialaLista"), {1, 2})}));
-    registry.Register(StandInModule(QStringLiteral("bank files"), {StandInSteps(QStringLiteral("Przelewy"), {1})}));
     TDbMigrator migrator;
     registry.RegisterSchemaSteps(migrator);
     QString error;
