@@ -39,7 +39,7 @@ TfrmCompanyAccounts::TfrmCompanyAccounts(QWidget* owner) : TTransferCodeForm(own
     AddGrid(group, FView, 220);
     SetGridColumns(FView, AccountColumns());
     FView->EmptyText = QStringLiteral("Brak rachunków firmy - dodaj rachunek, z którego będą wykonywane przelewy.");
-    FView->SetShowGroupPanel(false);
+    KeepUngrouped(FView);
     FView->Tree()->setSelectionMode(QAbstractItemView::SingleSelection);
     TAppLayoutGroup* buttons = AddPanel(group, TAppLayoutDirection::ldHorizontal);
     btnAdd = AddButton(buttons, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddAccount(); });

@@ -122,14 +122,14 @@ TfrmTransferFormat::TfrmTransferFormat(QWidget* owner)
     TAppLayoutGroup* mnemonics = AddGroup(right, QStringLiteral("Mnemoniki"), TAppLayoutDirection::ldVertical);
     AddGrid(mnemonics, FMnemonicsView, 260);
     SetGridColumns(FMnemonicsView, MnemonicColumns());
-    FMnemonicsView->SetShowGroupPanel(false);
+    KeepUngrouped(FMnemonicsView);
     btnInsert = AddButton(mnemonics, QStringLiteral("Wstaw"), TAppIcon::aiAdd, [this] { InsertFocusedMnemonic(); });
     AttachTransferListGestures(FMnemonicsView, {.DoubleClick = [this] { InsertFocusedMnemonic(); }});
     TAppLayoutGroup* modifiers = AddGroup(right, QStringLiteral("Modyfikatory (kolejno od lewej, np. {TYTUL|BEZ_PL|MAX:35})"),
                                           TAppLayoutDirection::ldVertical);
     AddGrid(modifiers, FModifiersView, 220);
     SetGridColumns(FModifiersView, ModifierColumns());
-    FModifiersView->SetShowGroupPanel(false);
+    KeepUngrouped(FModifiersView);
 
     btnSave = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
         if (Save())

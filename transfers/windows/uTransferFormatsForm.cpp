@@ -47,7 +47,7 @@ TfrmTransferFormats::TfrmTransferFormats(QWidget* owner)
     AddGrid(group, FView, 220);
     SetGridColumns(FView, FormatColumns());
     FView->EmptyText = QStringLiteral("Brak formatów plików.");
-    FView->SetShowGroupPanel(false);
+    KeepUngrouped(FView);
     FView->Tree()->setSelectionMode(QAbstractItemView::SingleSelection);
     TAppLayoutGroup* buttons = AddPanel(group, TAppLayoutDirection::ldHorizontal);
     btnNew = AddButton(buttons, QStringLiteral("Nowy"), TAppIcon::aiAdd, [this] { AddFormat(); }, 110);

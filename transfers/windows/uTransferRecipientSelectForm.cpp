@@ -53,7 +53,7 @@ TfrmTransferRecipientSelect::TfrmTransferRecipientSelect(QWidget* owner)
     AddGrid(group, FView, 260);
     SetGridColumns(FView, RecipientColumns());
     FView->EmptyText = QStringLiteral("Brak kontrahentów z polskim rachunkiem bankowym.");
-    FView->SetShowGroupPanel(false);
+    KeepUngrouped(FView);
     FView->Tree()->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(edSearch, &QLineEdit::textChanged, this, [this](const QString& text) { SetFilter(text); });
     AttachTransferListGestures(FView, {.DoubleClick = [this] { Pick(); },

@@ -61,6 +61,24 @@ void TTransferCodeForm::RepaintStatus()
                                                 : SuccessTextColor());
 }
 
+void TTransferCodeForm::KeepUngrouped(TAppGridView* view)
+{
+    if (!view || FUngrouped.contains(view))
+        return;
+    FUngrouped << view;
+    view->GroupingAllowed = false;
+    view->SetShowGroupPanel(false);
+}
+
+void TTransferCodeForm::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    for (TAppGridView* view : FUngrouped) {
+        view->GroupingAllowed = false;
+        view->SetShowGroupPanel(false);
+    }
+}
+
 void AttachTransferListGestures(TAppGridView* view, const TTransferListGestures& gestures)
 {
     if (!view || !view->Tree())

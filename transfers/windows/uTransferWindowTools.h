@@ -21,9 +21,15 @@ public:
     TTransferCodeForm(QWidget* owner, const QString& title, const QString& subtitle = QString());
     void SetStatus(const QString& text, bool isError = false);
     void ClearStatus() { SetStatus(QString(), false); }
+    // A list that is never grouped and shows no grouping panel, whatever the
+    // program-wide preparation of lists does when the window shows.
+    void KeepUngrouped(TAppGridView* view);
 
 protected:
     void RepaintStatus();
+    void showEvent(QShowEvent* e) override;
+
+    QList<TAppGridView*> FUngrouped;
 };
 
 struct TTransferListGestures {

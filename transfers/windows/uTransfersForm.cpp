@@ -70,7 +70,7 @@ TfrmTransfers::TfrmTransfers(QWidget* owner) : TTransferCodeForm(owner, QStringL
     grid->setToolTip(QStringLiteral("Przelewy (Ctrl / Shift - zaznaczanie wielu)"));
     SetGridColumns(FView, TransferColumns());
     FView->EmptyText = QStringLiteral("Brak przelewów - \"Nowy\" dodaje przelew.");
-    FView->SetShowGroupPanel(false);
+    KeepUngrouped(FView);
 
     TAppLayoutGroup* actions = AddPanel(FBody, TAppLayoutDirection::ldHorizontal);
     btnNew = AddButton(actions, QStringLiteral("Nowy"), TAppIcon::aiAdd, [this] { NewTransfer(); });
@@ -105,6 +105,9 @@ TfrmTransfers::TfrmTransfers(QWidget* owner) : TTransferCodeForm(owner, QStringL
                                            return true;
                                        }});
 
+    // A search narrows the rows and drops the selection: the counts follow.
+    connect(FView, &TAppGridView::DataRefreshed, this, [this] { UpdateSummary(); });
+
     EditTransfer = [this](TTransfer& t, bool readOnly) { return DefaultEditor(t, readOnly); };
     ConfirmFunc = [](const QString& text) { return ::Confirm(text, QStringLiteral("Przelewy"), true); };
     SelectFile = [this](const QString& name, const QString& ext, QString& file) {
@@ -130,6 +133,11 @@ TfrmTransfers::TfrmTransfers(QWidget* owner) : TTransferCodeForm(owner, QStringL
 }
 
 TfrmTransfers::~TfrmTransfers() = default;
+
+QWidget* TfrmTransfers::InitialFocusControl()
+{
+    return FView->Tree();
+}
 
 void TfrmTransfers::Execute(TTransferService* service, qint32 companyId, const QString& companyText, bool canEdit,
                             TTransferRecipientsFunc recipients)

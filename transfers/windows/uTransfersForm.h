@@ -80,6 +80,7 @@ public:
     QPushButton* AccountsButton() const { return btnAccounts; }
     QPushButton* FormatsButton() const { return btnFormats; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
+    QWidget* InitialFocusControl() override;
 
 private:
     void FillGrid();
