@@ -24,10 +24,10 @@ class ETransferError : public Exception { using Exception::Exception; };
 // (another workstation changed it meanwhile).
 class ETransferConflictError : public ETransferError { using ETransferError::ETransferError; };
 
-enum TTransferKind { tkStandard, tkSplitPayment, tkTax };
-enum TTransferStatus { tsDraft, tsApproved, tsExported, tsCancelled };
-enum TTransferWhiteListStatus { twsNotRequired, twsNotChecked, twsListed, twsNotListed };
-enum TTransferField {
+enum TTransferKind : int { tkStandard, tkSplitPayment, tkTax };
+enum TTransferStatus : int { tsDraft, tsApproved, tsExported, tsCancelled };
+enum TTransferWhiteListStatus : int { twsNotRequired, twsNotChecked, twsListed, twsNotListed };
+enum TTransferField : int {
     tfNone, tfPayerAccount, tfRecipientName, tfRecipientAddress, tfRecipientAccount, tfRecipientNip, tfAmount,
     tfCurrency, tfTitle, tfExecutionDate, tfInvoiceNumber, tfVatAmount, tfTaxIdentifier, tfTaxPeriod, tfTaxForm
 };

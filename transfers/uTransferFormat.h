@@ -74,8 +74,8 @@ struct TTransferExportData {
     qint32 ExportId = 0;
 };
 
-enum TTransferMnemonicScope { msFile, msLine };
-enum TTransferValueKind { vkText, vkAmount, vkDate, vkInteger };
+enum TTransferMnemonicScope : int { msFile, msLine };
+enum TTransferValueKind : int { vkText, vkAmount, vkDate, vkInteger };
 
 struct TTransferMnemonic {
     QString Name;
