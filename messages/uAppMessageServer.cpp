@@ -1,46 +1,18 @@
 #include "messages/uAppMessageServer.h"
 
+#include "base/uJsonText.h"
 #include "base/uLog.h"
 #include "core/uDataModule.h"
 #include "messages/uAppMessage.h"
+#include "platform/uHttpClient.h"
 #include "platform/uSettingsStore.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSslConfiguration>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
-
-// A JSON string with every character outside printable ASCII written as a
-// \u escape, so the body is plain ASCII whatever the texts hold.
-void AppendJsonString(QByteArray& out, const QString& text)
-{
-    out += '"';
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'"' || u == u'\\') {
-            out += '\\';
-            out += char(u);
-        } else if (u < 32 || u > 127) {
-            out += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
-        } else {
-            out += char(u);
-        }
-    }
-    out += '"';
-}
-
-QString DurationText(int ms)
-{
-    return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
-}
 
 QString NoConnection(const QString& reason) { return QStringLiteral("Brak połączenia z serwerem Qir: ") + reason; }
 
@@ -57,67 +29,32 @@ void TAppMessageHttpServer::SetTimeouts(int connectMs, int responseMs)
 QByteArray TAppMessageHttpServer::RequestBody(const QString& product, const QString& token, qint64 since)
 {
     QByteArray body("{\"product\":");
-    AppendJsonString(body, product);
+    AppendAsciiJsonString(body, product);
     body += ",\"token\":";
-    AppendJsonString(body, token);
+    AppendAsciiJsonString(body, token);
     body += ",\"since\":" + QByteArray::number(since) + '}';
     return body;
 }
 
 QString TAppMessageHttpServer::Messages(const QString& product, const QString& token, qint64 since)
 {
-    QNetworkRequest request(QUrl(FBaseUrl + QStringLiteral("messages")));
-    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    // A redirect is not followed: the access token goes to the service's
-    // own address only.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!FExtraCa.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(FExtraCa);
-        request.setSslConfiguration(ssl);
+    THttpPostRequest request;
+    request.Url = FBaseUrl + QStringLiteral("messages");
+    request.Headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    request.Body = RequestBody(product, token, since);
+    request.ConnectTimeoutMs = FConnectTimeoutMs;
+    request.ResponseTimeoutMs = FResponseTimeoutMs;
+    request.ExtraCaCertificates = FExtraCa;
+    THttpPostResult reply;
+    try {
+        reply = HttpPost(request);
+    } catch (const EHttpTransportError& e) {
+        throw EAppMessageError(NoConnection(e.message()));
     }
-
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.post(request, RequestBody(product, token, since));
-    QEventLoop loop;
-    QTimer connectTimer, responseTimer;
-    connectTimer.setSingleShot(true);
-    responseTimer.setSingleShot(true);
-    QString timedOut;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
-        connectTimer.stop();
-        responseTimer.start(FResponseTimeoutMs);
-    });
-    // Every piece of the reply restarts the wait for the next one.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&] {
-        if (responseTimer.isActive())
-            responseTimer.start(FResponseTimeoutMs);
-    });
-    QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] {
-        timedOut = QStringLiteral("upłynął czas oczekiwania na połączenie (%1).").arg(DurationText(FConnectTimeoutMs));
-        reply->abort();
-    });
-    QObject::connect(&responseTimer, &QTimer::timeout, &loop, [&] {
-        timedOut = QStringLiteral("upłynął czas oczekiwania na odpowiedź (%1).").arg(DurationText(FResponseTimeoutMs));
-        reply->abort();
-    });
-    connectTimer.start(FConnectTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-
-    if (!timedOut.isEmpty())
-        throw EAppMessageError(NoConnection(timedOut));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Without a status no HTTP reply arrived: the connection failed. A reply
-    // with any status is read, because its body says what went wrong.
-    if (!status.isValid() && reply->error() != QNetworkReply::NoError)
-        throw EAppMessageError(NoConnection(reply->errorString()));
-    const int statusCode = status.toInt();
-    const QString body = QString::fromUtf8(reply->readAll());
+    const QString body = QString::fromUtf8(reply.Body);
     if (body.trimmed().isEmpty())
-        throw EAppMessageError(QStringLiteral("Pusta odpowiedź serwera Qir (kod HTTP %1).").arg(statusCode));
-    return ParseResponse(statusCode, body, QStringLiteral("messages"));
+        throw EAppMessageError(QStringLiteral("Pusta odpowiedź serwera Qir (kod HTTP %1).").arg(reply.Status));
+    return ParseResponse(reply.Status, body, QStringLiteral("messages"));
 }
 
 QString TAppMessageHttpServer::ParseResponse(int statusCode, const QString& body, const QString& member)

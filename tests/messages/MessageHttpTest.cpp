@@ -7,7 +7,7 @@
 #include "messages/uSignedToken.h"
 #include "platform/uSettingsStore.h"
 #include "tests/common/ExpectError.h"
-#include "tests/messages/LocalHttpServer.h"
+#include "tests/common/LocalHttpServer.h"
 #include "tests/messages/MessageTestSupport.h"
 
 #include <QCoreApplication>
@@ -19,31 +19,7 @@ namespace {
 
 const QString Product = QStringLiteral("QIR_PELVO");
 
-// A self-signed certificate for 127.0.0.1 made by the openssl command line.
-struct TTestCertificate {
-    QSslCertificate Certificate;
-    QSslKey Key;
-};
-
-const TTestCertificate& Certificate()
-{
-    static const TTestCertificate made = [] {
-        TTestCertificate c;
-        QTemporaryDir dir;
-        if (!RunTool(QStringLiteral("openssl"),
-                     {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                      QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                      QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"), QStringLiteral("cert.pem"),
-                      QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                      QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")},
-                     dir.path()))
-            return c;
-        c.Certificate = QSslCertificate(ReadFileBytes(dir.filePath(QStringLiteral("cert.pem"))), QSsl::Pem);
-        c.Key = QSslKey(ReadFileBytes(dir.filePath(QStringLiteral("key.pem"))), QSsl::Ec, QSsl::Pem);
-        return c;
-    }();
-    return made;
-}
+const TLoopbackCertificate& Certificate() { return LoopbackCertificate(); }
 
 bool WaitFor(const std::function<bool()>& condition)
 {

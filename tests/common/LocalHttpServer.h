@@ -1,6 +1,7 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for the download tests, with TLS when
-// given a certificate. It runs on a thread of its own, so a client may wait
+// A small HTTP/1.1 server on 127.0.0.1 for the tests of the clients of
+// outside services, with TLS when given a certificate (LoopbackCertificate
+// makes one for 127.0.0.1 with the openssl command line). It runs on a thread of its own, so a client may wait
 // for it on any thread, the test's own included. Each connection carries one
 // request: the server records it, asks the test's handler for the answer,
 // writes it and closes. A silent answer keeps the connection open without a
@@ -12,6 +13,9 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -32,6 +36,7 @@ struct THttpAnswer {
     int Status = 200;
     QByteArray Body;
     bool Silent = false;
+    QByteArray ContentType = "application/json; charset=utf-8";
 };
 
 using THttpHandler = std::function<THttpAnswer(const TRecordedRequest&)>;
@@ -144,7 +149,7 @@ private:
             if (answer.Silent)
                 return true;
             QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.Status) + " Answer\r\n"
-                               "Content-Type: application/json; charset=utf-8\r\nConnection: close\r\n"
+                               "Content-Type: " + answer.ContentType + "\r\nConnection: close\r\n"
                                "Content-Length: " + QByteArray::number(answer.Body.size()) + "\r\n\r\n" + answer.Body;
             socket->write(reply);
             socket->disconnectFromHost();
@@ -164,3 +169,37 @@ private:
     mutable QMutex FMutex;
     QList<TRecordedRequest> FRequests;
 };
+
+// A self-signed certificate for 127.0.0.1 made once per test program by the
+// openssl command line; null when openssl failed.
+struct TLoopbackCertificate {
+    QSslCertificate Certificate;
+    QSslKey Key;
+};
+
+inline const TLoopbackCertificate& LoopbackCertificate()
+{
+    static const TLoopbackCertificate made = [] {
+        TLoopbackCertificate c;
+        QTemporaryDir dir;
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir.path());
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"),
+                       QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return c;
+        QFile cert(dir.filePath(QStringLiteral("cert.pem"))), key(dir.filePath(QStringLiteral("key.pem")));
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            return c;
+        c.Certificate = QSslCertificate(cert.readAll(), QSsl::Pem);
+        c.Key = QSslKey(key.readAll(), QSsl::Ec, QSsl::Pem);
+        return c;
+    }();
+    return made;
+}
