@@ -11,6 +11,7 @@
 #include "transfers/windows/uTransfersForm.h"
 #include "ui/uAppEditors.h"
 
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
