@@ -91,6 +91,17 @@ void BM_TransfersWindowLoad(benchmark::State& state)
 }
 BENCHMARK(BM_TransfersWindowLoad)->Unit(benchmark::kMillisecond);
 
+// The storage part of the load alone: the company's 10,000 transfers read.
+void BM_TransfersRead(benchmark::State& state)
+{
+    TransfersBenchData& d = Data();
+    TTransferFilter filter;
+    filter.CompanyId = d.CompanyId;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.Repo->GetTransfers(filter).size());
+}
+BENCHMARK(BM_TransfersRead)->Unit(benchmark::kMillisecond);
+
 void BM_TransferExportRender(benchmark::State& state)
 {
     TransfersBenchData& d = Data();

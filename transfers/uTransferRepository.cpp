@@ -6,6 +6,8 @@
 #include "core/uDbRow.h"
 #include "core/uSqlDialect.h"
 
+#include <QHash>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace {
@@ -67,7 +69,66 @@ QString StatusList(const TTransferStatuses& statuses)
 
 const QString EditableStates = QStringLiteral("(1, 2)");
 
+int Digits(QStringView text, int from, int count, bool& ok)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (i >= text.size() || !text[i].isDigit()) {
+            ok = false;
+            return 0;
+        }
+        value = value * 10 + text[i].digitValue();
+    }
+    return value;
+}
+
 }  // namespace
+
+// Times are stored as local wall-clock text on SQLite. Turning a wall-clock
+// time into an instant asks the C library for the time zone, which checks
+// the zone file on every call: a list of 10,000 transfers reads 20,000 such
+// times. The offset from UTC is asked once per day and hour of a read and
+// kept; a text in another form, or a time whose offset cannot be trusted,
+// goes the storage kit's way.
+class TTransferRepository::TLocalTimes {
+public:
+    QDateTime Read(const TDbRow& row, QStringView column)
+    {
+        const QVariant v = row.Value(column);
+        if (v.isNull() || !v.isValid())
+            return {};
+        if (v.metaType().id() != QMetaType::QString)
+            return row.DateTime(column);
+        const QString text = v.toString();
+        bool ok = text.size() >= 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' &&
+                  text[16] == u':';
+        const QDate day(Digits(text, 0, 4, ok), Digits(text, 5, 2, ok), Digits(text, 8, 2, ok));
+        int ms = 0;
+        if (ok && text.size() == 23 && text[19] == u'.')
+            ms = Digits(text, 20, 3, ok);
+        else if (text.size() != 19)
+            ok = false;
+        const QTime time(Digits(text, 11, 2, ok), Digits(text, 14, 2, ok), Digits(text, 17, 2, ok), ms);
+        if (!ok || !day.isValid() || !time.isValid())
+            return row.DateTime(column);
+        const qint64 key = day.toJulianDay() * 24 + time.hour();
+        auto found = FOffsets.constFind(key);
+        if (found == FOffsets.cend()) {
+            const QDateTime probe(day, QTime(time.hour(), 0));
+            // A wall time that does not exist or exists twice keeps the slow way.
+            const bool steady = probe.isValid() && probe.offsetFromUtc() == probe.addSecs(3599).offsetFromUtc() &&
+                                probe.offsetFromUtc() == probe.addSecs(-1).offsetFromUtc();
+            found = FOffsets.insert(key, steady ? probe.offsetFromUtc() : NoOffset);
+        }
+        if (*found == NoOffset)
+            return row.DateTime(column);
+        return QDateTime(day, time, Qt::OffsetFromUTC, *found);
+    }
+
+private:
+    static constexpr int NoOffset = 1 << 30;
+    QHash<qint64, int> FOffsets;
+};
 
 TTransferRepository::TTransferRepository(TdmDatabase* connection) : FConnection(connection)
 {
@@ -227,7 +288,7 @@ void TTransferRepository::DeleteAccount(qint32 id)
 
 // ---- transfers -------------------------------------------------------------
 
-TTransfer TTransferRepository::ReadTransfer(const TDbRow& row)
+TTransfer TTransferRepository::ReadTransfer(const TDbRow& row, TLocalTimes& times)
 {
     TTransfer t;
     t.Id = row.Int(u"id");
@@ -254,12 +315,12 @@ TTransfer TTransferRepository::ReadTransfer(const TDbRow& row)
     t.TaxForm = row.Text(u"symbol_formularza");
     t.TaxObligationId = row.Text(u"identyfikacja_zobowiazania");
     t.WhiteListStatus = TTransferWhiteListStatusHelper::FromCode(row.Int(u"status_bialej_listy"));
-    t.WhiteListDate = row.DateTime(u"data_bialej_listy");
+    t.WhiteListDate = times.Read(row, u"data_bialej_listy");
     t.WhiteListEvidence = row.Text(u"dowod_bialej_listy");
     t.ExportId = row.Int(u"id_przelew_eksport");
     t.CreatedBy = row.Text(u"utworzyl");
-    t.CreatedAt = row.DateTime(u"data_utworzenia");
-    t.ModifiedAt = row.DateTime(u"data_modyfikacji");
+    t.CreatedAt = times.Read(row, u"data_utworzenia");
+    t.ModifiedAt = times.Read(row, u"data_modyfikacji");
     t.Notes = row.Text(u"uwagi");
     return t;
 }
@@ -279,8 +340,9 @@ TTransfers TTransferRepository::GetTransfers(const TTransferFilter& filter)
     sql += QStringLiteral(" ORDER BY data_realizacji DESC, id DESC");
     TDbRow row = FConnection->Select(sql, params);
     TTransfers list;
+    TLocalTimes times;
     while (row.Next()) {
-        TTransfer t = ReadTransfer(row);
+        TTransfer t = ReadTransfer(row, times);
         if (filter.Statuses.isEmpty() || filter.Statuses.contains(t.Status))
             list.append(t);
     }
@@ -293,7 +355,8 @@ bool TTransferRepository::FindTransfer(qint32 id, TTransfer& transfer)
         FConnection->Select(QStringLiteral("SELECT * FROM przelew WHERE id = :id"), {{QStringLiteral("id"), id}});
     if (!row.Next())
         return false;
-    transfer = ReadTransfer(row);
+    TLocalTimes times;
+    transfer = ReadTransfer(row, times);
     return true;
 }
 

@@ -100,7 +100,8 @@ public:
     TTransferExports GetExports(qint32 companyId);
 
 private:
-    static TTransfer ReadTransfer(const TDbRow& row);
+    class TLocalTimes;
+    static TTransfer ReadTransfer(const TDbRow& row, TLocalTimes& times);
     static TTransferFileFormat ReadFormat(const TDbRow& row);
     static TCompanyBankAccount ReadAccount(const TDbRow& row);
     void InsertFormat(TTransferFileFormat& format);

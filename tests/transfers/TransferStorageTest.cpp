@@ -211,3 +211,23 @@ TEST_F(TransferStorage, PayerAndConstruction)
         Repo->SaveTransfer(t);
     }, QStringLiteral("Firma o identyfikatorze 77 nie istnieje."));
 }
+
+TEST_F(TransferStorage, StoredTimesReadBackAsTheSameInstants)
+{
+    TTransfer t = Draft();
+    const QList<QDateTime> times{QDateTime(QDate(2026, 10, 25), QTime(2, 30, 15, 123)),
+                                 QDateTime(QDate(2026, 3, 29), QTime(1, 59, 59, 999)),
+                                 QDateTime(QDate(2026, 12, 31), QTime(23, 0, 0))};
+    for (const QDateTime& when : times) {
+        t.Id = 0;
+        t.CreatedAt = when;
+        Service->Save(t);
+        const TTransfer s = Stored(t.Id);
+        EXPECT_EQ(s.CreatedAt, when) << when.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(s.CreatedAt.toLocalTime().time(), when.time());
+    }
+    TTransferFilter f;
+    f.CompanyId = CompanyId;
+    for (const TTransfer& listed : Repo->GetTransfers(f))
+        EXPECT_TRUE(times.contains(listed.CreatedAt));
+}
