@@ -1,11 +1,13 @@
 #include "app/uModuleRegistry.h"
 
+#include "app/uContractsWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uTransfersCommand.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
 #include "core/uProgramParameters.h"
+#include "declarations/uPayerSends.h"
 #include "core/windows/uProgramSettingsForm.h"
 #include "domain/indicators/uContractRates.h"
 #include "domain/indicators/uIndicatorRepository.h"
@@ -228,7 +230,7 @@ void RegisterIndicatorsModule(TModuleRegistry& registry)
                 if (!s.Indicators)
                     s.Indicators = std::make_shared<TIndicatorService>(s.IndicatorRepository.get());
             },
-        .WindowCommands = {},
+        .WindowCommands = IndicatorsWindowCommands(),
     });
 }
 
@@ -251,7 +253,7 @@ void RegisterContractsModule(TModuleRegistry& registry)
                 }
                 s.Contracts = &s.Payroll->Persons();
             },
-        .WindowCommands = {},
+        .WindowCommands = ContractsWindowCommands(),
     });
 }
 
@@ -266,6 +268,22 @@ void RegisterPayrollModule(TModuleRegistry& registry)
                         {QStringLiteral("Place"), RegisterPayrollSchemaSteps}},
         .ProgramFunctions = {},
         .Services = {},
+        .WindowCommands = {},
+    });
+}
+
+// Payer declarations: the history of the sends to the e-Declarations gateway.
+void RegisterDeclarationsModule(TModuleRegistry& registry)
+{
+    registry.Register({
+        .Name = QStringLiteral("declarations"),
+        .SchemaSteps = {{PayerSendsModule, RegisterPayerSendSchemaSteps}},
+        .ProgramFunctions = {},
+        .Services =
+            [](TPelvoSession& s) {
+                if (!s.PayerSends)
+                    s.PayerSends = std::make_shared<TPayerSendRepository>(s.Database.get());
+            },
         .WindowCommands = {},
     });
 }
@@ -303,6 +321,8 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterIndicatorsModule(registry);
     RegisterContractsModule(registry);
     RegisterPayrollModule(registry);
+    RegisterDeclarationsModule(registry);
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
+    RegisterDbAdminModule(registry);
 }

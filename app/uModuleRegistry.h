@@ -158,7 +158,15 @@ void RegisterUsersModule(TModuleRegistry& registry);
 void RegisterIndicatorsModule(TModuleRegistry& registry);
 void RegisterContractsModule(TModuleRegistry& registry);
 void RegisterPayrollModule(TModuleRegistry& registry);
+void RegisterDeclarationsModule(TModuleRegistry& registry);
 void RegisterTransfersModule(TModuleRegistry& registry);
 void RegisterMessagesModule(TModuleRegistry& registry);
+void RegisterDbAdminModule(TModuleRegistry& registry);
+// The database tools' windows in the program: the main window's connection
+// and backup commands (for the subsystems registered afterwards), the
+// connection window of the start, the backup at close, the reminder and the
+// settings window's backup; ReleaseDbAdminTools takes them back.
+void BindDbAdminTools();
+void ReleaseDbAdminTools();
 // All of them, in that order.
 void RegisterModules(TModuleRegistry& registry);

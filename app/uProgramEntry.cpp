@@ -38,6 +38,7 @@ int RunProgram()
     QApplication::setOrganizationName(QStringLiteral("Qir Software"));
     QApplication::setApplicationVersion(QStringLiteral(PELVO_VERSION));
     BindStartupDialogs();
+    BindDbAdminTools();
     BindCompanySelection();
     BindStartupReport();
     InstallExceptionHandler();

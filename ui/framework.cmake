@@ -11,6 +11,7 @@ list(APPEND UI_SOURCES
   uAppLayout.cpp uAppLayout.h
   uAppEditors.cpp uAppEditors.h
   uAppGridView.cpp uAppGridView.h
+  uAppGridGestures.cpp uAppGridGestures.h
   uAppGridModel.cpp uAppGridModel.h
   uAppGrid.cpp uAppGrid.h
   uAppGridRecords.cpp uAppGridRecords.h

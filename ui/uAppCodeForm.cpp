@@ -6,6 +6,7 @@
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -383,7 +384,10 @@ TAppGrid* TAppCodeForm::AddGrid(TAppLayoutGroup* parent, TAppGridView*& view, in
 QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon, TNotifyEvent onClick,
                                            TModalResult modalResult)
 {
-    QPushButton* b = AddButton(FFooter, caption, icon, nullptr, 120);
+    // 120 pixels, or more when the caption needs it: a footer caption is
+    // never cut.
+    const int width = std::max(120, fontMetrics().horizontalAdvance(StripAccelerator(caption)) + 56);
+    QPushButton* b = AddButton(FFooter, caption, icon, nullptr, width);
     if (TAppLayoutItem* item = LayoutItemOf(b))
         item->SetAlignHorz(TAppAlignHorz::ahRight);
     // What the button does, for the tabbed host: a Cancel that only closes

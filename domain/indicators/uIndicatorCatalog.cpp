@@ -91,6 +91,8 @@ const TCatalogEntry Catalog[] = {
      u"Art. 141 ust. 1 pkt 1 ustawy o emeryturach i rentach z FUS"},
     {u"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", TIndicatorGroup::igZusBases, u"Kwota wolna od potrąceń z zasiłków - egzekucja innych należności (miesięcznie, netto)", TIndicatorUnit::iuAmount,
      u"Art. 141 ust. 1 pkt 2 ustawy o emeryturach i rentach z FUS"},
+    {u"ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY", TIndicatorGroup::igZusBases, u"Podstawa składki zdrowotnej osoby na urlopie wychowawczym (finansowanej z budżetu państwa)", TIndicatorUnit::iuAmount,
+     u"Art. 81 ust. 5 ustawy o świadczeniach opieki zdrowotnej"},
     {u"ODSETKI_USTAWOWE", TIndicatorGroup::igStatutoryInterest, u"Odsetki ustawowe (kapitałowe)", TIndicatorUnit::iuPercent,
      u"Art. 359 § 2 KC"},
     {u"ODSETKI_ZA_OPOZNIENIE", TIndicatorGroup::igStatutoryInterest, u"Odsetki ustawowe za opóźnienie", TIndicatorUnit::iuPercent,
@@ -202,7 +204,7 @@ const TCatalogEntry Catalog[] = {
 };
 
 constexpr int CatalogSize = int(sizeof(Catalog) / sizeof(Catalog[0]));
-static_assert(CatalogSize == 93);
+static_assert(CatalogSize == 94);
 
 struct TGroupText {
     const char16_t* Caption;

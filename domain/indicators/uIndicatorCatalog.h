@@ -2,7 +2,7 @@
 // Indicators: every rate, limit and amount the calculations read is a code
 // with dated values, each valid from its day until the next value of the same
 // code. This module holds the shared records, the catalogue of the codes the
-// program knows (93 codes in 12 groups), the canonical form of a code, the
+// program knows (94 codes in 12 groups), the canonical form of a code, the
 // display of values, their validation and the choice of the value valid on a
 // day among values held in memory. Nothing here touches storage.
 
@@ -90,6 +90,7 @@ inline const QString ZUS_ZDROWOTNA_RYCZALT_PROG_1 = QStringLiteral("ZUS_ZDROWOTN
 inline const QString ZUS_ZDROWOTNA_RYCZALT_PROG_2 = QStringLiteral("ZUS_ZDROWOTNA_RYCZALT_PROG_2");
 inline const QString ZASILEK_KWOTA_WOLNA_ALIMENTY = QStringLiteral("ZASILEK_KWOTA_WOLNA_ALIMENTY");
 inline const QString ZASILEK_KWOTA_WOLNA_EGZEKUCJA = QStringLiteral("ZASILEK_KWOTA_WOLNA_EGZEKUCJA");
+inline const QString ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY = QStringLiteral("ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY");
 inline const QString ODSETKI_USTAWOWE = QStringLiteral("ODSETKI_USTAWOWE");
 inline const QString ODSETKI_ZA_OPOZNIENIE = QStringLiteral("ODSETKI_ZA_OPOZNIENIE");
 inline const QString ODSETKI_MAKSYMALNE = QStringLiteral("ODSETKI_MAKSYMALNE");

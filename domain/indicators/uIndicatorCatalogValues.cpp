@@ -74,7 +74,7 @@ void AddTaxArrearsInterest(TIndicatorValues& list, const QDate& validFrom, Curre
 TIndicatorValues IndicatorCatalogValues()
 {
     TIndicatorValues list;
-    list.reserve(175);
+    list.reserve(176);
     Add(list, u"KM_SAMOCHOD_DO_900", QDate(2025, 1, 1), "0.89", u"Dz.U. 2023 poz. 5");
     Add(list, u"KM_SAMOCHOD_PONAD_900", QDate(2025, 1, 1), "1.15", u"Dz.U. 2023 poz. 5");
     Add(list, u"KM_MOTOCYKL", QDate(2025, 1, 1), "0.69", u"Dz.U. 2023 poz. 5");
@@ -127,6 +127,7 @@ TIndicatorValues IndicatorCatalogValues()
     Add(list, u"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", QDate(2025, 1, 1), "1261.64", u"Komunikat Prezesa ZUS (od 1.03.2024)");
     Add(list, u"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", QDate(2025, 3, 1), "1331.03", u"Komunikat Prezesa ZUS (od 1.03.2025)");
     Add(list, u"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", QDate(2026, 3, 1), "1401.57", u"M.P. 2026 poz. 220");
+    Add(list, u"ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY", QDate(2025, 1, 1), "620", u"Art. 81 ust. 5 ustawy o świadczeniach opieki zdrowotnej");
 
     const auto rate = [](const char* text) { return Currency::fromString(QString::fromLatin1(text)); };
     const QString noAct;

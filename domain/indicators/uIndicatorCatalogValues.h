@@ -9,7 +9,7 @@
 
 // 1 January 2025: the first day of the built-in values unless a value says otherwise.
 QDate IndicatorCatalogStartDate();
-// The built-in values (175), built anew on each call.
+// The built-in values (176), built anew on each call.
 TIndicatorValues IndicatorCatalogValues();
 
 // Statutory interest from the NBP reference rate: capital (r + 3.5), for

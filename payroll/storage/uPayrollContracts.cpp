@@ -1,6 +1,6 @@
 // Employment contracts, their changes of terms, the terms in force on a day
 // and the warnings shown beside a contract.
-#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
@@ -161,13 +161,6 @@ void TPayrollRepository::RunInTransaction(const std::function<void()>& work)
     FConnection->RunInTransaction(work);
 }
 
-void TPayrollRepository::PersonPayChanged(qint32 personId)
-{
-    // Payroll items are not stored by this repository yet, so no draft item
-    // of the person can depend on the contract data just written.
-    Q_UNUSED(personId);
-}
-
 TContractPersons TPayrollRepository::GetEmployees(qint32 companyId, bool includeInactive)
 {
     return FPersons->GetPersons(companyId, includeInactive);
@@ -248,6 +241,11 @@ void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QStri
     if (sameNumber > 0)
         throw EPayrollError(QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number));
 
+    QList<qint32> persons{c.PersonId};
+    if (previousPerson != 0)
+        persons.append(previousPerson);
+    TCalcScope scope(*this);
+    const TSnapshot snapshot = Snapshot(persons);
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
         TSqlParams values = ContractValues(c);
@@ -260,9 +258,7 @@ void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QStri
                 QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")
                     .arg(c.Number));
         }
-        PersonPayChanged(c.PersonId);
-        if (previousPerson != 0)
-            PersonPayChanged(previousPerson);
+        RecalculateAndCheck(snapshot, QDate());
     });
     TEmploymentContract stored;
     if (!FindContract(c.Id, stored))
@@ -282,11 +278,13 @@ void TPayrollRepository::DeleteContract(qint32 id)
         throw EPayrollError(
             QStringLiteral("Umowa %1 jest na listach płac - nie można jej usunąć (można wpisać datę zakończenia).")
                 .arg(c.Number));
+    TCalcScope scope(*this);
+    const TSnapshot snapshot = Snapshot({c.PersonId});
     RunInTransaction([&] {
         FConnection->ExecSQL(QStringLiteral("DELETE FROM umowa_o_prace_zmiana WHERE id_umowa_o_prace = :id"),
                              {{P(u"id"), id}});
         EmploymentContractTable().Delete(*FConnection, id);
-        PersonPayChanged(c.PersonId);
+        RecalculateAndCheck(snapshot, QDate());
     });
 }
 
@@ -332,6 +330,8 @@ void TPayrollRepository::SaveChange(TEmploymentChange& change, const QString& us
         if (other.Id != z.Id && other.ValidFrom == z.ValidFrom)
             throw EPayrollError(QStringLiteral("Zmiana warunków od tego dnia już jest - popraw ją zamiast dodawać nową."));
 
+    TCalcScope scope(*this);
+    const TSnapshot snapshot = Snapshot({contract.PersonId});
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
         TSqlParams values{{P(u"obowiazuje_od"), z.ValidFrom},
@@ -351,7 +351,7 @@ void TPayrollRepository::SaveChange(TEmploymentChange& change, const QString& us
             // deleted meanwhile must not be reported as saved.
             throw EPayrollError(deleted);
         }
-        PersonPayChanged(contract.PersonId);
+        RecalculateAndCheck(snapshot, QDate());
     });
     change = z;
 }
@@ -368,9 +368,11 @@ void TPayrollRepository::DeleteChange(qint32 id)
     const qint32 personId = row.Int(u"id_umowa_wykonawca");
     row.Finish();
     RequirePayroll(companyId);
+    TCalcScope scope(*this);
+    const TSnapshot snapshot = Snapshot({personId});
     RunInTransaction([&] {
         EmploymentChangeTable().Delete(*FConnection, id);
-        PersonPayChanged(personId);
+        RecalculateAndCheck(snapshot, QDate());
     });
 }
 

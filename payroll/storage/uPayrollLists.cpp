@@ -1,6 +1,6 @@
 // Payroll lists: reading with their totals, numbering and the defaults of a
 // new list, saving, deleting, approval and its withdrawal.
-#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
@@ -172,6 +172,8 @@ void TPayrollRepository::SavePayroll(TPayroll& payroll, const QString& user)
     if (sameNumber > 0)
         throw EPayrollError(QStringLiteral("Lista płac o numerze %1 już jest - zmień numer.").arg(l.Number));
 
+    TCalcScope scope(*this);
+    const TSnapshot snapshot = Snapshot(persons);
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
         TSqlParams values{{P(u"numer"), l.Number},
@@ -192,8 +194,7 @@ void TPayrollRepository::SavePayroll(TPayroll& payroll, const QString& user)
                     .arg(l.Number),
                 {P(u"stan"), DraftCode});
         }
-        for (qint32 person : persons)
-            PersonPayChanged(person);
+        RecalculateAndCheck(snapshot, QDate());
     });
     TPayroll stored;
     if (!FindPayroll(l.Id, stored))
@@ -209,7 +210,8 @@ void TPayrollRepository::DeletePayroll(qint32 id)
     RequireEditablePeriod(l);
     if (l.Status == prsApproved)
         throw EPayrollError(ApprovedMessage(l.Number));
-    const QList<qint32> persons = PayrollPersons(id);
+    TCalcScope scope(*this);
+    const TSnapshot snapshot = Snapshot(PayrollPersons(id));
     RunInTransaction([&] {
         const TSqlParams key{{P(u"id"), id}};
         FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id "
@@ -220,8 +222,8 @@ void TPayrollRepository::DeletePayroll(qint32 id)
                              key);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :id"), key);
         PayrollTable().Delete(*FConnection, id);
-        for (qint32 person : persons)
-            PersonPayChanged(person);
+        // The persons' later draft items lose this list's year-to-date figures.
+        RecalculateAndCheck(snapshot, QDate());
     });
 }
 
@@ -235,14 +237,18 @@ void TPayrollRepository::ApprovePayroll(qint32 id, const QString& user)
         return;
     if (l.ItemCount == 0)
         throw EPayrollError(QStringLiteral("Lista płac %1 nie ma pozycji - dodaj pracowników.").arg(l.Number));
-    const QList<qint32> persons = PayrollPersons(id);
+    TCalcScope scope(*this);
+    const TSnapshot snapshot = Snapshot(PayrollPersons(id));
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
-        // The approved figures are those of the moment of approval.
-        for (qint32 person : persons)
-            PersonPayChanged(person);
+        // The list's own items, still drafts, are calculated from the data of
+        // this moment: the approved figures are those of the approval.
+        RecalculateAndCheck(snapshot, QDate());
         // A list approved meanwhile by someone else stays as it is.
         PayrollTable().UpdateIfStatus(*FConnection, id, {P(u"stan"), DraftCode}, {{P(u"stan"), ApprovedCode}}, stamp);
+        // The persons' drafts now count the approved items as they stand.
+        for (const auto& entry : snapshot)
+            RecalculateItems(entry.first, QDate());
     });
 }
 

@@ -1,4 +1,5 @@
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 
 #include "base/uPolishText.h"
 #include "contracts/uCivilContractRepository.h"
@@ -18,10 +19,9 @@ TPayrollRepository::TPayrollRepository(TdmDatabase* connection, IPayrollRatesPro
     FConnection = connection;
     FPersons = std::make_unique<TCivilContractRepository>(connection, std::move(contractRates));
     FRates = std::move(rates);
+    FCache = std::make_unique<TCalcCache>();
     SetClock({});
-    // Both repositories stamp with one clock: the contract side asks this
-    // repository's clock at the moment it stamps.
-    FPersons->SetClock([this] { return FClock(); });
+    InstallContractHooks();
 }
 
 TPayrollRepository::~TPayrollRepository() = default;

@@ -4,22 +4,41 @@
 // own connection and owns it as the company's person register (Persons), so
 // both share the connection, its transactions and one clock.
 //
-// It keeps employment contracts with their changes of terms and payroll
-// lists (the tables of the schema module "Place", uPayrollSchema.h). Payroll
-// items are not calculated here yet, so a write that would recalculate a
-// person's draft items has none to recalculate (PersonPayChanged). The hooks
-// through which payroll data reach the contract side (person usage,
-// statement and bill changes, payroll income of bills, deduction titles) are
-// not installed yet; until then the contract side skips them.
+// It keeps employment contracts with their changes of terms, payroll lists
+// and their items (the tables of the schema module "Place",
+// uPayrollSchema.h). It gathers every input of an item, hands it to the pure
+// calculation of the domain and stores the result in the transaction of the
+// change that caused it.
+//
+// Every change that can alter a person's pay runs as snapshot and recheck:
+// before the transaction the results of the person's approved items are
+// calculated; inside it the change is written, the person's draft items (and
+// contract bills) are recalculated and stored, and the change is refused and
+// rolled back when an approved item would pay or report differently.
+//
+// Inputs kept by later parts of the program (absences, schedules, PPK
+// members, deduction titles, opening data, bonuses) enter through the seams
+// of uPayrollInputs.cpp, which give nothing until their tables are kept.
+//
+// On the contract side it installs the clock, the question before a person
+// is deleted, the notice of a changed statement and the question before a
+// person's bills change.
 //
 // Refusals are EPayrollError with a Polish message; a row changed by another
 // user meanwhile is EPayrollConflictError. Every write validates and reads
 // first, then runs all its statements in one transaction (RunInTransaction).
+//
+// The reads of a calculation (contracts, persons, statements, rates) are
+// kept for the length of one operation only; nothing is cached between
+// operations.
 
 #include "domain/uCivilContract.h"
 #include "domain/uContractCalc.h"
 #include "domain/uEmploymentContract.h"
+#include "domain/uPayrollAbsence.h"
 #include "domain/uPayrollCalc.h"
+#include "domain/uPayrollOpening.h"
+#include "domain/uPayrollPrepare.h"
 
 #include "core/uDbValues.h"
 
@@ -33,6 +52,8 @@ class TCivilContractRepository;
 class TCompanyRepository;
 
 using TPayrollClockFunc = std::function<QDateTime()>;
+// Progress of a long run: persons done out of all.
+using TPayrollProgressFunc = std::function<void(int done, int total)>;
 
 // The module name of the payroll schema steps.
 inline constexpr char16_t PayrollSchemaModule[] = u"Place";
@@ -112,16 +133,137 @@ public:
     // The company of a list may be changed (it exists).
     void RequireEditablePeriod(const TPayroll& payroll);
 
+    // --- Items and components (uPayrollItems.cpp) ---
+    // The items of a list by the person's name (Polish order, letter case
+    // aside), then by id.
+    TPayrollItems GetItems(qint32 payrollId);
+    bool FindItem(qint32 id, TPayrollItem& item);
+    // All items of a person on all lists, by id.
+    TPayrollItems GetPersonItems(qint32 personId);
+    // All items of a company's lists by id; with a year only those whose list
+    // year is that year or which are paid in it.
+    TPayrollItems GetCompanyItems(qint32 companyId, int year);
+
+    // --- Calculation of an item (uPayrollItemCalc.cpp) ---
+    // Calculates the item in place against the person's items (all of them,
+    // stored or being recalculated), bills and priced absence days. Without
+    // prepare the item's components, hours and days stay as they are and only
+    // gross to net runs (approved items).
+    void CalculateWith(TPayrollItem& item, const TPayrollItems& personItems, const TContractBills& personBills,
+                       bool prepare, const TAbsenceDays& absenceDays);
+    // Calculates an item (new or being edited) from the current data; writes nothing.
+    void Calculate(TPayrollItem& item);
+    // The payer pays no Labour Fund and FGŚP contributions for the contract in the month.
+    bool FundsExemptIn(const TEmploymentContract& contract, int year, int month);
+
+    // --- Recalculation and approved-list protection (uPayrollRecalc.cpp) ---
+    struct TApprovedResult {
+        qint32 Id = 0;
+        QString PayrollNumber;
+        Currency Zus;
+        Currency Tax;
+        Currency Net;
+        Currency Ppk;
+    };
+    using TApprovedResults = QList<TApprovedResult>;
+
+    // Recalculates and stores the person's draft items whose list year or
+    // payment year is not before the year of fromDate (a null date: all).
+    void RecalculateItems(qint32 personId, const QDate& fromDate);
+    // The draft items, then the contract bills (refusing a change of an
+    // approved bill with checkApprovedBills), then the items again.
+    void RecalculatePerson(qint32 personId, const QDate& fromDate, bool checkApprovedBills);
+    // Every person of a draft list, refused when an approved list would change.
+    void RecalculatePayroll(qint32 payrollId);
+    // Every person with items on the company's lists, one transaction per
+    // person, each checked against the approved lists; the progress is told
+    // after each person.
+    void RecalculateCompany(qint32 companyId, const TPayrollProgressFunc& progress);
+    // The results of the person's approved items, calculated afresh on their
+    // stored components.
+    TApprovedResults ApprovedResultsOf(qint32 personId);
+    // Refuses (EPayrollError naming the list) when an approved item's ZUS,
+    // tax, net or PPK now differs from the snapshot.
+    void RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot);
+    // Runs a change with the recalculation and check of the given persons.
+    void ChangeAndRecalculate(const QList<qint32>& persons, const std::function<void()>& change);
+    // The persons having items on any list of the company.
+    QList<qint32> CompanyPersons(qint32 companyId);
+
+    // --- Adding employees and editing items (uPayrollItemEdit.cpp) ---
+    // Adds an item for every contract of the company covering the list's month
+    // and not yet on it; the number added.
+    int AddEmployees(qint32 payrollId);
+    TPayrollItem AddItem(qint32 payrollId, qint32 contractId, const QString& user);
+    // Saves a new or changed item; on return the item as stored after the
+    // recalculation. A stored item is saved over the inputs the editor read
+    // (asRead): when another user changed its hours or entered components
+    // meanwhile, the save is refused with EPayrollConflictError.
+    void SaveItem(TPayrollItem& item, const TPayrollItem& asRead);
+    // The same without the editor's reading: the last save wins.
+    void SaveItem(TPayrollItem& item);
+    void DeleteItem(qint32 id);
+    QStringList ItemWarnings(const TPayrollItem& item);
+
+private:
+    struct TCalcCache;
+    friend class TCalcScope;
+    friend class TPersonReadScope;
+    using TSnapshot = QList<QPair<qint32, TApprovedResults>>;
+
+    // Items and their writes.
+    TPayrollItems QueryItems(const QString& condition, const TSqlParams& params);
+    qint32 InsertItem(const TPayrollItem& item);
+    void WriteComponents(const TPayrollItem& item);
+    void StoreItemResult(const TPayrollItem& item);
+    void SaveItemOver(TPayrollItem& item, const TPayrollItem* asRead);
+    void RequireDraftList(const TPayroll& payroll);
+
+    // Snapshot and recheck of several persons.
+    TSnapshot Snapshot(const QList<qint32>& persons);
+    void RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate);
+
+    // Reads of a calculation, kept for one operation (uPayrollItemCalc.cpp).
+    TPayrollRates RatesOn(const QDate& date);
+    bool CachedContract(qint32 id, TEmploymentContract& contract);
+    bool CachedPerson(qint32 id, TContractPerson& person);
+    TEmploymentChanges CachedChanges(qint32 contractId);
+    TPersonStatement CachedStatement(qint32 personId, const QDate& day);
+    TEmploymentContracts CachedPersonContracts(qint32 companyId, qint32 personId);
+    TContractBills PersonBills(qint32 personId);
+    void FillPpkAndDeductions(TPayrollCalcContext& context, const TPayrollItem& item, const TContractPerson& person,
+                              const TPayrollItems& personItems, const TContractBills& personBills);
+
+    // Seams of the inputs kept elsewhere (uPayrollInputs.cpp): each gives
+    // nothing until its data are stored.
+    TAbsences PersonAbsences(qint32 personId);
+    TAbsenceDays CalculateAbsenceDays(qint32 personId, const TAbsences& absences, const TPayrollItems& personItems);
+    bool BenefitsPayerPays(qint32 companyId, int year);
+    TPayComponents BonusComponents(const TPayrollItem& item, const TEmploymentContract& contract, bool firstOfContract,
+                                   const TAbsenceDays& absenceDays);
+    void PrepareLeaveEquivalent(TPayrollPrepareInput& input, const TPayrollItem& item,
+                                const TEmploymentContract& contract, const TPayrollItems& personItems);
+    void ScheduleInputs(TPayrollPrepareInput& input, const TPayrollItem& item, const TEmploymentContract& contract,
+                        const TAbsenceDays& absenceDays);
+    TPayrollOpenings PersonOpenings(qint32 personId);
+    TPpkRates PersonPpkRates(qint32 companyId, const TContractPerson& person, const QDate& day);
+    // The company's PPK settings in force on the day make the employer's
+    // contribution income of the same month.
+    bool PpkIncomeSameMonth(qint32 companyId, const QDate& day);
+    TDeductionTitles PersonDeductionTitles(qint32 personId);
+
+    // The hooks on the contract side (uPayrollHooks.cpp).
+    void InstallContractHooks();
+    QString PersonUsage(qint32 personId);
+
 private:
     TPayrolls QueryPayrolls(const QString& condition, const TSqlParams& params);
     QList<qint32> PayrollPersons(qint32 payrollId);
     TEmploymentContracts QueryContracts(const QString& condition, const TSqlParams& params);
-    // The draft payroll items of a person follow a change of the data they
-    // are calculated from; called inside the write's transaction.
-    void PersonPayChanged(qint32 personId);
 
     TdmDatabase* FConnection = nullptr;
     std::unique_ptr<TCivilContractRepository> FPersons;
     IPayrollRatesProviderPtr FRates;
     TPayrollClockFunc FClock;
+    std::unique_ptr<TCalcCache> FCache;
 };

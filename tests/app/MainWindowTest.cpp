@@ -82,9 +82,14 @@ TEST_F(MainWindowTest, AModuleCommandOpensItsRegisteredWindowOnceAsATab)
         given << c;
         return new TfrmMainSample(nullptr, QStringLiteral("Okno %1").arg(made));
     };
+    // The sample module comes first, so that its rows stand before the
+    // program's own windows; it brings "Osoby" without a window.
+    Modules = TModuleRegistry();
     Modules.Register({.Name = QStringLiteral("proba"),
                       .WindowCommands = {{.Command = PelvoCommand::Indicators, .Window = window},
-                                         {.Command = PelvoCommand::Contracts, .Window = window}}});
+                                         {.Command = PelvoCommand::Contracts, .Window = window},
+                                         {.Command = PelvoCommand::Persons}}});
+    RegisterModules(Modules);
     OpenMainWindow();
     // Without its window a command is shown but cannot be used.
     TAppRibbonButton* persons = Main->Button(PelvoCommand::Persons);

@@ -93,11 +93,14 @@ TEST_F(UnexpectedErrorTest, ErrorsAreLoggedShownWithTheirKindAndTheProgramGoesOn
 
 TEST_F(UnexpectedErrorTest, AFailingModuleWindowIsReportedAndTheMainWindowGoesOn)
 {
+    // The failing sample comes first, before the program's own indicators window.
+    Modules = TModuleRegistry();
     Modules.Register({.Name = QStringLiteral("proba"),
                       .WindowCommands = {{.Command = PelvoCommand::Indicators,
                                           .Window = [](const TModuleWindowContext&) -> QWidget* {
                                               throw EUserError(S(u"Nie można otworzyć okna wskaźników."));
                                           }}}});
+    RegisterModules(Modules);
     TDialogRecorder dialogs;
     OpenMainWindow();
     QTest::mouseClick(Main->Button(PelvoCommand::Indicators), Qt::LeftButton);

@@ -1,8 +1,10 @@
 // The payroll repository as far as the contract side needs it: it owns the
-// person register on its own connection, shares its clock with it, leaves
-// the contract side's hooks unset until payroll data exist, and a contract
-// write it wraps in its transaction becomes part of it.
+// person register on its own connection, shares its clock with it, installs
+// the person-usage, statement and bill hooks (the payroll income and the
+// deduction titles of bills are not kept yet), and a contract write it wraps
+// in its transaction becomes part of it.
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
 #include "tests/contracts/ContractsTestDatabase.h"
 
 #include "domain/uPayrollError.h"
@@ -16,6 +18,13 @@ protected:
         TContractsDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The hooks read the payroll tables.
+        TDbMigrator steps;
+        RegisterCompanySchemaSteps(steps);
+        RegisterCivilContractSchemaSteps(steps);
+        RegisterPayrollModuleSchemaSteps(steps);
+        QString error;
+        ASSERT_TRUE(steps.Migrate(Db.get(), error)) << error.toStdString();
         Payroll = std::make_unique<TPayrollRepository>(
             Db.get(), nullptr, std::make_shared<TIndicatorContractRates>([this] { return Indicators.get(); }));
     }
@@ -34,10 +43,11 @@ TEST_F(PayrollRepository, OwnsThePersonRegisterOnItsConnectionWithOneClock)
     EXPECT_EQ(persons.Connection(), Db.get());
     EXPECT_EQ(&Payroll->Companies(), &persons.Companies());
     EXPECT_EQ(Payroll->Rates(), nullptr);
-    // Nothing of payroll is installed on the contract side yet.
-    EXPECT_FALSE(persons.PersonUsage());
-    EXPECT_FALSE(persons.StatementChanged());
-    EXPECT_FALSE(persons.BillsChanging());
+    // The payroll side asks before a person goes and follows statements and
+    // bills; the payroll income and deduction titles of bills are not kept yet.
+    EXPECT_TRUE(persons.PersonUsage());
+    EXPECT_TRUE(persons.StatementChanged());
+    EXPECT_TRUE(persons.BillsChanging());
     EXPECT_FALSE(persons.OtherIncome());
     EXPECT_FALSE(persons.BillDeductions());
 
@@ -52,7 +62,7 @@ TEST_F(PayrollRepository, OwnsThePersonRegisterOnItsConnectionWithOneClock)
     EXPECT_EQ(p.ModifiedAt, payrollNow);
     EXPECT_EQ(Payroll->Now(), payrollNow);
 
-    // Without the hooks the contract side works as on its own.
+    // A person without payroll data: the contract side works as on its own.
     const TCivilContract c = MakeContract(p, QStringLiteral("UZ/1/2025"), "3000");
     TCivilContract saved = c;
     persons.SaveContract(saved, QStringLiteral("kadry"));

@@ -13,10 +13,10 @@ std::string S(const QString& s)
     return s.toStdString();
 }
 
-TEST(IndicatorCatalog, NinetyThreeUniqueCodesInTwelveGroups)
+TEST(IndicatorCatalog, NinetyFourUniqueCodesInTwelveGroups)
 {
     const TIndicatorDefinitions catalog = IndicatorCatalog();
-    ASSERT_EQ(catalog.size(), 93);
+    ASSERT_EQ(catalog.size(), 94);
     QSet<QString> codes;
     int perGroup[IndicatorGroupCount] = {};
     for (const TIndicatorDefinition& d : catalog) {
@@ -27,8 +27,8 @@ TEST(IndicatorCatalog, NinetyThreeUniqueCodesInTwelveGroups)
         codes.insert(d.Code);
         ++perGroup[static_cast<int>(d.Group)];
     }
-    EXPECT_EQ(codes.size(), 93);
-    const int expected[IndicatorGroupCount] = {4, 3, 7, 13, 12, 6, 4, 26, 7, 5, 2, 4};
+    EXPECT_EQ(codes.size(), 94);
+    const int expected[IndicatorGroupCount] = {4, 3, 7, 13, 13, 6, 4, 26, 7, 5, 2, 4};
     for (int g = 0; g < IndicatorGroupCount; ++g) {
         EXPECT_EQ(perGroup[g], expected[g]) << g;
         EXPECT_EQ(IndicatorDefinitionsOfGroup(static_cast<TIndicatorGroup>(g)).size(), expected[g]);
@@ -188,7 +188,7 @@ TEST(IndicatorCatalog, ValueValidOnADayAmongValuesInMemory)
 TEST(IndicatorCatalogValues, ListCoversTheCatalogueOncePerDay)
 {
     const TIndicatorValues values = IndicatorCatalogValues();
-    ASSERT_EQ(values.size(), 175);
+    ASSERT_EQ(values.size(), 176);
     QSet<QString> keys;
     QSet<QString> codes;
     for (const TIndicatorValue& v : values) {
@@ -204,7 +204,7 @@ TEST(IndicatorCatalogValues, ListCoversTheCatalogueOncePerDay)
         QString message;
         EXPECT_TRUE(ValidateIndicatorValue(TIndicatorValueHelper::Normalized(v), message)) << S(message);
     }
-    EXPECT_EQ(codes.size(), 93);
+    EXPECT_EQ(codes.size(), 94);
 
     // From the start date on every code has a value on every day, except the
     // quarterly average wage before its first quarter.
@@ -234,6 +234,7 @@ TEST(IndicatorCatalogValues, DatedValuesChangeOnTheirDays)
         {"ZUS_LIMIT_ROCZNY", QDate(2026, 1, 1), "282600"},
         {"ZUS_ZDROWOTNA_PODSTAWA_MIN", QDate(2025, 1, 31), "4242"},
         {"ZUS_ZDROWOTNA_PODSTAWA_MIN", QDate(2025, 2, 1), "3499.50"},
+        {"ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY", QDate(2026, 7, 1), "620"},
         {"ZUS_ZDROWOTNA_PODSTAWA_MIN", QDate(2026, 1, 31), "3499.50"},
         {"ZUS_ZDROWOTNA_PODSTAWA_MIN", QDate(2026, 2, 1), "4806"},
         {"ZUS_ZDROWOTNA_RYCZALT_PODSTAWA_1", QDate(2026, 1, 1), "5537.18"},

@@ -184,8 +184,8 @@ TEST_F(IndicatorRepositoryTest, CatalogueBatchWritesOnlyMissingValues)
     EXPECT_EQ(Repo->SaveCatalogValues({}), 0);
     TIndicatorValues values = IndicatorCatalogValues();
     values.append(values.first());  // listed twice: written once
-    EXPECT_EQ(Repo->SaveCatalogValues(values), 175 - 8);
-    EXPECT_EQ(Repo->ValueCount(), 175);
+    EXPECT_EQ(Repo->SaveCatalogValues(values), 176 - 8);
+    EXPECT_EQ(Repo->ValueCount(), 176);
     EXPECT_EQ(Repo->SaveCatalogValues(values), 0);
     TIndicatorValue v;
     ASSERT_TRUE(Repo->FindValue(QStringLiteral("ZUS_PODSTAWA"), QDate(2025, 1, 1), v));

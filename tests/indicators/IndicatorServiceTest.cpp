@@ -52,13 +52,13 @@ protected:
 
 TEST_F(IndicatorServiceTest, CatalogueUpdateAddsMissingValuesOnce)
 {
-    EXPECT_EQ(Service->MissingCatalogValues().size(), 175 - 8);
+    EXPECT_EQ(Service->MissingCatalogValues().size(), 176 - 8);
     const TIndicatorUpdateResult first = Service->UpdateFromCatalog();
     EXPECT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first));
-    EXPECT_EQ(first.Missing, 167);
-    EXPECT_EQ(first.Added, 167);
-    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(first), QStringLiteral("Wskaźniki: zapisano nowych wartości 167."));
-    EXPECT_TRUE(LogText().contains(QStringLiteral("Wskaźniki: zapisano nowych wartości 167.")));
+    EXPECT_EQ(first.Missing, 168);
+    EXPECT_EQ(first.Added, 168);
+    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(first), QStringLiteral("Wskaźniki: zapisano nowych wartości 168."));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Wskaźniki: zapisano nowych wartości 168.")));
 
     const qsizetype logSize = LogText().size();
     const TIndicatorUpdateResult second = Service->UpdateFromCatalog();
@@ -103,7 +103,7 @@ TEST_F(IndicatorServiceTest, ManualAndBuiltInValuesTakeTurnsByDay)
     EXPECT_TRUE(LogText().contains(QStringLiteral(
         "Wskaźniki: zapisano wartość ręczną - Minimalne wynagrodzenie miesięczne: 5 000,00 zł od 2027-01-01")));
     const TIndicatorUpdateResult r = Service->UpdateFromCatalog();
-    EXPECT_EQ(r.Missing, 166);
+    EXPECT_EQ(r.Missing, 167);
     EXPECT_EQ(Service->GetValue(QStringLiteral("MINIMALNE_WYNAGRODZENIE"), QDate(2027, 6, 1)), M("5000"));
 
     // A manual value from the middle of a year holds until the next built-in one.
@@ -122,7 +122,7 @@ TEST_F(IndicatorServiceTest, ManualAndBuiltInValuesTakeTurnsByDay)
     EXPECT_EQ(group[2].ValidFrom, QDate(2025, 1, 1));
     EXPECT_EQ(group[3].Code, QStringLiteral("ZUS_PODSTAWA_PREFERENCYJNA"));
     const TIndicatorValues valid = Service->GetValidValues(TIndicatorGroup::igZusBases, QDate(2025, 7, 1));
-    ASSERT_EQ(valid.size(), 12);
+    ASSERT_EQ(valid.size(), 13);
     EXPECT_EQ(valid[0].Value, M("6000"));
     EXPECT_EQ(valid[11].Code, QStringLiteral("ZASILEK_KWOTA_WOLNA_EGZEKUCJA"));
     EXPECT_EQ(valid[11].Value, M("1331.03"));

@@ -220,7 +220,7 @@ TEST_F(PayrollLists, SaveRacingAnApprovalIsRefused)
     TPayroll l = AddList(QStringLiteral("LP/1/2025"), 2025, 1);
     AddItem(l, AddContract(QStringLiteral("UP/1/2025"), QDate(2025, 1, 1), 5000), "5000", "3600", "200", "100");
     auto other = Connect();
-    TPayrollRepository theirs(other.get(), nullptr, nullptr);
+    TPayrollRepository theirs(other.get(), Rates, nullptr);
     Payroll->SetClock([&] {
         theirs.ApprovePayroll(l.Id, QStringLiteral("ewa"));
         return Now;

@@ -15,6 +15,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "tests/common/ExpectError.h"
+#include "tests/domain/PayrollCalcFixtures.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -22,6 +23,19 @@
 #include <memory>
 
 inline QString Q(const char* text) { return QString::fromUtf8(text); }
+
+// The published 2025 rates on every day, so that every item can be calculated.
+class TExamplePayrollRates : public IPayrollRatesProvider {
+public:
+    TPayrollRates RatesOn(const QDate& date) override
+    {
+        ++Calls;
+        TPayrollRates rates = ExamplePayrollRates();
+        rates.Date = date;
+        return rates;
+    }
+    int Calls = 0;
+};
 
 // The steps of every module the payroll tables stand on, and the payroll ones.
 inline void RegisterPayrollTestSteps(TDbMigrator& migrator)
@@ -43,7 +57,7 @@ protected:
         QString error;
         ASSERT_TRUE(Migrator.Migrate(Db.get(), error)) << error.toStdString();
         CompanyId = AddCompany(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
-        Payroll = std::make_unique<TPayrollRepository>(Db.get(), nullptr, nullptr);
+        Payroll = std::make_unique<TPayrollRepository>(Db.get(), Rates, nullptr);
         Payroll->SetClock([this] { return Now; });
     }
 
@@ -103,6 +117,7 @@ protected:
     TDbMigrator Migrator;
     qint32 CompanyId = 0;
     QDateTime Now{QDate(2025, 3, 10), QTime(9, 0)};
+    std::shared_ptr<TExamplePayrollRates> Rates = std::make_shared<TExamplePayrollRates>();
     std::unique_ptr<TPayrollRepository> Payroll;
 };
 

@@ -5,6 +5,7 @@
 // to (a change of the focused row, a double click on a row, Enter on the
 // list without reaching the window's default button).
 
+#include "ui/uAppGridGestures.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QObject>
@@ -47,17 +48,6 @@ protected:
 private:
     void ApplyTone();
 };
-
-// Gestures of a list, each handler optional. Enter (and, when asked, Space)
-// count only without Shift, Ctrl or Alt; the key is swallowed so that it
-// never presses the window's default button.
-struct TGridGestures {
-    std::function<void()> FocusChanged = {};
-    std::function<void()> DoubleClick = {};  // on a data row only
-    std::function<void()> Enter = {};
-    std::function<void()> Space = {};
-};
-void AttachGridGestures(TAppGridView* view, const TGridGestures& gestures);
 
 // A word-wrapped label keeps room for `lines` lines of its font: a window
 // fits itself to the minimum heights of its controls, and a wrapped text

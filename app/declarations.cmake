@@ -1,0 +1,2 @@
+# The payer declarations and their e-filing.
+list(APPEND APP_DEPS pelvo_declarations)

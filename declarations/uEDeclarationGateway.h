@@ -1,0 +1,121 @@
+#pragma once
+// The Ministry of Finance e-Declarations gateway: the XAdES-BES enveloping
+// signature of a tax form, and the client of the gateway's three operations
+// (sending a signed document, sending an unsigned one with authorising data,
+// asking for the state and the official receipt, UPO, of a document sent).
+//
+// The gateway's hosts are installation settings; TLS certificates and host
+// names are verified as standard.
+
+#include "base/uException.h"
+#include "declarations/uJpkGateway.h"
+#include "platform/uKsefCertificate.h"
+
+#include <QDateTime>
+#include <QSslCertificate>
+#include <QString>
+
+#include <memory>
+
+class EEDeclarationError : public Exception {
+public:
+    using Exception::Exception;
+    static EEDeclarationError CreateStatus(const QString& message, int status)
+    {
+        EEDeclarationError e(message);
+        e.FStatus = status;
+        return e;
+    }
+    int Status() const { return FStatus; }
+
+private:
+    int FStatus = 0;
+};
+// No answer came from the gateway.
+class EEDeclarationConnectionError : public EEDeclarationError { using EEDeclarationError::EEDeclarationError; };
+
+// ---- Signature ----------------------------------------------------------
+
+QString ExclusiveC14n(const QString& form);
+// <ds:Object xmlns:ds="..." Id="Dokument"> + the canonical form + </ds:Object>
+QString CanonicalObject(const QString& form);
+// The signed document; the signing time is UTC. Errors of the signer (a
+// cancelled password, a wrong one) reach the caller unchanged.
+QString SignXades(const QString& form, IKsefSigner* signer, const QDateTime& signingTimeUtc);
+
+// ---- Gateway ------------------------------------------------------------
+
+enum TEDeclarationEnvironment { edeTest, edeProduction };
+
+inline constexpr char16_t EDeclarationProductionHostSetting[] = u"EDeklaracje/BramkaProdukcyjna";
+inline constexpr char16_t EDeclarationTestHostSetting[] = u"EDeklaracje/BramkaTestowa";
+
+struct TEDeclarationEnvironmentHelper {
+    static QString Code(TEDeclarationEnvironment environment);
+    static QString Caption(TEDeclarationEnvironment environment);
+    static QString Url(TEDeclarationEnvironment environment);
+    static QString Host(TEDeclarationEnvironment environment);
+    static TEDeclarationEnvironment FromCode(const QString& code);
+};
+
+struct TEDeclarationResult {
+    QString ReferenceId;
+    int Status = 0;
+    QString Description;
+    QString Upo;
+
+    bool IsAccepted() const { return Status == 200; }
+    bool IsRejected() const { return Status == 100 || Status == 101 || Status == 300 || Status >= 400; }
+    bool IsInProgress() const { return !IsAccepted() && !IsRejected(); }
+};
+
+class IEDeclarationTransport {
+public:
+    virtual ~IEDeclarationTransport() = default;
+    virtual QString Post(const QString& url, const QString& soapAction, const QString& envelope, int& httpStatus) = 0;
+};
+using IEDeclarationTransportPtr = std::shared_ptr<IEDeclarationTransport>;
+
+// HTTPS through the platform's client; certificates besides the system's
+// may be trusted (tests trust their own).
+class TEDeclarationHttpTransport : public IEDeclarationTransport {
+public:
+    explicit TEDeclarationHttpTransport(QList<QSslCertificate> extraCa = {}) : FExtraCa(std::move(extraCa)) {}
+    QString Post(const QString& url, const QString& soapAction, const QString& envelope, int& httpStatus) override;
+
+private:
+    QList<QSslCertificate> FExtraCa;
+};
+
+class TEDeclarationGateway {
+public:
+    explicit TEDeclarationGateway(TEDeclarationEnvironment environment, IEDeclarationTransportPtr transport = {});
+    TEDeclarationEnvironment Environment() const { return FEnvironment; }
+    // Tests point the gateway at their own server.
+    void SetUrl(const QString& url) { FUrl = url; }
+
+    TEDeclarationResult SendSigned(const QString& document);
+    TEDeclarationResult SendWithAuthData(const QString& form, const TJpkAuthData& authData);
+    TEDeclarationResult RequestUpo(const QString& referenceId);
+
+    static QString Envelope(const QString& operation, const QString& body);
+    static TEDeclarationResult ParseResponse(const QString& response);
+    static QString StatusDescription(int status);
+    static QString DuplicateHint(int status, bool correction, const QString& what);
+    static QString WithAuthData(const QString& xml, const TJpkAuthData& authData);
+
+private:
+    TEDeclarationResult Call(const QString& operation, const QString& body);
+
+    TEDeclarationEnvironment FEnvironment;
+    IEDeclarationTransportPtr FTransport;
+    QString FUrl;
+};
+
+// The text of the first element of that name (any prefix, any attributes),
+// decoded; false when there is none.
+bool XmlElementText(const QString& xml, const QString& name, QString& value);
+// Numeric character references (whole code points, also above U+FFFF), then
+// &lt; &gt; &quot; &apos; and &amp; last.
+QString DecodeXmlText(const QString& text);
+QString Base64OfUtf8(const QString& text);

@@ -1,0 +1,259 @@
+#include "declarations/uZusStorageSource.h"
+
+#include "contracts/uCivilContractRepository.h"
+#include "core/uCompanyRepository.h"
+#include "core/uDataModule.h"
+#include "core/uDbRow.h"
+#include "domain/indicators/uIndicatorCatalog.h"
+#include "domain/indicators/uIndicatorService.h"
+#include "domain/uMoney.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+#include <QSet>
+
+TZusStorageSource::TZusStorageSource(TPayrollRepository* payroll, TServiceFunc indicators)
+    : FPayroll(payroll), FIndicators(std::move(indicators))
+{
+    if (!FPayroll)
+        throw EArgumentNullException(QStringLiteral("Dane ZUS płatnika wymagają repozytorium kadr i płac."));
+}
+
+TCompany TZusStorageSource::Company(qint32 companyId)
+{
+    TCompany company;
+    if (!FPayroll->Companies().FindById(companyId, company))
+        throw ECompanyError(QStringLiteral("Nie znaleziono firmy (id %1).").arg(companyId));
+    return company;
+}
+
+TContractPersons TZusStorageSource::Persons(qint32 companyId) { return FPayroll->Persons().GetPersons(companyId, true); }
+
+TPersonStatements TZusStorageSource::Statements(qint32 personId) { return FPayroll->Persons().GetStatements(personId); }
+
+TContractBills TZusStorageSource::YearBills(qint32 companyId, int year)
+{
+    return FPayroll->Persons().GetBills(companyId, TContractBillFilterHelper::Make(year, 0));
+}
+
+namespace {
+
+// The items' and components' common condition: the list's year, or a payment
+// date within the year.
+const QString ItemsOfYear = QStringLiteral(
+    "l.id_firma = :firma AND (l.rok = :rok OR (l.data_wyplaty >= :od AND l.data_wyplaty < :do))");
+
+TSqlParams YearParams(qint32 companyId, int year)
+{
+    return {{QStringLiteral("firma"), companyId},
+            {QStringLiteral("rok"), year},
+            {QStringLiteral("od"), QDate(year, 1, 1)},
+            {QStringLiteral("do"), QDate(year + 1, 1, 1)}};
+}
+
+}  // namespace
+
+TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
+{
+    TdmDatabase* db = FPayroll->Connection();
+    QHash<qint32, TPayComponents> components;
+    {
+        TDbRow row = db->Select(QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.kwota, s.id_zrodla "
+                                               "FROM lista_plac_skladnik s "
+                                               "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
+                                               "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ")
+                                    + ItemsOfYear + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+                                YearParams(companyId, year));
+        while (row.Next()) {
+            TPayComponent c;
+            c.Id = row.Int(u"id");
+            c.ItemId = row.Int(u"id_lista_plac_pozycja");
+            c.Kind = TPayComponentKindHelper::FromCode(row.Int(u"rodzaj"));
+            c.Amount = row.Money(u"kwota");
+            c.SourceId = row.Int(u"id_zrodla");
+            components[c.ItemId].append(c);
+        }
+    }
+    TPayrollItems items;
+    TDbRow row = db->Select(
+        QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.etat_licznik, "
+                       "p.etat_mianownik, p.brutto, p.kod_tytulu, p.podstawa_emerytalna, p.podstawa_spoleczna, "
+                       "p.podstawa_zdrowotna, p.emerytalna_ubezpieczony, p.emerytalna_platnik, p.rentowa_ubezpieczony, "
+                       "p.rentowa_platnik, p.chorobowa, p.wypadkowa, p.fp, p.fgsp, p.fep, p.zdrowotna_pelna, p.zdrowotna, "
+                       "p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, p.ppk_przychod, p.zasilki, p.macierzynski, "
+                       "p.macierzynski_podstawa, p.macierzynski_emerytalna, p.macierzynski_rentowa, p.podwyzszenie, "
+                       "l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, l.stopa_wypadkowa, l.id_firma "
+                       "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ")
+            + ItemsOfYear + QStringLiteral(" ORDER BY l.rok, l.miesiac, l.data_wyplaty, l.id, p.id"),
+        YearParams(companyId, year));
+    while (row.Next()) {
+        TPayrollItem i;
+        i.Id = row.Int(u"id");
+        i.PayrollId = row.Int(u"id_lista_plac");
+        i.ContractId = row.Int(u"id_umowa_o_prace");
+        i.PersonId = row.Int(u"id_umowa_wykonawca");
+        i.WorkTimeNumerator = row.Int(u"etat_licznik");
+        i.WorkTimeDenominator = row.Int(u"etat_mianownik");
+        i.Gross = row.Money(u"brutto");
+        i.InsuranceCode = row.Text(u"kod_tytulu");
+        i.PensionBase = row.Money(u"podstawa_emerytalna");
+        i.SocialBase = row.Money(u"podstawa_spoleczna");
+        i.HealthBase = row.Money(u"podstawa_zdrowotna");
+        i.PensionInsured = row.Money(u"emerytalna_ubezpieczony");
+        i.PensionPayer = row.Money(u"emerytalna_platnik");
+        i.DisabilityInsured = row.Money(u"rentowa_ubezpieczony");
+        i.DisabilityPayer = row.Money(u"rentowa_platnik");
+        i.Sickness = row.Money(u"chorobowa");
+        i.Accident = row.Money(u"wypadkowa");
+        i.LaborFund = row.Money(u"fp");
+        i.Fgsp = row.Money(u"fgsp");
+        i.Fep = row.Money(u"fep");
+        i.HealthFull = row.Money(u"zdrowotna_pelna");
+        i.Health = row.Money(u"zdrowotna");
+        i.PpkEmployer = row.Money(u"ppk_pracodawca");
+        i.PpkEmployerExtra = row.Money(u"ppk_pracodawca_dodatkowa");
+        i.PpkIncome = row.Money(u"ppk_przychod");
+        i.Benefit = row.Money(u"zasilki");
+        i.Maternity = row.Money(u"macierzynski");
+        i.MaternityPensionBase = row.Money(u"macierzynski_podstawa");
+        i.MaternityPension = row.Money(u"macierzynski_emerytalna");
+        i.MaternityDisability = row.Money(u"macierzynski_rentowa");
+        i.ParentalTopUp = row.Money(u"podwyzszenie");
+        i.PayrollNumber = row.Text(u"numer");
+        i.Year = row.Int(u"rok");
+        i.Month = row.Int(u"miesiac");
+        i.PaymentDate = row.Date(u"data_wyplaty");
+        i.PayrollStatus = TPayrollStatusHelper::FromCode(row.Int(u"stan"));
+        i.AccidentRate = row.Money(u"stopa_wypadkowa");
+        i.CompanyId = row.Int(u"id_firma");
+        i.Components = components.value(i.Id);
+        items.append(i);
+    }
+    return items;
+}
+
+TCivilContracts TZusStorageSource::CivilContracts(qint32 companyId) { return FPayroll->Persons().GetContracts(companyId); }
+
+TEmploymentContracts TZusStorageSource::EmploymentContracts(qint32 companyId) { return FPayroll->GetContracts(companyId, 0); }
+
+TEmploymentChanges TZusStorageSource::Changes(qint32 contractId) { return FPayroll->GetChanges(contractId); }
+
+TPayrolls TZusStorageSource::Payrolls(qint32 companyId) { return FPayroll->GetPayrolls(companyId, QDate(), QDate()); }
+
+TAbsences TZusStorageSource::Absences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to)
+{
+    QString sql = QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, urlop_rodzaj "
+                                 "FROM nieobecnosc WHERE id_firma = :firma");
+    TSqlParams params{{QStringLiteral("firma"), companyId}};
+    if (personId != 0) {
+        sql += QStringLiteral(" AND id_umowa_wykonawca = :osoba");
+        params.append({QStringLiteral("osoba"), personId});
+    }
+    if (!to.isNull()) {
+        sql += QStringLiteral(" AND data_od <= :do");
+        params.append({QStringLiteral("do"), to});
+    }
+    if (!from.isNull()) {
+        sql += QStringLiteral(" AND data_do >= :od");
+        params.append({QStringLiteral("od"), from});
+    }
+    TDbRow row = FPayroll->Connection()->Select(sql + QStringLiteral(" ORDER BY id_umowa_wykonawca, data_od, id"), params);
+    TAbsences list;
+    while (row.Next()) {
+        TAbsence a;
+        a.Id = row.Int(u"id");
+        a.CompanyId = row.Int(u"id_firma");
+        a.PersonId = row.Int(u"id_umowa_wykonawca");
+        a.Kind = TAbsenceKindHelper::FromCode(row.Int(u"rodzaj"));
+        a.DateFrom = row.Date(u"data_od");
+        a.DateTo = row.Date(u"data_do");
+        a.MaternityLeave = TMaternityLeaveHelper::FromCode(row.Int(u"urlop_rodzaj"));
+        list.append(a);
+    }
+    return list;
+}
+
+TAbsenceDays TZusStorageSource::AbsenceDays(qint32 personId)
+{
+    return FAbsenceDays ? FAbsenceDays(personId) : TAbsenceDays();
+}
+
+bool TZusStorageSource::PayerPaysBenefits(qint32 companyId, int year)
+{
+    switch (FPayroll->Persons().GetPayerSettings(companyId).BenefitsPayer) {
+    case TBenefitsPayer::bpPayer: return true;
+    case TBenefitsPayer::bpZus: return false;
+    case TBenefitsPayer::bpAuto: break;
+    }
+    // More than 20 persons insured for sickness on 30 November of the year before.
+    const QDate day(year - 1, 11, 30);
+    QSet<qint32> persons;
+    for (const TEmploymentContract& c : FPayroll->GetContracts(companyId, 0))
+        if (TEmploymentContractHelper::ActiveOn(c, day))
+            persons.insert(c.PersonId);
+    return persons.size() > 20;
+}
+
+bool TZusStorageSource::HasPayrollRates() { return FPayroll->Rates() != nullptr; }
+
+TPayrollRates TZusStorageSource::PayrollRatesOn(const QDate& date)
+{
+    if (!FPayroll->Rates())
+        throw EPayrollError(QStringLiteral("Brak stawek płacowych (moduł Wskaźniki)."));
+    return FPayroll->Rates()->RatesOn(date);
+}
+
+bool TZusStorageSource::HasContractRates() { return FPayroll->Persons().Rates() != nullptr; }
+
+TContractRates TZusStorageSource::ContractRatesOn(const QDate& date)
+{
+    if (!FPayroll->Persons().Rates())
+        throw ECivilContractError(QStringLiteral("Brak stawek (moduł Wskaźniki)."));
+    return FPayroll->Persons().Rates()->RatesOn(date);
+}
+
+Currency TZusStorageSource::ParentalLeaveBase(qint32 personId, const QDate& leaveStart, const QDate& monthStart)
+{
+    if (FParentalBase)
+        return FParentalBase(personId, leaveStart, monthStart);
+    // Until payroll storage gives the person's own base: the lowest base the
+    // law allows, 75 % of the minimum wage.
+    return ApplyPercent(PayrollRatesOn(monthStart).MinimumWage, Currency::fromInt(75));
+}
+
+Currency TZusStorageSource::ChildcareHealthBase(const QDate& date)
+{
+    TIndicatorService* service = FIndicators ? FIndicators() : nullptr;
+    if (!service)
+        throw EPayrollError(QStringLiteral("Brak wskaźników - nie można ustalić podstawy składki zdrowotnej "
+                                           "za urlop wychowawczy."));
+    return service->GetValue(IndicatorCodes::ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY, date);
+}
+
+TZusPpkTransfers TZusStorageSource::PpkEmployerTransfers(qint32 companyId, const TPayrollItems& items,
+                                                         const TContractBills& bills, int year, int month)
+{
+    return FPpk ? FPpk(companyId, items, bills, year, month) : TZusPpkTransfers();
+}
+
+TZusFilings TZusStorageSource::Filings(qint32 companyId)
+{
+    TDbRow row = FPayroll->Connection()->Select(
+        QStringLiteral("SELECT id_umowa_wykonawca, rodzaj, data_zdarzenia, kod_tytulu, data_zlozenia, utworzyl "
+                       "FROM pelvo_zgloszenie_zus WHERE id_firma = :firma ORDER BY id"),
+        {{QStringLiteral("firma"), companyId}});
+    TZusFilings list;
+    while (row.Next()) {
+        const int kind = row.Int(u"rodzaj");
+        if (kind < 1 || kind > 3)
+            continue;
+        TZusFiling f;
+        f.PersonId = row.Int(u"id_umowa_wykonawca");
+        f.Kind = TZusRegistrationKind(kind - 1);
+        f.EventDate = row.Date(u"data_zdarzenia");
+        f.InsuranceCode = row.Text(u"kod_tytulu");
+        f.FiledOn = row.Date(u"data_zlozenia");
+        f.FiledBy = row.Text(u"utworzyl");
+        list.append(f);
+    }
+    return list;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The reads of the payroll calculation kept for the length of one operation:
+// approving a list calculates every approved and draft item of each person
+// several times, and each calculation would otherwise read the contract, its
+// changes, the person, the statement and two rate sets again.
+//
+// Rates stay for the whole operation (a payroll write never changes them).
+// What a write of the operation may change (contracts, changes, persons,
+// statements) is kept only for one set of passes over one person's items
+// (TPersonReadScope) and read afresh by the next one, so the recheck after a
+// change never sees the data from before it.
+
+#include "payroll/storage/uPayrollRepository.h"
+
+#include <map>
+#include <utility>
+
+struct TPayrollRepository::TCalcCache {
+    int Depth = 0;
+    std::map<QDate, TPayrollRates> Rates;
+    std::map<qint32, std::pair<bool, TEmploymentContract>> Contracts;
+    std::map<qint32, std::pair<bool, TContractPerson>> Persons;
+    std::map<qint32, TEmploymentChanges> Changes;
+    std::map<std::pair<qint32, QDate>, TPersonStatement> Statements;
+    std::map<std::pair<qint32, qint32>, TEmploymentContracts> PersonContracts;
+    std::map<qint32, TPayrollOpenings> Openings;
+    std::map<qint32, TDeductionTitles> DeductionTitles;
+
+    void ClearPersonReads()
+    {
+        Contracts.clear();
+        Persons.clear();
+        Changes.clear();
+        Statements.clear();
+        PersonContracts.clear();
+        Openings.clear();
+        DeductionTitles.clear();
+    }
+};
+
+// One operation: the outermost scope forgets everything when it ends.
+class TCalcScope {
+public:
+    explicit TCalcScope(TPayrollRepository& repository) : FCache(*repository.FCache) { ++FCache.Depth; }
+    ~TCalcScope()
+    {
+        if (--FCache.Depth == 0) {
+            FCache.Rates.clear();
+            FCache.ClearPersonReads();
+        }
+    }
+    TCalcScope(const TCalcScope&) = delete;
+    TCalcScope& operator=(const TCalcScope&) = delete;
+
+private:
+    TPayrollRepository::TCalcCache& FCache;
+};
+
+// One set of passes over a person's items: the person's data are read
+// afresh when it starts.
+class TPersonReadScope {
+public:
+    explicit TPersonReadScope(TPayrollRepository& repository) : FScope(repository)
+    {
+        repository.FCache->ClearPersonReads();
+    }
+
+private:
+    TCalcScope FScope;
+};

@@ -1,0 +1,343 @@
+// The calculation of one payroll item: what the repository gathers around
+// the pure calculation of the domain - the contract and its terms, the
+// person and the statement, contribution rates of the list's month and tax
+// parameters of the payment day, and the person's year-to-date and month
+// totals from other items, contract bills and opening data.
+#include "payroll/storage/uPayrollCalcCache.h"
+
+#include "contracts/uCivilContractRepository.h"
+#include "core/uDataModule.h"
+#include "domain/uCivilContractHelpers.h"
+#include "domain/uPayrollError.h"
+#include "payroll/storage/uPayrollItemOrder.h"
+
+#include <map>
+
+namespace {
+
+QDate MonthStart(int year, int month) { return QDate(year, month, 1); }
+
+// Another item of the person, as far as the totals of an item go: every
+// element when the item is not stored yet.
+bool IsOther(const TPayrollItem& other, const TPayrollItem& item) { return item.Id == 0 || other.Id != item.Id; }
+
+}  // namespace
+
+// ------------------------------------------------- reads kept for one operation
+
+TPayrollRates TPayrollRepository::RatesOn(const QDate& date)
+{
+    auto at = FCache->Rates.find(date);
+    if (at != FCache->Rates.end())
+        return at->second;
+    TPayrollRates rates = FRates->RatesOn(date);
+    if (FCache->Depth > 0)
+        FCache->Rates.emplace(date, rates);
+    return rates;
+}
+
+bool TPayrollRepository::CachedContract(qint32 id, TEmploymentContract& contract)
+{
+    auto at = FCache->Contracts.find(id);
+    if (at == FCache->Contracts.end()) {
+        TEmploymentContract read;
+        const bool found = FindContract(id, read);
+        at = FCache->Contracts.emplace(id, std::make_pair(found, read)).first;
+    }
+    contract = at->second.second;
+    return at->second.first;
+}
+
+bool TPayrollRepository::CachedPerson(qint32 id, TContractPerson& person)
+{
+    auto at = FCache->Persons.find(id);
+    if (at == FCache->Persons.end()) {
+        TContractPerson read;
+        const bool found = FPersons->FindPerson(id, read);
+        at = FCache->Persons.emplace(id, std::make_pair(found, read)).first;
+    }
+    person = at->second.second;
+    return at->second.first;
+}
+
+TEmploymentChanges TPayrollRepository::CachedChanges(qint32 contractId)
+{
+    auto at = FCache->Changes.find(contractId);
+    if (at == FCache->Changes.end())
+        at = FCache->Changes.emplace(contractId, GetChanges(contractId)).first;
+    return at->second;
+}
+
+TPersonStatement TPayrollRepository::CachedStatement(qint32 personId, const QDate& day)
+{
+    const auto key = std::make_pair(personId, day);
+    auto at = FCache->Statements.find(key);
+    if (at == FCache->Statements.end())
+        at = FCache->Statements.emplace(key, FPersons->StatementOn(personId, day)).first;
+    return at->second;
+}
+
+TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId, qint32 personId)
+{
+    const auto key = std::make_pair(companyId, personId);
+    auto at = FCache->PersonContracts.find(key);
+    if (at == FCache->PersonContracts.end())
+        at = FCache->PersonContracts.emplace(key, GetContracts(companyId, personId)).first;
+    return at->second;
+}
+
+TContractBills TPayrollRepository::PersonBills(qint32 personId)
+{
+    TContractPerson person;
+    if (!CachedPerson(personId, person))
+        return {};
+    TContractBillFilter filter;
+    filter.PersonId = personId;
+    return FPersons->GetBills(person.CompanyId, filter);
+}
+
+// ------------------------------------------------------------ the calculation
+
+void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& personItems,
+                                       const TContractBills& personBills, bool prepare, const TAbsenceDays& absenceDays)
+{
+    TCalcScope scope(*this);
+    if (!FRates)
+        throw EPayrollError(
+            QStringLiteral("Brak stawek składek i podatku (moduł Wskaźniki) - nie można wyliczyć listy płac."));
+    TEmploymentContract contract;
+    if (!CachedContract(item.ContractId, contract))
+        throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę pozycji listy płac."));
+    TContractPerson person;
+    if (!CachedPerson(contract.PersonId, person))
+        throw EPayrollError(QStringLiteral("Nie znaleziono pracownika umowy o pracę."));
+    if (item.Year == 0 || item.Month < 1 || item.Month > 12 || !item.PaymentDate.isValid())
+        throw EPayrollError(QStringLiteral("Pozycja bez miesiąca listy płac i dnia wypłaty - nie można jej wyliczyć."));
+    item.PersonId = contract.PersonId;
+    item.ContractNumber = contract.Number;
+    item.PersonName = TContractPersonHelper::NameLastFirst(person);
+
+    const int monthKey = TPayrollItemHelper::YearMonth(item);
+    const TPayrollRates monthRates = RatesOn(MonthStart(item.Year, item.Month));
+
+    if (prepare) {
+        // Absence pay, the leave equivalent and schedule hours are paid once
+        // per contract and month, on the first item; the maternity top-up
+        // once per person and month.
+        bool firstOfContract = true, firstOfPerson = true;
+        for (const TPayrollItem& other : personItems) {
+            if (!IsOther(other, item) || TPayrollItemHelper::YearMonth(other) != monthKey ||
+                !ItemMonthBefore(other, item))
+                continue;
+            if (other.ContractId == item.ContractId)
+                firstOfContract = false;
+            if (other.PersonId == item.PersonId)
+                firstOfPerson = false;
+        }
+        TPayrollPrepareInput input;
+        input.MinimumWage = monthRates.MinimumWage;
+        input.PayerPaysBenefits = BenefitsPayerPays(contract.CompanyId, item.Year);
+        input.Granted = BonusComponents(item, contract, firstOfContract, absenceDays);
+        if (firstOfPerson) {
+            std::map<int, bool> payerPays;
+            input.Granted += MaternityTopUpComponents(absenceDays, item.Year, item.Month, [&](int year) {
+                auto at = payerPays.find(year);
+                if (at == payerPays.end())
+                    at = payerPays.emplace(year, BenefitsPayerPays(contract.CompanyId, year)).first;
+                return at->second;
+            });
+        }
+        if (firstOfContract) {
+            input.AbsenceDays = absenceDays;
+            PrepareLeaveEquivalent(input, item, contract, personItems);
+            ScheduleInputs(input, item, contract, absenceDays);
+        }
+        PreparePayrollItem(item, contract, CachedChanges(contract.Id), input);
+    }
+
+    const TPersonStatement statement = CachedStatement(person.Id, item.PaymentDate);
+    const TPayrollRates payRates = RatesOn(item.PaymentDate);
+    const int payYear = item.PaymentDate.year();
+
+    TPayrollCalcContext context;
+    // Year-to-date figures: the pension-base limit counts by the list's year
+    // and month, the tax figures by the payment day.
+    for (const TPayrollItem& other : personItems) {
+        if (!IsOther(other, item))
+            continue;
+        if (TPayrollItemHelper::YearMonth(other) == monthKey)
+            context.MonthZusBaseOther += other.SocialBase;
+        if (other.Year == item.Year && ItemMonthBefore(other, item))
+            context.YearPensionBaseBefore += other.PensionBase + other.MaternityPensionBase;
+        if (other.PaymentDate.year() == payYear && ItemPaidBefore(other, item)) {
+            context.YearTaxBaseBefore += other.TaxBase;
+            context.YearCopyrightCostsBefore += other.CopyrightCosts;
+            context.YearExemptBefore += other.ExemptRevenue;
+            if (SameMonth(other.PaymentDate, item.PaymentDate)) {
+                context.MonthPit2Before += other.Pit2Reduction;
+                if (other.ContractId == item.ContractId)
+                    context.MonthCostsBefore += other.Costs - other.CopyrightCosts;
+            }
+        }
+    }
+    for (const TContractBill& bill : personBills) {
+        const int billKey = TContractBillHelper::YearMonth(bill);
+        if (bill.PaymentDate.year() == item.Year && billKey <= monthKey)
+            context.YearPensionBaseBefore += bill.PensionBase;
+        if (billKey == monthKey && bill.InsuranceCode.startsWith(QStringLiteral("0110")))
+            context.MonthZusBaseOther += bill.SocialBase;
+        if (bill.PaymentDate.year() == payYear && bill.PaymentDate <= item.PaymentDate) {
+            context.YearCopyrightCostsBefore += bill.CopyrightCosts;
+            context.YearExemptBefore += bill.ExemptRevenue;
+            if (SameMonth(bill.PaymentDate, item.PaymentDate))
+                context.MonthPit2Before += bill.Pit2Reduction;
+        }
+    }
+    const TPayrollOpenings openings = PersonOpenings(person.Id);
+    for (const TPayrollOpening& o : openings) {
+        if (o.Year == item.Year)
+            context.YearPensionBaseBefore += o.PensionBase;
+        if (o.Year == payYear) {
+            context.YearTaxBaseBefore += o.TaxBase;
+            context.YearCopyrightCostsBefore += o.CopyrightCosts;
+            context.YearExemptBefore += o.ExemptRevenue;
+        }
+    }
+
+    context.FundsExempt = FundsExemptIn(contract, item.Year, item.Month);
+
+    // Concurrent contracts in the company share one yearly cap of the
+    // standard costs.
+    const QDate yearStart(payYear, 1, 1), yearEnd(payYear, 12, 31);
+    TEmploymentContracts concurrent;
+    for (const TEmploymentContract& c : CachedPersonContracts(contract.CompanyId, person.Id))
+        if (c.StartDate.isValid() && c.StartDate <= yearEnd && (!c.EndDate.isValid() || c.EndDate >= yearStart))
+            concurrent.append(c);
+    bool overlap = false, increased = false;
+    const QDate openEnd(2099, 12, 31);
+    for (qsizetype a = 0; a < concurrent.size(); ++a) {
+        increased = increased || concurrent[a].CostsKind == eckIncreased;
+        for (qsizetype b = a + 1; b < concurrent.size(); ++b) {
+            const QDate endA = concurrent[a].EndDate.isValid() ? concurrent[a].EndDate : openEnd;
+            const QDate endB = concurrent[b].EndDate.isValid() ? concurrent[b].EndDate : openEnd;
+            if (concurrent[a].StartDate <= endB && concurrent[b].StartDate <= endA)
+                overlap = true;
+        }
+    }
+    if (overlap) {
+        context.YearCostsLimit = increased ? payRates.AnnualIncreasedCostsLimit : payRates.AnnualCostsLimit;
+        for (const TPayrollItem& other : personItems)
+            if (IsOther(other, item) && other.PaymentDate.year() == payYear && ItemPaidBefore(other, item))
+                context.YearStandardCostsBefore += other.Costs - other.CopyrightCosts;
+        for (const TPayrollOpening& o : openings)
+            if (o.Year == payYear)
+                context.YearStandardCostsBefore += o.Costs - o.CopyrightCosts;
+    }
+
+    FillPpkAndDeductions(context, item, person, personItems, personBills);
+    CalculatePayrollItem(item, contract, person, statement, context, monthRates, payRates);
+}
+
+void TPayrollRepository::FillPpkAndDeductions(TPayrollCalcContext& context, const TPayrollItem& item,
+                                              const TContractPerson& person, const TPayrollItems& personItems,
+                                              const TContractBills& personBills)
+{
+    context.Ppk = PersonPpkRates(item.CompanyId, person, item.PaymentDate);
+    context.PpkIncomeSameMonth = PpkIncomeSameMonth(item.CompanyId, item.PaymentDate);
+    bool firstPaid = true;
+    for (const TPayrollItem& other : personItems) {
+        if (!IsOther(other, item) || !SameMonth(other.PaymentDate, item.PaymentDate))
+            continue;
+        context.MonthPpkBaseOther += other.SocialBase;
+        if (ItemPaidBefore(other, item)) {
+            AddItemDeductions(context.DeductionMonth, other);
+            firstPaid = false;
+        }
+    }
+    for (const TContractBill& bill : personBills)
+        if (SameMonth(bill.PaymentDate, item.PaymentDate))
+            context.MonthPpkBaseOther += bill.PpkBase;
+    // The employer's contributions of the month before become income with the
+    // first pay of this month, where the settings of their day say so.
+    if (firstPaid) {
+        const QDate monthBefore = item.PaymentDate.addMonths(-1);
+        for (const TPayrollItem& other : personItems)
+            if (IsOther(other, item) && SameMonth(other.PaymentDate, monthBefore) &&
+                !PpkIncomeSameMonth(item.CompanyId, other.PaymentDate))
+                context.PpkEmployerIncome += TPayrollItemHelper::PpkEmployerTotal(other);
+    }
+    for (const TDeductionTitle& title : PersonDeductionTitles(person.Id)) {
+        if (!ScopeIncludesWages(title.Scope) || !DeductionTitleActiveOn(title, item.PaymentDate))
+            continue;
+        TDeductionRequest request;
+        request.Title = title;
+        for (const TPayrollItem& other : personItems) {
+            if (!IsOther(other, item) || !ItemPaidBefore(other, item))
+                continue;
+            const Currency amount = TItemDeductionArrayHelper::TotalOfTitle(other.Deductions, title.Id);
+            request.DeductedBefore += amount;
+            if (SameMonth(other.PaymentDate, item.PaymentDate))
+                request.DeductedInMonth += amount;
+        }
+        for (const TContractBill& bill : personBills) {
+            if (bill.PaymentDate > item.PaymentDate)
+                continue;
+            Currency amount;
+            for (const TBillDeduction& d : bill.Deductions)
+                if (d.TitleId == title.Id)
+                    amount += d.Amount;
+            request.DeductedBefore += amount;
+            if (SameMonth(bill.PaymentDate, item.PaymentDate))
+                request.DeductedInMonth += amount;
+        }
+        context.Deductions.append(request);
+    }
+}
+
+void TPayrollRepository::Calculate(TPayrollItem& item)
+{
+    TPersonReadScope scope(*this);
+    TPayroll payroll;
+    if (FindPayroll(item.PayrollId, payroll)) {
+        item.Year = payroll.Year;
+        item.Month = payroll.Month;
+        item.PaymentDate = payroll.PaymentDate;
+        item.AccidentRate = payroll.AccidentRate;
+        item.PayrollNumber = payroll.Number;
+        item.PayrollStatus = payroll.Status;
+    }
+    TEmploymentContract contract;
+    if (!CachedContract(item.ContractId, contract))
+        throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę pozycji listy płac."));
+    const TPayrollItems items = GetPersonItems(contract.PersonId);
+    const TContractBills bills = PersonBills(contract.PersonId);
+    const TAbsenceDays days = CalculateAbsenceDays(contract.PersonId, PersonAbsences(contract.PersonId), items);
+    CalculateWith(item, items, bills, true, days);
+}
+
+bool TPayrollRepository::FundsExemptIn(const TEmploymentContract& contract, int year, int month)
+{
+    const QDate monthStart = MonthStart(year, month);
+    if (contract.FundsExemptTo.isValid() && monthStart <= contract.FundsExemptTo)
+        return true;
+    // After a maternity (not paternity) or parental leave the payer pays no
+    // Labour Fund and FGŚP for 36 months from the month after its end.
+    TAbsences leaves;
+    for (const TAbsence& a : PersonAbsences(contract.PersonId))
+        if (a.Kind == akParentalLeave || (a.Kind == akMaternity && a.MaternityLeave != mlPaternity))
+            leaves.append(a);
+    for (const TAbsence& a : leaves) {
+        bool continued = false;
+        for (const TAbsence& b : leaves)
+            if (b.DateFrom == a.DateTo.addDays(1))
+                continued = true;
+        if (continued)
+            continue;
+        const QDate after = a.DateTo.addDays(1);
+        const QDate from = QDate(after.year(), after.month(), 1).addMonths(1);
+        const QDate to = from.addMonths(36).addDays(-1);
+        if (monthStart >= from && monthStart <= to)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,397 @@
+// Payroll items with their pay components and deductions: reading, inserting
+// an item with its entered inputs, replacing the entered components and
+// storing the result of a calculation.
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "base/uPolishText.h"
+#include "core/uDataModule.h"
+#include "domain/uMoney.h"
+#include "domain/uPayrollDeductions.h"
+#include "domain/uPayrollError.h"
+
+#include <algorithm>
+
+namespace {
+
+QString P(const char16_t* name) { return QString::fromUtf16(name); }
+
+// The money columns of an item and their fields.
+struct TMoneyColumn {
+    const char16_t* Name;
+    Currency TPayrollItem::*Field;
+};
+
+struct TIntColumn {
+    const char16_t* Name;
+    qint32 TPayrollItem::*Field;
+};
+
+const TMoneyColumn MoneyColumns[] = {
+    {u"godziny_miesiaca", &TPayrollItem::MonthHours},
+    {u"godziny_okresu", &TPayrollItem::PeriodHours},
+    {u"godziny_pracy", &TPayrollItem::WorkHours},
+    {u"brutto", &TPayrollItem::Gross},
+    {u"podstawa_emerytalna", &TPayrollItem::PensionBase},
+    {u"podstawa_spoleczna", &TPayrollItem::SocialBase},
+    {u"podstawa_zdrowotna", &TPayrollItem::HealthBase},
+    {u"emerytalna_ubezpieczony", &TPayrollItem::PensionInsured},
+    {u"emerytalna_platnik", &TPayrollItem::PensionPayer},
+    {u"rentowa_ubezpieczony", &TPayrollItem::DisabilityInsured},
+    {u"rentowa_platnik", &TPayrollItem::DisabilityPayer},
+    {u"chorobowa", &TPayrollItem::Sickness},
+    {u"wypadkowa", &TPayrollItem::Accident},
+    {u"fp", &TPayrollItem::LaborFund},
+    {u"fgsp", &TPayrollItem::Fgsp},
+    {u"zdrowotna_pelna", &TPayrollItem::HealthFull},
+    {u"zdrowotna", &TPayrollItem::Health},
+    {u"przychod", &TPayrollItem::TaxRevenue},
+    {u"przychod_zwolniony", &TPayrollItem::ExemptRevenue},
+    {u"skladki_odliczone", &TPayrollItem::DeductedSocial},
+    {u"koszty", &TPayrollItem::Costs},
+    {u"koszty_autorskie", &TPayrollItem::CopyrightCosts},
+    {u"dochod", &TPayrollItem::Income},
+    {u"podstawa_podatku", &TPayrollItem::TaxBase},
+    {u"podstawa_32", &TPayrollItem::TaxBaseHigh},
+    {u"pit2", &TPayrollItem::Pit2Reduction},
+    {u"podatek", &TPayrollItem::Tax},
+    {u"do_wyplaty", &TPayrollItem::Net},
+    {u"potracenie_usprawiedliwione", &TPayrollItem::JustifiedDeduction},
+    {u"potracenie_inne", &TPayrollItem::OtherDeduction},
+    {u"nadgodziny_50", &TPayrollItem::Overtime50},
+    {u"nadgodziny_100", &TPayrollItem::Overtime100},
+    {u"godziny_nocne", &TPayrollItem::NightHours},
+    {u"ppk_podstawa", &TPayrollItem::PpkBase},
+    {u"ppk_pracownik", &TPayrollItem::PpkEmployee},
+    {u"ppk_pracownik_dodatkowa", &TPayrollItem::PpkEmployeeExtra},
+    {u"ppk_pracodawca", &TPayrollItem::PpkEmployer},
+    {u"ppk_pracodawca_dodatkowa", &TPayrollItem::PpkEmployerExtra},
+    {u"ppk_przychod", &TPayrollItem::PpkIncome},
+    {u"kwota_wolna", &TPayrollItem::FreeAmount},
+    {u"potracenia", &TPayrollItem::DeductionTotal},
+    {u"zasilki", &TPayrollItem::Benefit},
+    {u"zasilki_zaliczka", &TPayrollItem::BenefitTax},
+    {u"macierzynski", &TPayrollItem::Maternity},
+    {u"macierzynski_zwolniony", &TPayrollItem::MaternityExempt},
+    {u"macierzynski_zaliczka", &TPayrollItem::MaternityTax},
+    {u"macierzynski_podstawa", &TPayrollItem::MaternityPensionBase},
+    {u"macierzynski_emerytalna", &TPayrollItem::MaternityPension},
+    {u"macierzynski_rentowa", &TPayrollItem::MaternityDisability},
+    {u"podwyzszenie", &TPayrollItem::ParentalTopUp},
+    {u"swiadczenie_rodzicielskie", &TPayrollItem::ParentalMinimum},
+    {u"swiadczenie_rodzicielskie_zasilek", &TPayrollItem::ParentalMinimumBenefit},
+    {u"fep", &TPayrollItem::Fep},
+    {u"swiadczenie_rodzicielskie_inne", &TPayrollItem::ParentalOtherBenefit},
+};
+
+const TIntColumn DayColumns[] = {
+    {u"dni_wymagane", &TPayrollItem::RequiredDays},
+    {u"dni_przepracowane", &TPayrollItem::WorkedDays},
+    {u"dni_usprawiedliwione", &TPayrollItem::JustifiedDays},
+    {u"dni_chorobowe", &TPayrollItem::SickPayDays},
+    {u"dni_zasilku", &TPayrollItem::BenefitDays},
+};
+
+// The result and input columns of an item, in one order for the select, the
+// reader and the result update.
+const QStringList& ItemColumns()
+{
+    static const QStringList columns = QStringLiteral(
+        "okres_od, okres_do, godziny_miesiaca, godziny_okresu, godziny_pracy, etat_licznik, etat_mianownik, brutto, "
+        "kod_tytulu, podstawa_emerytalna, podstawa_spoleczna, podstawa_zdrowotna, emerytalna_ubezpieczony, "
+        "emerytalna_platnik, rentowa_ubezpieczony, rentowa_platnik, chorobowa, wypadkowa, fp, fgsp, zdrowotna_pelna, "
+        "zdrowotna, przychod, przychod_zwolniony, ulga, skladki_odliczone, koszty, koszty_autorskie, dochod, "
+        "podstawa_podatku, podstawa_32, pit2, podatek, do_wyplaty, dni_wymagane, dni_przepracowane, "
+        "dni_usprawiedliwione, dni_chorobowe, dni_zasilku, potracenie_usprawiedliwione, potracenie_inne, "
+        "nadgodziny_50, nadgodziny_100, godziny_nocne, godziny_reczne, ppk_podstawa, ppk_pracownik, "
+        "ppk_pracownik_dodatkowa, ppk_pracodawca, ppk_pracodawca_dodatkowa, ppk_przychod, kwota_wolna, potracenia, "
+        "zasilki, zasilki_zaliczka, macierzynski, macierzynski_zwolniony, macierzynski_zaliczka, "
+        "macierzynski_podstawa, macierzynski_emerytalna, macierzynski_rentowa, podwyzszenie, "
+        "swiadczenie_rodzicielskie, swiadczenie_rodzicielskie_zasilek, fep, swiadczenie_rodzicielskie_inne")
+                                          .split(QStringLiteral(", "));
+    return columns;
+}
+
+const QString ItemJoins = QStringLiteral(
+    " FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u ON "
+    "u.id = p.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca");
+
+QString ItemSelect()
+{
+    static const QString select = QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.") +
+                                  ItemColumns().join(QStringLiteral(", p.")) +
+                                  QStringLiteral(", p.uwagi, l.numer AS numer_listy, l.rok, l.miesiac, "
+                                                 "l.data_wyplaty, l.stan AS stan_listy, l.stopa_wypadkowa, l.id_firma, "
+                                                 "u.numer AS numer_umowy, w.nazwisko, w.imie") +
+                                  ItemJoins;
+    return select;
+}
+
+TPayrollItem ReadItemRow(const TDbRow& r)
+{
+    TPayrollItem i;
+    i.Id = r.Int(u"id");
+    i.PayrollId = r.Int(u"id_lista_plac");
+    i.ContractId = r.Int(u"id_umowa_o_prace");
+    i.PersonId = r.Int(u"id_umowa_wykonawca");
+    i.PeriodFrom = r.Date(u"okres_od");
+    i.PeriodTo = r.Date(u"okres_do");
+    i.WorkTimeNumerator = r.Int(u"etat_licznik");
+    i.WorkTimeDenominator = r.Int(u"etat_mianownik");
+    i.InsuranceCode = r.Text(u"kod_tytulu");
+    i.Relief = TBillReliefHelper::FromCode(r.Int(u"ulga"));
+    i.ManualHours = r.Int(u"godziny_reczne") == 1;
+    for (const TMoneyColumn& c : MoneyColumns)
+        i.*c.Field = r.Money(c.Name);
+    for (const TIntColumn& c : DayColumns)
+        i.*c.Field = r.Int(c.Name);
+    i.Notes = r.Text(u"uwagi");
+    i.PayrollNumber = r.Text(u"numer_listy");
+    i.Year = r.Int(u"rok");
+    i.Month = r.Int(u"miesiac");
+    i.PaymentDate = r.Date(u"data_wyplaty");
+    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.Int(u"stan_listy"));
+    i.AccidentRate = r.Money(u"stopa_wypadkowa");
+    i.CompanyId = r.Int(u"id_firma");
+    i.ContractNumber = r.Text(u"numer_umowy");
+    i.PersonName = (r.Text(u"nazwisko") + u' ' + r.Text(u"imie")).trimmed();
+    return i;
+}
+
+TPayComponent ReadComponentRow(const TDbRow& r)
+{
+    TPayComponent c;
+    c.Id = r.Int(u"id");
+    c.ItemId = r.Int(u"id_lista_plac_pozycja");
+    c.Kind = TPayComponentKindHelper::FromCode(r.Int(u"rodzaj"));
+    c.Name = r.Text(u"nazwa");
+    c.Amount = r.Money(u"kwota");
+    c.Fixed = r.Int(u"staly") == 1;
+    c.Zus = r.Int(u"zus") == 1;
+    c.Pit = r.Int(u"pit") == 1;
+    c.SicknessBase = r.Int(u"chorobowe") == 1;
+    c.Auto = r.Int(u"z_umowy") == 1;
+    c.Order = r.Int(u"kolejnosc");
+    c.BonusPeriod = TBonusPeriodHelper::FromCode(r.Int(u"okres_premii"));
+    c.ForFrom = r.Date(u"za_okres_od");
+    c.ForTo = r.Date(u"za_okres_do");
+    c.SourceId = r.Int(u"id_zrodla");
+    return c;
+}
+
+// The values of every result and input column of an item.
+TSqlParams BindItemColumns(const TPayrollItem& i)
+{
+    TSqlParams values;
+    values.reserve(ItemColumns().size() + 1);
+    values.append({P(u"okres_od"), i.PeriodFrom});
+    values.append({P(u"okres_do"), i.PeriodTo});
+    values.append({P(u"etat_licznik"), i.WorkTimeNumerator > 0 ? i.WorkTimeNumerator : 1});
+    values.append({P(u"etat_mianownik"), i.WorkTimeDenominator > 0 ? i.WorkTimeDenominator : 1});
+    values.append({P(u"kod_tytulu"), SqlTextOrNull(i.InsuranceCode)});
+    values.append({P(u"ulga"), TBillReliefHelper::Code(i.Relief)});
+    values.append({P(u"godziny_reczne"), i.ManualHours ? 1 : 0});
+    for (const TMoneyColumn& c : MoneyColumns)
+        values.append({P(c.Name), i.*c.Field});
+    for (const TIntColumn& c : DayColumns)
+        values.append({P(c.Name), i.*c.Field});
+    return values;
+}
+
+const QString ComponentInsert = QStringLiteral(
+    "INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, staly, zus, pit, chorobowe, "
+    "z_umowy, kolejnosc, okres_premii, za_okres_od, za_okres_do, id_zrodla) VALUES (:id_lista_plac_pozycja, :rodzaj, "
+    ":nazwa, :kwota, :staly, :zus, :pit, :chorobowe, :z_umowy, :kolejnosc, :okres_premii, :za_okres_od, "
+    ":za_okres_do, :id_zrodla)");
+
+TSqlParams ComponentValues(qint32 itemId, const TPayComponent& c, const QString& name, bool entered, int order)
+{
+    return {{P(u"id_lista_plac_pozycja"), itemId},
+            {P(u"rodzaj"), TPayComponentKindHelper::Code(c.Kind)},
+            {P(u"nazwa"), name},
+            {P(u"kwota"), RoundGrosze(c.Amount)},
+            {P(u"staly"), entered && c.Fixed ? 1 : 0},
+            {P(u"zus"), c.Zus ? 1 : 0},
+            {P(u"pit"), c.Pit ? 1 : 0},
+            {P(u"chorobowe"), c.SicknessBase ? 1 : 0},
+            {P(u"z_umowy"), entered && c.Auto ? 1 : 0},
+            {P(u"kolejnosc"), order},
+            {P(u"okres_premii"), TBonusPeriodHelper::Code(c.BonusPeriod)},
+            {P(u"za_okres_od"), c.ForFrom},
+            {P(u"za_okres_do"), c.ForTo},
+            {P(u"id_zrodla"), c.SourceId}};
+}
+
+}  // namespace
+
+TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params)
+{
+    TPayrollItems items;
+    {
+        TDbRow row = FConnection->Select(ItemSelect() + QStringLiteral(" WHERE ") + condition +
+                                             QStringLiteral(" ORDER BY p.id"),
+                                         params);
+        while (row.Next())
+            items.append(ReadItemRow(row));
+    }
+    if (items.isEmpty())
+        return items;
+    // Items come by id, so the item of a component or deduction row is found
+    // by a binary search.
+    auto itemOf = [&items](qint32 id) -> TPayrollItem* {
+        auto at = std::lower_bound(items.begin(), items.end(), id,
+                                   [](const TPayrollItem& i, qint32 v) { return i.Id < v; });
+        return at != items.end() && at->Id == id ? &*at : nullptr;
+    };
+    {
+        TDbRow row = FConnection->Select(
+            QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.pit, "
+                           "s.chorobowe, s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do, "
+                           "s.id_zrodla FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = "
+                           "s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u "
+                           "ON u.id = p.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE ") +
+                condition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+            params);
+        while (row.Next())
+            if (TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja")))
+                item->Components.append(ReadComponentRow(row));
+    }
+    {
+        TDbRow row = FConnection->Select(
+            QStringLiteral("SELECT d.id, d.id_lista_plac_pozycja, d.id_potracenie, d.kwota, t.rodzaj, t.wierzyciel, "
+                           "t.sygnatura FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie JOIN "
+                           "lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja JOIN lista_plac l ON l.id = "
+                           "p.id_lista_plac JOIN umowa_o_prace u ON u.id = p.id_umowa_o_prace JOIN umowa_wykonawca w ON "
+                           "w.id = p.id_umowa_wykonawca WHERE ") +
+                condition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"),
+            params);
+        while (row.Next()) {
+            TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja"));
+            if (!item)
+                continue;
+            TItemDeduction d;
+            d.Id = row.Int(u"id");
+            d.ItemId = item->Id;
+            d.TitleId = row.Int(u"id_potracenie");
+            d.Amount = row.Money(u"kwota");
+            TDeductionTitle title;
+            title.Kind = TDeductionKindHelper::FromCode(row.Int(u"rodzaj"));
+            title.Creditor = row.Text(u"wierzyciel");
+            title.Reference = row.Text(u"sygnatura");
+            d.Kind = title.Kind;
+            d.Description = DeductionTitleText(title);
+            item->Deductions.append(d);
+        }
+    }
+    return items;
+}
+
+TPayrollItems TPayrollRepository::GetItems(qint32 payrollId)
+{
+    TPayrollItems items = QueryItems(QStringLiteral("p.id_lista_plac = :id"), {{P(u"id"), payrollId}});
+    const QCollator collator = PolishCollator(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&collator](const TPayrollItem& a, const TPayrollItem& b) {
+        const int byName = collator.compare(a.PersonName, b.PersonName);
+        return byName != 0 ? byName < 0 : a.Id < b.Id;
+    });
+    return items;
+}
+
+bool TPayrollRepository::FindItem(qint32 id, TPayrollItem& item)
+{
+    const TPayrollItems found = QueryItems(QStringLiteral("p.id = :id"), {{P(u"id"), id}});
+    item = found.isEmpty() ? TPayrollItem{} : found.first();
+    return !found.isEmpty();
+}
+
+TPayrollItems TPayrollRepository::GetPersonItems(qint32 personId)
+{
+    return QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
+}
+
+TPayrollItems TPayrollRepository::GetCompanyItems(qint32 companyId, int year)
+{
+    if (year == 0)
+        return QueryItems(QStringLiteral("l.id_firma = :id_firma"), {{P(u"id_firma"), companyId}});
+    // The year goes into the statement, so a declaration of one year does not
+    // read every year of the company: the list's year, or a payment day in it.
+    return QueryItems(QStringLiteral("l.id_firma = :id_firma AND (l.rok = :rok OR (l.data_wyplaty >= :rok_od AND "
+                                     "l.data_wyplaty < :rok_do))"),
+                      {{P(u"id_firma"), companyId},
+                       {P(u"rok"), year},
+                       {P(u"rok_od"), QDate(year, 1, 1)},
+                       {P(u"rok_do"), QDate(year + 1, 1, 1)}});
+}
+
+qint32 TPayrollRepository::InsertItem(const TPayrollItem& item)
+{
+    const QString sql = QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, "
+                                       "id_umowa_wykonawca, godziny_pracy, uwagi, nadgodziny_50, nadgodziny_100, "
+                                       "godziny_nocne, godziny_reczne)") +
+                        SqlOutputInsertedId(*FConnection) +
+                        QStringLiteral(" VALUES (:id_lista_plac, :id_umowa_o_prace, :id_umowa_wykonawca, :godziny_pracy, "
+                                       ":uwagi, :nadgodziny_50, :nadgodziny_100, :godziny_nocne, :godziny_reczne)");
+    const qint32 id = qint32(FConnection->ExecInsertReturningId(
+        sql, {{P(u"id_lista_plac"), item.PayrollId},
+              {P(u"id_umowa_o_prace"), item.ContractId},
+              {P(u"id_umowa_wykonawca"), item.PersonId},
+              {P(u"godziny_pracy"), item.WorkHours},
+              {P(u"uwagi"), SqlTextOrNull(item.Notes.trimmed())},
+              {P(u"nadgodziny_50"), item.Overtime50},
+              {P(u"nadgodziny_100"), item.Overtime100},
+              {P(u"godziny_nocne"), item.NightHours},
+              {P(u"godziny_reczne"), item.ManualHours ? 1 : 0}}));
+    TPayrollItem stored = item;
+    stored.Id = id;
+    WriteComponents(stored);
+    return id;
+}
+
+void TPayrollRepository::WriteComponents(const TPayrollItem& item)
+{
+    FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id"),
+                         {{P(u"id"), item.Id}});
+    // Entered components take their places in the array as their order.
+    for (qsizetype n = 0; n < item.Components.size(); ++n) {
+        const TPayComponent& c = item.Components[n];
+        FConnection->ExecSQL(ComponentInsert, ComponentValues(item.Id, c, c.Name.trimmed(), true, int(n + 1)));
+    }
+}
+
+void TPayrollRepository::StoreItemResult(const TPayrollItem& item)
+{
+    static const QString update = [] {
+        QStringList sets;
+        for (const QString& column : ItemColumns())
+            sets << column + QStringLiteral(" = :") + column;
+        return QStringLiteral("UPDATE lista_plac_pozycja SET ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE id = :id");
+    }();
+    TSqlParams values = BindItemColumns(item);
+    values.append({P(u"id"), item.Id});
+    FConnection->ExecSQL(update, values);
+
+    for (const TPayComponent& c : item.Components)
+        if (c.Auto && c.Id != 0)
+            FConnection->ExecSQL(
+                QStringLiteral("UPDATE lista_plac_skladnik SET kwota = :kwota WHERE id = :id AND z_umowy = 1"),
+                {{P(u"kwota"), RoundGrosze(c.Amount)}, {P(u"id"), c.Id}});
+    // Every calculated component is made anew by each calculation.
+    FConnection->ExecSQL(
+        QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id AND rodzaj >= :rodzaj"),
+        {{P(u"id"), item.Id}, {P(u"rodzaj"), TPayComponentKindHelper::Code(pckSickPay)}});
+    // Calculated components sort after every entered one (1000 and up), in
+    // the order the calculation made them.
+    for (qsizetype n = 0; n < item.Components.size(); ++n) {
+        const TPayComponent& c = item.Components[n];
+        if (TPayComponentHelper::IsCalculated(c))
+            FConnection->ExecSQL(ComponentInsert, ComponentValues(item.Id, c, c.Name, false, int(n + 1000)));
+    }
+    FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id"),
+                         {{P(u"id"), item.Id}});
+    for (const TItemDeduction& d : item.Deductions)
+        FConnection->ExecSQL(QStringLiteral("INSERT INTO lista_plac_potracenie (id_lista_plac_pozycja, id_potracenie, "
+                                            "kwota) VALUES (:id_lista_plac_pozycja, :id_potracenie, :kwota)"),
+                             {{P(u"id_lista_plac_pozycja"), item.Id},
+                              {P(u"id_potracenie"), d.TitleId},
+                              {P(u"kwota"), d.Amount}});
+}

@@ -1,0 +1,167 @@
+// Draft items never go stale and approved lists never change: every change
+// that can alter a person's pay recalculates the person's draft items (and
+// contract bills) in its own transaction, and is refused when the result of
+// an approved item, calculated afresh on its stored components, would differ.
+#include "payroll/storage/uPayrollCalcCache.h"
+
+#include "contracts/uCivilContractRepository.h"
+#include "core/uDataModule.h"
+#include "domain/uPayrollError.h"
+#include "payroll/storage/uPayrollItemOrder.h"
+
+#include <algorithm>
+
+namespace {
+
+QString P(const char16_t* name) { return QString::fromUtf16(name); }
+
+}  // namespace
+
+void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate)
+{
+    TPersonReadScope scope(*this);
+    TPayrollItems items = GetPersonItems(personId);
+    if (items.isEmpty())
+        return;
+    const TContractBills bills = PersonBills(personId);
+    const TAbsenceDays days = CalculateAbsenceDays(personId, PersonAbsences(personId), items);
+    const int startYear = fromDate.isValid() ? fromDate.year() : 0;
+    std::stable_sort(items.begin(), items.end(), ItemPaidBefore);
+
+    // Two passes: an item of an earlier payment may take figures from a
+    // later list month (and the other way round), so the second pass settles
+    // what the first one changed. Each result replaces its item at once.
+    QList<bool> noted(items.size(), false);
+    for (int pass = 0; pass < 2; ++pass)
+        for (qsizetype n = 0; n < items.size(); ++n) {
+            const TPayrollItem& stored = items[n];
+            if (stored.PayrollStatus == prsApproved ||
+                (stored.Year < startYear && stored.PaymentDate.year() < startYear))
+                continue;
+            TPayrollItem item = stored;
+            CalculateWith(item, items, bills, true, days);
+            items[n] = item;
+            noted[n] = true;
+        }
+    for (qsizetype n = 0; n < items.size(); ++n)
+        if (noted[n])
+            StoreItemResult(items[n]);
+}
+
+void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDate, bool checkApprovedBills)
+{
+    TCalcScope scope(*this);
+    RecalculateItems(personId, fromDate);
+    const qint64 bills = ReadInt64(FConnection->GetValue(
+        QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa_wykonawca = :id"), {{P(u"id"), personId}}));
+    if (bills == 0)
+        return;
+    try {
+        FPersons->RecalculateBills(personId, fromDate, checkApprovedBills);
+    } catch (const ECivilContractError& e) {
+        throw EPayrollError(e.message());
+    }
+    // The items take figures from the bills of their month.
+    RecalculateItems(personId, fromDate);
+}
+
+TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint32 personId)
+{
+    TPersonReadScope scope(*this);
+    const TPayrollItems items = GetPersonItems(personId);
+    TApprovedResults results;
+    if (std::none_of(items.begin(), items.end(),
+                     [](const TPayrollItem& i) { return i.PayrollStatus == prsApproved; }))
+        return results;
+    const TContractBills bills = PersonBills(personId);
+    for (const TPayrollItem& stored : items) {
+        if (stored.PayrollStatus != prsApproved)
+            continue;
+        // The stored components, hours and days stay; the totals, PPK,
+        // deductions, rates and statement are those of this moment.
+        TPayrollItem copy = stored;
+        CalculateWith(copy, items, bills, false, {});
+        results.append({copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
+                        TPayrollItemHelper::PpkTotal(copy)});
+    }
+    return results;
+}
+
+void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot)
+{
+    for (const TApprovedResult& now : ApprovedResultsOf(personId))
+        for (const TApprovedResult& before : snapshot) {
+            if (before.Id != now.Id)
+                continue;
+            if (before.Zus != now.Zus || before.Tax != now.Tax || before.Net != now.Net || before.Ppk != now.Ppk)
+                throw EPayrollError(
+                    QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka "
+                                   "pracownika, wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
+                        .arg(now.PayrollNumber));
+        }
+}
+
+TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& persons)
+{
+    TSnapshot snapshot;
+    for (qint32 person : persons)
+        snapshot.append({person, ApprovedResultsOf(person)});
+    return snapshot;
+}
+
+void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate)
+{
+    for (const auto& [person, results] : snapshot) {
+        RecalculatePerson(person, fromDate, true);
+        RequireApprovedUnchanged(person, results);
+    }
+}
+
+void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& persons, const std::function<void()>& change)
+{
+    TCalcScope scope(*this);
+    const TSnapshot snapshot = Snapshot(persons);
+    RunInTransaction([&] {
+        change();
+        RecalculateAndCheck(snapshot, QDate());
+    });
+}
+
+void TPayrollRepository::RecalculatePayroll(qint32 payrollId)
+{
+    TPayroll l;
+    if (!FindPayroll(payrollId, l))
+        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
+    RequireEditablePeriod(l);
+    if (l.Status == prsApproved)
+        throw EPayrollError(
+            QStringLiteral("Lista płac %1 jest zatwierdzona - przeliczenie po cofnięciu zatwierdzenia.").arg(l.Number));
+    ChangeAndRecalculate(PayrollPersons(payrollId), [] {});
+}
+
+QList<qint32> TPayrollRepository::CompanyPersons(qint32 companyId)
+{
+    QList<qint32> persons;
+    TDbRow row = FConnection->Select(QStringLiteral("SELECT DISTINCT p.id_umowa_wykonawca FROM lista_plac_pozycja p JOIN "
+                                                    "lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :id_firma"),
+                                     {{P(u"id_firma"), companyId}});
+    while (row.Next())
+        persons.append(row.Int(u"id_umowa_wykonawca"));
+    return persons;
+}
+
+void TPayrollRepository::RecalculateCompany(qint32 companyId, const TPayrollProgressFunc& progress)
+{
+    RequirePayroll(companyId);
+    TCalcScope scope(*this);
+    QList<qint32> persons = CompanyPersons(companyId);
+    std::sort(persons.begin(), persons.end());
+    // One transaction per person: a long run holds the database only for a
+    // moment at a time, and what was recalculated stays when a later person
+    // is refused.
+    for (qsizetype n = 0; n < persons.size(); ++n) {
+        ChangeAndRecalculate({persons[n]}, [] {});
+        if (progress)
+            progress(int(n + 1), int(persons.size()));
+    }
+}

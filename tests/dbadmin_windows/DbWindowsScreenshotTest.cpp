@@ -1,0 +1,81 @@
+// Renders the database windows into PNG files when PELVO_SCREENSHOT_DIR names
+// a folder (run it under xvfb-run to see the real fonts and frames); without
+// it the test only checks that they render.
+#include "DbWindowsTestSupport.h"
+#include "dbadmin/uDbMaintenance.h"
+#include "dbadmin/windows/uDbAutoBackupForm.h"
+#include "dbadmin/windows/uDbBackupForm.h"
+#include "dbadmin/windows/uDbConnectionForm.h"
+
+#include "ui/uAppTheme.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+class DbWindowsScreenshot : public DbWindowsTest {
+protected:
+    void Grab(QWidget* form, const QString& name)
+    {
+        form->show();
+        QTest::qWait(80);
+        const QPixmap pm = form->grab();
+        EXPECT_FALSE(pm.isNull()) << name.toStdString();
+        const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            pm.save(dir + u'/' + name + QStringLiteral(".png"));
+        }
+    }
+};
+
+TEST_F(DbWindowsScreenshot, BackupAutomaticBackupAndConnections)
+{
+    InitializeAppUi();
+    {
+        TfrmDbBackup form;
+        form.LoadDatabase(Params());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.IsBusy(), 30000);
+        ASSERT_TRUE(form.StartBackup());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.IsBusy(), 30000);
+        form.SelectHistory(0);
+        Grab(&form, QStringLiteral("kopia_sqlite"));
+        form.close();
+    }
+    {
+        TfrmDbAutoBackup form;
+        form.Prepare(Params(), TDbAutoBackupSettings());
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.IsFinished(), 30000);
+        Grab(&form, QStringLiteral("kopia_automatyczna"));
+        form.close();
+    }
+    {
+        TfrmDbAutoBackup form;
+        TDbConnectionParams missing = Params();
+        missing.Database = Dir.filePath(QStringLiteral("brak.db"));
+        form.Prepare(missing, TDbAutoBackupSettings());
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(form.IsFinished(), 30000);
+        Grab(&form, QStringLiteral("kopia_automatyczna_blad"));
+        form.close();
+    }
+    {
+        const QString saved = DbProgramName();
+        DbProgramName() = QStringLiteral("Pelvo i Płace");
+        TfrmDbConnection form;
+        form.LoadFromFile(Dir.filePath(QStringLiteral("Pelvo_Polaczenia.dat")));
+        form.AddSuggestedConnection();
+        form.cbServer->setEditText(QStringLiteral("serwer\\QIR"));
+        form.AddConnection();
+        form.edName->setText(QStringLiteral("Lokalna"));
+        form.cbProvider->setCurrentText(QStringLiteral("SQLite"));
+        form.cbDatabase->setEditText(File);
+        Grab(&form, QStringLiteral("polaczenia"));
+        form.close();
+        DbProgramName() = saved;
+    }
+}
+
+}  // namespace

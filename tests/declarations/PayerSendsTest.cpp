@@ -1,0 +1,96 @@
+#include "declarations/uPayerSends.h"
+
+#include "core/uCompanyRepository.h"
+#include "core/uDataModule.h"
+#include "core/uDbMigrator.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PayerSendsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + Dir.filePath(QStringLiteral("p.db"))));
+        TDbMigrator migrator;
+        RegisterCompanySchemaSteps(migrator);
+        QString error;
+        ASSERT_TRUE(migrator.Migrate(&Db, error)) << error.toStdString();
+        Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'A', 'A', '5260250274')"));
+        Repo = std::make_unique<TPayerSendRepository>(&Db);
+        Repo->CreateSchema();
+    }
+    TPayerSend Send(int year, const QDateTime& at)
+    {
+        TPayerSend s;
+        s.CompanyId = 1;
+        s.Document = QStringLiteral("PIT-11");
+        s.Year = year;
+        s.PersonId = 7;
+        s.PersonName = QString(250, u'Ż');
+        s.Environment = QStringLiteral("TEST");
+        s.ReferenceId = QStringLiteral("REF");
+        s.Status = 301;
+        s.Description = QString(1500, u'x');
+        s.SentAt = at;
+        s.CheckedAt = at;
+        s.SentBy = QString(120, u'k');
+        return s;
+    }
+    QTemporaryDir Dir;
+    TdmDatabase Db;
+    std::unique_ptr<TPayerSendRepository> Repo;
+};
+
+}  // namespace
+
+TEST_F(PayerSendsTest, RowsAreAddedCutToTheirColumnsAndListedNewestFirst)
+{
+    const QDateTime at(QDate(2026, 2, 27), QTime(8, 5, 9));
+    TPayerSend a = Send(2025, at), b = Send(2025, at), c = Send(2024, at.addDays(-1));
+    Repo->Add(a);
+    Repo->Add(b);
+    Repo->Add(c);
+    EXPECT_GT(b.Id, a.Id);
+    const TPayerSends all = Repo->GetSends(1, 0);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].Id, b.Id);  // the same time: the higher number first
+    EXPECT_EQ(all[1].Id, a.Id);
+    EXPECT_EQ(Repo->GetSends(1, 2024).size(), 1);
+    EXPECT_EQ(all[0].PersonName.size(), 200);
+    EXPECT_EQ(all[0].Description.size(), 1000);
+    EXPECT_EQ(all[0].SentBy.size(), 100);
+    EXPECT_EQ(all[0].SentAt, at);
+
+    Repo->UpdateStatus(a.Id, 200, QStringLiteral("Przyjęty"), QStringLiteral("<UPO/>"), at.addSecs(60));
+    TPayerSend found;
+    ASSERT_TRUE(Repo->FindSend(a.Id, found));
+    EXPECT_EQ(found.Upo, QStringLiteral("<UPO/>"));
+    EXPECT_EQ(TPayerSendHelper::StatusText(found), QStringLiteral("przyjęty (UPO) - bramka testowa"));
+    EXPECT_FALSE(Repo->FindSend(999, found));
+    EXPECT_EQ(found.Id, 0);
+
+    Db.ExecSQL(QStringLiteral("UPDATE platnik_wysylka SET korekta = 2"));
+    ASSERT_TRUE(Repo->FindSend(a.Id, found));
+    EXPECT_FALSE(found.Correction);
+}
+
+TEST_F(PayerSendsTest, StatusTexts)
+{
+    TPayerSend s;
+    s.Status = 301;
+    s.Description = QStringLiteral("Dokument zapisany, czeka na weryfikację formalną (kod 301)");
+    EXPECT_EQ(TPayerSendHelper::StatusText(s),
+              QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO (Dokument zapisany, czeka na weryfikację "
+                             "formalną (kod 301))"));
+    s.Status = 0;
+    s.Description.clear();
+    EXPECT_EQ(TPayerSendHelper::StatusText(s), QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO"));
+    s.Status = 401;
+    s.Description = QStringLiteral("Dokument niezgodny ze schematem XSD (kod 401)");
+    EXPECT_EQ(TPayerSendHelper::StatusText(s), QStringLiteral("odrzucony: Dokument niezgodny ze schematem XSD (kod 401)"));
+    EXPECT_THROW(TPayerSendRepository(nullptr), EArgumentNullException);
+}

@@ -1,0 +1,168 @@
+// The ZUS month read from a real SQLite file: payroll items with their list's
+// data and components, absences and filed registrations come from the payroll
+// tables, and the month's file written from them validates.
+
+#include "tests/payroll_storage/PayrollTestDatabase.h"
+
+#include "declarations/uKeduMonth.h"
+#include "declarations/uZusRegistrations.h"
+#include "declarations/uZusStorageSource.h"
+#include "domain/indicators/uIndicatorCatalogValues.h"
+#include "domain/indicators/uIndicatorRepository.h"
+#include "domain/indicators/uIndicatorService.h"
+
+#include "ZusFixture.h"
+
+namespace {
+
+class ZusStorageSource : public TPayrollContractsTest {
+protected:
+    void SetUp() override
+    {
+        TPayrollContractsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Db->ExecSQL(QStringLiteral("UPDATE firma SET imie = 'Jan', nazwisko = 'Nowak' WHERE id = :id"),
+                    {{QStringLiteral("id"), CompanyId}});
+        Db->ExecSQL(QStringLiteral("UPDATE umowa_wykonawca SET pesel = '77030345676', imie = 'Piotr', "
+                                   "nazwisko = 'Zieliński' WHERE id = :id"),
+                    {{QStringLiteral("id"), PersonId}});
+        Contract = AddContract(QStringLiteral("UP/1/2025"), QDate(2025, 1, 1), 5000);
+    }
+
+    // An approved list of the month paid on the day, with one item of the contract.
+    qint32 AddApprovedItem(int year, int month, const QDate& paid, const char* base, const char* maternity = "0")
+    {
+        const int lists = ReadInt(Db->GetValue(QStringLiteral("SELECT COUNT(*) FROM lista_plac")));
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stan, "
+                                   "stopa_wypadkowa) VALUES (:f, :n, :r, :m, :d, 2, 1.67)"),
+                    {{QStringLiteral("f"), CompanyId},
+                     {QStringLiteral("n"), QStringLiteral("LP/%1/2025").arg(lists + 1)},
+                     {QStringLiteral("r"), year},
+                     {QStringLiteral("m"), month},
+                     {QStringLiteral("d"), paid}});
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, id_umowa_wykonawca, "
+                                   "kod_tytulu, podstawa_emerytalna, podstawa_spoleczna, podstawa_zdrowotna, "
+                                   "emerytalna_ubezpieczony, emerytalna_platnik, zdrowotna, fep, macierzynski, "
+                                   "macierzynski_podstawa) VALUES ((SELECT MAX(id) FROM lista_plac), :u, :p, '011000', "
+                                   ":b, :b, :b, 488, 488, 406.17, 75, :mat, :mat)"),
+                    {{QStringLiteral("u"), Contract.Id},
+                     {QStringLiteral("p"), PersonId},
+                     {QStringLiteral("b"), QString::fromUtf8(base)},
+                     {QStringLiteral("mat"), QString::fromUtf8(maternity)}});
+        const qint32 item = qint32(ReadInt64(Db->GetValue(QStringLiteral("SELECT MAX(id) FROM lista_plac_pozycja"))));
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, "
+                                   "id_zrodla) VALUES (:i, 12, 'Zasiłek macierzyński', :mat, 9)"),
+                    {{QStringLiteral("i"), item}, {QStringLiteral("mat"), QString::fromUtf8(maternity)}});
+        return item;
+    }
+
+    TEmploymentContract Contract;
+};
+
+TEST_F(ZusStorageSource, ItemsAbsencesAndFilingsComeFromThePayrollTables)
+{
+    AddApprovedItem(2025, 3, QDate(2025, 4, 10), "5000", "1200");
+    AddApprovedItem(2024, 12, QDate(2025, 1, 10), "4000");
+    Db->ExecSQL(QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do) "
+                               "VALUES (:f, :p, 18, '2025-04-01', '2025-04-10')"),
+                {{QStringLiteral("f"), CompanyId}, {QStringLiteral("p"), PersonId}});
+    Db->ExecSQL(QStringLiteral("INSERT INTO pelvo_zgloszenie_zus (id_firma, id_umowa_wykonawca, rodzaj, data_zdarzenia, "
+                               "kod_tytulu, data_zlozenia) VALUES (:f, :p, 1, '2025-01-01', '011000', '2025-01-03')"),
+                {{QStringLiteral("f"), CompanyId}, {QStringLiteral("p"), PersonId}});
+
+    TZusStorageSource source(Payroll.get(), nullptr);
+    const TPayrollItems items = source.YearItems(CompanyId, 2025);
+    ASSERT_EQ(items.size(), 2);  // the December list paid in January counts for 2025 too
+    const TPayrollItem& march = items.last();
+    EXPECT_EQ(march.Year, 2025);
+    EXPECT_EQ(march.Month, 3);
+    EXPECT_EQ(march.PaymentDate, QDate(2025, 4, 10));
+    EXPECT_EQ(march.PayrollStatus, prsApproved);
+    EXPECT_EQ(march.SocialBase, ZusTest::M("5000"));
+    EXPECT_EQ(march.Maternity, ZusTest::M("1200"));
+    ASSERT_EQ(march.Components.size(), 1);
+    EXPECT_EQ(march.Components.first().Kind, pckMaternity);
+    EXPECT_EQ(march.Components.first().SourceId, 9);
+
+    const TAbsences april = source.Absences(CompanyId, 0, QDate(2025, 4, 1), QDate(2025, 4, 30));
+    ASSERT_EQ(april.size(), 1);
+    EXPECT_EQ(april.first().Kind, akParentalLeave);
+    EXPECT_TRUE(source.Absences(CompanyId, PersonId, QDate(2025, 5, 1), QDate()).isEmpty());
+    // The range's ends belong to it: an absence ending on its first day overlaps.
+    EXPECT_EQ(source.Absences(CompanyId, PersonId, QDate(2025, 4, 10), QDate(2025, 4, 30)).size(), 1);
+    EXPECT_EQ(source.Absences(CompanyId, PersonId, QDate(2025, 3, 1), QDate(2025, 4, 1)).size(), 1);
+
+    const TZusFilings filings = source.Filings(CompanyId);
+    ASSERT_EQ(filings.size(), 1);
+    EXPECT_EQ(filings.first().Kind, TZusRegistrationKind::crkZua);
+    EXPECT_EQ(filings.first().FiledOn, QDate(2025, 1, 3));
+
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 3);
+    ASSERT_EQ(m.Reports.size(), 1);
+    EXPECT_EQ(m.Reports.first().Report.Person.LastName, Q("Zieliński"));
+    EXPECT_EQ(m.Fep, ZusTest::M("75"));
+    EXPECT_EQ(TPayerDeclarations::PayerAccidentRate(source, CompanyId, 2025, 3), ZusTest::M("1.67"));
+}
+
+TEST_F(ZusStorageSource, MonthFileFromStoredDataValidates)
+{
+    AddApprovedItem(2025, 4, QDate(2025, 4, 30), "5000");
+    TZusStorageSource source(Payroll.get(), nullptr);
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 4);
+    TCompany company = source.Company(CompanyId);
+    company.Nip = QStringLiteral("5250001233");
+    company.BirthDate = QDate(1985, 5, 5);
+    const QString xml = KeduMonthDocuments(NewKeduPayer(company, QStringLiteral("85050523457")), m, TPayerOwnerZus(),
+                                           ZusTest::M("1.67"), QDate(2025, 5, 5), PelvoKeduProgram());
+    EXPECT_EQ(ZusTest::SaveAndValidate(xml, Dir.filePath(KeduMonthFileName(2025, 4))), QString());
+}
+
+TEST_F(ZusStorageSource, EmployeeRegistrationsCarryTheStoredFiling)
+{
+    Db->ExecSQL(QStringLiteral("INSERT INTO pelvo_zgloszenie_zus (id_firma, id_umowa_wykonawca, rodzaj, data_zdarzenia, "
+                               "kod_tytulu, data_zlozenia) VALUES (:f, :p, 1, '2025-01-01', '011000', '2025-01-03')"),
+                {{QStringLiteral("f"), CompanyId}, {QStringLiteral("p"), PersonId}});
+    TZusStorageSource source(Payroll.get(), nullptr);
+    const TPayerRegistrations list = TPayerDeclarations::EmploymentRegistrations(
+        source.EmploymentContracts(CompanyId), source.Persons(CompanyId),
+        [&](qint32 id) { return source.Statements(id); }, source.Filings(CompanyId), QDate(2025, 6, 1));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.first().FiledOn, QDate(2025, 1, 3));
+    EXPECT_EQ(list.first().ContractNumber, QStringLiteral("UP/1/2025"));
+}
+
+TEST_F(ZusStorageSource, ChildcareHealthBaseIsTheDatedIndicator)
+{
+    TDbMigrator migrator;
+    RegisterIndicatorSchemaSteps(migrator);
+    QString error;
+    ASSERT_TRUE(migrator.Migrate(Db.get(), error)) << error.toStdString();
+    TIndicatorRepository repo(Db.get());
+    TIndicatorService service(&repo);
+    service.UpdateFromCatalog();
+    TZusStorageSource source(Payroll.get(), [&] { return &service; });
+    EXPECT_EQ(source.ChildcareHealthBase(QDate(2025, 4, 1)), ZusTest::M("620.00"));
+    TIndicatorValue changed;
+    changed.Code = QStringLiteral("ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY");
+    changed.ValidFrom = QDate(2026, 1, 1);
+    changed.Value = ZusTest::M("700.00");
+    changed.Source = TIndicatorSource::isManual;
+    changed.LegalAct = QStringLiteral("zmiana przepisów");
+    service.SaveManualValue(changed);
+    EXPECT_EQ(source.ChildcareHealthBase(QDate(2025, 12, 31)), ZusTest::M("620.00"));
+    EXPECT_EQ(source.ChildcareHealthBase(QDate(2026, 1, 1)), ZusTest::M("700.00"));
+    EXPECT_THROW(TZusStorageSource(Payroll.get(), nullptr).ChildcareHealthBase(QDate(2025, 4, 1)), EPayrollError);
+}
+
+TEST_F(ZusStorageSource, BenefitsPayerFollowsThePayerSetting)
+{
+    TZusStorageSource source(Payroll.get(), nullptr);
+    EXPECT_FALSE(source.PayerPaysBenefits(CompanyId, 2025));  // one employee
+    TContractPayerSettings settings = Payroll->Persons().GetPayerSettings(CompanyId);
+    settings.BenefitsPayer = TBenefitsPayer::bpPayer;
+    Payroll->Persons().SavePayerSettings(settings, QStringLiteral("kadry"));
+    EXPECT_TRUE(source.PayerPaysBenefits(CompanyId, 2025));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "ezla/windows/uEzlaImportForm.h"
+
+#include "tests/ezla/EzlaFakeStore.h"
+#include "ui/uAppEditors.h"
+#include "ui/uAppGridView.h"
+#include "users/uWindowsDataProtection.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Fixture(const QString& name) { return QStringLiteral(PELVO_SOURCE_DIR "/tests/data/ezla/") + name; }
+
+TCompany Company()
+{
+    TCompany c;
+    c.Id = 1;
+    c.ShortName = QStringLiteral("Alfa");
+    c.Nip = QStringLiteral("5260001246");
+    return c;
+}
+
+TPayrollAccess Editor()
+{
+    TPayrollAccess a;
+    a.UserName = QStringLiteral("kadry");
+    a.Employment = {upView, upAdd, upEdit};
+    return a;
+}
+
+// The certificates of the fixtures belong to the PESEL 85010112345 (person 7).
+struct TStore : TFakeStore {
+    TStore() { Persons.first().Pesel = QStringLiteral("85010112345"); }
+};
+
+}  // namespace
+
+TEST(EzlaImportForm, AFileIsPlannedTickedAndWritten)
+{
+    TStore store;
+    TfrmEzlaImport form(nullptr, &store, Company(), Editor(), D(2024, 3, 25));
+    form.OpenFileFunc = [] { return Fixture(QStringLiteral("lista_utf8.csv")); };
+    ASSERT_TRUE(form.OpenFile());
+    ASSERT_EQ(form.Rows().size(), 2);
+    EXPECT_EQ(form.FileLabel()->text(), QStringLiteral("lista_utf8.csv"));
+    // The issued certificate is added; the cancelled one was never imported.
+    EXPECT_EQ(form.Rows()[0].Action, eaAdd);
+    EXPECT_EQ(form.Rows()[1].Action, eaSkip);
+    EXPECT_TRUE(form.ApplyButton()->isEnabled());
+
+    // Unticked by a double gesture, ticked again, then written.
+    form.View()->FocusRecord(0);
+    EXPECT_TRUE(form.ToggleFocused());
+    EXPECT_FALSE(form.ApplyButton()->isEnabled());
+    form.SelectAll(true);
+    EXPECT_EQ(form.ApplySelected(), 1);
+    EXPECT_EQ(form.SavedCount(), 1);
+    EXPECT_EQ(store.Absences.size(), 1);
+    EXPECT_EQ(store.Absences[0].Certificate, QStringLiteral("ZY 0001234"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Zapisano: 1. Listy płac robocze pracowników przeliczone."));
+    EXPECT_FALSE(form.ApplyButton()->isEnabled());
+
+    if (qEnvironmentVariableIsSet("PELVO_SCREENSHOTS")) {
+        form.show();
+        QTest::qWait(300);
+        form.grab().save(qEnvironmentVariable("PELVO_SCREENSHOTS") + QStringLiteral("/ezla-import.png"));
+    }
+    // The same file again: nothing new.
+    ASSERT_TRUE(form.LoadFile(Fixture(QStringLiteral("lista_utf8.csv"))));
+    EXPECT_EQ(form.Rows()[0].Action, eaSkip);
+    EXPECT_EQ(form.Rows()[0].Message, QStringLiteral("wczytane wcześniej"));
+}
+
+TEST(EzlaImportForm, AnEncryptedArchiveAsksForItsPassword)
+{
+    TStore store;
+    TfrmEzlaImport form(nullptr, &store, Company(), Editor(), D(2024, 5, 20));
+    QStringList asked;
+    form.AskPassword = [&asked](const QString&, const QString& message, QString& password) {
+        asked << message;
+        password = asked.size() == 1 ? QStringLiteral("złe") : QStringLiteral("hasło");
+        return asked.size() <= 2;
+    };
+    ASSERT_TRUE(form.LoadFile(Fixture(QStringLiteral("secret.zip"))));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(form.Rows().size(), 3);
+
+    TfrmEzlaImport refused(nullptr, &store, Company(), Editor(), D(2024, 5, 20));
+    refused.AskPassword = [](const QString&, const QString&, QString&) { return false; };
+    EXPECT_FALSE(refused.LoadFile(Fixture(QStringLiteral("secret.zip"))));
+    EXPECT_EQ(refused.StatusText(), QStringLiteral("Nie wczytano pliku - archiwum jest zaszyfrowane, nie podano hasła."));
+    EXPECT_TRUE(refused.Rows().isEmpty());
+}
+
+TEST(EzlaImportForm, ReportsDownloadedFromZusAndTheRememberedCredentials)
+{
+    QTemporaryDir keys;
+    SetDataProtectionKeyFileForTests(keys.filePath(QStringLiteral("klucz")));
+    TStore store;
+    QFile mixed(Fixture(QStringLiteral("mixed.zip")));
+    ASSERT_TRUE(mixed.open(QIODevice::ReadOnly));
+    const QString report = QString::fromLatin1(mixed.readAll().toBase64());
+    int calls = 0;
+    {
+        TfrmEzlaImport form(nullptr, &store, Company(), Editor(), D(2024, 5, 20));
+        EXPECT_EQ(form.ServiceFromEdit()->Date(), D(2024, 4, 20));
+        form.ServiceTransport = [&](const QString&, const QString&, const QString& body, int& status) {
+            ++calls;
+            status = 200;
+            EXPECT_TRUE(body.contains(QStringLiteral("<nip>5260001246</nip>")));
+            return QStringLiteral("<Envelope><Body><PobierzRaportyResponse><kod>0</kod><raporty><raport>"
+                                  "<dataWygenerowania>2024-05-19</dataWygenerowania><zawartosc>%1</zawartosc>"
+                                  "</raport></raporty></PobierzRaportyResponse></Body></Envelope>")
+                .arg(report);
+        };
+        form.ServiceFromEdit()->SetDate(D(2024, 4, 1));
+        EXPECT_FALSE(form.DownloadFromZus());
+        EXPECT_EQ(form.StatusText(), QStringLiteral("Raporty od dnia - najwyżej 30 dni wstecz (od 20.04.2024)."));
+        form.ServiceFromEdit()->SetDate(D(2024, 5, 1));
+        form.ServiceLoginEdit()->setText(QStringLiteral(" kadry@alfa.pl "));
+        form.ServicePasswordEdit()->setText(QStringLiteral("tajne"));
+        form.RememberCheck()->setChecked(true);
+        ASSERT_TRUE(form.DownloadFromZus()) << form.StatusText().toStdString();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(form.Rows().size(), 1);
+        EXPECT_EQ(form.FileLabel()->text(), QStringLiteral("Raporty e-ZLA z ZUS od 01.05.2024: 1"));
+    }
+    // The next window of the company offers the remembered credentials and
+    // starts from the last download.
+    TfrmEzlaImport again(nullptr, &store, Company(), Editor(), D(2024, 5, 25));
+    EXPECT_EQ(again.ServiceLoginEdit()->text(), QStringLiteral("kadry@alfa.pl"));
+    EXPECT_EQ(again.ServicePasswordEdit()->text(), QStringLiteral("tajne"));
+    EXPECT_TRUE(again.RememberCheck()->isChecked());
+    EXPECT_EQ(again.ServiceFromEdit()->Date(), D(2024, 5, 20));
+    ClearEzlaServiceSettings(Company().Nip);
+    SetDataProtectionKeyFileForTests(QString());
+}
+
+TEST(EzlaImportForm, ViewOnlyUsersWriteNothing)
+{
+    TStore store;
+    TPayrollAccess viewer;
+    viewer.Employment = {upView};
+    TfrmEzlaImport form(nullptr, &store, Company(), viewer, D(2024, 3, 25));
+    EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Tylko podgląd")));
+    ASSERT_TRUE(form.LoadFile(Fixture(QStringLiteral("lista_utf8.csv"))));
+    EXPECT_FALSE(form.Rows()[0].Selected);
+    form.SelectAll(true);
+    EXPECT_FALSE(form.Rows()[0].Selected);
+    EXPECT_EQ(form.ApplySelected(), 0);
+    EXPECT_FALSE(form.DownloadButton()->isEnabled());
+    EXPECT_TRUE(store.Absences.isEmpty());
+}

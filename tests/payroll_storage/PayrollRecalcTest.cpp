@@ -1,0 +1,190 @@
+// Recalculation of draft items and the protection of approved lists: every
+// change that would alter an approved item's ZUS, tax, net or PPK is refused
+// and leaves the file as it was; drafts follow every change.
+#include "tests/payroll_storage/PayrollItemsFixture.h"
+
+namespace {
+
+QString FrozenMessage(const char* number)
+{
+    return Q("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka pracownika, wpłaty PPK albo "
+             "potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
+        .arg(QString::fromLatin1(number));
+}
+
+}  // namespace
+
+class PayrollRecalc : public TPayrollItemsTest {
+protected:
+    // Everything payroll and contract storage holds, as sqlite3 dumps it.
+    QString Tables()
+    {
+        return Sqlite3(QStringLiteral(".dump lista_plac lista_plac_pozycja lista_plac_skladnik umowa_o_prace "
+                                      "umowa_o_prace_zmiana"));
+    }
+    // Stale figures written behind the repository's back.
+    void Spoil(qint32 itemId) { Db->ExecSQL(QStringLiteral("UPDATE lista_plac_pozycja SET do_wyplaty = 1 WHERE id = %1").arg(itemId)); }
+    Currency StoredNet(qint32 itemId)
+    {
+        TPayrollItem i;
+        Payroll->FindItem(itemId, i);
+        return i.Net;
+    }
+};
+
+TEST_F(PayrollRecalc, ApprovalCalculatesTheListThenTheDraftsAgain)
+{
+    const TEmploymentContract c = Hire("6000");
+    const TPayroll jan = List(2025, 1);
+    const TPayroll feb = List(2025, 2);
+    const qint32 janItem = Payroll->AddItem(jan.Id, c.Id, QStringLiteral("kadry")).Id;
+    const qint32 febItem = Payroll->AddItem(feb.Id, c.Id, QStringLiteral("kadry")).Id;
+    Spoil(janItem);
+    Spoil(febItem);
+    Payroll->ApprovePayroll(jan.Id, QStringLiteral("ewa"));
+    EXPECT_EQ(StoredNet(janItem), M("4420.43"));
+    EXPECT_EQ(StoredNet(febItem), M("4420.43"));
+    TPayroll stored;
+    ASSERT_TRUE(Payroll->FindPayroll(jan.Id, stored));
+    EXPECT_EQ(stored.Status, prsApproved);
+
+    // Approved, the list's items are frozen: no item added, saved or deleted.
+    const QString approved = Q("Lista płac LP/1/2025 jest zatwierdzona - najpierw cofnij zatwierdzenie.");
+    TPayrollItem item;
+    ASSERT_TRUE(Payroll->FindItem(janItem, item));
+    item.WorkHours = M("100");
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->SaveItem(item); }, approved);
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->DeleteItem(janItem); }, approved);
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->AddEmployees(jan.Id); }, approved);
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->RecalculatePayroll(jan.Id); },
+                                      Q("Lista płac LP/1/2025 jest zatwierdzona - przeliczenie po cofnięciu zatwierdzenia."));
+
+    // Rates changed after the approval do not by themselves block a change:
+    // both sides of the comparison use the rates of the moment.
+    struct THealthierRates : IPayrollRatesProvider {
+        TPayrollRates RatesOn(const QDate&) override
+        {
+            TPayrollRates r = ExamplePayrollRates();
+            r.Sickness = M("2.5");
+            return r;
+        }
+    };
+    TPayrollRepository later(Db.get(), std::make_shared<THealthierRates>(), nullptr);
+    TEmploymentContract noted;
+    later.FindContract(c.Id, noted);
+    noted.Notes = QStringLiteral("Aneks w teczce");
+    later.SaveContract(noted, QStringLiteral("kadry"));
+    EXPECT_EQ(StoredNet(janItem), M("4420.43"));
+    EXPECT_EQ(ItemOf(feb, c).Sickness, M("150"));
+}
+
+// Another list paid earlier in the month takes the month's PIT-2 reduction
+// from the approved item: refused, and the file keeps what it had.
+TEST_F(PayrollRecalc, AnotherListThatWouldChangeAnApprovedItemIsRefused)
+{
+    const TEmploymentContract c = Hire("6000");
+    const TPayroll jan = List(2025, 1, QDate(2025, 1, 31));
+    Payroll->AddEmployees(jan.Id);
+    Payroll->ApprovePayroll(jan.Id, QStringLiteral("ewa"));
+    const TPayroll extra = List(2025, 1, QDate(2025, 1, 20));
+    const QString before = Tables();
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->AddItem(extra.Id, c.Id, QStringLiteral("kadry")); },
+                                      FrozenMessage("LP/1/2025"));
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->AddEmployees(extra.Id); }, FrozenMessage("LP/1/2025"));
+    EXPECT_EQ(Tables(), before);
+
+    // Paid after the approved list, the extra list changes nothing of it.
+    TPayroll later = extra;
+    Payroll->FindPayroll(extra.Id, later);
+    later.PaymentDate = QDate(2025, 2, 5);
+    Payroll->SavePayroll(later, QStringLiteral("kadry"));
+    EXPECT_EQ(Payroll->AddEmployees(extra.Id), 1);
+    EXPECT_EQ(Payroll->AddEmployees(extra.Id), 0);
+    // ...until it is moved before it.
+    Payroll->FindPayroll(extra.Id, later);
+    later.PaymentDate = QDate(2025, 1, 20);
+    const QString withExtra = Tables();
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->SavePayroll(later, QStringLiteral("kadry")); },
+                                      FrozenMessage("LP/1/2025"));
+    EXPECT_EQ(Tables(), withExtra);
+
+    // Withdrawn, the approval no longer protects the list.
+    Payroll->UnapprovePayroll(jan.Id, QStringLiteral("ewa"));
+    Payroll->SavePayroll(later, QStringLiteral("kadry"));
+    EXPECT_EQ(ItemOf(jan, c).Pit2Reduction, Currency());
+}
+
+TEST_F(PayrollRecalc, ContractAndChangeThatWouldAlterAnApprovedListAreRolledBack)
+{
+    // 30,000 a month: May's item passes the tax threshold, by as much as
+    // January to April paid before it.
+    const TEmploymentContract c = Hire("30000");
+    QList<TPayroll> lists;
+    for (int month = 1; month <= 5; ++month) {
+        lists << List(2025, month);
+        Payroll->AddEmployees(lists.last().Id);
+    }
+    Payroll->ApprovePayroll(lists[4].Id, QStringLiteral("ewa"));
+    const TPayrollItem may = ItemOf(lists[4], c);
+    ASSERT_GT(may.TaxBaseHigh, Currency());
+    const QString before = Tables();
+
+    // Increased costs would lower May's tax.
+    TEmploymentContract increased;
+    Payroll->FindContract(c.Id, increased);
+    increased.CostsKind = eckIncreased;
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->SaveContract(increased, QStringLiteral("kadry")); },
+                                      FrozenMessage("LP/5/2025"));
+    // A raise from March would move more of May's income above the threshold.
+    TEmploymentChange raise = MakeChange(c, QDate(2025, 3, 1), 40000);
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->SaveChange(raise, QStringLiteral("kadry")); },
+                                      FrozenMessage("LP/5/2025"));
+    EXPECT_EQ(Tables(), before);
+    EXPECT_EQ(Sqlite3(QStringLiteral("SELECT koszty FROM umowa_o_prace")), QStringLiteral("1"));
+
+    // A raise from June changes no approved figure: the drafts follow it.
+    raise.ValidFrom = QDate(2025, 6, 1);
+    Payroll->SaveChange(raise, QStringLiteral("kadry"));
+    const TPayroll june = List(2025, 6);
+    Payroll->AddEmployees(june.Id);
+    EXPECT_EQ(ItemOf(june, c).Gross, M("40000"));
+}
+
+// From 1 March 2025 only items whose list year and payment year are both
+// before 2025 stay as they were.
+TEST_F(PayrollRecalc, RecalculationFromADateSkipsOnlyEarlierYears)
+{
+    const TEmploymentContract c = Hire("6000");
+    const TPayroll nov = List(2024, 11);
+    const TPayroll dec = List(2024, 12, QDate(2025, 1, 10));
+    const TPayroll jan = List(2025, 1);
+    for (const TPayroll& l : {nov, dec, jan})
+        Payroll->AddEmployees(l.Id);
+    const qint32 novItem = ItemOf(nov, c).Id, decItem = ItemOf(dec, c).Id, janItem = ItemOf(jan, c).Id;
+    for (qint32 id : {novItem, decItem, janItem})
+        Spoil(id);
+    Payroll->RecalculatePerson(Employee, QDate(2025, 3, 1), true);
+    EXPECT_EQ(StoredNet(novItem), M("1"));
+    EXPECT_NE(StoredNet(decItem), M("1"));
+    EXPECT_NE(StoredNet(janItem), M("1"));
+    Payroll->RecalculateItems(Employee, QDate());
+    EXPECT_NE(StoredNet(novItem), M("1"));
+}
+
+TEST_F(PayrollRecalc, CompanyRecalculatedPersonByPersonWithProgress)
+{
+    QList<qint32> items;
+    const TPayroll jan = List(2025, 1);
+    for (int n = 0; n < 3; ++n) {
+        const qint32 person = n == 0 ? Employee : AddEmployee(QStringLiteral("Pracownik%1").arg(n));
+        items << Payroll->AddItem(jan.Id, Hire("6000", person).Id, QStringLiteral("kadry")).Id;
+    }
+    for (qint32 id : items)
+        Spoil(id);
+    QList<std::pair<int, int>> progress;
+    Payroll->RecalculateCompany(CompanyId, [&](int done, int total) { progress.append({done, total}); });
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    for (qint32 id : items)
+        EXPECT_EQ(StoredNet(id), M("4420.43"));
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->RecalculateCompany(999, {}); }, Q("Nie znaleziono firmy (id 999)."));
+}
