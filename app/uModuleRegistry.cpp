@@ -3,6 +3,7 @@
 #include "app/uContractsWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPitRegistration.h"
+#include "app/uTransfersCommand.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
@@ -17,6 +18,7 @@
 #include "messages/uAppMessageRepository.h"
 #include "transfers/uWhiteListRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
+#include "transfers/uTransferRepository.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
 #include "users/uUserRepository.h"
@@ -288,16 +290,18 @@ void RegisterDeclarationsModule(TModuleRegistry& registry)
     });
 }
 
-// Bank transfers: the right on them; the tables of the white-list checker
-// (which nothing constructs) are made all the same.
+// Bank transfers: their tables and those of the white-list checker (which
+// nothing constructs yet), the right on them, the repository and service of
+// the session (without a white-list checker) and the window.
 void RegisterTransfersModule(TModuleRegistry& registry)
 {
     registry.Register({
         .Name = QStringLiteral("transfers"),
-        .SchemaSteps = {{QStringLiteral("BialaLista"), RegisterWhiteListSchemaSteps}},
+        .SchemaSteps = {{QStringLiteral("Przelewy"), RegisterTransferSchemaSteps},
+                        {QStringLiteral("BialaLista"), RegisterWhiteListSchemaSteps}},
         .ProgramFunctions = {AppFunction(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy (pliki dla banku)"))},
-        .Services = {},
-        .WindowCommands = {},
+        .Services = CreateTransferServices,
+        .WindowCommands = {TransfersWindowCommand()},
     });
 }
 

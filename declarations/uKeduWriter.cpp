@@ -96,16 +96,6 @@ QDate TZusPayerKindHelper::DueDate(TZusPayerKind kind, int year, int month)
     return QDate(next.year(), next.month(), DueDay(kind));
 }
 
-QString KeduDigitsOnly(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (c >= u'0' && c <= u'9')
-            out += c;
-    return out;
-}
-
 QString KeduAmount(Currency value)
 {
     if (value <= Currency())
@@ -118,12 +108,12 @@ QString KeduAmount(Currency value)
 TPayerKeduPayer NewKeduPayer(const TCompany& company, const QString& ownerPesel)
 {
     TPayerKeduPayer p;
-    p.Nip = KeduDigitsOnly(company.Nip);
-    p.Regon = KeduDigitsOnly(company.Regon);
+    p.Nip = KeepDigits(company.Nip);
+    p.Regon = KeepDigits(company.Regon);
     p.ShortName = company.ShortName.trimmed();
     p.NaturalPerson = !company.FirstName.trimmed().isEmpty() && !company.LastName.trimmed().isEmpty();
     if (p.NaturalPerson) {
-        p.Pesel = KeduDigitsOnly(ownerPesel);
+        p.Pesel = KeepDigits(ownerPesel);
         p.LastName = company.LastName.trimmed();
         p.FirstName = company.FirstName.trimmed();
         p.BirthDate = company.BirthDate;
@@ -285,7 +275,7 @@ void TPayerKeduWriter::Identifier(const QString& name, int year, int month)
 
 void TPayerKeduWriter::InsuranceTitle(const QString& name, const QString& code)
 {
-    const QString d = KeduDigitsOnly(code);
+    const QString d = KeepDigits(code);
     Open(name);
     Value(QStringLiteral("p1"), d.left(4).size() == 4 ? d.left(4) : QString());
     if (d.size() >= 5)

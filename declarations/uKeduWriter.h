@@ -7,6 +7,7 @@
 
 #include "base/uCurrency.h"
 #include "base/uException.h"
+#include "base/uPolishText.h"
 
 #include <QDate>
 #include <QString>
@@ -66,8 +67,8 @@ struct TPayerKeduPayer {
     TZusPayerKind Kind = TZusPayerKind::zpkOther;
 };
 
-// The characters "0" to "9" of a text, in order.
-QString KeduDigitsOnly(const QString& text);
+// The characters "0" to "9" of a text, in order: KeepDigits of
+// base/uPolishText.h (the name DigitsOnly belongs to the account helpers).
 // "0.00" for 0 and below, else the amount rounded to grosze with a point and
 // no thousands separator, whatever the locale.
 QString KeduAmount(Currency value);

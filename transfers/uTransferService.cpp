@@ -1,0 +1,244 @@
+#include "transfers/uTransferService.h"
+
+#include "base/uLog.h"
+
+TTransferService::TTransferService(TTransferRepository* repository, ITransferWhiteListChecker* whiteList)
+    : FRepository(repository), FWhiteList(whiteList)
+{
+    if (!repository)
+        throw EArgumentNullException(QStringLiteral("Usługa przelewów wymaga repozytorium."));
+}
+
+QDateTime TTransferService::CurrentTime() const
+{
+    return FClock ? FClock() : QDateTime::currentDateTime();
+}
+
+TTransfer TTransferService::NewTransfer(qint32 companyId)
+{
+    TTransfer t = NewTransferDraft(companyId, Today());
+    TCompanyBankAccount account;
+    if (FRepository->DefaultAccount(companyId, QStringLiteral("PLN"), account)) {
+        t.CompanyAccountId = account.Id;
+        t.PayerAccount = account.AccountNumber;
+    }
+    return t;
+}
+
+void TTransferService::Save(TTransfer& transfer)
+{
+    TTransfer t = transfer.Normalized();
+    TTransfer stored;
+    const bool existing = t.Id != 0;
+    if (existing) {
+        if (!FRepository->FindTransfer(t.Id, stored))
+            throw ETransferError(QStringLiteral("Nie znaleziono przelewu do zmiany."));
+        if (!stored.IsEditable())
+            throw ETransferError(QStringLiteral("Przelewu w stanie \"%1\" nie można zmieniać.")
+                                     .arg(TTransferStatusHelper::Caption(stored.Status)));
+        if (stored.CompanyId != t.CompanyId)
+            throw ETransferError(QStringLiteral("Przelew należy do innej firmy."));
+        t.CreatedBy = stored.CreatedBy;
+        t.CreatedAt = stored.CreatedAt;
+        t.ExportId = stored.ExportId;
+    } else {
+        t.CreatedBy = FCurrentUser;
+    }
+    t.Status = tsDraft;  // a change withdraws the approval
+
+    TCompanyBankAccount account;
+    if (t.CompanyAccountId == 0 || !FRepository->FindAccount(t.CompanyAccountId, account) ||
+        account.CompanyId != t.CompanyId || !account.Active)
+        throw ETransferError(QStringLiteral("Wybierz aktywny rachunek firmy, z którego ma być wykonany przelew."));
+    t.PayerAccount = account.AccountNumber;
+
+    const TTransferValidationResult v = ValidateTransfer(t);
+    if (!v.IsValid())
+        throw ETransferError(v.Message);
+
+    if (!t.RequiresWhiteList()) {
+        t.WhiteListStatus = twsNotRequired;
+        t.WhiteListDate = QDateTime();
+        t.WhiteListEvidence.clear();
+    } else if (existing && t.RecipientAccount == NormalizeAccountNumber(stored.RecipientAccount) &&
+               t.RecipientNip == NormalizeNip(stored.RecipientNip) && stored.RequiresWhiteList()) {
+        t.WhiteListStatus = stored.WhiteListStatus;
+        t.WhiteListDate = stored.WhiteListDate;
+        t.WhiteListEvidence = stored.WhiteListEvidence;
+    } else {
+        t.WhiteListStatus = twsNotChecked;
+        t.WhiteListDate = QDateTime();
+        t.WhiteListEvidence.clear();
+    }
+
+    FRepository->SaveTransfer(t);
+
+    if (t.RequiresWhiteList() && t.WhiteListStatus == twsNotChecked && CanCheckWhiteList()) {
+        QString ignored;
+        try {
+            CheckWhiteList(t, ignored);
+        } catch (...) {
+            transfer = t;
+            throw;
+        }
+    }
+    transfer = t;
+}
+
+void TTransferService::Approve(qint32 id)
+{
+    TTransfer t;
+    if (!FRepository->FindTransfer(id, t))
+        throw ETransferError(QStringLiteral("Nie znaleziono przelewu."));
+    if (t.Status != tsDraft)
+        throw ETransferError(QStringLiteral("Zatwierdzić można tylko przelew roboczy (przelew jest w stanie \"%1\").")
+                                 .arg(TTransferStatusHelper::Caption(t.Status)));
+    const TTransferValidationResult v = ValidateTransfer(t);
+    if (!v.IsValid())
+        throw ETransferError(t.DisplayText() + QStringLiteral(": ") + v.Message);
+    FRepository->SetTransferStatus(id, tsApproved, 0, {tsDraft});
+}
+
+void TTransferService::Cancel(qint32 id)
+{
+    TTransfer t;
+    if (!FRepository->FindTransfer(id, t))
+        throw ETransferError(QStringLiteral("Nie znaleziono przelewu."));
+    if (t.Status == tsCancelled)
+        return;
+    FRepository->SetTransferStatus(id, tsCancelled, 0, {t.Status});
+    LogInfo(QStringLiteral("Anulowano przelew %1 (stan był: %2)%3.")
+                .arg(t.DisplayText(), TTransferStatusHelper::Caption(t.Status),
+                     FCurrentUser.isEmpty() ? QString() : QStringLiteral(", użytkownik ") + FCurrentUser));
+}
+
+void TTransferService::Delete(qint32 id)
+{
+    TTransfer t;
+    if (!FRepository->FindTransfer(id, t))
+        return;
+    if (t.Status == tsExported || t.ExportId != 0)
+        throw ETransferError(
+            QStringLiteral("Przelewu wyeksportowanego do pliku nie można usunąć - można go anulować."));
+    FRepository->DeleteTransfer(id, {tsDraft, tsApproved, tsCancelled});
+}
+
+bool TTransferService::CanCheckWhiteList()
+{
+    return FWhiteList && FWhiteList->HasData(Today());
+}
+
+bool TTransferService::CheckWhiteList(TTransfer& transfer, QString& message)
+{
+    const bool checked = RunWhiteListCheck(transfer, message);
+    if (checked && transfer.Id != 0)
+        FRepository->SetWhiteList(transfer.Id, transfer.CompanyId, transfer.WhiteListStatus, transfer.WhiteListDate,
+                                  transfer.WhiteListEvidence);
+    return checked;
+}
+
+bool TTransferService::RunWhiteListCheck(TTransfer& transfer, QString& message)
+{
+    message.clear();
+    if (!transfer.RequiresWhiteList()) {
+        transfer.WhiteListStatus = twsNotRequired;
+        message = QStringLiteral(
+            "Przelew nie wymaga sprawdzenia białej listy (kwota do 15 000 zł lub przelew podatkowy).");
+        return false;
+    }
+    if (!IsValidNip(NormalizeNip(transfer.RecipientNip))) {
+        message = QStringLiteral("Podaj NIP odbiorcy - sprawdzenie rachunku na białej liście wymaga NIP.");
+        return false;
+    }
+    if (!FWhiteList) {
+        message = QStringLiteral("Sprawdzanie białej listy nie jest dostępne w tym programie.");
+        return false;
+    }
+    try {
+        const QString reference = transfer.Id != 0 ? QStringLiteral("Przelew nr %1").arg(transfer.Id)
+                                                   : QStringLiteral("Przelew");
+        const TWhiteListCheck check =
+            FWhiteList->Check(transfer.RecipientNip, transfer.RecipientAccount, Today(), reference);
+        transfer.WhiteListStatus = check.IsListed() ? twsListed : twsNotListed;
+        transfer.WhiteListDate = check.CheckedAt;
+        transfer.WhiteListEvidence =
+            QStringLiteral("Plik płaski %1 nr %2").arg(check.FileDate.toString(QStringLiteral("yyyy-MM-dd"))).arg(check.Id);
+        message = check.Description();
+        return true;
+    } catch (const EWhiteListError& e) {
+        message = e.message();
+        return false;
+    }
+}
+
+TTransferTexts TTransferService::ExportWarnings(const TTransfers& transfers)
+{
+    TTransferTexts warnings;
+    for (const TTransfer& t : transfers) {
+        if (!t.RequiresWhiteList())
+            continue;
+        if (t.WhiteListStatus == twsNotListed)
+            warnings.append(
+                QStringLiteral("%1: rachunek odbiorcy nie jest na białej liście. Zapłata powyżej 15 000 zł na taki "
+                               "rachunek oznacza brak kosztu podatkowego i odpowiedzialność solidarną za VAT - chyba "
+                               "że w ciągu 7 dni od zlecenia przelewu złożysz zawiadomienie ZAW-NR do urzędu "
+                               "skarbowego.")
+                    .arg(t.DisplayText()));
+        else if (t.WhiteListStatus == twsListed && t.WhiteListDate.date() == Today())
+            continue;
+        else
+            warnings.append(QStringLiteral("%1: rachunek odbiorcy nie został sprawdzony na białej liście w dniu "
+                                           "zlecenia przelewu (dziś).")
+                                .arg(t.DisplayText()));
+    }
+    return warnings;
+}
+
+// ---- payments of the payer -------------------------------------------------
+
+QString TransferTaxMicroAccount(const QString& nip)
+{
+    const QString digits = NormalizeNip(nip);
+    if (!IsValidNip(digits))
+        return {};
+    const QString rest = QStringLiteral("101000712222") + digits + QStringLiteral("00");
+    int remainder = 0;
+    for (const QChar c : rest + QStringLiteral("252100"))
+        remainder = (remainder * 10 + c.digitValue()) % 97;
+    return QStringLiteral("%1").arg(98 - remainder, 2, 10, QChar(u'0')) + rest;
+}
+
+TTransfer TTransferService::CreateFromPayment(qint32 companyId, const TTransferPaymentRequest& payment)
+{
+    TTransfer t = NewTransfer(companyId);
+    if (payment.IsTax) {
+        t.Kind = tkTax;
+        t.RecipientAccount = TransferTaxMicroAccount(payment.TaxNip);
+        t.TaxIdentifierType = QStringLiteral("N");
+        t.TaxIdentifier = NormalizeNip(payment.TaxNip);  // the NIP as stored may carry hyphens
+        t.TaxPeriod = payment.TaxPeriod;
+        t.TaxForm = payment.TaxForm;
+    } else {
+        t.RecipientAccount = payment.Account;
+    }
+    t.RecipientName = payment.RecipientName;
+    t.RecipientAddress1 = payment.RecipientAddress1;
+    t.RecipientAddress2 = payment.RecipientAddress2;
+    t.Amount = payment.Amount;
+    t.Title = payment.Title;
+    t.ExecutionDate = payment.DueDate > Today() ? payment.DueDate : Today();
+    t.Notes = payment.Key;
+    Save(t);
+    return t;
+}
+
+QStringList TTransferService::PaymentKeys(qint32 companyId)
+{
+    TTransferFilter filter;
+    filter.CompanyId = companyId;
+    QStringList keys;
+    for (const TTransfer& t : FRepository->GetTransfers(filter))
+        if (t.Status != tsCancelled && t.Notes.startsWith(QStringLiteral("Pelvo/")))
+            keys.append(t.Notes);
+    return keys;
+}
