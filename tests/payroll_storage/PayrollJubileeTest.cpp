@@ -276,3 +276,41 @@ TEST_F(PayrollJubilee, ForecastAndReminder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PayrollJubilee, BaseOfAnHourlyContractFollowsTheHoursNormOfTheMonth)
+{
+    TEmploymentContract c = MakeContract(QStringLiteral("UP/H/2020"), QDate(2020, 1, 1), 0, Employee);
+    c.PayKind = epkHourly;
+    c.MonthlySalary = Currency();
+    c.HourlyRate = M("30.00");
+    c.WorkTimeNumerator = 1;
+    c.WorkTimeDenominator = 2;
+    Payroll->SaveContract(c, QStringLiteral("kadry"));
+    // March 2025: 21 working days, 168 hours; half time.
+    EXPECT_EQ(Bonuses->MonthlySalaryOn(Employee, QDate(2025, 3, 15)), M("2520.00"));
+    EXPECT_EQ(Bonuses->JubileeBaseOn(Employee, QDate(2025, 3, 15)), M("2520.00"));
+
+    TBonusType type = NewBonusType(CompanyId);
+    type.Name = Q("Premia miesięczna");
+    type.Period = bnpMonthly;
+    type.Method = bmPercent;
+    type.Value = M("10");
+    type.Active = true;
+    Bonuses->SaveBonusType(type, QStringLiteral("kadry"));
+    TBonusGrant g = NewBonusGrant(CompanyId, type.Id, Employee);
+    g.ForFrom = QDate(2025, 3, 1);
+    g.ForTo = QDate(2025, 3, 31);
+    g.PayYear = 2025;
+    g.PayMonth = 4;
+    EXPECT_EQ(Bonuses->GrantAmount(g), M("252.00"));
+
+    EXPECT_FALSE(Bonuses->GetJubileeWithAllowances(CompanyId));
+    Bonuses->SaveJubileeWithAllowances(CompanyId, true, QStringLiteral("kadry"));
+    EXPECT_TRUE(Bonuses->GetJubileeWithAllowances(CompanyId));
+    // No approved item yet: no allowances to add.
+    EXPECT_EQ(Bonuses->FixedAllowancesOn(Employee, QDate(2025, 3, 15)), Currency());
+}
+
+}  // namespace
