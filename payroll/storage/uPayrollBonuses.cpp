@@ -13,6 +13,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 

@@ -152,8 +152,15 @@ TEST_F(PayrollBonus, GrantOnAChosenListIsPaidThereOnlyAndTakesItsMonth)
     // A one-off bonus never enters the sickness base.
     EXPECT_FALSE(paid[0].SicknessBase);
 
+    // Its list deleted, the grant falls to the first item of its month.
+    const TPayroll april = List(2025, 4);
+    Payroll->AddEmployees(april.Id);
+    EXPECT_TRUE(OfKind(ItemOf(april, c), pckBonusGrant).isEmpty());
+    Payroll->DeletePayroll(extra.Id);
+    EXPECT_EQ(OfKind(ItemOf(april, c), pckBonusGrant).size(), 1);
+
     Bonuses->DeleteBonusGrant(g.Id);
-    EXPECT_TRUE(OfKind(ItemOf(extra, c), pckBonusGrant).isEmpty());
+    EXPECT_TRUE(OfKind(ItemOf(april, c), pckBonusGrant).isEmpty());
 }
 
 TEST_F(PayrollBonus, SicknessBaseOnlyForAPeriodicTypeReducedForSicknessAndSubjectToZus)
