@@ -96,7 +96,8 @@ TJubileeBenchData* Data()
 void BM_JubileeReminderFirstOfTheDay(benchmark::State& state)
 {
     TJubileeBenchData* d = Data();
-    QDate day(2025, 1, 1);
+    // Every iteration a day not asked before, in every repetition too.
+    static QDate day(2025, 1, 1);
     qsizetype length = 0;
     for (auto _ : state) {
         // The main window makes the repository for the moment.
