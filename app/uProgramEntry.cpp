@@ -13,14 +13,27 @@
 #include "base/uLog.h"
 #include "core/uDbMigrator.h"
 #include "core/uSessionStart.h"
+#include "payroll/storage/uPayrollBonusRepository.h"
 
 #include <QApplication>
 #include <memory>
+
+namespace {
+
+// The jubilee awards due soon in the selected company, for the welcome panel;
+// the bonus repository lives only for the moment.
+QString PayrollJubileeReminder(const TPelvoSession& session)
+{
+    return TPayrollBonusRepository(session.Payroll.get()).JubileeReminder(session.Company.Id, QDate::currentDate());
+}
+
+}  // namespace
 
 TMainWindowFactory& MainWindowFactory()
 {
     static TMainWindowFactory factory = [](TPelvoSession& session, const TModuleRegistry& modules) {
         auto* window = new TfrmPelvoMain(&modules);
+        window->JubileeReminder = PayrollJubileeReminder;
         AttachPelvoMessages(window);
         window->Initialize(session);
         return window;

@@ -7,6 +7,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include "contracts/uCivilContractRepository.h"
+#include "payroll/storage/uPayrollBonusRepository.h"
 
 TAbsences TPayrollRepository::PersonAbsences(qint32 personId)
 {
@@ -34,11 +35,8 @@ bool TPayrollRepository::BenefitsPayerPays(qint32 companyId, int year)
 TPayComponents TPayrollRepository::BonusComponents(const TPayrollItem& item, const TEmploymentContract& contract,
                                                    bool firstOfContract, const TAbsenceDays& absenceDays)
 {
-    Q_UNUSED(item);
-    Q_UNUSED(contract);
-    Q_UNUSED(firstOfContract);
-    Q_UNUSED(absenceDays);
-    return {};
+    // Bonus grants and jubilee awards (uPayrollBonuses.cpp).
+    return ::BonusComponents(*this, item, contract, firstOfContract, absenceDays);
 }
 
 void TPayrollRepository::PrepareLeaveEquivalent(TPayrollPrepareInput& input, const TPayrollItem& item,

@@ -208,6 +208,8 @@ public:
 private:
     struct TCalcCache;
     friend class TCalcScope;
+    // Bonuses and jubilee awards read the absence days through the seams below.
+    friend class TPayrollBonusRepository;
     friend class TPersonReadScope;
     using TSnapshot = QList<QPair<qint32, TApprovedResults>>;
 
