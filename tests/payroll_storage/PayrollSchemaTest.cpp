@@ -322,7 +322,7 @@ TEST(PayrollSchemaSteps, FailingStepLeavesNoTrace)
 
     db.ExecSQL(QStringLiteral("ALTER TABLE nieobecnosc DROP COLUMN szpital_do"));
     ASSERT_TRUE(all.Migrate(&db, error)) << error.toStdString();
-    EXPECT_EQ(PlaceSteps(db).mid(10), (QList<int>{11, 13, 14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(PlaceSteps(db).mid(10), (QList<int>{11, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
     SetLogFileName(QString());
 }
 
@@ -417,7 +417,7 @@ TEST(PayrollSchemaSteps, CreateSchemaRunsTheModuleAndRaisesItsFailure)
     {
         TPayrollRepository payroll(&db, nullptr, nullptr);
         payroll.CreateSchema();
-        EXPECT_EQ(global.CurrentVersion(db, QStringLiteral("Place")), 20);
+        EXPECT_EQ(global.CurrentVersion(db, QStringLiteral("Place")), 21);
         payroll.CreateSchema();  // nothing pending
     }
     // A step recorded as missing whose table exists fails the run.
