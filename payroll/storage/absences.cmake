@@ -3,4 +3,5 @@
 list(APPEND PAYROLL_STORAGE_SOURCES
   uPayrollAbsences.cpp uPayrollAbsencesPay.cpp uPayrollSickness.cpp
   uPayrollLeave.cpp uPayrollOpening.cpp uPayrollScheduleRead.cpp
-  uPayrollAbsencesEzlaStore.cpp uPayrollAbsencesEzlaStore.h)
+  uPayrollAbsencesEzlaStore.cpp uPayrollAbsencesEzlaStore.h
+  uPayrollAbsencesDocumentSource.cpp uPayrollAbsencesDocumentSource.h)

@@ -283,6 +283,8 @@ private:
     struct TCalcCache;
     friend class TCalcScope;
     friend class TPersonReadScope;
+    // The documents read the person's deduction titles as the item calculation does.
+    friend class TPayrollDocumentSource;
     using TSnapshot = QList<QPair<qint32, TApprovedResults>>;
 
     // Items and their writes.
