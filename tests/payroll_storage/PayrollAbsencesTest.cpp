@@ -287,3 +287,69 @@ TEST_F(PayrollAbsences, PreviewLeavesOverlappedAbsencesOut)
     EXPECT_EQ(preview.first().Date, QDate(2025, 3, 4));
     EXPECT_EQ(preview.first().AbsenceId, 0);
 }
+
+TEST_F(PayrollAbsences, LeaveDaysPricedAtTheRateOfThePreviousMonths)
+{
+    // A monthly salary goes on during leave: no variable pay, no leave pay.
+    Hire("6000");
+    const TAbsence monthly = Saved(akLeave, QDate(2025, 3, 3), QDate(2025, 3, 4));
+    for (const TAbsenceDay& d : Payroll->AbsenceDays(Employee)) {
+        EXPECT_EQ(d.Pay, apPaidLeave);
+        EXPECT_EQ(d.DailyPay, Currency());
+    }
+    (void)monthly;
+    // An hourly employee with no approved month before: the contract's rate.
+    const qint32 hourlyPerson = AddEmployee(QStringLiteral("Lis"));
+    TEmploymentContract h = MakeContract(QStringLiteral("UP/9/2025"), QDate(2025, 1, 1), 0, hourlyPerson);
+    h.PayKind = epkHourly;
+    h.HourlyRate = M("35.50");
+    Payroll->SaveContract(h, QStringLiteral("kadry"));
+    Saved(akLeave, QDate(2025, 3, 7), QDate(2025, 3, 8), hourlyPerson);  // Friday and Saturday
+    const TAbsenceDays days = Payroll->AbsenceDays(hourlyPerson);
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days[0].HourRate, M("35.50"));
+    EXPECT_EQ(days[0].DailyPay, M("284"));
+    EXPECT_EQ(days[1].Hours, Currency());
+    EXPECT_EQ(days[1].DailyPay, Currency());
+}
+
+TEST_F(PayrollAbsences, ParentalLeaveRecalculatesFromTwelveMonthsBefore)
+{
+    const TEmploymentContract c = Hire("6000");
+    const TPayroll december2023 = List(2023, 12);
+    const TPayroll january2024 = List(2024, 1);
+    Payroll->AddEmployees(december2023.Id);
+    Payroll->AddEmployees(january2024.Id);
+    const auto spoil = [&] { Db->ExecSQL(QStringLiteral("UPDATE lista_plac_pozycja SET do_wyplaty = 1")); };
+    spoil();
+    // An ordinary absence of March 2025 recalculates from 2025 on.
+    Saved(akExcusedUnpaid, QDate(2025, 3, 3), QDate(2025, 3, 3));
+    EXPECT_EQ(ItemOf(january2024, c).Net, M("1"));
+    TAbsence parental = Absence(akMaternity, QDate(2025, 3, 10), QDate(2025, 6, 30));
+    parental.MaternityLeave = mlParental;
+    Payroll->SaveAbsence(parental, QStringLiteral("kadry"));
+    // A parental leave from twelve months earlier: March 2024, so 2024 but not 2023.
+    EXPECT_GT(ItemOf(january2024, c).Net, M("1"));
+    EXPECT_EQ(ItemOf(december2023, c).Net, M("1"));
+}
+
+TEST_F(PayrollAbsences, ParentalLeaveBaseFloorAndCeiling)
+{
+    const qint32 low = AddEmployee(QStringLiteral("Niska"));
+    TEmploymentContract part = MakeContract(QStringLiteral("UP/7/2025"), QDate(2025, 1, 1), 0, low);
+    part.MonthlySalary = M("1200");
+    part.WorkTimeNumerator = 1;
+    part.WorkTimeDenominator = 4;
+    Payroll->SaveContract(part, QStringLiteral("kadry"));
+    QString rule;
+    // 75 % of 4666 = 3499.50.
+    EXPECT_EQ(Payroll->ParentalLeaveBase(low, QDate(2025, 3, 1), QDate(2025, 3, 1), rule), M("3499.50"));
+    EXPECT_EQ(rule, Q("75% minimalnego wynagrodzenia (najniższa podstawa)"));
+
+    const qint32 high = AddEmployee(QStringLiteral("Wysoka"));
+    AddContract(QStringLiteral("UP/8/2025"), QDate(2025, 1, 1), 12000, high);
+    // 60 % of 260190 / 30 = 5203.80.
+    EXPECT_EQ(Payroll->ParentalLeaveBase(high, QDate(2025, 3, 1), QDate(2025, 3, 1), rule), M("5203.80"));
+    EXPECT_EQ(rule, Q("60% prognozowanego przeciętnego wynagrodzenia (najwyższa podstawa)"));
+    EXPECT_EQ(Payroll->ParentalLeaveBase(Employee, QDate(2025, 3, 1), QDate(2025, 3, 1), rule), Currency());
+}
