@@ -179,7 +179,14 @@ TPayrollBenefitsPayer TPayrollRepository::BenefitsPayer(qint32 companyId, int ye
 
 bool TPayrollRepository::BenefitsPayerPays(qint32 companyId, int year)
 {
-    return BenefitsPayer(companyId, year).PayerPays;
+    const auto key = std::make_pair(companyId, year);
+    auto at = FCache->BenefitsPayerPays.find(key);
+    if (at != FCache->BenefitsPayerPays.end())
+        return at->second;
+    const bool pays = BenefitsPayer(companyId, year).PayerPays;
+    if (FCache->Depth > 0)
+        FCache->BenefitsPayerPays.emplace(key, pays);
+    return pays;
 }
 
 Currency TPayrollRepository::ParentalLeaveBase(qint32 personId, const QDate& leaveStart, const QDate& month,
