@@ -178,7 +178,7 @@ TAbsenceDays TPayrollRepository::CalculateAbsenceDays(qint32 personId, const TPa
 
         const TPayrollRates rates = RatesOn(QDate(d.Date.year(), d.Date.month(), 1));
         bool hourly = false;
-        const TEmploymentTerms terms = TermsOfDay(contracts, d.Date, [this](qint32 id) { return GetChanges(id); }, hourly);
+        const TEmploymentTerms terms = TermsOfDay(contracts, d.Date, changesOf, hourly);
         const Currency lowest =
             MinimumSicknessBase(rates.MinimumWage, rates.PensionInsured + rates.DisabilityInsured + rates.Sickness,
                                 terms.WorkTimeNumerator, terms.WorkTimeDenominator);
