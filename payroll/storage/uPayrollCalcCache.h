@@ -25,6 +25,9 @@ struct TPayrollRepository::TCalcCache {
     std::map<std::pair<qint32, qint32>, TEmploymentContracts> PersonContracts;
     std::map<qint32, TPayrollOpenings> Openings;
     std::map<qint32, TDeductionTitles> DeductionTitles;
+    // Who pays sickness benefits, by company and year: counting the insured
+    // reads every contract of the company, so it is done once an operation.
+    std::map<std::pair<qint32, int>, bool> BenefitsPayerPays;
 
     void ClearPersonReads()
     {
@@ -46,6 +49,7 @@ public:
     {
         if (--FCache.Depth == 0) {
             FCache.Rates.clear();
+            FCache.BenefitsPayerPays.clear();
             FCache.ClearPersonReads();
         }
     }

@@ -1,7 +1,8 @@
-// The inputs of an item that other parts of payroll storage keep: absences
-// and their pay, who pays sickness benefits, bonuses and jubilee awards, the
-// leave equivalent, schedules and work records, opening data, PPK and
-// deduction titles. Each gives nothing while its data are not stored, so an
+// The inputs of an item that other parts of payroll storage keep: bonuses
+// and jubilee awards, schedules and work records, PPK and deduction titles
+// (absences, their pay, the leave equivalent, who pays benefits and opening
+// data are read in uPayrollAbsences*.cpp, uPayrollSickness.cpp and
+// uPayrollOpening.cpp). Each gives nothing while its data are not stored, so an
 // item is calculated from its contract, its entered components and the
 // person's other pay alone.
 #include "payroll/storage/uPayrollRepository.h"
@@ -9,43 +10,11 @@
 #include "contracts/uCivilContractRepository.h"
 #include "payroll/storage/uPayrollBonusRepository.h"
 
-TAbsences TPayrollRepository::PersonAbsences(qint32 personId)
-{
-    Q_UNUSED(personId);
-    return {};
-}
-
-TAbsenceDays TPayrollRepository::CalculateAbsenceDays(qint32 personId, const TAbsences& absences,
-                                                      const TPayrollItems& personItems)
-{
-    Q_UNUSED(personId);
-    Q_UNUSED(personItems);
-    Q_UNUSED(absences);
-    return {};
-}
-
-bool TPayrollRepository::BenefitsPayerPays(qint32 companyId, int year)
-{
-    Q_UNUSED(year);
-    // Until the insured are counted per year, only the payer's own choice
-    // makes it the payer of benefits.
-    return FPersons->GetPayerSettings(companyId).BenefitsPayer == TBenefitsPayer::bpPayer;
-}
-
 TPayComponents TPayrollRepository::BonusComponents(const TPayrollItem& item, const TEmploymentContract& contract,
                                                    bool firstOfContract, const TAbsenceDays& absenceDays)
 {
     // Bonus grants and jubilee awards (uPayrollBonuses.cpp).
     return ::BonusComponents(*this, item, contract, firstOfContract, absenceDays);
-}
-
-void TPayrollRepository::PrepareLeaveEquivalent(TPayrollPrepareInput& input, const TPayrollItem& item,
-                                                const TEmploymentContract& contract, const TPayrollItems& personItems)
-{
-    Q_UNUSED(input);
-    Q_UNUSED(item);
-    Q_UNUSED(contract);
-    Q_UNUSED(personItems);
 }
 
 void TPayrollRepository::ScheduleInputs(TPayrollPrepareInput& input, const TPayrollItem& item,
@@ -55,12 +24,6 @@ void TPayrollRepository::ScheduleInputs(TPayrollPrepareInput& input, const TPayr
     Q_UNUSED(item);
     Q_UNUSED(contract);
     Q_UNUSED(absenceDays);
-}
-
-TPayrollOpenings TPayrollRepository::PersonOpenings(qint32 personId)
-{
-    Q_UNUSED(personId);
-    return {};
 }
 
 TPpkRates TPayrollRepository::PersonPpkRates(qint32 companyId, const TContractPerson& person, const QDate& day)

@@ -36,6 +36,9 @@
 #include "domain/uContractCalc.h"
 #include "domain/uEmploymentContract.h"
 #include "domain/uPayrollAbsence.h"
+#include "domain/uPayrollLeave.h"
+#include "domain/uSicknessBase.h"
+#include "domain/uWorkSchedule.h"
 #include "domain/uPayrollCalc.h"
 #include "domain/uPayrollOpening.h"
 #include "domain/uPayrollPrepare.h"
@@ -57,6 +60,20 @@ using TPayrollProgressFunc = std::function<void(int done, int total)>;
 
 // The module name of the payroll schema steps.
 inline constexpr char16_t PayrollSchemaModule[] = u"Place";
+
+// Who pays sickness benefits in a year: the payer's own choice, or, left to
+// the program, the payer when more than 20 persons were insured for sickness
+// on 30 November of the year before (or on the first start within the year of
+// a payer that had nobody insured then).
+struct TPayrollBenefitsPayer {
+    int Year = 0;
+    TBenefitsPayer Setting = TBenefitsPayer::bpAuto;
+    bool PayerPays = false;
+    int Insured = 0;
+    QDate CountDate;
+    // The explanation shown beside absences.
+    QString Text() const;
+};
 
 class TPayrollRepository {
 public:
@@ -205,12 +222,71 @@ public:
     void DeleteItem(qint32 id);
     QStringList ItemWarnings(const TPayrollItem& item);
 
+    // --- Absences (uPayrollAbsences.cpp, uPayrollAbsencesPay.cpp) ---
+    // The company's absences (of one person when personId is not 0) touching
+    // from..to (a null bound leaves that side open), by first day then id.
+    TAbsences GetAbsences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to);
+    bool FindAbsence(qint32 id, TAbsence& absence);
+    // Inserts (Id 0) or updates; on return the absence as stored.
+    void SaveAbsence(TAbsence& absence, const QString& user);
+    // Refused with EPayrollConflictError when the stored version is not the
+    // one the caller holds; an absence already gone is nothing to do.
+    void DeleteAbsence(qint32 id, qint32 version);
+    // The priced days of every absence of the person.
+    TAbsenceDays AbsenceDays(qint32 personId);
+    // The days an unsaved (or edited) absence would have; stored absences
+    // it overlaps are left out rather than refused.
+    TAbsenceDays PreviewAbsence(const TAbsence& absence);
+    // The person's employment contracts, latest start first.
+    TEmploymentContracts PersonContracts(qint32 personId);
+    // The days of the person's absences priced from the person's items.
+    TAbsenceDays CalculateAbsenceDays(qint32 personId, const TPayrollItems& personItems, const TAbsences& absences);
+    // Variable pay and hours of the approved items of the three calendar
+    // months before the month of `month`.
+    void PreviousMonthsVariablePay(const TPayrollItems& items, const TEmploymentContracts& contracts,
+                                   const QDate& month, Currency& amount, Currency& hours, int& months);
+
+    // --- Sickness settings and sick-pay inputs (uPayrollSickness.cpp) ---
+    TSicknessSettings SicknessSettings(qint32 personId);
+    TSicknessBaseMonths SicknessBaseMonths(const TPayrollItems& items, const TEmploymentContracts& contracts);
+    // The benefit base of a chain starting on the day, with its rule.
+    Currency SicknessBaseOn(const QDate& day, const TSicknessBaseMonths& months, const TEmploymentContracts& contracts,
+                            QString& rule);
+    // Persons insured for sickness in the company on the day, each once.
+    int SicknessInsuredOn(qint32 companyId, const QDate& date);
+    TPayrollBenefitsPayer BenefitsPayer(qint32 companyId, int year);
+    // The contribution base of a person on parental leave since leaveStart,
+    // within the limits of the month of `month`.
+    Currency ParentalLeaveBase(qint32 personId, const QDate& leaveStart, const QDate& month, QString& rule);
+
+    // --- Leave year and leave adjustments (uPayrollLeave.cpp) ---
+    TLeaveAdjustments GetLeaveAdjustments(qint32 companyId, qint32 personId, int year);
+    void AddLeaveAdjustment(TLeaveAdjustment& adjustment, const QString& user);
+    void DeleteLeaveAdjustment(qint32 id);
+    TLeaveAdjustments PersonLeaveAdjustments(qint32 personId);
+    TLeaveYear LeaveYear(qint32 personId, int year);
+    TLeaveYear PreviewLeaveYear(const TAbsence& absence, int year);
+    TLeaveYear LeaveYearFrom(qint32 personId, int year, const TPayrollItems& items, const TAbsenceDays& days);
+    // Refuses an absence that takes a year past a leave limit.
+    void RequireLeaveLimits(const TAbsence& absence, const TPayrollItems& items, const TAbsenceDays& days);
+
+    // --- Opening data from an earlier program (uPayrollOpening.cpp) ---
+    TPayrollOpenings GetOpenings(qint32 companyId, qint32 personId);
+    bool FindOpening(qint32 personId, int year, TPayrollOpening& opening);
+    void SaveOpening(TPayrollOpening& opening, const QString& user);
+    void DeleteOpening(qint32 id);
+
+    // --- Schedule days as absence pay reads them (uPayrollScheduleRead.cpp) ---
+    TScheduleDays GetSchedule(qint32 personId, const QDate& from, const QDate& to);
+
 private:
     struct TCalcCache;
     friend class TCalcScope;
     // Bonuses and jubilee awards read the absence days through the seams below.
     friend class TPayrollBonusRepository;
     friend class TPersonReadScope;
+    // The documents read the person's deduction titles as the item calculation does.
+    friend class TPayrollDocumentSource;
     using TSnapshot = QList<QPair<qint32, TApprovedResults>>;
 
     // Items and their writes.
@@ -239,7 +315,10 @@ private:
     // Seams of the inputs kept elsewhere (uPayrollInputs.cpp): each gives
     // nothing until its data are stored.
     TAbsences PersonAbsences(qint32 personId);
-    TAbsenceDays CalculateAbsenceDays(qint32 personId, const TAbsences& absences, const TPayrollItems& personItems);
+    TAbsenceDays CalculateAbsenceDays(qint32 personId, const TAbsences& absences, const TPayrollItems& personItems)
+    {
+        return CalculateAbsenceDays(personId, personItems, absences);
+    }
     bool BenefitsPayerPays(qint32 companyId, int year);
     TPayComponents BonusComponents(const TPayrollItem& item, const TEmploymentContract& contract, bool firstOfContract,
                                    const TAbsenceDays& absenceDays);
@@ -253,6 +332,13 @@ private:
     // contribution income of the same month.
     bool PpkIncomeSameMonth(qint32 companyId, const QDate& day);
     TDeductionTitles PersonDeductionTitles(qint32 personId);
+
+    // Absences (uPayrollAbsences.cpp).
+    TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);
+    // The one write behind SaveAbsence and DeleteAbsence; the id written.
+    qint32 ChangeAbsence(const TAbsence& absence, qint32 removeId, const QString& user);
+    void RequireApprovedAbsenceDaysUnchanged(const TPayrollItems& items, const TAbsenceDays& before,
+                                             const TAbsenceDays& after);
 
     // The hooks on the contract side (uPayrollHooks.cpp).
     void InstallContractHooks();

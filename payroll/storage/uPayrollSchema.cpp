@@ -102,6 +102,7 @@ const TStepText Steps[] = {
     {18, u"Pelvo i płace: miejsce wykonywania pracy w umowie o pracę", false},
     {19, u"Pelvo i płace: podstawa nagrody jubileuszowej z dodatkami", true},
     {20, u"Pelvo i płace: zajęcia komornicze wynagrodzeń z umów (zakres tytułu, dzień doręczenia)", false},
+    {21, u"Pelvo i płace: zasiłek opiekuńczy (za kogo opieka, dni wykorzystane w roku)", false},
 };
 
 const TStepText* FindStep(int version)

@@ -160,7 +160,8 @@ QList<TTable> MakePayrollTables()
           Money(u"podstawa", 2), Text(u"uwagi", 500, Nullable, 2)}
              + Audit(2)
              + QList<TColumn>{Small(u"urlop_rodzaj", Zero, 10), Time(u"szpital_od", Nullable, 11), Time(u"szpital_do", Nullable, 11),
-          Small(u"inne_tytuly", Zero, 17), Money(u"zasilek_inne_tytuly", 17), Time(u"wyrownanie_wniosek", Nullable, 17)},
+          Small(u"inne_tytuly", Zero, 17), Money(u"zasilek_inne_tytuly", 17), Time(u"wyrownanie_wniosek", Nullable, 17),
+          Small(u"opieka_nad", Zero, 21), Small(u"opieka_dni_wykorzystane", Zero, 21)},
          {u"CONSTRAINT fk_nieobecnosc_firma FOREIGN KEY (id_firma) REFERENCES firma (id)",
           u"CONSTRAINT fk_nieobecnosc_wykonawca FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)",
           u"CONSTRAINT ck_nieobecnosc_rodzaj CHECK (rodzaj BETWEEN 1 AND 20)",

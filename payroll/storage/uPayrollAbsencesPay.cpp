@@ -1,0 +1,228 @@
+// Absence pay: every day of a person's absences classified, given the hours
+// it would have had, priced as for leave from the variable pay of the three
+// months before, or given the base and daily amount of sick pay and benefit;
+// and the cash equivalent for leave not taken when employment ends.
+// Nothing is stored: each call rebuilds the days from the absences and items.
+#include "payroll/storage/uPayrollCalcCache.h"
+
+#include "domain/uMoney.h"
+#include "domain/uPayrollCalendar.h"
+#include "domain/uPayrollLeave.h"
+
+#include <functional>
+#include <map>
+
+namespace {
+
+// The terms of the day from the contracts in force on it (the last of the
+// list among several); empty terms when none is.
+TEmploymentTerms TermsOfDay(const TEmploymentContracts& contracts, const QDate& day,
+                            const std::function<TEmploymentChanges(qint32)>& changes, bool& hourly)
+{
+    TEmploymentTerms terms;
+    hourly = false;
+    for (const TEmploymentContract& c : contracts)
+        if (TEmploymentContractHelper::ActiveOn(c, day)) {
+            terms = TEmploymentChangeArrayHelper::TermsOn(changes(c.Id), c, day);
+            hourly = c.PayKind == epkHourly;
+        }
+    return terms;
+}
+
+// Norm hours × the work-time fraction, to grosze.
+Currency FractionOfHours(int hours, const TEmploymentTerms& terms)
+{
+    if (terms.WorkTimeDenominator <= 0)
+        return {};
+    return RoundGroszeOfQuotient(PelvoInt128(Currency::fromInt(hours).raw()) * terms.WorkTimeNumerator,
+                                 PelvoInt128(terms.WorkTimeDenominator));
+}
+
+bool IsHourly(const TEmploymentContracts& contracts, qint32 contractId)
+{
+    const int c = TEmploymentContractArrayHelper::IndexOfId(contracts, contractId);
+    return c >= 0 && contracts[c].PayKind == epkHourly;
+}
+
+}  // namespace
+
+void TPayrollRepository::PreviousMonthsVariablePay(const TPayrollItems& items, const TEmploymentContracts& contracts,
+                                                   const QDate& month, Currency& amount, Currency& hours, int& months)
+{
+    amount = Currency();
+    hours = Currency();
+    months = 0;
+    const QDate first(month.year(), month.month(), 1);
+    for (int back = 1; back <= 3; ++back) {
+        const QDate m = first.addMonths(-back);
+        bool found = false;
+        Currency monthHours;
+        for (const TPayrollItem& item : items) {
+            if (item.PayrollStatus != prsApproved || item.Year != m.year() || item.Month != m.month())
+                continue;
+            found = true;
+            const bool hourly = IsHourly(contracts, item.ContractId);
+            for (const TPayComponent& p : item.Components) {
+                if (p.Kind == pckAward || p.Kind == pckSickPay || p.Kind == pckLeavePay || p.Kind == pckLeaveEquivalent)
+                    continue;
+                if (!p.Fixed || (p.Auto && hourly))
+                    amount += p.Amount;
+            }
+            const Currency h = item.WorkHours + item.Overtime50 + item.Overtime100;
+            if (h > monthHours)
+                monthHours = h;
+        }
+        if (found) {
+            ++months;
+            hours += monthHours;
+        }
+    }
+}
+
+TAbsenceDays TPayrollRepository::CalculateAbsenceDays(qint32 personId, const TPayrollItems& personItems,
+                                                      const TAbsences& absences)
+{
+    if (absences.isEmpty())
+        return {};
+    TCalcScope scope(*this);
+    TAbsenceDays days = TAbsenceCalc::Classify(absences, SicknessSettings(personId));
+    const TEmploymentContracts contracts = PersonContracts(personId);
+    if (days.isEmpty())
+        return days;
+    QDate firstDay = days.first().Date, lastDay = days.first().Date;
+    for (const TAbsenceDay& d : days) {
+        firstDay = std::min(firstDay, d.Date);
+        lastDay = std::max(lastDay, d.Date);
+    }
+    std::map<QDate, TScheduleDay> schedule;
+    for (const TScheduleDay& s : GetSchedule(personId, firstDay, lastDay))
+        schedule[s.Date] = s;
+
+    std::map<qint32, TEmploymentChanges> changes;
+    const auto changesOf = [&](qint32 contractId) {
+        auto at = changes.find(contractId);
+        if (at == changes.end())
+            at = changes.emplace(contractId, GetChanges(contractId)).first;
+        return at->second;
+    };
+    std::map<qint32, Currency> leaveRates;
+    for (TAbsenceDay& d : days) {
+        bool hourly = false;
+        const TEmploymentTerms terms = TermsOfDay(contracts, d.Date, changesOf, hourly);
+        const auto planned = schedule.find(d.Date);
+        if (planned != schedule.end())
+            d.Hours = IsWorkKind(planned->second.Kind)
+                          ? RoundGroszeOfQuotient(PelvoInt128(Currency::fromInt(planned->second.Minutes).raw()), 60)
+                          : Currency();
+        else
+            d.Hours = FractionOfHours(WorkingHoursNorm(d.Date, d.Date), terms);
+        if (d.Pay != apPaidLeave)
+            continue;
+        auto rate = leaveRates.find(d.AbsenceId);
+        if (rate == leaveRates.end()) {
+            const int a = TAbsenceArrayHelper::IndexOf(absences, d.AbsenceId);
+            const QDate reference = a >= 0 ? absences[a].DateFrom : d.Date;
+            Currency amount, hours;
+            int months = 0;
+            PreviousMonthsVariablePay(personItems, contracts, reference, amount, hours, months);
+            Currency r = hours > Currency() ? amount / hours : Currency();
+            if (r == Currency() && hourly)
+                r = terms.HourlyRate;
+            rate = leaveRates.emplace(d.AbsenceId, r).first;
+        }
+        d.HourRate = rate->second;
+        // rate × hours × percent / 100, rounded once
+        d.DailyPay = RoundGroszeOfQuotient(PelvoInt128(d.HourRate.raw()) * d.Hours.raw() * d.Rate.raw(),
+                                           PelvoInt128(Currency::Scale) * Currency::Scale * 100);
+    }
+
+    bool benefitDays = false;
+    for (const TAbsenceDay& d : days)
+        benefitDays = benefitDays || d.Pay == apEmployer || d.Pay == apZus;
+    if (!FRates || !benefitDays)
+        return days;
+
+    const TSicknessBaseMonths months = SicknessBaseMonths(personItems, contracts);
+    std::map<QDate, std::pair<Currency, QString>> chainBases;
+    bool hasPrevious = false;
+    Currency previousBase;
+    QDate previousDay;
+    for (TAbsenceDay& d : days) {
+        if (d.Pay != apEmployer && d.Pay != apZus)
+            continue;
+        if (previousDay.isValid() && FullCalendarMonthsBetween(previousDay, d.Date) >= 1)
+            hasPrevious = false;
+        previousDay = d.Date;
+        auto chain = chainBases.find(d.ChainStart);
+        if (chain == chainBases.end()) {
+            std::pair<Currency, QString> found;
+            if (hasPrevious) {
+                found = {previousBase, QStringLiteral("podstawa poprzedniego okresu świadczeń (art. 43 - przerwa "
+                                                      "krótsza niż pełny miesiąc kalendarzowy)")};
+            } else {
+                QString rule;
+                const Currency base = SicknessBaseOn(d.ChainStart, months, contracts, rule);
+                found = {base, rule};
+            }
+            chain = chainBases.emplace(d.ChainStart, found).first;
+        }
+        Currency base = chain->second.first;
+        QString rule = chain->second.second;
+        const int a = TAbsenceArrayHelper::IndexOf(absences, d.AbsenceId);
+        if (a >= 0 && absences[a].ManualBase > Currency()) {
+            base = absences[a].ManualBase;
+            rule = QStringLiteral("podstawa wpisana w nieobecności");
+        }
+        previousBase = base;
+        hasPrevious = true;
+
+        const TPayrollRates rates = RatesOn(QDate(d.Date.year(), d.Date.month(), 1));
+        bool hourly = false;
+        const TEmploymentTerms terms = TermsOfDay(contracts, d.Date, changesOf, hourly);
+        const Currency lowest =
+            MinimumSicknessBase(rates.MinimumWage, rates.PensionInsured + rates.DisabilityInsured + rates.Sickness,
+                                terms.WorkTimeNumerator, terms.WorkTimeDenominator);
+        if (base < lowest) {
+            base = lowest;
+            rule = QStringLiteral("minimalne wynagrodzenie po odliczeniu składek pracownika (art. 45)");
+        }
+        d.Base = base;
+        d.BaseRule = rule;
+        d.DailyPay = DailyBenefit(base, d.Rate);
+    }
+    return days;
+}
+
+void TPayrollRepository::PrepareLeaveEquivalent(TPayrollPrepareInput& input, const TPayrollItem& item,
+                                                const TEmploymentContract& contract, const TPayrollItems& personItems)
+{
+    const QDate end = contract.EndDate;
+    if (!end.isValid() || end.year() != item.Year || end.month() != item.Month)
+        return;
+    const TEmploymentContracts contracts = PersonContracts(contract.PersonId);
+    for (const TEmploymentContract& other : contracts) {
+        if (other.Id == contract.Id)
+            continue;
+        if (other.StartDate <= end.addDays(1) && (!other.EndDate.isValid() || other.EndDate > end))
+            return;
+    }
+    const TLeaveYear leave = LeaveYearFrom(contract.PersonId, end.year(), personItems, input.AbsenceDays);
+    const Currency remaining = MaxAmount(LeaveRemainingHours(leave), Currency());
+    if (remaining <= Currency())
+        return;
+    const TEmploymentTerms terms = TEmploymentChangeArrayHelper::TermsOn(CachedChanges(contract.Id), contract, end);
+    Currency amount, hours;
+    int months = 0;
+    PreviousMonthsVariablePay(personItems, contracts, QDate(item.Year, item.Month, 1), amount, hours, months);
+    Currency base = terms.PayKind == epkMonthly ? terms.MonthlySalary : Currency();
+    if (months > 0) {
+        base += amount / qint64(months);
+    } else if (contract.PayKind == epkHourly && terms.WorkTimeDenominator > 0) {
+        base += RoundGroszeOfQuotient(PelvoInt128(terms.HourlyRate.raw()) * MonthHoursNorm(item.Year, item.Month) *
+                                          terms.WorkTimeNumerator,
+                                      PelvoInt128(terms.WorkTimeDenominator));
+    }
+    input.EquivalentHours = remaining;
+    input.EquivalentAmount =
+        LeaveEquivalentAmount(base, end.year(), terms.WorkTimeNumerator, terms.WorkTimeDenominator, remaining);
+}
