@@ -53,10 +53,7 @@ void TPayrollRepository::PrepareLeaveEquivalent(TPayrollPrepareInput& input, con
 void TPayrollRepository::ScheduleInputs(TPayrollPrepareInput& input, const TPayrollItem& item,
                                         const TEmploymentContract& contract, const TAbsenceDays& absenceDays)
 {
-    Q_UNUSED(input);
-    Q_UNUSED(item);
-    Q_UNUSED(contract);
-    Q_UNUSED(absenceDays);
+    ScheduleInputsOf(input, item, contract, absenceDays);
 }
 
 TPayrollOpenings TPayrollRepository::PersonOpenings(qint32 personId)

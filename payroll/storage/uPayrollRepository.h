@@ -39,6 +39,9 @@
 #include "domain/uPayrollCalc.h"
 #include "domain/uPayrollOpening.h"
 #include "domain/uPayrollPrepare.h"
+#include "domain/uWorkRecord.h"
+#include "domain/uWorkSchedule.h"
+#include "domain/uWorkTimeRecord.h"
 
 #include "core/uDbValues.h"
 
@@ -205,6 +208,25 @@ public:
     void DeleteItem(qint32 id);
     QStringList ItemWarnings(const TPayrollItem& item);
 
+    // --- Working time: night time, schedules, work records (uPayrollSchedules.cpp) ---
+    // Minutes after midnight; 1320 (22:00) while the company keeps none.
+    int NightStartMinute(qint32 companyId);
+    // 1260..1380; a new value recalculates every person with a schedule.
+    void SaveNightStartMinute(qint32 companyId, int minute);
+    // The settings of the earliest-started contract in force on the date;
+    // false (and the defaults) when none is.
+    bool ScheduleSettingsOn(qint32 personId, const QDate& date, TScheduleSettings& settings);
+    TScheduleDays GetSchedule(qint32 personId, const QDate& from, const QDate& to);
+    // Replaces the person's schedule of the period with the given days.
+    void SaveSchedule(qint32 companyId, qint32 personId, const QDate& from, const QDate& to,
+                      const TScheduleDays& days, const QString& user);
+    TWorkRecordDays GetWorkRecords(qint32 personId, const QDate& from, const QDate& to);
+    // Replaces the day's record; on return the record as stored.
+    void SaveWorkRecord(TWorkRecordDay& record, const QString& user);
+    void DeleteWorkRecord(qint32 personId, const QDate& day);
+    TWorkTimeCard WorkTimeCard(qint32 personId, int year, int month);
+    bool HasSchedule(qint32 personId, int year, int month);
+
 private:
     struct TCalcCache;
     friend class TCalcScope;
@@ -255,6 +277,14 @@ private:
     // The hooks on the contract side (uPayrollHooks.cpp).
     void InstallContractHooks();
     QString PersonUsage(qint32 personId);
+
+    // Working time (uPayrollSchedules.cpp).
+    TEmploymentContracts WorkTimeContracts(qint32 personId);
+    void ChangeWorkTime(qint32 companyId, qint32 personId, const QDate& firstDay, const std::function<void()>& change);
+    TWorkTimeCard WorkTimeCardFor(qint32 personId, int year, int month, const TAbsenceDays& absenceDays);
+    void ScheduleInputsOf(TPayrollPrepareInput& input, const TPayrollItem& item, const TEmploymentContract& contract,
+                          const TAbsenceDays& absenceDays);
+    void RequireDayNotApproved(const TPayrollItems& personItems, const QDate& day);
 
 private:
     TPayrolls QueryPayrolls(const QString& condition, const TSqlParams& params);
