@@ -79,6 +79,5 @@ bool TPayrollRepository::PpkIncomeSameMonth(qint32 companyId, const QDate& day)
 
 TDeductionTitles TPayrollRepository::PersonDeductionTitles(qint32 personId)
 {
-    Q_UNUSED(personId);
-    return {};
+    return QueryPersonDeductionTitles(personId);
 }

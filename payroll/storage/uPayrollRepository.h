@@ -227,6 +227,20 @@ public:
     TWorkTimeCard WorkTimeCard(qint32 personId, int year, int month);
     bool HasSchedule(qint32 personId, int year, int month);
 
+    // --- Deduction titles (uPayrollDeductionTitles.cpp) ---
+    // With what was deducted so far; by person name, kind, order and start.
+    TDeductionTitles GetDeductions(qint32 companyId, qint32 personId);
+    bool FindDeduction(qint32 id, TDeductionTitle& title);
+    // Inserts (Id 0) or updates; on return the title as stored.
+    void SaveDeduction(TDeductionTitle& title, const QString& user);
+    // Deletes a title with its deductions; refused once used on an approved list or bill.
+    void DeleteDeduction(qint32 id);
+    // The deductions made in the company (of one title when titleId is not
+    // 0), newest payment first, payroll before bills on the same day.
+    QList<TDeductionHistoryLine> GetDeductionHistory(qint32 companyId, qint32 titleId);
+    // The net of a full-time minimum wage of the person in the month of the date.
+    Currency ContractFreeAmount(qint32 personId, const QDate& date);
+
 private:
     struct TCalcCache;
     friend class TCalcScope;
@@ -285,6 +299,10 @@ private:
     void ScheduleInputsOf(TPayrollPrepareInput& input, const TPayrollItem& item, const TEmploymentContract& contract,
                           const TAbsenceDays& absenceDays);
     void RequireDayNotApproved(const TPayrollItems& personItems, const QDate& day);
+
+    // Deduction titles (uPayrollDeductionTitles.cpp).
+    TDeductionTitles QueryDeductions(const QString& condition, const TSqlParams& params, bool totals);
+    TDeductionTitles QueryPersonDeductionTitles(qint32 personId);
 
 private:
     TPayrolls QueryPayrolls(const QString& condition, const TSqlParams& params);
