@@ -37,12 +37,7 @@ const QString TitleTotals = QStringLiteral(
 
 QString NameOf(const TDbRow& r) { return (r.Text(u"nazwisko") + u' ' + r.Text(u"imie")).trimmed(); }
 
-TDeductionKind KindOf(int code)
-{
-    if (code < 1 || code > DeductionKindCount)
-        throw EPayrollError(QStringLiteral("Nieznany rodzaj potrącenia: %1.").arg(code));
-    return TDeductionKind(code - 1);
-}
+TDeductionKind KindOf(int code) { return TDeductionKindHelper::FromCode(code); }
 
 TDeductionTitle ReadTitleRow(const TDbRow& r, bool totals)
 {

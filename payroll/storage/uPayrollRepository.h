@@ -245,6 +245,9 @@ private:
     struct TCalcCache;
     friend class TCalcScope;
     friend class TPersonReadScope;
+    // The bill hooks read the person's payroll data (uPayrollBillHooks.cpp).
+    friend class TPayrollContractIncome;
+    friend class TPayrollBillDeductions;
     using TSnapshot = QList<QPair<qint32, TApprovedResults>>;
 
     // Items and their writes.
