@@ -42,6 +42,7 @@
 #include "domain/uWorkRecord.h"
 #include "domain/uWorkSchedule.h"
 #include "domain/uWorkTimeRecord.h"
+#include "domain/uZusFiling.h"
 
 #include "core/uDbValues.h"
 
@@ -240,6 +241,12 @@ public:
     QList<TDeductionHistoryLine> GetDeductionHistory(qint32 companyId, qint32 titleId);
     // The net of a full-time minimum wage of the person in the month of the date.
     Currency ContractFreeAmount(qint32 personId, const QDate& date);
+
+    // --- Employees' ZUS registrations (uPayrollZusRegistrations.cpp) ---
+    // Every filed registration of the company by person, event day and kind.
+    TPayrollZusFilings GetZusFilings(qint32 companyId);
+    // Records the registration as filed on FiledOn; an empty FiledOn withdraws it.
+    void SaveZusFiling(qint32 companyId, const TPayrollZusFiling& filing, const QString& user);
 
 private:
     struct TCalcCache;
