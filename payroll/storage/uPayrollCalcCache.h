@@ -25,6 +25,7 @@ struct TPayrollRepository::TCalcCache {
     std::map<std::pair<qint32, qint32>, TEmploymentContracts> PersonContracts;
     std::map<qint32, TPayrollOpenings> Openings;
     std::map<qint32, TDeductionTitles> DeductionTitles;
+    std::map<qint32, TPpkSettingsList> PpkSettings;
 
     void ClearPersonReads()
     {
@@ -35,6 +36,7 @@ struct TPayrollRepository::TCalcCache {
         PersonContracts.clear();
         Openings.clear();
         DeductionTitles.clear();
+        PpkSettings.clear();
     }
 };
 

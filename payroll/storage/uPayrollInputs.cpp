@@ -64,17 +64,12 @@ TPayrollOpenings TPayrollRepository::PersonOpenings(qint32 personId)
 
 TPpkRates TPayrollRepository::PersonPpkRates(qint32 companyId, const TContractPerson& person, const QDate& day)
 {
-    Q_UNUSED(companyId);
-    Q_UNUSED(person);
-    Q_UNUSED(day);
-    return {};
+    return PersonPpkRatesOf(companyId, person, day);
 }
 
 bool TPayrollRepository::PpkIncomeSameMonth(qint32 companyId, const QDate& day)
 {
-    Q_UNUSED(companyId);
-    Q_UNUSED(day);
-    return false;
+    return PpkIncomeSameMonthOf(companyId, day);
 }
 
 TDeductionTitles TPayrollRepository::PersonDeductionTitles(qint32 personId)

@@ -39,6 +39,8 @@
 #include "domain/uPayrollCalc.h"
 #include "domain/uPayrollOpening.h"
 #include "domain/uPayrollPrepare.h"
+#include "domain/uPpkMonth.h"
+#include "domain/uPpkRules.h"
 #include "domain/uWorkRecord.h"
 #include "domain/uWorkSchedule.h"
 #include "domain/uWorkTimeRecord.h"
@@ -248,6 +250,26 @@ public:
     // Records the registration as filed on FiledOn; an empty FiledOn withdraws it.
     void SaveZusFiling(qint32 companyId, const TPayrollZusFiling& filing, const QString& user);
 
+    // --- PPK settings and members (uPayrollPpk.cpp, uPayrollPpkMonth.cpp) ---
+    // By ValidFrom, then Id.
+    TPpkSettingsList GetPpkSettings(qint32 companyId);
+    // A change recalculates every person paid by the company in one
+    // transaction, telling the progress (SetPpkProgress) after each person.
+    void SavePpkSettings(TPpkSettings& settings, const QString& user);
+    void DeletePpkSettings(qint32 id);
+    // Of one person when personId is not 0; by person name, then DateFrom.
+    TPpkMembers GetPpkMembers(qint32 companyId, qint32 personId);
+    void SavePpkMember(TPpkMember& member, const QString& user);
+    void DeletePpkMember(qint32 id);
+    // Inactive for a person missing from the register.
+    TPpkRates PpkRatesOn(qint32 personId, const QDate& date);
+    // The month's contributions, lines by person name, then item.
+    TPpkMonth PpkMonth(qint32 companyId, int year, int month);
+    // The employer's PPK duties on the day, with the employer contributions
+    // that became income without any pay to take the tax advance from.
+    TPpkNotices PpkNotices(qint32 companyId, const QDate& today);
+    void SetPpkProgress(TPayrollProgressFunc progress) { FPpkProgress = std::move(progress); }
+
 private:
     struct TCalcCache;
     friend class TCalcScope;
@@ -314,6 +336,13 @@ private:
     TDeductionTitles QueryDeductions(const QString& condition, const TSqlParams& params, bool totals);
     TDeductionTitles QueryPersonDeductionTitles(qint32 personId);
 
+    // PPK (uPayrollPpk.cpp).
+    TPpkMembers QueryPpkMembers(const QString& condition, const TSqlParams& params);
+    TPpkSettingsList CachedPpkSettings(qint32 companyId);
+    TPpkRates PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day);
+    bool PpkIncomeSameMonthOf(qint32 companyId, const QDate& day);
+    void RecalculateCompanyWith(qint32 companyId, const std::function<void()>& change);
+
 private:
     TPayrolls QueryPayrolls(const QString& condition, const TSqlParams& params);
     QList<qint32> PayrollPersons(qint32 payrollId);
@@ -324,4 +353,5 @@ private:
     IPayrollRatesProviderPtr FRates;
     TPayrollClockFunc FClock;
     std::unique_ptr<TCalcCache> FCache;
+    TPayrollProgressFunc FPpkProgress;
 };
