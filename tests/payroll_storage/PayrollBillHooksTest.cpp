@@ -192,3 +192,41 @@ TEST(PayrollBillOrder, SameDayByIdWithAnUnsavedBillLast)
     EXPECT_FALSE(BillBefore(bill(7, day), bill(7, day)));
     EXPECT_TRUE(BillBefore(bill(99, day.addDays(-1)), bill(1, day)));
 }
+
+// The employer's PPK of April's approved bills becomes income with the first
+// bill of May; a later bill of May keeps what the caller set.
+TEST_F(PayrollBillHooks, EmployerPpkOfApprovedBillsOfTheMonthBeforeGoesToTheFirstBill)
+{
+    TPpkSettings s = NewPpkSettings(CompanyId, QDate(2025, 1, 1));
+    s.Institution = QStringLiteral("Alfa TFI S.A.");
+    Payroll->SavePpkSettings(s, User);
+    TPpkMember m = NewPpkMember(CompanyId, Employee, QDate(2025, 1, 1));
+    Payroll->SavePpkMember(m, User);
+    const TCivilContract c = Mandate(false, "3000");
+    const TContractBill april = Bill(c, QDate(2025, 4, 15));
+    Bill(c, QDate(2025, 4, 20));  // a draft: does not count
+    ASSERT_GT(april.PpkEmployer, Currency());
+    Payroll->Persons().ApproveBill(april.Id, User);
+    const TContractBill may = Bill(c, QDate(2025, 5, 10));
+
+    auto income = [&](TContractBill bill) {
+        TContractCalcContext context;
+        context.PpkEmployerIncome = M("0.01");
+        Payroll->Persons().OtherIncome()->AddTo(bill, context);
+        EXPECT_TRUE(context.PpkActive);
+        return context.PpkEmployerIncome;
+    };
+    EXPECT_EQ(income(may), april.PpkEmployer + april.PpkEmployerExtra);
+    TContractBill later = may;
+    later.Id = 0;
+    EXPECT_EQ(income(later), M("0.01"));
+    TContractBill earlier = may;
+    earlier.Id = 0;
+    earlier.PaymentDate = QDate(2025, 5, 9);
+    EXPECT_EQ(income(earlier), april.PpkEmployer + april.PpkEmployerExtra);
+
+    // With the income in the month of payment nothing is carried over.
+    s.IncomeMoment = pimSameMonth;
+    Payroll->SavePpkSettings(s, User);
+    EXPECT_EQ(income(may), M("0.01"));
+}
