@@ -2,6 +2,7 @@
 
 #include "app/uContractsWindows.h"
 #include "app/uPelvoSession.h"
+#include "app/uPitRegistration.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
@@ -14,6 +15,7 @@
 #include "domain/indicators/uPayrollRates.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "messages/uAppMessageRepository.h"
+#include "transfers/uWhiteListRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
@@ -286,12 +288,13 @@ void RegisterDeclarationsModule(TModuleRegistry& registry)
     });
 }
 
-// Bank transfers: so far only the right on them.
+// Bank transfers: the right on them; the tables of the white-list checker
+// (which nothing constructs) are made all the same.
 void RegisterTransfersModule(TModuleRegistry& registry)
 {
     registry.Register({
         .Name = QStringLiteral("transfers"),
-        .SchemaSteps = {},
+        .SchemaSteps = {{QStringLiteral("BialaLista"), RegisterWhiteListSchemaSteps}},
         .ProgramFunctions = {AppFunction(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy (pliki dla banku)"))},
         .Services = {},
         .WindowCommands = {},
@@ -322,4 +325,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
     RegisterDbAdminModule(registry);
+    RegisterPitModule(registry);
 }

@@ -4,7 +4,9 @@
 #include "app/uModuleRegistry.h"
 #include "app/uPelvoApplication.h"
 #include "app/uPelvoMainForm.h"
+#include "app/uPelvoMessages.h"
 #include "app/uPelvoSession.h"
+#include "app/uPitRegistration.h"
 #include "app/uProgramTermination.h"
 #include "app/uStartupReport.h"
 #include "app/uStartupWindows.h"
@@ -19,6 +21,7 @@ TMainWindowFactory& MainWindowFactory()
 {
     static TMainWindowFactory factory = [](TPelvoSession& session, const TModuleRegistry& modules) {
         auto* window = new TfrmPelvoMain(&modules);
+        AttachPelvoMessages(window);
         window->Initialize(session);
         return window;
     };
@@ -40,6 +43,7 @@ int RunProgram()
     BindStartupDialogs();
     BindDbAdminTools();
     BindCompanySelection();
+    BindCompanyTaxOffice(Session());
     BindStartupReport();
     InstallExceptionHandler();
     // The run ends when the main window closes or the program is told to end,
