@@ -2,6 +2,6 @@
 # data, the schedule read of absence pay and the e-ZLA store.
 list(APPEND PAYROLL_STORAGE_SOURCES
   uPayrollAbsences.cpp uPayrollAbsencesPay.cpp uPayrollSickness.cpp
-  uPayrollLeave.cpp uPayrollOpening.cpp uPayrollScheduleRead.cpp
+  uPayrollLeave.cpp uPayrollOpening.cpp
   uPayrollAbsencesEzlaStore.cpp uPayrollAbsencesEzlaStore.h
   uPayrollAbsencesDocumentSource.cpp uPayrollAbsencesDocumentSource.h)

@@ -28,6 +28,7 @@ struct TPayrollRepository::TCalcCache {
     // Who pays sickness benefits, by company and year: counting the insured
     // reads every contract of the company, so it is done once an operation.
     std::map<std::pair<qint32, int>, bool> BenefitsPayerPays;
+    std::map<qint32, TPpkSettingsList> PpkSettings;
 
     void ClearPersonReads()
     {
@@ -38,6 +39,7 @@ struct TPayrollRepository::TCalcCache {
         PersonContracts.clear();
         Openings.clear();
         DeductionTitles.clear();
+        PpkSettings.clear();
     }
 };
 

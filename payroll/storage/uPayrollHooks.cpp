@@ -5,6 +5,8 @@
 // raised there reaches the contract side as its own error with the same text.
 #include "payroll/storage/uPayrollRepository.h"
 
+#include "payroll/storage/uPayrollBillHooks.h"
+
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
 #include "domain/uPayrollError.h"
@@ -47,6 +49,9 @@ void TPayrollRepository::InstallContractHooks()
     // repository's clock at the moment it stamps.
     FPersons->SetClock([this] { return FClock(); });
     FPersons->SetPersonUsage([this](qint32 personId) { return PersonUsage(personId); });
+    // A bill counts the person's employment and pays the enforcement titles.
+    FPersons->SetOtherIncome(std::make_shared<TPayrollContractIncome>(*this));
+    FPersons->SetBillDeductions(std::make_shared<TPayrollBillDeductions>(*this));
     // A statement decides the insurance title and the PIT-2 reduction of the
     // items paid from its day; approved lists are not compared here.
     FPersons->SetStatementChanged([this](qint32 personId, const QDate& firstDay) {

@@ -20,29 +20,20 @@ TPayComponents TPayrollRepository::BonusComponents(const TPayrollItem& item, con
 void TPayrollRepository::ScheduleInputs(TPayrollPrepareInput& input, const TPayrollItem& item,
                                         const TEmploymentContract& contract, const TAbsenceDays& absenceDays)
 {
-    Q_UNUSED(input);
-    Q_UNUSED(item);
-    Q_UNUSED(contract);
-    Q_UNUSED(absenceDays);
+    ScheduleInputsOf(input, item, contract, absenceDays);
 }
 
 TPpkRates TPayrollRepository::PersonPpkRates(qint32 companyId, const TContractPerson& person, const QDate& day)
 {
-    Q_UNUSED(companyId);
-    Q_UNUSED(person);
-    Q_UNUSED(day);
-    return {};
+    return PersonPpkRatesOf(companyId, person, day);
 }
 
 bool TPayrollRepository::PpkIncomeSameMonth(qint32 companyId, const QDate& day)
 {
-    Q_UNUSED(companyId);
-    Q_UNUSED(day);
-    return false;
+    return PpkIncomeSameMonthOf(companyId, day);
 }
 
 TDeductionTitles TPayrollRepository::PersonDeductionTitles(qint32 personId)
 {
-    Q_UNUSED(personId);
-    return {};
+    return QueryPersonDeductionTitles(personId);
 }

@@ -42,6 +42,12 @@
 #include "domain/uPayrollCalc.h"
 #include "domain/uPayrollOpening.h"
 #include "domain/uPayrollPrepare.h"
+#include "domain/uPpkMonth.h"
+#include "domain/uPpkRules.h"
+#include "domain/uWorkRecord.h"
+#include "domain/uWorkSchedule.h"
+#include "domain/uWorkTimeRecord.h"
+#include "domain/uZusFiling.h"
 
 #include "core/uDbValues.h"
 
@@ -276,8 +282,64 @@ public:
     void SaveOpening(TPayrollOpening& opening, const QString& user);
     void DeleteOpening(qint32 id);
 
-    // --- Schedule days as absence pay reads them (uPayrollScheduleRead.cpp) ---
+    // --- Working time: night time, schedules, work records (uPayrollSchedules.cpp) ---
+    // Minutes after midnight; 1320 (22:00) while the company keeps none.
+    int NightStartMinute(qint32 companyId);
+    // 1260..1380; a new value recalculates every person with a schedule.
+    void SaveNightStartMinute(qint32 companyId, int minute);
+    // The settings of the earliest-started contract in force on the date;
+    // false (and the defaults) when none is.
+    bool ScheduleSettingsOn(qint32 personId, const QDate& date, TScheduleSettings& settings);
     TScheduleDays GetSchedule(qint32 personId, const QDate& from, const QDate& to);
+    // Replaces the person's schedule of the period with the given days.
+    void SaveSchedule(qint32 companyId, qint32 personId, const QDate& from, const QDate& to,
+                      const TScheduleDays& days, const QString& user);
+    TWorkRecordDays GetWorkRecords(qint32 personId, const QDate& from, const QDate& to);
+    // Replaces the day's record; on return the record as stored.
+    void SaveWorkRecord(TWorkRecordDay& record, const QString& user);
+    void DeleteWorkRecord(qint32 personId, const QDate& day);
+    TWorkTimeCard WorkTimeCard(qint32 personId, int year, int month);
+    bool HasSchedule(qint32 personId, int year, int month);
+
+    // --- Deduction titles (uPayrollDeductionTitles.cpp) ---
+    // With what was deducted so far; by person name, kind, order and start.
+    TDeductionTitles GetDeductions(qint32 companyId, qint32 personId);
+    bool FindDeduction(qint32 id, TDeductionTitle& title);
+    // Inserts (Id 0) or updates; on return the title as stored.
+    void SaveDeduction(TDeductionTitle& title, const QString& user);
+    // Deletes a title with its deductions; refused once used on an approved list or bill.
+    void DeleteDeduction(qint32 id);
+    // The deductions made in the company (of one title when titleId is not
+    // 0), newest payment first, payroll before bills on the same day.
+    QList<TDeductionHistoryLine> GetDeductionHistory(qint32 companyId, qint32 titleId);
+    // The net of a full-time minimum wage of the person in the month of the date.
+    Currency ContractFreeAmount(qint32 personId, const QDate& date);
+
+    // --- Employees' ZUS registrations (uPayrollZusRegistrations.cpp) ---
+    // Every filed registration of the company by person, event day and kind.
+    TPayrollZusFilings GetZusFilings(qint32 companyId);
+    // Records the registration as filed on FiledOn; an empty FiledOn withdraws it.
+    void SaveZusFiling(qint32 companyId, const TPayrollZusFiling& filing, const QString& user);
+
+    // --- PPK settings and members (uPayrollPpk.cpp, uPayrollPpkMonth.cpp) ---
+    // By ValidFrom, then Id.
+    TPpkSettingsList GetPpkSettings(qint32 companyId);
+    // A change recalculates every person paid by the company in one
+    // transaction, telling the progress (SetPpkProgress) after each person.
+    void SavePpkSettings(TPpkSettings& settings, const QString& user);
+    void DeletePpkSettings(qint32 id);
+    // Of one person when personId is not 0; by person name, then DateFrom.
+    TPpkMembers GetPpkMembers(qint32 companyId, qint32 personId);
+    void SavePpkMember(TPpkMember& member, const QString& user);
+    void DeletePpkMember(qint32 id);
+    // Inactive for a person missing from the register.
+    TPpkRates PpkRatesOn(qint32 personId, const QDate& date);
+    // The month's contributions, lines by person name, then item.
+    TPpkMonth PpkMonth(qint32 companyId, int year, int month);
+    // The employer's PPK duties on the day, with the employer contributions
+    // that became income without any pay to take the tax advance from.
+    TPpkNotices PpkNotices(qint32 companyId, const QDate& today);
+    void SetPpkProgress(TPayrollProgressFunc progress) { FPpkProgress = std::move(progress); }
 
 private:
     struct TCalcCache;
@@ -287,6 +349,9 @@ private:
     friend class TPersonReadScope;
     // The documents read the person's deduction titles as the item calculation does.
     friend class TPayrollDocumentSource;
+    // The bill hooks read the person's payroll data (uPayrollBillHooks.cpp).
+    friend class TPayrollContractIncome;
+    friend class TPayrollBillDeductions;
     using TSnapshot = QList<QPair<qint32, TApprovedResults>>;
 
     // Items and their writes.
@@ -344,6 +409,25 @@ private:
     void InstallContractHooks();
     QString PersonUsage(qint32 personId);
 
+    // Working time (uPayrollSchedules.cpp).
+    TEmploymentContracts WorkTimeContracts(qint32 personId);
+    void ChangeWorkTime(qint32 companyId, qint32 personId, const QDate& firstDay, const std::function<void()>& change);
+    TWorkTimeCard WorkTimeCardFor(qint32 personId, int year, int month, const TAbsenceDays& absenceDays);
+    void ScheduleInputsOf(TPayrollPrepareInput& input, const TPayrollItem& item, const TEmploymentContract& contract,
+                          const TAbsenceDays& absenceDays);
+    void RequireDayNotApproved(const TPayrollItems& personItems, const QDate& day);
+
+    // Deduction titles (uPayrollDeductionTitles.cpp).
+    TDeductionTitles QueryDeductions(const QString& condition, const TSqlParams& params, bool totals);
+    TDeductionTitles QueryPersonDeductionTitles(qint32 personId);
+
+    // PPK (uPayrollPpk.cpp).
+    TPpkMembers QueryPpkMembers(const QString& condition, const TSqlParams& params);
+    TPpkSettingsList CachedPpkSettings(qint32 companyId);
+    TPpkRates PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day);
+    bool PpkIncomeSameMonthOf(qint32 companyId, const QDate& day);
+    void RecalculateCompanyWith(qint32 companyId, const std::function<void()>& change);
+
 private:
     TPayrolls QueryPayrolls(const QString& condition, const TSqlParams& params);
     QList<qint32> PayrollPersons(qint32 payrollId);
@@ -354,4 +438,5 @@ private:
     IPayrollRatesProviderPtr FRates;
     TPayrollClockFunc FClock;
     std::unique_ptr<TCalcCache> FCache;
+    TPayrollProgressFunc FPpkProgress;
 };

@@ -43,13 +43,13 @@ TEST_F(PayrollRepository, OwnsThePersonRegisterOnItsConnectionWithOneClock)
     EXPECT_EQ(persons.Connection(), Db.get());
     EXPECT_EQ(&Payroll->Companies(), &persons.Companies());
     EXPECT_EQ(Payroll->Rates(), nullptr);
-    // The payroll side asks before a person goes and follows statements and
-    // bills; the payroll income and deduction titles of bills are not kept yet.
+    // The payroll side asks before a person goes, follows statements and
+    // bills, and gives bills the employment figures and deduction titles.
     EXPECT_TRUE(persons.PersonUsage());
     EXPECT_TRUE(persons.StatementChanged());
     EXPECT_TRUE(persons.BillsChanging());
-    EXPECT_FALSE(persons.OtherIncome());
-    EXPECT_FALSE(persons.BillDeductions());
+    EXPECT_TRUE(persons.OtherIncome());
+    EXPECT_TRUE(persons.BillDeductions());
 
     QDateTime payrollNow(QDate(2025, 2, 3), QTime(8, 0));
     Payroll->SetClock([&] { return payrollNow; });
