@@ -1,5 +1,5 @@
 # Absences and their pay, sickness inputs, leave year and adjustments, opening
-# data, the schedule read of absence pay and the e-ZLA store.
+# data, and the e-ZLA store.
 list(APPEND PAYROLL_STORAGE_SOURCES
   uPayrollAbsences.cpp uPayrollAbsencesPay.cpp uPayrollSickness.cpp
   uPayrollLeave.cpp uPayrollOpening.cpp
