@@ -1,6 +1,7 @@
 #include "app/uModuleRegistry.h"
 
 #include "app/uContractsWindows.h"
+#include "app/uPayrollWindows.h"
 #include "app/uPelvoSession.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
@@ -266,7 +267,7 @@ void RegisterPayrollModule(TModuleRegistry& registry)
                         {QStringLiteral("Place"), RegisterPayrollSchemaSteps}},
         .ProgramFunctions = {},
         .Services = {},
-        .WindowCommands = {},
+        .WindowCommands = PayrollWindowCommands(),
     });
 }
 

@@ -1,0 +1,15 @@
+#include "app/uPayrollWindows.h"
+
+#include "app/uPelvoSession.h"
+#include "payroll/windows/uEmploymentContractsForm.h"
+
+QList<TWindowCommand> PayrollWindowCommands()
+{
+    return {
+        {.Command = PelvoCommand::Employment,
+         .Window = [](const TModuleWindowContext& c) -> QWidget* {
+             return new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess,
+                                                QDate(), c.TaxOffices);
+         }},
+    };
+}
