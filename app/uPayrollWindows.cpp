@@ -2,6 +2,7 @@
 
 #include "app/uPelvoSession.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/windows/uPayrollsForm.h"
 
 QList<TWindowCommand> PayrollWindowCommands()
 {
@@ -10,6 +11,10 @@ QList<TWindowCommand> PayrollWindowCommands()
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
              return new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess,
                                                 QDate(), c.TaxOffices);
+         }},
+        {.Command = PelvoCommand::Payrolls,
+         .Window = [](const TModuleWindowContext& c) -> QWidget* {
+             return new TfrmPayrolls(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess);
          }},
     };
 }
