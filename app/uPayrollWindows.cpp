@@ -2,6 +2,7 @@
 
 #include "app/uPelvoSession.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/windows/uPayrollPrint.h"
 #include "payroll/windows/uPayrollsForm.h"
 
 QList<TWindowCommand> PayrollWindowCommands()
@@ -14,7 +15,10 @@ QList<TWindowCommand> PayrollWindowCommands()
          }},
         {.Command = PelvoCommand::Payrolls,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
-             return new TfrmPayrolls(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess);
+             auto* form = new TfrmPayrolls(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess);
+             form->SetPrintProc(TPayrollPrint::PayrollPrintProc(c.Session->Payroll.get()));
+             form->PayslipProc = TPayrollPrint::PayslipPrintProc(c.Session->Payroll.get());
+             return form;
          }},
     };
 }
