@@ -18,6 +18,7 @@ QList<TWindowCommand> PayrollWindowCommands()
              auto* form = new TfrmPayrolls(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess);
              form->SetPrintProc(TPayrollPrint::PayrollPrintProc(c.Session->Payroll.get()));
              form->PayslipProc = TPayrollPrint::PayslipPrintProc(c.Session->Payroll.get());
+             // HasSchedule stays empty (no schedules) until working-time storage answers it.
              return form;
          }},
     };

@@ -2,6 +2,8 @@
 // due-date texts of a list.
 #include "payroll/windows/uPayrollsForm.h"
 
+#include "payroll/windows/uPayrollItemForm.h"
+
 #include "domain/uMoney.h"
 #include "domain/uPayrollValidation.h"
 #include "ui/uAppDialog.h"
@@ -103,6 +105,9 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     FAccess = access;
     FCanEdit = TPayrollAccessHelper::CanEditPayrolls(access);
     Confirm = [](const QString& question) { return ::Confirm(question, QStringLiteral("Lista płac"), false); };
+    ItemEditor = [this](TPayrollItem& item) {
+        return TfrmPayrollItem::Execute(FRepository, FPayroll, item, FAccess, FPayslip, HasSchedule);
+    };
     resize(1200, 620);
 
     TAppLayoutGroup* header = AddGroup(FBody, QStringLiteral("Lista płac"), TAppLayoutDirection::ldHorizontal);
@@ -168,9 +173,10 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
 
 bool TfrmPayroll::Execute(TPayrollRepository* repository, const TCompany& company, TPayroll& payroll,
                           const TPayrollAccess& access, const TPayrollPrintProc& print,
-                          const TPayslipPrintProc& payslip)
+                          const TPayslipPrintProc& payslip, const THasScheduleFunc& hasSchedule)
 {
     auto dialog = std::make_unique<TfrmPayroll>(nullptr, repository, company, payroll, access);
+    dialog->HasSchedule = hasSchedule;
     dialog->SetPrintProc(print);
     dialog->SetPayslipProc(payslip);
     const bool ok = dialog->exec() == mrOk;

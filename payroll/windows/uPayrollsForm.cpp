@@ -57,7 +57,7 @@ TfrmPayrolls::TfrmPayrolls(QWidget* owner, TPayrollRepository* repository, const
     // The procedures are read when the dialog opens, so that those set after
     // the window was made reach it.
     Editor = [this](TPayroll& payroll) {
-        return TfrmPayroll::Execute(FRepository, FCompany, payroll, FAccess, FPrint, PayslipProc);
+        return TfrmPayroll::Execute(FRepository, FCompany, payroll, FAccess, FPrint, PayslipProc, HasSchedule);
     };
     Confirm = [](const QString& question) { return ::Confirm(question, QStringLiteral("Listy płac"), false); };
     resize(1200, 600);

@@ -25,6 +25,9 @@ using TPayslipPrintProc = std::function<void(const TPayrollItem& item)>;
 using TPayrollItemEditorFunc = std::function<bool(TPayrollItem& item)>;
 // Opens a list; true when it was saved (an existing list always).
 using TPayrollEditorFunc = std::function<bool(TPayroll& payroll)>;
+// Whether the person has a work schedule in the month. Working-time storage
+// answers it; an empty function means no schedule.
+using THasScheduleFunc = std::function<bool(qint32 personId, int year, int month)>;
 // Opens a pay component; true when accepted.
 using TPayComponentEditorFunc = std::function<bool(TPayComponent& component)>;
 
@@ -42,7 +45,8 @@ public:
     TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const TCompany& company, const TPayroll& payroll,
                 const TPayrollAccess& access, const QDate& today = QDate());
     static bool Execute(TPayrollRepository* repository, const TCompany& company, TPayroll& payroll,
-                        const TPayrollAccess& access, const TPayrollPrintProc& print, const TPayslipPrintProc& payslip);
+                        const TPayrollAccess& access, const TPayrollPrintProc& print, const TPayslipPrintProc& payslip,
+                        const THasScheduleFunc& hasSchedule = {});
 
     TPayroll ReadPayroll() const;
     bool Save();
@@ -86,6 +90,8 @@ public:
 
     TPayrollItemEditorFunc ItemEditor;
     TContractConfirmFunc Confirm;
+    // Handed on to the item dialog.
+    THasScheduleFunc HasSchedule;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -151,6 +157,8 @@ public:
     TContractConfirmFunc Confirm;
     // Handed on to the list dialog; nothing else happens when it is set.
     TPayslipPrintProc PayslipProc;
+    // Handed on through the list dialog to the item dialog; empty: no schedules.
+    THasScheduleFunc HasSchedule;
 
 private:
     void UpdateControls();
