@@ -3,6 +3,7 @@
 #include "app/uContractsWindows.h"
 #include "app/uPayrollWindows.h"
 #include "app/uPelvoSession.h"
+#include "app/uPitRegistration.h"
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
@@ -323,4 +324,5 @@ void RegisterModules(TModuleRegistry& registry)
     RegisterTransfersModule(registry);
     RegisterMessagesModule(registry);
     RegisterDbAdminModule(registry);
+    RegisterPitModule(registry);
 }

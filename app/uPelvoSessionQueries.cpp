@@ -2,6 +2,7 @@
 // the company list of user administration, tax-office names, the settings of
 // the messages download and the automatic backup at close.
 #include "app/uPelvoSession.h"
+#include "app/uPitRegistration.h"
 
 #include "core/uDataModule.h"
 #include "core/uSessionStart.h"
@@ -62,10 +63,7 @@ QStringList TPelvoApp::TaxOfficeNames()
 {
     TTaxOfficeTextsProc dictionary = PelvoSessionSteps().TaxOfficeDictionary;
     if (!dictionary)
-        dictionary = [](QStringList&) {
-            throw EInvalidOperation(
-                QStringLiteral("brak słownika w tej wersji programu."));
-        };
+        dictionary = FillTaxOfficeTexts;
     return TPelvoSessionQueries::TaxOfficeNames(dictionary);
 }
 

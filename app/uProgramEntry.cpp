@@ -5,6 +5,7 @@
 #include "app/uPelvoApplication.h"
 #include "app/uPelvoMainForm.h"
 #include "app/uPelvoSession.h"
+#include "app/uPitRegistration.h"
 #include "app/uProgramTermination.h"
 #include "app/uStartupReport.h"
 #include "app/uStartupWindows.h"
@@ -40,6 +41,7 @@ int RunProgram()
     BindStartupDialogs();
     BindDbAdminTools();
     BindCompanySelection();
+    BindCompanyTaxOffice(Session());
     BindStartupReport();
     InstallExceptionHandler();
     // The run ends when the main window closes or the program is told to end,

@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -42,6 +43,12 @@ void SetCaption(QWidget* control, const QString& caption)
 
 }  // namespace
 
+TCompanyTaxOfficeBinding& CompanyTaxOfficeBinding()
+{
+    static TCompanyTaxOfficeBinding binding;
+    return binding;
+}
+
 TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("Firma"))
 {
     setObjectName(QStringLiteral("frmCompany"));
@@ -72,6 +79,12 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
     deStartDate->setFixedWidth(130);
     deStartDate->setToolTip(
         QStringLiteral("Data rozpoczęcia działalności (CEIDG) - np. nowa działalność w rozliczeniach PIT"));
+    cbTaxOffice = AddCombo(company, QStringLiteral("Urząd skarbowy:"), {}, 0);
+    cbTaxOffice->setObjectName(QStringLiteral("cbTaxOffice"));
+    cbTaxOffice->setEditable(true);
+    cbTaxOffice->setInsertPolicy(QComboBox::NoInsert);
+    cbTaxOffice->setToolTip(QStringLiteral("Urząd skarbowy płatnika - PIT-4R i PIT-8AR (wybierz z listy albo wpisz "
+                                           "czterocyfrowy kod)"));
     btnFetchRegistry = AddButton(company, QStringLiteral("Pobierz z rejestrów"), TAppIcon::aiDownload,
                                  [this] { RunWindowCommand([this] { FetchFromRegistry(); }); }, 190);
     btnFetchRegistry->setToolTip(QStringLiteral("Nazwa, właściciel, adres, REGON i data rozpoczęcia działalności z "
@@ -103,7 +116,7 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
 
     // The wide controls grow with the window up to their design width and
     // give way on a small screen or at a large window scale.
-    for (QWidget* w : std::initializer_list<QWidget*>{cbKind, edShortName, edEmail})
+    for (QWidget* w : std::initializer_list<QWidget*>{cbKind, edShortName, edEmail, cbTaxOffice})
         w->setMaximumWidth(300);
     for (QWidget* w : std::initializer_list<QWidget*>{edName, edAddressLine1, edAddressLine2, edCorrAddressLine1,
                                                       edCorrAddressLine2})
@@ -141,6 +154,7 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
     FCompany = NewCompany(ckBusiness);
     ShowCompany(FCompany);
     SetControlVisible(btnFetchRegistry, false);
+    SetTaxOfficeBinding(CompanyTaxOfficeBinding());
     SetStatus(QString());
     UpdateKindFields();
 }
@@ -167,6 +181,15 @@ void TfrmCompany::Initialize(const TCompany& company, TCompanyRepository* reposi
     TitleLabel()->setText(company.IsStored() ? QStringLiteral("Firma ") + company.ShortName
                                              : QStringLiteral("Nowa firma"));
     SetStatus(QString());
+    QString office;
+    if (company.IsStored() && FTaxOffice.Read && cbTaxOffice->count() > 0) {
+        try {
+            office = FTaxOffice.Read(company.Id);
+        } catch (const std::exception& e) {
+            SetStatus(ExceptionMessage(e), true);
+        }
+    }
+    SetTaxOfficeCode(office);
     UpdateKindFields();
 }
 
@@ -271,6 +294,14 @@ bool TfrmCompany::Save()
         FocusField(check.Field);
         return false;
     }
+    const bool withOffice = cbTaxOffice->count() > 0;
+    const QString office = TaxOfficeCode();
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (withOffice && !office.isEmpty() && !fourDigits.match(office).hasMatch()) {
+        SetStatus(QStringLiteral("Kod urzędu skarbowego płatnika ma 4 cyfry - wybierz urząd z listy."), true);
+        FocusControl(cbTaxOffice);
+        return false;
+    }
     if (!FRepository) {
         FCompany = company;
         return true;
@@ -285,8 +316,56 @@ bool TfrmCompany::Save()
         return false;
     }
     FCompany = company;
+    if (withOffice && FTaxOffice.Save) {
+        try {
+            FTaxOffice.Save(company.Id, office);
+        } catch (const std::exception& e) {
+            // The company is stored; the dialog stays open with the office
+            // to correct, and saving again updates the stored company.
+            SetStatus(ExceptionMessage(e), true);
+            FocusControl(cbTaxOffice);
+            return false;
+        }
+    }
     SetStatus(QStringLiteral("Zapisano firmę."), false);
     return true;
+}
+
+void TfrmCompany::SetTaxOfficeBinding(const TCompanyTaxOfficeBinding& binding)
+{
+    FTaxOffice = binding;
+    QStringList offices;
+    if (binding.Offices) {
+        try {
+            offices = binding.Offices();
+        } catch (const std::exception&) {
+            // No dictionary: the dialog goes without the choice.
+            offices.clear();
+        }
+    }
+    cbTaxOffice->clear();
+    cbTaxOffice->addItems(offices);
+    cbTaxOffice->setCurrentIndex(-1);
+    SetControlVisible(cbTaxOffice, !offices.isEmpty());
+}
+
+QString TfrmCompany::TaxOfficeCode() const
+{
+    const QString text = cbTaxOffice->currentText().trimmed();
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    return space < 0 ? text : text.left(space);
+}
+
+void TfrmCompany::SetTaxOfficeCode(const QString& code)
+{
+    const QString c = code.trimmed();
+    for (int i = 0; i < cbTaxOffice->count(); ++i)
+        if (!c.isEmpty() && cbTaxOffice->itemText(i).startsWith(c + QLatin1Char(' '))) {
+            cbTaxOffice->setCurrentIndex(i);
+            return;
+        }
+    cbTaxOffice->setCurrentIndex(-1);
+    cbTaxOffice->setEditText(c);
 }
 
 bool TfrmCompany::FetchFromRegistry()

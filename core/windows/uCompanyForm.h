@@ -21,6 +21,21 @@ class TCompanyRepository;
 // either way.
 using TCompanyRegistryLookupFunc = std::function<bool(TCompany& company, QString& message)>;
 
+// The payer's tax office (PIT-4R, PIT-8AR) is kept with the payer settings
+// of the declarations, not with the company: the program binds the list of
+// offices and where the chosen code is read and stored. Without offices the
+// dialog shows no choice.
+struct TCompanyTaxOfficeBinding {
+    // Display texts, each the code, " - " and the name.
+    std::function<QStringList()> Offices;
+    // The stored code of a company; empty when none.
+    std::function<QString(qint32 companyId)> Read;
+    // Stores the code of a stored company; raises with a Polish message.
+    std::function<void(qint32 companyId, const QString& code)> Save;
+};
+// The binding every company dialog takes when it is made.
+TCompanyTaxOfficeBinding& CompanyTaxOfficeBinding();
+
 class TfrmCompany : public TAppCodeForm {
     Q_OBJECT
 public:
@@ -47,6 +62,11 @@ public:
     const TCompanyRegistryLookupFunc& RegistryLookup() const { return FRegistryLookup; }
     // The registry button shows exactly while a function is set.
     void SetRegistryLookup(const TCompanyRegistryLookupFunc& lookup);
+    // The tax-office choice: shown exactly while the binding gives offices.
+    void SetTaxOfficeBinding(const TCompanyTaxOfficeBinding& binding);
+    // The code of the chosen (or typed) office, empty when none.
+    QString TaxOfficeCode() const;
+    void SetTaxOfficeCode(const QString& code);
 
     QComboBox* cbKind = nullptr;
     QLineEdit* edShortName = nullptr;
@@ -56,6 +76,7 @@ public:
     QLineEdit* edBdo = nullptr;
     QLineEdit* edEmail = nullptr;
     TAppDateEdit* deStartDate = nullptr;
+    QComboBox* cbTaxOffice = nullptr;
     QPushButton* btnFetchRegistry = nullptr;
     QLineEdit* edFirstName = nullptr;
     QLineEdit* edLastName = nullptr;
@@ -78,5 +99,6 @@ private:
     TCompany FCompany;
     TCompanyRepository* FRepository = nullptr;
     TCompanyRegistryLookupFunc FRegistryLookup;
+    TCompanyTaxOfficeBinding FTaxOffice;
     bool FUpdating = false;
 };

@@ -30,11 +30,10 @@ TEST_F(MainWindowTest, TheWindowShowsTheUserTheDatabaseAndTheCompany)
                                    u"Wersja: -\r\n\r\nUżytkownik: Administrator (Admin)\r\nFirma: Alfa sp. z o.o.\r\n"
                                    u"Baza danych: SQLite: ") +
                                      file);
-    // The dictionary of tax offices is not in this version: said once in the
-    // log, the windows then take any text.
-    EXPECT_TRUE(Main->TaxOffices().isEmpty());
-    EXPECT_TRUE(LogText().contains(S(u"[OSTRZEŻENIE] Nie można odczytać słownika urzędów skarbowych: brak słownika "
-                                     u"w tej wersji programu.")));
+    // The built-in dictionary of tax offices for the windows' lists.
+    ASSERT_EQ(Main->TaxOffices().size(), 400);
+    EXPECT_EQ(Main->TaxOffices().first(), S(u"0202 - Urząd Skarbowy w Bolesławcu"));
+    EXPECT_FALSE(LogText().contains(S(u"Nie można odczytać słownika urzędów skarbowych")));
 }
 
 TEST_F(MainWindowTest, TheCompanyAndTheDatabaseAreNamedAsFarAsTheyAreKnown)

@@ -102,7 +102,7 @@ TEST_F(RegistryDatabaseTest, ProgramSchemaModulesRunInTheFixedModuleOrder)
                 !expected.contains(module))
                 expected << module;
     for (const char* module : {"Log", "Uzytkownicy", "Firmy", "UzytkownicySesje", "ParametryProgramu", "Wskazniki",
-                               "Umowy", "Place", "Platnik", "Wiadomosci"})
+                               "Umowy", "Place", "Platnik", "Wiadomosci", "Schematy"})
         EXPECT_TRUE(expected.contains(QString::fromLatin1(module))) << module;
     QStringList upperCased;
     for (const QString& module : expected)
@@ -119,7 +119,6 @@ TEST_F(RegistryDatabaseTest, LaterModulesRunInTheTableOrderAndPayrollStepsInterl
     TModuleRegistry registry;
     // Registered out of the table's order on purpose; the payroll's steps
     // come from two places, the bonus storage's first.
-    registry.Register(StandInModule(QStringLiteral("schemas"), {StandInSteps(QStringLiteral("Schematy"), {1})}));
     registry.Register(StandInModule(
         QStringLiteral("payroll"), {StandInSteps(QStringLiteral("Place"), {13, 14, 19}),
                                     StandInSteps(QStringLiteral("Place"), Range(1, 11) + Range(15, 18) + QList{20})}));

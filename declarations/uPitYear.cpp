@@ -1,0 +1,157 @@
+#include "declarations/uPitYear.h"
+
+#include "declarations/uPitStoredData.h"
+
+#include <QHash>
+#include <QSet>
+
+bool TPayerPit11Helper::HasCivil(const TPayerPit11& pit)
+{
+    return !TContractPit11Helper::IsEmpty(pit.Civil);
+}
+
+bool TPayerPit11Helper::HasPayroll(const TPayerPit11& pit)
+{
+    return !TPayrollPit11Helper::IsEmpty(pit.Payroll);
+}
+
+TContractPit11 TPayerPit11Helper::Merged(const TPayerPit11& pit)
+{
+    TContractPit11 m = pit.Civil;
+    m.Year = pit.Civil.Year != 0 ? pit.Civil.Year : pit.Payroll.Year;
+    m.Person = pit.Person;
+    if (!HasPayroll(pit))
+        return m;
+    const TPayrollPit11& p = pit.Payroll;
+    m.Employment = p.Employment;
+    m.EmploymentYouth = p.EmploymentYouth;
+    m.EmploymentSenior = p.EmploymentSenior;
+    m.Maternity = p.Maternity;
+    m.MaternityYouth = p.MaternityYouth;
+    m.MaternitySenior = p.MaternitySenior;
+    TPit11RowHelper::AddRow(m.OtherSources, p.OtherSources);
+    m.EmploymentCostsCode = p.CostsCode;
+    m.SocialDeductible += p.SocialDeductible;
+    m.SocialYouthSenior += p.SocialYouthSenior;
+    m.SocialExempt += p.SocialExempt;
+    m.Health += p.Health;
+    m.ExemptYouthEmployment = p.ExemptYouth;
+    m.ExemptOtherEmployment = p.ExemptOther;
+    m.ExemptYouthMaternity = p.ExemptYouthMaternity;
+    m.ExemptOtherMaternity = p.ExemptOtherMaternity;
+    m.ExemptReturn = m.ExemptReturn || p.ExemptReturn;
+    m.ExemptFamily = m.ExemptFamily || p.ExemptFamily;
+    m.ExemptSenior = m.ExemptSenior || p.ExemptSenior;
+    m.EmploymentItemCount = p.ItemCount;
+    return m;
+}
+
+Currency TPayerPit11Helper::TotalRevenue(const TPayerPit11& pit)
+{
+    const TContractPit11& c = pit.Civil;
+    const TPayrollPit11& p = pit.Payroll;
+    return c.SpecificWork.Revenue + c.Mandate.Revenue + c.MandateYouth.Revenue + c.MandateSenior.Revenue +
+           c.ExemptYouth + c.ExemptOther + TPayrollPit11Helper::EmploymentTotal(p).Revenue + p.ExemptYouth +
+           p.ExemptOther + p.OtherSources.Revenue + p.Maternity.Revenue + p.MaternityYouth.Revenue +
+           p.MaternitySenior.Revenue + p.ExemptYouthMaternity + p.ExemptOtherMaternity;
+}
+
+Currency TPayerPit11Helper::TotalCosts(const TPayerPit11& pit)
+{
+    const TContractPit11& c = pit.Civil;
+    return c.SpecificWork.Costs + c.Mandate.Costs + c.MandateYouth.Costs + c.MandateSenior.Costs +
+           TPayrollPit11Helper::EmploymentTotal(pit.Payroll).Costs;
+}
+
+Currency TPayerPit11Helper::TotalAdvance(const TPayerPit11& pit)
+{
+    return TContractPit11Helper::TotalAdvance(pit.Civil) + TPayrollPit11Helper::TotalAdvance(pit.Payroll);
+}
+
+Currency TPayerPit11Helper::TotalSocial(const TPayerPit11& pit)
+{
+    return pit.Civil.SocialDeductible + pit.Civil.SocialYouthSenior + pit.Civil.SocialExempt +
+           pit.Payroll.SocialDeductible + pit.Payroll.SocialYouthSenior + pit.Payroll.SocialExempt;
+}
+
+Currency TPayerPit11Helper::TotalHealth(const TPayerPit11& pit)
+{
+    return pit.Civil.Health + pit.Payroll.Health;
+}
+
+TContractYearTax TPayerDeclarations::PitMonthTable(IPitYearSource& source, qint32 companyId, int year)
+{
+    TContractYearTax tax = NewContractYearTax(source.Bills(companyId, year), year);
+    std::array<QSet<qint32>, 12> persons;
+    for (const TPayrollItem& item : source.Items(companyId, year)) {
+        if (!ItemCountsForYear(item, year))
+            continue;
+        const size_t m = size_t(item.PaymentDate.month() - 1);
+        // The whole advance withheld on the item, benefit and maternity tax included.
+        tax.EmploymentAdvances[m] += item.Tax;
+        persons[m].insert(item.PersonId);
+    }
+    for (size_t m = 0; m < 12; ++m)
+        tax.EmploymentTaxpayers[m] = int(persons[m].size());
+    return tax;
+}
+
+TContractYearTax TPayerDeclarations::PitMonthTable(TPayrollRepository& repository, qint32 companyId, int year)
+{
+    TPitStoredData source(repository);
+    return PitMonthTable(source, companyId, year);
+}
+
+TPayerPit11List TPayerDeclarations::PitYear(IPitYearSource& source, qint32 companyId, int year)
+{
+    const TContractBills bills = source.Bills(companyId, year);
+    const TPayrollItems items = source.Items(companyId, year);
+    const TEmploymentContracts contracts = source.Contracts(companyId);
+    const TPayrollOpenings openings = source.Openings(companyId);
+    const TContractPersons persons = source.Persons(companyId);
+
+    // Each person's documents once, so that a large company is read in one pass.
+    QHash<qint32, TContractBills> billsOf;
+    for (const TContractBill& b : bills)
+        billsOf[b.PersonId] << b;
+    QHash<qint32, TPayrollItems> itemsOf;
+    for (const TPayrollItem& i : items)
+        itemsOf[i.PersonId] << i;
+    QHash<qint32, TEmploymentContracts> contractsOf;
+    for (const TEmploymentContract& c : contracts)
+        contractsOf[c.PersonId] << c;
+    QHash<qint32, TPayrollOpenings> openingsOf;
+    for (const TPayrollOpening& o : openings)
+        openingsOf[o.PersonId] << o;
+
+    TPayerPit11List list;
+    for (const TContractPerson& person : persons) {
+        TPayerPit11 pit;
+        pit.Person = person;
+        pit.Civil = NewContractPit11(person, billsOf.value(person.Id), year);
+        // Items whose contract is not the person's keep counting; only their
+        // copyright part and costs code need the contract.
+        pit.Payroll = NewPayrollPit11(person, itemsOf.value(person.Id), year, contractsOf.value(person.Id),
+                                      openingsOf.value(person.Id));
+        if (TPayerPit11Helper::HasCivil(pit) || TPayerPit11Helper::HasPayroll(pit))
+            list << pit;
+    }
+    return list;
+}
+
+TPayerPit11List TPayerDeclarations::PitYear(TPayrollRepository& repository, qint32 companyId, int year)
+{
+    TPitStoredData source(repository);
+    return PitYear(source, companyId, year);
+}
+
+TContractPayer PitPayer(IPitYearSource& source, const TCompany& company)
+{
+    return NewContractPayer(company, source.PayerTaxOfficeCode(company.Id));
+}
+
+TContractPayer PitPayer(TPayrollRepository& repository, const TCompany& company)
+{
+    TPitStoredData source(repository);
+    return PitPayer(source, company);
+}
