@@ -1,6 +1,7 @@
 #include "app/uPayrollWindows.h"
 
 #include "app/uPelvoSession.h"
+#include "contracts/windows/uContractPersonsForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollPrint.h"
 #include "payroll/windows/uPayrollsForm.h"
@@ -10,8 +11,24 @@ QList<TWindowCommand> PayrollWindowCommands()
     return {
         {.Command = PelvoCommand::Employment,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
-             return new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess,
-                                                QDate(), c.TaxOffices);
+             auto* form = new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company,
+                                                      c.PayrollAccess, QDate(), c.TaxOffices);
+             const std::shared_ptr<TPayrollRepository> repository = c.Session->Payroll;
+             const TCompany company = c.Session->Company;
+             const TPayrollAccess payroll = c.PayrollAccess;
+             const QStringList offices = c.TaxOffices;
+             // The register works with the employment rights as its contract rights.
+             form->PersonsProc = [repository, company, payroll, offices] {
+                 if (!repository)
+                     return;
+                 TCivilContractAccess access;
+                 access.UserName = payroll.UserName;
+                 access.Contracts = payroll.Employment;
+                 TfrmContractPersons persons(nullptr, &repository->Persons(), company, access, offices,
+                                             QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+                 persons.exec();
+             };
+             return form;
          }},
         {.Command = PelvoCommand::Payrolls,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {

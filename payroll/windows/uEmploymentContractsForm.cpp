@@ -1,7 +1,6 @@
 // The list of the company's employment contracts.
 #include "payroll/windows/uEmploymentContractsForm.h"
 
-#include "contracts/windows/uContractPersonsForm.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 
@@ -93,16 +92,6 @@ TfrmEmploymentContracts::TfrmEmploymentContracts(QWidget* owner, TPayrollReposit
     };
     Confirm = [](const QString& question) {
         return ::Confirm(question, QStringLiteral("Umowy o pracę"), false, QStringLiteral("Usuń"));
-    };
-    PersonsProc = [this] {
-        // The register works with the employment rights as its contract rights.
-        TCivilContractAccess access;
-        access.UserName = FAccess.UserName;
-        access.Contracts = FAccess.Employment;
-        auto persons = std::make_unique<TfrmContractPersons>(nullptr, &FRepository->Persons(), FCompany, access,
-                                                             FTaxOffices,
-                                                             QStringLiteral("Osoby (pracownicy i wykonawcy)"));
-        persons->exec();
     };
     resize(1200, 600);
 

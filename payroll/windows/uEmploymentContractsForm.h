@@ -203,6 +203,8 @@ public:
 
     TEmploymentContractEditorFunc Editor;
     TContractConfirmFunc Confirm;
+    // Opens the register of persons; set by the main window, whose register
+    // window belongs to the contract module.
     TEmploymentPersonsProc PersonsProc;
     // Not set until the opening-data window is registered: the command stays disabled.
     TEmploymentContractEditorFunc OpeningEditor;
