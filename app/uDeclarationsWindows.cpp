@@ -1,0 +1,62 @@
+#include "app/uDeclarationsWindows.h"
+
+#include "app/uPelvoSession.h"
+#include "contracts/uCivilContractRepository.h"
+#include "core/uDataModule.h"
+#include "declarations/uKeduMonth.h"
+#include "declarations/uPayerPayments.h"
+#include "declarations/uZusMonth.h"
+#include "declarations/uZusOwner.h"
+#include "declarations/uZusStorageSource.h"
+#include "declarations/windows/uPayerDeclarationsForm.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The window's reads over the session's repositories. The ZUS source is
+// made per call: it keeps no state of its own.
+void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s)
+{
+    TPayrollRepository* payroll = s->Payroll.get();
+    const TCompany company = s->Company;
+    auto source = [s, payroll] {
+        return std::make_shared<TZusStorageSource>(payroll, [s] { return s->Indicators.get(); });
+    };
+    TdmDatabase* db = s->Database.get();
+    form->OwnerZus = [db, company](int year, int month) {
+        return OwnerTablesExist(db) ? ReadOwnerZus(db, company, year, month) : TPayerOwnerZus();
+    };
+    const QString version = QCoreApplication::applicationVersion();
+    form->KeduProgram.Version = version.isEmpty() ? QStringLiteral("1.0") : version;
+    form->ReadZusMonth = [source, company](int year, int month) {
+        return TPayerDeclarations::ZusMonth(*source(), company.Id, year, month);
+    };
+    form->KeduMonthXml = [form, source, payroll, company](const TPayerZusMonth& month, const TPayerOwnerZus& owner) {
+        const TContractPayerSettings settings = payroll->Persons().GetPayerSettings(company.Id);
+        const auto zus = source();
+        const Currency rate = TPayerDeclarations::PayerAccidentRate(*zus, company.Id, month.Year, month.Month);
+        return KeduMonthDocuments(NewKeduPayer(company, settings.OwnerPesel), month, owner, rate, form->Today(),
+                                  form->KeduProgram);
+    };
+    form->ReadPayments = [source, payroll, company](int year, int month, const TPayerOwnerZus& owner) {
+        return TPayerPayments::ForMonth(*payroll, *source(), company, year, month, owner);
+    };
+    // Draft transfers come with the transfers module; until then the
+    // payments are only listed.
+    form->SendRepository = s->PayerSends.get();
+    form->ReloadAll();
+}
+
+}  // namespace
+
+QList<TWindowCommand> DeclarationsWindowCommands()
+{
+    return {{.Command = PelvoCommand::Declarations, .Window = [](const TModuleWindowContext& c) -> QWidget* {
+                 auto* form = new TfrmPayerDeclarations(nullptr, c.Session->Payroll.get(), c.Session->Company,
+                                                        c.ContractAccess, QDate());
+                 WireDeclarations(form, c.Session);
+                 return form;
+             }}};
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The payer's window "ZUS i PIT płatnika": the month's ZUS settlement with
+// its KEDU file, the registrations, the yearly PIT forms, the month's
+// payments and the e-Declarations sendings of a year, for one company. The
+// window computes nothing itself: every figure, file and list comes through
+// the function references the host sets after construction.
+
+#include "base/uPrintDocument.h"
+#include "core/uCompany.h"
+#include "declarations/uKeduWriter.h"
+#include "declarations/uPayerPayments.h"
+#include "declarations/uPayerSends.h"
+#include "declarations/uZusOwner.h"
+#include "domain/uCivilContractAccess.h"
+#include "ui/uAppCodeForm.h"
+
+#include <QDate>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TAppGridSearch;
+class TPayrollRepository;
+
+using TPayerDocumentProc = std::function<void(const TPrintDocument&)>;
+using TPayerXmlSaveFunc = std::function<bool(const QString& fileName, const QString& xml)>;
+using TPayerOwnerZusFunc = std::function<TPayerOwnerZus(int year, int month)>;
+using TPayerPaymentCreateFunc = std::function<void(const TPayerPayment&)>;
+using TPayerPaymentKeysFunc = std::function<QStringList()>;
+using TPayerSendDocumentFunc = std::function<bool(const QString& document, int year, qint32 personId,
+                                                  const QString& personName, bool correction, const QString& xml)>;
+using TPayerRequestUpoFunc = std::function<bool(const TPayerSend&)>;
+// Reads of the window's lists, wired by the host to the repositories.
+using TPayerZusMonthFunc = std::function<TPayerZusMonth(int year, int month)>;
+using TPayerKeduMonthFunc = std::function<QString(const TPayerZusMonth& month, const TPayerOwnerZus& owner)>;
+using TPayerPaymentsFunc = std::function<TPayerPaymentArray(int year, int month, const TPayerOwnerZus& owner)>;
+
+class TfrmPayerDeclarations : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // A zero date means today; a date and time counts only by its day.
+    // EArgumentNullException without a repository.
+    TfrmPayerDeclarations(QWidget* owner, TPayrollRepository* repository, const TCompany& company,
+                          const TCivilContractAccess& access, const QDate& today = QDate());
+
+    // Writes the text in UTF-8 after a byte-order mark, replacing the file;
+    // false when the file cannot be written.
+    static bool WriteXmlFile(const QString& path, const QString& xml);
+    // The year texts of the combos: next year down to 2020.
+    static QStringList YearItems(int currentYear);
+
+    QTabWidget* Tabs() const { return FTabs; }
+    QDate Today() const { return FToday; }
+
+    // Function references (read and write).
+    TPayerXmlSaveFunc SaveXml;
+    TPayerDocumentProc ShowDocument;
+    TPayerOwnerZusFunc OwnerZus;
+    TPayerKeduProgram KeduProgram;
+    TPayerZusMonthFunc ReadZusMonth;
+    TPayerKeduMonthFunc KeduMonthXml;
+    TPayerPaymentsFunc ReadPayments;
+    TPayerPaymentCreateFunc CreatePayment;
+    TPayerPaymentKeysFunc PaymentKeys;
+    TPayerSendRepository* SendRepository = nullptr;
+    TPayerRequestUpoFunc RequestUpo;
+    const TPayerSendDocumentFunc& SendDocument() const { return FSendDocument; }
+    void SetSendDocument(TPayerSendDocumentFunc value);
+    const QString& ProgramDraInfo() const { return FProgramDraInfo; }
+    void SetProgramDraInfo(const QString& text);
+
+    // "ZUS za miesiąc"
+    const TPayerZusMonth& Zus() const { return FZus; }
+    TAppGridView* ZusView() const { return FZusView; }
+    QPushButton* KeduButton() const { return FKeduButton; }
+    QComboBox* ZusYearCombo() const { return FZusYear; }
+    QComboBox* ZusMonthCombo() const { return FZusMonth; }
+    void LoadZus();
+    void SetZusPeriod(int year, int month);
+    QString ZusSummaryText() const;
+    bool SaveKedu();
+
+    // Period combos of the registrations and PIT tabs.
+    QComboBox* TaxYearCombo() const { return FTaxYear; }
+    QComboBox* Pit11YearCombo() const { return FPit11Year; }
+
+    // "Przelewy"
+    const TPayerPaymentArray& Payments() const { return FPayments; }
+    TAppGridView* PaymentView() const { return FPaymentView; }
+    QPushButton* PaymentButton() const { return FPaymentButton; }
+    QLabel* PaymentSummary() const { return FPaymentSummary; }
+    QComboBox* PaymentYearCombo() const { return FPaymentYear; }
+    QComboBox* PaymentMonthCombo() const { return FPaymentMonth; }
+    void LoadPayments();
+    void SetPaymentPeriod(int year, int month);
+    int CreatePayments();
+
+    // "e-Deklaracje"
+    const TPayerSends& Sends() const { return FSends; }
+    TAppGridView* SendView() const { return FSendView; }
+    QPushButton* UpoButton() const { return FUpoButton; }
+    QComboBox* SendYearCombo() const { return FSendYear; }
+    void LoadSends();
+    bool RequestSelectedUpo();
+    bool SaveSelectedUpo();
+
+    void ReloadAll();
+
+private:
+    void BuildZusTab(TAppLayoutGroup* tabs);
+    void BuildRegistrationsTab(TAppLayoutGroup* tabs);
+    void BuildPitTabs(TAppLayoutGroup* tabs);
+    void BuildPaymentsTab(TAppLayoutGroup* tabs);
+    void BuildSendsTab(TAppLayoutGroup* tabs);
+    QComboBox* AddYearCombo(TAppLayoutGroup* toolbar, const QString& caption, int year);
+    QComboBox* AddMonthCombo(TAppLayoutGroup* toolbar, int month);
+    int ComboYear(QComboBox* combo) const;
+    static void SelectYear(QComboBox* combo, int year);
+    bool IsPaymentCreated(const TPayerPayment& payment) const;
+    bool CanSendDocuments() const;
+    void UpdateSendControls();
+    TPayerOwnerZus OwnerData(int year, int month, bool showErrors);
+
+    TPayrollRepository* FRepository;
+    TCompany FCompany;
+    TCivilContractAccess FAccess;
+    bool FCanEdit = false;
+    QDate FToday;
+    QTabWidget* FTabs = nullptr;
+
+    TPayerZusMonth FZus;
+    QComboBox* FZusYear = nullptr;
+    QComboBox* FZusMonth = nullptr;
+    TAppGridView* FZusView = nullptr;
+    TAppGridSearch* FGridSearch = nullptr;
+    QLabel* FZusSummary = nullptr;
+    QPushButton* FKeduButton = nullptr;
+
+    QComboBox* FRegistrationYear = nullptr;
+    QComboBox* FTaxYear = nullptr;
+    QComboBox* FPit11Year = nullptr;
+
+    TPayerPaymentArray FPayments;
+    QStringList FCreatedKeys;
+    QComboBox* FPaymentYear = nullptr;
+    QComboBox* FPaymentMonth = nullptr;
+    TAppGridView* FPaymentView = nullptr;
+    TAppGridSearch* FPaymentSearch = nullptr;
+    QLabel* FPaymentSummary = nullptr;
+    QPushButton* FPaymentButton = nullptr;
+
+    TPayerSends FSends;
+    QComboBox* FSendYear = nullptr;
+    TAppGridView* FSendView = nullptr;
+    TAppGridSearch* FSendSearch = nullptr;
+    QPushButton* FUpoButton = nullptr;
+    QPushButton* FSaveUpoButton = nullptr;
+
+    TPayerSendDocumentFunc FSendDocument;
+    QString FProgramDraInfo;
+};

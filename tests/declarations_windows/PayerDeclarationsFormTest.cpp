@@ -1,0 +1,270 @@
+// The payer's declarations window driven headless with its reads and
+// commands passed in as functions, over a real send history on SQLite.
+
+#include "declarations/windows/uPayerDeclarationsForm.h"
+
+#include "core/uCompanyRepository.h"
+#include "core/uDataModule.h"
+#include "core/uDbMigrator.h"
+#include "declarations/uZusMonth.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "ui/uAppGridView.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
+
+class PayerDeclarationsForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + Dir.filePath(QStringLiteral("p.db"))));
+        TDbMigrator migrator;
+        RegisterCompanySchemaSteps(migrator);
+        QString error;
+        ASSERT_TRUE(migrator.Migrate(&Db, error)) << error.toStdString();
+        Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'Firma', 'Firma', '5250001233')"));
+        Sends = std::make_unique<TPayerSendRepository>(&Db);
+        Sends->CreateSchema();
+        Payroll = std::make_unique<TPayrollRepository>(&Db, nullptr, nullptr);
+        Company.Id = 1;
+        Company.ShortName = QStringLiteral("Firma");
+        Company.Nip = QStringLiteral("5250001233");
+        Access.UserName = QStringLiteral("anna");
+        Access.Declarations = TUserPermissions{upView, upAdd, upEdit, upSend};
+    }
+
+    std::unique_ptr<TfrmPayerDeclarations> Make(const QDate& today = QDate(2027, 1, 14))
+    {
+        return std::make_unique<TfrmPayerDeclarations>(nullptr, Payroll.get(), Company, Access, today);
+    }
+
+    TPayerPayment Payment(const char* key, const char* amount, const QString& problem = QString())
+    {
+        TPayerPayment p;
+        p.Kind = TPayerPaymentKind::ppkSalary;
+        p.Key = QString::fromUtf8(key);
+        p.RecipientName = QString::fromUtf8(key).section(u'/', -1);
+        p.Account = QStringLiteral("61109010140000071219812874");
+        p.Amount = M(amount);
+        p.Problem = problem;
+        return p;
+    }
+
+    QTemporaryDir Dir;
+    TdmDatabase Db;
+    std::unique_ptr<TPayerSendRepository> Sends;
+    std::unique_ptr<TPayrollRepository> Payroll;
+    TCompany Company;
+    TCivilContractAccess Access;
+};
+
+TEST_F(PayerDeclarationsForm, TabsAndDefaultPeriods)
+{
+    auto form = Make(QDate(2027, 1, 14));
+    ASSERT_EQ(form->Tabs()->count(), 6);
+    const QStringList captions = {QStringLiteral("ZUS za miesiąc"), QStringLiteral("Zgłoszenia do ZUS"), QStringLiteral("PIT za rok"),
+                                  QStringLiteral("PIT-11"), QStringLiteral("Przelewy"), QStringLiteral("e-Deklaracje")};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(form->Tabs()->tabText(i), captions[i]);
+    EXPECT_EQ(form->ZusYearCombo()->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(form->ZusMonthCombo()->currentText(), QStringLiteral("grudzień"));
+    EXPECT_EQ(form->PaymentYearCombo()->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(form->PaymentMonthCombo()->currentIndex(), 11);
+    EXPECT_EQ(form->TaxYearCombo()->currentText(), QStringLiteral("2027"));
+    EXPECT_EQ(form->Pit11YearCombo()->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(form->SendYearCombo()->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(form->ZusYearCombo()->itemText(0), QStringLiteral("2028"));
+    EXPECT_EQ(form->ZusYearCombo()->itemText(form->ZusYearCombo()->count() - 1), QStringLiteral("2020"));
+    EXPECT_EQ(Make(QDate())->Today(), QDate::currentDate());
+    EXPECT_THROW(TfrmPayerDeclarations(nullptr, nullptr, Company, Access), EArgumentNullException);
+}
+
+TEST_F(PayerDeclarationsForm, ReadOnlyUserAndZusSummary)
+{
+    Access.Declarations = TUserPermissions{upView, upPrint};
+    auto form = Make();
+    EXPECT_FALSE(form->KeduButton()->isEnabled());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Tylko podgląd - pliki i zgłoszenia wymagają prawa zmian deklaracji płatnika."));
+    EXPECT_FALSE(form->SaveKedu());
+
+    form->ReadZusMonth = [](int year, int month) {
+        TPayerZusMonth m;
+        m.Year = year;
+        m.Month = month;
+        m.BillDrafts = 2;
+        return m;
+    };
+    form->SetZusPeriod(2026, 3);
+    EXPECT_EQ(form->Zus().Month, 3);
+    EXPECT_EQ(form->ZusSummaryText(),
+              QStringLiteral("Brak zatwierdzonych rachunków i list płac w miesiącu. Uwaga: robocze rachunki (2) i pozycje list płac (0) "
+                             "za miesiąc nie są ujęte - zatwierdź je przed rozliczeniem."));
+    form->SetProgramDraInfo(QStringLiteral("  DRA składa program księgowy.  "));
+    EXPECT_TRUE(form->ZusSummaryText().endsWith(QStringLiteral(" DRA składa program księgowy.")));
+    form->show();
+    EXPECT_FALSE(form->KeduButton()->isVisible());
+    EXPECT_FALSE(form->SaveKedu());
+}
+
+TEST_F(PayerDeclarationsForm, ZusBalanceAndKeduFileWithBom)
+{
+    auto form = Make();
+    TPayerZusMonth month;
+    month.Year = 2026;
+    month.Month = 3;
+    TPayerZusReport line;
+    line.Report.Person.Id = 4;
+    line.Report.Person.FirstName = QStringLiteral("Anna");
+    line.Report.Person.LastName = QStringLiteral("Nowak");
+    line.Report.InsuranceCode = QStringLiteral("011000");
+    line.Report.Health = M("100");
+    line.Sources.Add(TPayerZusSource::pzsPayroll);
+    month.Reports = {line};
+    month.Totals = line.Report;
+    month.SicknessBenefits = M("150");
+    form->ReadZusMonth = [&](int, int) { return month; };
+    form->KeduMonthXml = [](const TPayerZusMonth& m, const TPayerOwnerZus&) {
+        return QStringLiteral("<KEDU>%1</KEDU>").arg(m.Month);
+    };
+    QString path;
+    form->SaveXml = [&](const QString& name, const QString& xml) {
+        path = Dir.filePath(name);
+        return TfrmPayerDeclarations::WriteXmlFile(path, xml);
+    };
+    form->SetZusPeriod(2026, 3);
+    EXPECT_EQ(GridRowCount(form->ZusView()), 1);
+    EXPECT_EQ(GetGridValue(form->ZusView(), 0, 1).toString(), QStringLiteral("Nowak Anna"));
+    EXPECT_TRUE(form->ZusSummaryText().contains(QStringLiteral(") - do zwrotu z ZUS 50,00 zł.")))
+        << form->ZusSummaryText().toStdString();
+
+    ASSERT_TRUE(form->SaveKedu());
+    EXPECT_TRUE(path.endsWith(QStringLiteral("KEDU_DRA_2026-03.xml")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF<KEDU>3</KEDU>"));
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik KEDU_DRA_2026-03.xml (DRA i raporty RCA: 1 osób).")));
+
+    form->KeduMonthXml = [](const TPayerZusMonth&, const TPayerOwnerZus&) -> QString {
+        throw EPayerKeduError(QStringLiteral("Plik KEDU - brakujące dane:\nNIP płatnika"));
+    };
+    EXPECT_FALSE(form->SaveKedu());
+    EXPECT_TRUE(form->StatusIsError());
+}
+
+TEST_F(PayerDeclarationsForm, PaymentsWithKeysAndCreation)
+{
+    auto form = Make();
+    EXPECT_FALSE(form->PaymentButton()->isEnabled());
+    form->ReadPayments = [&](int year, int month, const TPayerOwnerZus&) {
+        EXPECT_EQ(year, 2026);
+        EXPECT_EQ(month, 12);
+        return TPayerPaymentArray{Payment("Pelvo/LP/1", "100"), Payment("Pelvo/LP/2", "200"),
+                                  Payment("Pelvo/LP/3", "300", QStringLiteral("Brak numeru rachunku osoby (dane osoby) - wypłata przelewem niemożliwa.")),
+                                  Payment("Pelvo/LP/4", "400"), Payment("Pelvo/LP/5", "500")};
+    };
+    form->LoadPayments();
+    EXPECT_FALSE(form->PaymentButton()->isEnabled());
+    EXPECT_TRUE(form->PaymentSummary()->text().endsWith(QStringLiteral(" Przelewy niedostępne w programie - zestawienie płatności.")));
+
+    QStringList stored = {QStringLiteral("pelvo/lp/1")};  // another letter case still counts
+    QStringList calls;
+    form->PaymentKeys = [&] { return stored; };
+    form->CreatePayment = [&](const TPayerPayment& p) {
+        calls << p.Key;
+        if (p.Key == QStringLiteral("Pelvo/LP/4"))
+            throw EInvalidOperation(QStringLiteral("Brak rachunku firmy."));
+        stored << p.Key;
+    };
+    form->LoadPayments();
+    EXPECT_EQ(form->PaymentSummary()->text(),
+              QStringLiteral("Płatności: 5 na 1 500,00 zł; do utworzenia przelewów roboczych: 3. Przelewy eksportuje się do banku w oknie „Przelewy”."))
+        << form->PaymentSummary()->text().toStdString();
+    EXPECT_EQ(GetGridValue(form->PaymentView(), 0, 7).toString(), QStringLiteral("przelew utworzony"));
+    EXPECT_EQ(GetGridValue(form->PaymentView(), 2, 7).toString(),
+              QStringLiteral("Brak numeru rachunku osoby (dane osoby) - wypłata przelewem niemożliwa."));
+    EXPECT_EQ(GetGridValue(form->PaymentView(), 1, 7).toString(), QStringLiteral("do utworzenia"));
+    EXPECT_TRUE(form->PaymentButton()->isEnabled());
+
+    EXPECT_EQ(form->CreatePayments(), 1);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("Pelvo/LP/2"), QStringLiteral("Pelvo/LP/4")}));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie utworzono przelewu (Wynagrodzenie, 4): Brak rachunku firmy."));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(GetGridValue(form->PaymentView(), 1, 7).toString(), QStringLiteral("przelew utworzony"));
+}
+
+TEST_F(PayerDeclarationsForm, OwnerReadFailureListsPaymentsWithoutOwner)
+{
+    Company.FirstName = QStringLiteral("Jan");
+    Company.LastName = QStringLiteral("Kowal");
+    auto form = Make();
+    form->OwnerZus = [](int, int) -> TPayerOwnerZus { throw EPayerKeduError(QStringLiteral("Nie można odczytać deklaracji właściciela.")); };
+    bool ownerEmpty = false;
+    form->ReadPayments = [&](int, int, const TPayerOwnerZus& owner) {
+        ownerEmpty = TPayerOwnerZusHelper::IsEmpty(owner);
+        return TPayerPaymentArray{Payment("Pelvo/ZUS/2026-12", "10")};
+    };
+    form->LoadPayments();
+    EXPECT_TRUE(ownerEmpty);
+    EXPECT_EQ(form->Payments().size(), 1);
+}
+
+TEST_F(PayerDeclarationsForm, SendingsStatusRefreshAndUpo)
+{
+    TPayerSend accepted;
+    accepted.CompanyId = 1;
+    accepted.Document = QStringLiteral("PIT-4R");
+    accepted.Year = 2026;
+    accepted.Environment = QStringLiteral("TEST");
+    accepted.ReferenceId = QStringLiteral("abc123");
+    accepted.Status = 301;
+    accepted.SentAt = QDateTime(QDate(2027, 1, 10), QTime(10, 0));
+    accepted.SentBy = QStringLiteral("anna");
+    Sends->Add(accepted);
+
+    auto form = Make();
+    form->SendRepository = Sends.get();
+    form->LoadSends();
+    ASSERT_EQ(form->Sends().size(), 1);
+    EXPECT_FALSE(form->UpoButton()->isEnabled());
+    ASSERT_TRUE(LocateGridValue(form->SendView(), accepted.Id, 0));
+
+    QString saved;
+    form->SaveXml = [&](const QString& name, const QString& xml) {
+        saved = name + u'|' + xml;
+        return true;
+    };
+    EXPECT_FALSE(form->SaveSelectedUpo());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("UPO jest dostępne dla dokumentu przyjętego - pobierz stan i UPO."));
+
+    int calls = 0;
+    form->RequestUpo = [&](const TPayerSend& send) {
+        ++calls;
+        Sends->UpdateStatus(send.Id, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>"), QDateTime::currentDateTime());
+        return true;
+    };
+    form->LoadSends();
+    EXPECT_TRUE(form->UpoButton()->isEnabled());
+    ASSERT_TRUE(LocateGridValue(form->SendView(), accepted.Id, 0));
+    EXPECT_TRUE(form->RequestSelectedUpo());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(form->StatusIsError());
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("PIT-4R za 2026: "))) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->SaveSelectedUpo());
+    EXPECT_EQ(saved, QStringLiteral("UPO_PIT-4R_2026_abc123.xml|<UPO/>"));
+
+    form->RequestUpo = [](const TPayerSend&) -> bool { throw EPayerSendError(QStringLiteral("Bramka nie odpowiada.")); };
+    EXPECT_FALSE(form->RequestSelectedUpo());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Bramka nie odpowiada."));
+    EXPECT_TRUE(form->StatusIsError());
+}
+
+}  // namespace
