@@ -9,6 +9,7 @@
 #include "declarations/uZusOwner.h"
 #include "declarations/uZusStorageSource.h"
 #include "declarations/windows/uPayerDeclarationsForm.h"
+#include "domain/uPayrollError.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ namespace {
 
 // The window's reads over the session's repositories. The ZUS source is
 // made per call: it keeps no state of its own.
-void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s)
+void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const QString& user)
 {
     TPayrollRepository* payroll = s->Payroll.get();
     const TCompany company = s->Company;
@@ -40,6 +41,24 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s)
         return KeduMonthDocuments(NewKeduPayer(company, settings.OwnerPesel), month, owner, rate, form->Today(),
                                   form->KeduProgram);
     };
+    form->ReadRegistrations = [source, company](const QDate& today) {
+        return TPayerDeclarations::Registrations(*source(), company.Id, today);
+    };
+    form->KeduPayer = [payroll, company] {
+        return NewKeduPayer(company, payroll->Persons().GetPayerSettings(company.Id).OwnerPesel);
+    };
+    form->RegistrationFiled = [payroll, user](const TPayerRegistration& r, const QDate& day) {
+        if (r.Source == TPayerZusSource::pzsPayroll)
+            // Payroll storage keeps the employees' filings in a table of its
+            // own that it does not write yet.
+            throw EPayrollError(QStringLiteral("Złożenie zgłoszenia pracownika nie może być jeszcze zapisane w programie - "
+                                               "zapisz datę złożenia w dokumentacji kadrowej."));
+        const TCivilContract& c = r.Civil.Contract;
+        const bool registration = r.Kind == TZusRegistrationKind::crkZua || r.Kind == TZusRegistrationKind::crkZza;
+        payroll->Persons().SetRegistrationDates(
+            c.Id, registration ? day : c.ZusRegisteredOn, r.Kind == TZusRegistrationKind::crkZwua ? day : c.ZusDeregisteredOn,
+            r.Kind == TZusRegistrationKind::crkRud ? day : c.RudSentOn, user);
+    };
     form->ReadPayments = [source, payroll, company](int year, int month, const TPayerOwnerZus& owner) {
         return TPayerPayments::ForMonth(*payroll, *source(), company, year, month, owner);
     };
@@ -56,7 +75,7 @@ QList<TWindowCommand> DeclarationsWindowCommands()
     return {{.Command = PelvoCommand::Declarations, .Window = [](const TModuleWindowContext& c) -> QWidget* {
                  auto* form = new TfrmPayerDeclarations(nullptr, c.Session->Payroll.get(), c.Session->Company,
                                                         c.ContractAccess, QDate());
-                 WireDeclarations(form, c.Session);
+                 WireDeclarations(form, c.Session, c.ContractAccess.UserName);
                  return form;
              }}};
 }

@@ -72,12 +72,11 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
     connect(FSendYear, &QComboBox::currentIndexChanged, this, [this] { LoadSends(); });
 
     KeduProgram = {QStringLiteral("Qir Software"), QStringLiteral("Pelvo i Płace"), QStringLiteral("1.0")};
-    SetControlEnabled(FKeduButton, FCanEdit);
+    for (QPushButton* b : {FKeduButton, FFiledButton, FRegistrationKeduButton, FPendingKeduButton})
+        SetControlEnabled(b, FCanEdit);
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - pliki i zgłoszenia wymagają prawa zmian deklaracji płatnika."));
-    LoadZus();
-    LoadPayments();
-    LoadSends();
+    ReloadAll();
 }
 
 bool TfrmPayerDeclarations::WriteXmlFile(const QString& path, const QString& xml)
@@ -289,13 +288,7 @@ bool TfrmPayerDeclarations::SaveKedu()
     return true;
 }
 
-// Registrations and PIT tabs: their periods ---------------------------------
-
-void TfrmPayerDeclarations::BuildRegistrationsTab(TAppLayoutGroup* tabs)
-{
-    TAppLayoutGroup* tab = AddGroup(tabs, QStringLiteral("Zgłoszenia do ZUS"), TAppLayoutDirection::ldVertical);
-    AddPanel(tab, TAppLayoutDirection::ldHorizontal);
-}
+// PIT tabs: their periods ---------------------------------
 
 void TfrmPayerDeclarations::BuildPitTabs(TAppLayoutGroup* tabs)
 {
@@ -308,6 +301,7 @@ void TfrmPayerDeclarations::BuildPitTabs(TAppLayoutGroup* tabs)
 void TfrmPayerDeclarations::ReloadAll()
 {
     LoadZus();
+    LoadRegistrations();
     LoadPayments();
     LoadSends();
 }

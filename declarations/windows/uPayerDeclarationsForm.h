@@ -11,6 +11,7 @@
 #include "declarations/uPayerPayments.h"
 #include "declarations/uPayerSends.h"
 #include "declarations/uZusOwner.h"
+#include "declarations/uZusRegistrations.h"
 #include "domain/uCivilContractAccess.h"
 #include "ui/uAppCodeForm.h"
 
@@ -35,6 +36,11 @@ using TPayerRequestUpoFunc = std::function<bool(const TPayerSend&)>;
 // Reads of the window's lists, wired by the host to the repositories.
 using TPayerZusMonthFunc = std::function<TPayerZusMonth(int year, int month)>;
 using TPayerKeduMonthFunc = std::function<QString(const TPayerZusMonth& month, const TPayerOwnerZus& owner)>;
+using TPayerRegistrationsFunc = std::function<TPayerRegistrations(const QDate& today)>;
+// Records the registration as filed on the day; raises the repositories' errors.
+using TPayerRegistrationFiledProc = std::function<void(const TPayerRegistration& registration, const QDate& filedOn)>;
+// The KEDU payer block of the company with the owner's PESEL of the payer settings.
+using TPayerKeduPayerFunc = std::function<TPayerKeduPayer()>;
 using TPayerPaymentsFunc = std::function<TPayerPaymentArray(int year, int month, const TPayerOwnerZus& owner)>;
 
 class TfrmPayerDeclarations : public TAppCodeForm {
@@ -82,7 +88,23 @@ public:
     QString ZusSummaryText() const;
     bool SaveKedu();
 
-    // Period combos of the registrations and PIT tabs.
+    // "Zgłoszenia do ZUS"
+    TPayerRegistrationsFunc ReadRegistrations;
+    TPayerRegistrationFiledProc RegistrationFiled;
+    TPayerKeduPayerFunc KeduPayer;
+    const TPayerRegistrations& Registrations() const { return FVisibleRegistrations; }
+    TAppGridView* RegistrationView() const { return FRegistrationView; }
+    TAppGridSearch* RegistrationSearch() const { return FRegistrationSearch; }
+    QPushButton* FiledButton() const { return FFiledButton; }
+    QPushButton* RegistrationKeduButton() const { return FRegistrationKeduButton; }
+    QPushButton* PendingKeduButton() const { return FPendingKeduButton; }
+    void LoadRegistrations();
+    void SetPendingOnly(bool value);
+    bool MarkFiled();
+    bool SaveRegistrationKedu();
+    bool SavePendingKedu();
+
+    // Period combos of the PIT tabs.
     QComboBox* TaxYearCombo() const { return FTaxYear; }
     QComboBox* Pit11YearCombo() const { return FPit11Year; }
 
@@ -121,6 +143,8 @@ private:
     bool IsPaymentCreated(const TPayerPayment& payment) const;
     bool CanSendDocuments() const;
     void UpdateSendControls();
+    bool SaveRegistrationsKedu(const TPayerRegistrations& list);
+    int FocusedRegistration() const;
     TPayerOwnerZus OwnerData(int year, int month, bool showErrors);
 
     TPayrollRepository* FRepository;
@@ -138,7 +162,14 @@ private:
     QLabel* FZusSummary = nullptr;
     QPushButton* FKeduButton = nullptr;
 
-    QComboBox* FRegistrationYear = nullptr;
+    TPayerRegistrations FRegistrations;
+    TPayerRegistrations FVisibleRegistrations;
+    QCheckBox* FPendingOnly = nullptr;
+    TAppGridView* FRegistrationView = nullptr;
+    TAppGridSearch* FRegistrationSearch = nullptr;
+    QPushButton* FFiledButton = nullptr;
+    QPushButton* FRegistrationKeduButton = nullptr;
+    QPushButton* FPendingKeduButton = nullptr;
     QComboBox* FTaxYear = nullptr;
     QComboBox* FPit11Year = nullptr;
 

@@ -8,9 +8,13 @@
 #include "core/uDbMigrator.h"
 #include "declarations/uZusMonth.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "tests/declarations/ZusFixture.h"
+#include "ui/uAppGridSearch.h"
 #include "ui/uAppGridView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -264,6 +268,110 @@ TEST_F(PayerDeclarationsForm, SendingsStatusRefreshAndUpo)
     form->RequestUpo = [](const TPayerSend&) -> bool { throw EPayerSendError(QStringLiteral("Bramka nie odpowiada.")); };
     EXPECT_FALSE(form->RequestSelectedUpo());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Bramka nie odpowiada."));
+    EXPECT_TRUE(form->StatusIsError());
+}
+
+TPayerRegistration Registration(TZusRegistrationKind kind, const TContractPerson& person, const QDate& event,
+                                TPayerZusSource source, const QDate& filed = QDate())
+{
+    TPayerRegistration r;
+    r.Kind = kind;
+    r.Source = source;
+    r.Person = person;
+    r.InsuranceCode = QStringLiteral("011000");
+    r.EventDate = event;
+    r.DueDate = event.addDays(7);
+    r.FiledOn = filed;
+    r.Insurance = TContractInsurance::ciObligatory;
+    r.OccupationCode = QStringLiteral("331403");
+    r.ContractNumber = QStringLiteral("UZ/%1").arg(person.Id);
+    r.Civil.Contract.Id = person.Id * 10;
+    return r;
+}
+
+TEST_F(PayerDeclarationsForm, RegistrationsStatesFilingAndFiles)
+{
+    const QDate today(2027, 1, 14);
+    const TContractPerson anna = ZusTest::Person(1, "Kowalska", "Anna", "92020256781");
+    const TContractPerson jan = ZusTest::Person(2, "Nowak", "Jan", "77030345676");
+    TPayerRegistrations all = {
+        Registration(TZusRegistrationKind::crkZua, anna, today.addDays(-7), TPayerZusSource::pzsPayroll),  // due today
+        Registration(TZusRegistrationKind::crkZza, jan, today.addDays(-8), TPayerZusSource::pzsBills),     // a day late
+        Registration(TZusRegistrationKind::crkRud, jan, today.addDays(-2), TPayerZusSource::pzsBills),
+        Registration(TZusRegistrationKind::crkZwua, anna, today.addDays(-30), TPayerZusSource::pzsPayroll, today.addDays(-25)),
+        Registration(TZusRegistrationKind::crkZua, ZusTest::Person(3, "Zieliński", "Piotr", "77030345676"), today.addDays(-1),
+                     TPayerZusSource::pzsBills)};
+    auto form = Make(today);
+    QList<TZusRegistrationKind> filed;
+    form->ReadRegistrations = [&](const QDate& asOf) {
+        EXPECT_EQ(asOf, today);
+        TPayerRegistrations list = all;
+        for (TPayerRegistration& r : list)
+            if (filed.contains(r.Kind))
+                r.FiledOn = asOf;
+        return list;
+    };
+    form->RegistrationFiled = [&](const TPayerRegistration& r, const QDate& day) {
+        EXPECT_EQ(day, today);
+        filed << r.Kind;
+    };
+    form->SetPendingOnly(false);
+    ASSERT_EQ(form->Registrations().size(), 5);
+    EXPECT_EQ(GetGridValue(form->RegistrationView(), 0, 9).toString(), QStringLiteral("do złożenia"));
+    EXPECT_EQ(GetGridValue(form->RegistrationView(), 1, 9).toString(), QStringLiteral("po terminie"));
+    EXPECT_EQ(GetGridValue(form->RegistrationView(), 3, 9).toString(), QStringLiteral("złożono"));
+
+    // Nothing focused: nothing happens and nothing is said.
+    form->SetStatus(QString());
+    EXPECT_FALSE(form->MarkFiled());
+    EXPECT_TRUE(form->StatusText().isEmpty());
+    // An already filed one changes nothing.
+    ASSERT_TRUE(LocateGridValue(form->RegistrationView(), 4, 0));
+    EXPECT_FALSE(form->MarkFiled());
+    EXPECT_TRUE(filed.isEmpty());
+
+    form->SetPendingOnly(true);
+    ASSERT_EQ(form->Registrations().size(), 4);
+    ASSERT_TRUE(LocateGridValue(form->RegistrationView(), 3, 0));
+    EXPECT_FALSE(form->SaveRegistrationKedu());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zgłoszenie umowy o dzieło (RUD) składa się w PUE ZUS - nie ma go w pliku KEDU."));
+    ASSERT_TRUE(LocateGridValue(form->RegistrationView(), 2, 0));
+    ASSERT_TRUE(form->MarkFiled());
+    EXPECT_EQ(filed, QList<TZusRegistrationKind>{TZusRegistrationKind::crkZza});
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano złożenie ZUS ZZA - Nowak Jan (14.01.2027)."));
+    EXPECT_EQ(form->Registrations().size(), 3);
+
+    // The pending file takes only what the search leaves visible.
+    QStringList names;
+    int documents = 0;
+    form->KeduPayer = [] { return NewKeduPayer(ZusTest::NaturalPersonCompany(), QStringLiteral("85050523457")); };
+    form->SaveXml = [&](const QString& name, const QString& xml) {
+        names << name;
+        documents = int(xml.count(QStringLiteral("<ZUSZUA")));
+        return true;
+    };
+    form->RegistrationSearch()->SetText(QStringLiteral("Kowalska"));
+    form->RegistrationSearch()->Apply();
+    ASSERT_TRUE(form->SavePendingKedu()) << form->StatusText().toStdString();
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(documents, 1);
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik %1 (dokumentów: 1).").arg(names[0])));
+
+    filed << TZusRegistrationKind::crkZua;
+    form->LoadRegistrations();
+    EXPECT_FALSE(form->SavePendingKedu());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Na liście nie ma niezłożonych zgłoszeń ZUA / ZZA / ZWUA."));
+}
+
+TEST_F(PayerDeclarationsForm, RegistrationLoadFailureLeavesAnEmptyList)
+{
+    auto form = Make();
+    form->ReadRegistrations = [](const QDate&) -> TPayerRegistrations {
+        throw ECivilContractError(QStringLiteral("Brak stawek umów cywilnoprawnych."));
+    };
+    form->LoadRegistrations();
+    EXPECT_TRUE(form->Registrations().isEmpty());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Brak stawek umów cywilnoprawnych."));
     EXPECT_TRUE(form->StatusIsError());
 }
 
