@@ -1,5 +1,6 @@
 #include "app/uDeclarationsWindows.h"
 
+#include "app/uDeclarationsPitReads.h"
 #include "app/uPelvoSession.h"
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
@@ -59,6 +60,8 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
             c.Id, registration ? day : c.ZusRegisteredOn, r.Kind == TZusRegistrationKind::crkZwua ? day : c.ZusDeregisteredOn,
             r.Kind == TZusRegistrationKind::crkRud ? day : c.RudSentOn, user);
     };
+    form->ReadTaxTable = PitTaxTableReader(payroll, company.Id);
+    form->PitPayerData = PitPayerReader(payroll, company);
     form->ReadPayments = [source, payroll, company](int year, int month, const TPayerOwnerZus& owner) {
         return TPayerPayments::ForMonth(*payroll, *source(), company, year, month, owner);
     };

@@ -72,7 +72,8 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
     connect(FSendYear, &QComboBox::currentIndexChanged, this, [this] { LoadSends(); });
 
     KeduProgram = {QStringLiteral("Qir Software"), QStringLiteral("Pelvo i Płace"), QStringLiteral("1.0")};
-    for (QPushButton* b : {FKeduButton, FFiledButton, FRegistrationKeduButton, FPendingKeduButton})
+    connect(FTaxYear, &QComboBox::currentIndexChanged, this, [this] { LoadTax(); });
+    for (QPushButton* b : {FKeduButton, FFiledButton, FRegistrationKeduButton, FPendingKeduButton, FPit4RButton, FPit8ARButton})
         SetControlEnabled(b, FCanEdit);
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - pliki i zgłoszenia wymagają prawa zmian deklaracji płatnika."));
@@ -288,20 +289,11 @@ bool TfrmPayerDeclarations::SaveKedu()
     return true;
 }
 
-// PIT tabs: their periods ---------------------------------
-
-void TfrmPayerDeclarations::BuildPitTabs(TAppLayoutGroup* tabs)
-{
-    TAppLayoutGroup* tax = AddGroup(tabs, QStringLiteral("PIT za rok"), TAppLayoutDirection::ldVertical);
-    FTaxYear = AddYearCombo(AddPanel(tax, TAppLayoutDirection::ldHorizontal), QStringLiteral("Rok:"), FToday.year());
-    TAppLayoutGroup* pit11 = AddGroup(tabs, QStringLiteral("PIT-11"), TAppLayoutDirection::ldVertical);
-    FPit11Year = AddYearCombo(AddPanel(pit11, TAppLayoutDirection::ldHorizontal), QStringLiteral("Rok:"), FToday.year() - 1);
-}
-
 void TfrmPayerDeclarations::ReloadAll()
 {
     LoadZus();
     LoadRegistrations();
+    LoadTax();
     LoadPayments();
     LoadSends();
 }

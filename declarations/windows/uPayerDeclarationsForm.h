@@ -10,6 +10,8 @@
 #include "declarations/uKeduWriter.h"
 #include "declarations/uPayerPayments.h"
 #include "declarations/uPayerSends.h"
+#include "declarations/uPitRecords.h"
+#include "declarations/uDeclarationXml.h"
 #include "declarations/uZusOwner.h"
 #include "declarations/uZusRegistrations.h"
 #include "domain/uCivilContractAccess.h"
@@ -41,6 +43,9 @@ using TPayerRegistrationsFunc = std::function<TPayerRegistrations(const QDate& t
 using TPayerRegistrationFiledProc = std::function<void(const TPayerRegistration& registration, const QDate& filedOn)>;
 // The KEDU payer block of the company with the owner's PESEL of the payer settings.
 using TPayerKeduPayerFunc = std::function<TPayerKeduPayer()>;
+using TPayerTaxTableFunc = std::function<TContractYearTax(int year)>;
+// The payer block of the PIT forms: the company with its tax office.
+using TPayerPitPayerFunc = std::function<TContractPayer()>;
 using TPayerPaymentsFunc = std::function<TPayerPaymentArray(int year, int month, const TPayerOwnerZus& owner)>;
 
 class TfrmPayerDeclarations : public TAppCodeForm {
@@ -104,8 +109,22 @@ public:
     bool SaveRegistrationKedu();
     bool SavePendingKedu();
 
-    // Period combos of the PIT tabs.
+    // "PIT za rok"
+    TPayerTaxTableFunc ReadTaxTable;
+    TPayerPitPayerFunc PitPayerData;
+    const TContractYearTax& Tax() const { return FTax; }
+    TAppGridView* TaxView() const { return FTaxView; }
+    QCheckBox* TaxCorrectionCheck() const { return FTaxCorrection; }
+    QPushButton* SendPit4RButton() const { return FSendPit4RButton; }
     QComboBox* TaxYearCombo() const { return FTaxYear; }
+    void LoadTax();
+    void SetTaxYear(int year);
+    QString TaxSummaryText() const;
+    bool SavePit4R();
+    bool SavePit8AR();
+    bool SendPit4R();
+    bool SendPit8AR();
+
     QComboBox* Pit11YearCombo() const { return FPit11Year; }
 
     // "Przelewy"
@@ -143,6 +162,11 @@ private:
     bool IsPaymentCreated(const TPayerPayment& payment) const;
     bool CanSendDocuments() const;
     void UpdateSendControls();
+    using TXmlBuilder = std::function<QString()>;
+    bool SaveDeclarationXml(const QString& fileName, const TXmlBuilder& builder);
+    bool SendDocumentXml(const QString& document, int year, qint32 personId, const QString& personName, bool correction,
+                         const TXmlBuilder& builder);
+    bool NoLumpSum();
     bool SaveRegistrationsKedu(const TPayerRegistrations& list);
     int FocusedRegistration() const;
     TPayerOwnerZus OwnerData(int year, int month, bool showErrors);
@@ -170,7 +194,15 @@ private:
     QPushButton* FFiledButton = nullptr;
     QPushButton* FRegistrationKeduButton = nullptr;
     QPushButton* FPendingKeduButton = nullptr;
+    TContractYearTax FTax;
     QComboBox* FTaxYear = nullptr;
+    TAppGridView* FTaxView = nullptr;
+    QLabel* FTaxSummary = nullptr;
+    QCheckBox* FTaxCorrection = nullptr;
+    QPushButton* FPit4RButton = nullptr;
+    QPushButton* FPit8ARButton = nullptr;
+    QPushButton* FSendPit4RButton = nullptr;
+    QPushButton* FSendPit8ARButton = nullptr;
     QComboBox* FPit11Year = nullptr;
 
     TPayerPaymentArray FPayments;

@@ -168,6 +168,10 @@ void TfrmPayerDeclarations::SetSendDocument(TPayerSendDocumentFunc value)
 void TfrmPayerDeclarations::UpdateSendControls()
 {
     SetControlEnabled(FUpoButton, TCivilContractAccessHelper::CanSendDeclarations(FAccess) && RequestUpo);
+    for (QPushButton* b : {FSendPit4RButton, FSendPit8ARButton}) {
+        SetControlVisible(b, bool(FSendDocument));
+        SetControlEnabled(b, CanSendDocuments());
+    }
 }
 
 void TfrmPayerDeclarations::LoadSends()

@@ -375,4 +375,78 @@ TEST_F(PayerDeclarationsForm, RegistrationLoadFailureLeavesAnEmptyList)
     EXPECT_TRUE(form->StatusIsError());
 }
 
+TEST_F(PayerDeclarationsForm, PitYearTableFilesAndSending)
+{
+    Company.Name = QStringLiteral("Firma sp. z o.o.");
+    auto form = Make();
+    form->PitPayerData = [this] { return NewContractPayer(Company, QStringLiteral("0202")); };
+    form->ReadTaxTable = [](int year) {
+        TContractYearTax tax;
+        tax.Year = year;
+        tax.EmploymentAdvances[11] = M("300");
+        tax.Advances[11] = M("50");
+        tax.EmploymentTaxpayers[11] = 2;
+        return tax;
+    };
+    form->SetTaxYear(2026);
+    EXPECT_EQ(GetGridValue(form->TaxView(), 11, 5).value<Currency>(), M("350"));
+    EXPECT_EQ(GetGridValue(form->TaxView(), 11, 7).toDate(), QDate(2027, 1, 20));
+    EXPECT_EQ(form->Pit11YearCombo()->currentText(), QStringLiteral("2026"));
+    EXPECT_TRUE(form->TaxSummaryText().startsWith(QStringLiteral("Zaliczki w roku: 350,00 zł (stosunek pracy 300,00 zł")));
+
+    QStringList saved;
+    form->SaveXml = [&](const QString& name, const QString& xml) {
+        saved << name;
+        EXPECT_TRUE(xml.contains(QStringLiteral("PIT-4R")));
+        return true;
+    };
+    ASSERT_TRUE(form->SavePit4R()) << form->StatusText().toStdString();
+    EXPECT_EQ(saved, QStringList{QStringLiteral("PIT-4R_2026.xml")});
+    EXPECT_FALSE(form->SavePit8AR());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("W 2026 r. nie pobrano podatku zryczałtowanego - PIT-8AR nie składa się."));
+
+    // Sending: hidden until the host gives the function; an accepted form
+    // goes again only as a correction, a rejected one does not block.
+    form->show();
+    form->Tabs()->setCurrentIndex(2);
+    EXPECT_FALSE(form->SendPit4RButton()->isVisible());
+    QList<bool> sentCorrections;
+    form->SetSendDocument([&](const QString& document, int year, qint32 person, const QString&, bool correction, const QString&) {
+        EXPECT_EQ(document, QStringLiteral("PIT-4R"));
+        EXPECT_EQ(year, 2026);
+        EXPECT_EQ(person, 0);
+        sentCorrections << correction;
+        return true;
+    });
+    EXPECT_TRUE(form->SendPit4RButton()->isVisible());
+    form->SendRepository = Sends.get();
+    TPayerSend rejected;
+    rejected.CompanyId = 1;
+    rejected.Document = QStringLiteral("PIT-4R");
+    rejected.Year = 2026;
+    rejected.Environment = QStringLiteral("TEST");
+    rejected.ReferenceId = QStringLiteral("r1");
+    rejected.Status = 401;
+    rejected.SentAt = QDateTime(QDate(2027, 1, 2), QTime(9, 0));
+    Sends->Add(rejected);
+    ASSERT_TRUE(form->SendPit4R()) << form->StatusText().toStdString();
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Wysłano PIT-4R za 2026 - stan w zakładce e-Deklaracje (pobierz UPO)."));
+    TPayerSend accepted = rejected;
+    accepted.ReferenceId = QStringLiteral("r2");
+    accepted.Status = 200;
+    accepted.CheckedAt = QDateTime(QDate(2027, 1, 3), QTime(12, 30));
+    Sends->Add(accepted);
+    EXPECT_FALSE(form->SendPit4R());
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("PIT-4R za 2026 już przyjęty (UPO z ")));
+    form->TaxCorrectionCheck()->setChecked(true);
+    EXPECT_TRUE(form->SendPit4R());
+    EXPECT_EQ(sentCorrections, (QList<bool>{false, true}));
+
+    Access.Declarations = TUserPermissions{upView, upAdd, upEdit};
+    auto noSend = Make();
+    noSend->SetSendDocument([](const QString&, int, qint32, const QString&, bool, const QString&) { return true; });
+    EXPECT_FALSE(noSend->SendPit4R());
+    EXPECT_EQ(noSend->StatusText(), QStringLiteral("Wysyłka wymaga prawa „Wysyłka” do deklaracji płatnika."));
+}
+
 }  // namespace
