@@ -62,6 +62,7 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
     };
     form->ReadTaxTable = PitTaxTableReader(payroll, company.Id);
     form->PitPayerData = PitPayerReader(payroll, company);
+    form->ReadPit11 = Pit11RowsReader(payroll, company.Id);
     form->ReadPayments = [source, payroll, company](int year, int month, const TPayerOwnerZus& owner) {
         return TPayerPayments::ForMonth(*payroll, *source(), company, year, month, owner);
     };

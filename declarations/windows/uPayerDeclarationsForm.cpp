@@ -73,7 +73,8 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
 
     KeduProgram = {QStringLiteral("Qir Software"), QStringLiteral("Pelvo i Płace"), QStringLiteral("1.0")};
     connect(FTaxYear, &QComboBox::currentIndexChanged, this, [this] { LoadTax(); });
-    for (QPushButton* b : {FKeduButton, FFiledButton, FRegistrationKeduButton, FPendingKeduButton, FPit4RButton, FPit8ARButton})
+    connect(FPit11Year, &QComboBox::currentIndexChanged, this, [this] { LoadPit11(); });
+    for (QPushButton* b : {FKeduButton, FFiledButton, FRegistrationKeduButton, FPendingKeduButton, FPit4RButton, FPit8ARButton, FPit11Button})
         SetControlEnabled(b, FCanEdit);
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - pliki i zgłoszenia wymagają prawa zmian deklaracji płatnika."));
@@ -294,6 +295,7 @@ void TfrmPayerDeclarations::ReloadAll()
     LoadZus();
     LoadRegistrations();
     LoadTax();
+    LoadPit11();
     LoadPayments();
     LoadSends();
 }

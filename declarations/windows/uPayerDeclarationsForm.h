@@ -9,6 +9,7 @@
 #include "core/uCompany.h"
 #include "declarations/uKeduWriter.h"
 #include "declarations/uPayerPayments.h"
+#include "declarations/uPayerPit11Row.h"
 #include "declarations/uPayerSends.h"
 #include "declarations/uPitRecords.h"
 #include "declarations/uDeclarationXml.h"
@@ -43,6 +44,7 @@ using TPayerRegistrationsFunc = std::function<TPayerRegistrations(const QDate& t
 using TPayerRegistrationFiledProc = std::function<void(const TPayerRegistration& registration, const QDate& filedOn)>;
 // The KEDU payer block of the company with the owner's PESEL of the payer settings.
 using TPayerKeduPayerFunc = std::function<TPayerKeduPayer()>;
+using TPayerPit11Func = std::function<TPayerPit11Rows(int year)>;
 using TPayerTaxTableFunc = std::function<TContractYearTax(int year)>;
 // The payer block of the PIT forms: the company with its tax office.
 using TPayerPitPayerFunc = std::function<TContractPayer()>;
@@ -125,6 +127,17 @@ public:
     bool SendPit4R();
     bool SendPit8AR();
 
+    // "PIT-11"
+    TPayerPit11Func ReadPit11;
+    const TPayerPit11Rows& Pit11() const { return FPit11; }
+    TAppGridView* Pit11View() const { return FPit11View; }
+    QCheckBox* Pit11CorrectionCheck() const { return FPit11Correction; }
+    QLabel* Pit11Summary() const { return FPit11Summary; }
+    void LoadPit11();
+    bool SavePit11();
+    bool PrintPit11();
+    bool SendPit11();
+
     QComboBox* Pit11YearCombo() const { return FPit11Year; }
 
     // "Przelewy"
@@ -167,6 +180,7 @@ private:
     bool SendDocumentXml(const QString& document, int year, qint32 personId, const QString& personName, bool correction,
                          const TXmlBuilder& builder);
     bool NoLumpSum();
+    int SelectedPit11Index();
     bool SaveRegistrationsKedu(const TPayerRegistrations& list);
     int FocusedRegistration() const;
     TPayerOwnerZus OwnerData(int year, int month, bool showErrors);
@@ -203,7 +217,15 @@ private:
     QPushButton* FPit8ARButton = nullptr;
     QPushButton* FSendPit4RButton = nullptr;
     QPushButton* FSendPit8ARButton = nullptr;
+    TPayerPit11Rows FPit11;
     QComboBox* FPit11Year = nullptr;
+    TAppGridView* FPit11View = nullptr;
+    TAppGridSearch* FPit11Search = nullptr;
+    QLabel* FPit11Summary = nullptr;
+    QCheckBox* FPit11Correction = nullptr;
+    QPushButton* FPit11Button = nullptr;
+    QPushButton* FPrintPit11Button = nullptr;
+    QPushButton* FSendPit11Button = nullptr;
 
     TPayerPaymentArray FPayments;
     QStringList FCreatedKeys;

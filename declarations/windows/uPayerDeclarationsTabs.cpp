@@ -168,7 +168,7 @@ void TfrmPayerDeclarations::SetSendDocument(TPayerSendDocumentFunc value)
 void TfrmPayerDeclarations::UpdateSendControls()
 {
     SetControlEnabled(FUpoButton, TCivilContractAccessHelper::CanSendDeclarations(FAccess) && RequestUpo);
-    for (QPushButton* b : {FSendPit4RButton, FSendPit8ARButton}) {
+    for (QPushButton* b : {FSendPit4RButton, FSendPit8ARButton, FSendPit11Button}) {
         SetControlVisible(b, bool(FSendDocument));
         SetControlEnabled(b, CanSendDocuments());
     }

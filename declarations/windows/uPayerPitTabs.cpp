@@ -6,6 +6,9 @@
 #include "base/uDateTexts.h"
 #include "base/uException.h"
 #include "declarations/uPitForms.h"
+#include "declarations/windows/uPit11Print.h"
+#include "domain/uCivilContractHelpers.h"
+#include "ui/uAppGridSearch.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
 
@@ -35,9 +38,109 @@ void TfrmPayerDeclarations::BuildPitTabs(TAppLayoutGroup* tabs)
     FTaxSummary = AddLabel(tab, QString(), true);
     FTaxSummary->setWordWrap(true);
 
-    // The PIT-11 tab: its year so far.
     TAppLayoutGroup* pit11 = AddGroup(tabs, QStringLiteral("PIT-11"), TAppLayoutDirection::ldVertical);
-    FPit11Year = AddYearCombo(AddPanel(pit11, TAppLayoutDirection::ldHorizontal), QStringLiteral("Rok:"), FToday.year() - 1);
+    TAppLayoutGroup* bar11 = AddPanel(pit11, TAppLayoutDirection::ldHorizontal);
+    FPit11Year = AddYearCombo(bar11, QStringLiteral("Rok:"), FToday.year() - 1);
+    FPit11Correction = AddCheck(bar11, QStringLiteral("Korekta"));
+    FPit11Button = AddButton(bar11, QStringLiteral("Zapisz PIT-11..."), TAppIcon::aiSave, [this] { SavePit11(); });
+    FPrintPit11Button = AddButton(bar11, QStringLiteral("Drukuj PIT-11..."), TAppIcon::aiPrint, [this] { PrintPit11(); });
+    FSendPit11Button = AddButton(bar11, QStringLiteral("Wyślij PIT-11..."), TAppIcon::aiMail, [this] { SendPit11(); });
+    AddGrid(pit11, FPit11View, 320);
+    FPit11Search = new TAppGridSearch(this, bar11, {FPit11View}, 200);
+    AddGridColumn(FPit11View, QStringLiteral("Id"), TAppValueType::Integer, 0, true);
+    AddGridColumn(FPit11View, QStringLiteral("Osoba"), TAppValueType::String, 180);
+    AddGridColumn(FPit11View, QStringLiteral("PESEL"), TAppValueType::String, 100);
+    for (const char16_t* caption : {u"Przychód - stosunek pracy", u"Przychód - zlecenia i dzieła", u"Koszty", u"Składki społeczne",
+                                    u"Zdrowotna", u"Zaliczki"})
+        SetCurrencyColumn(AddGridColumn(FPit11View, QString::fromUtf16(caption), TAppValueType::Currency, 120), QStringLiteral(",0.00"));
+    AddGridColumn(FPit11View, QStringLiteral("Uwagi"), TAppValueType::String, 260);
+    FPit11Summary = AddLabel(pit11, QString(), true);
+    FPit11Summary->setWordWrap(true);
+}
+
+void TfrmPayerDeclarations::LoadPit11()
+{
+    const int year = ComboYear(FPit11Year);
+    FPit11 = ReadPit11 ? ReadPit11(year) : TPayerPit11Rows();
+    int employed = 0;
+    FPit11View->BeginUpdate();
+    SetGridRowCount(FPit11View, int(FPit11.size()));
+    for (int i = 0; i < FPit11.size(); ++i) {
+        const TPayerPit11Row& r = FPit11[i];
+        if (r.HasPayroll)
+            ++employed;
+        QString notes = r.HasPayroll && r.HasCivil ? QStringLiteral("stosunek pracy i umowy (wiersz 1 i 5-8)")
+                        : r.HasPayroll          ? QStringLiteral("stosunek pracy (wiersz 1-3)")
+                                                : QString();
+        const QStringList warnings = ValidatePit11Taxpayer(r.Merged);
+        if (!warnings.isEmpty())
+            notes = (notes + u' ' + warnings.join(u' ')).trimmed();
+        SetGridValue(FPit11View, i, 0, r.Person.Id);
+        SetGridValue(FPit11View, i, 1, TContractPersonHelper::NameLastFirst(r.Person));
+        SetGridValue(FPit11View, i, 2, r.Person.Pesel);
+        SetGridValue(FPit11View, i, 3, r.EmploymentRevenue);
+        SetGridValue(FPit11View, i, 4, r.Revenue - r.EmploymentRevenue);
+        SetGridValue(FPit11View, i, 5, r.Costs);
+        SetGridValue(FPit11View, i, 6, r.Social);
+        SetGridValue(FPit11View, i, 7, r.Health);
+        SetGridValue(FPit11View, i, 8, r.Advance);
+        SetGridValue(FPit11View, i, 9, notes);
+    }
+    FPit11View->EndUpdate();
+    FPit11Summary->setText(QStringLiteral("Osób z przychodami w %1 r.: %2 (w tym ze stosunku pracy: %3). PIT-11 - urząd skarbowy do %4, "
+                                          "podatnik do %5.")
+                               .arg(year)
+                               .arg(FPit11.size())
+                               .arg(employed)
+                               .arg(FormatAppDate(PitDueDate(year)), FormatAppDate(Pit11TaxpayerDueDate(year))));
+}
+
+int TfrmPayerDeclarations::SelectedPit11Index()
+{
+    const int id = FocusedGridInteger(FPit11View, 0);
+    for (int i = int(FPit11.size()) - 1; id != 0 && i >= 0; --i)
+        if (FPit11[i].Person.Id == id)
+            return i;
+    SetStatus(QStringLiteral("Zaznacz osobę na liście."), true);
+    return -1;
+}
+
+bool TfrmPayerDeclarations::SavePit11()
+{
+    const int index = SelectedPit11Index();
+    if (index < 0)
+        return false;
+    const TContractPit11 pit = FPit11[index].Merged;
+    const bool correction = FPit11Correction->isChecked();
+    return SaveDeclarationXml(QStringLiteral("PIT-11_%1_%2.xml").arg(pit.Year).arg(FPit11[index].Person.Pesel),
+                              [this, pit, correction] {
+                                  return TCivilContractDeclarations::Pit11Xml(PitPayerData ? PitPayerData() : TContractPayer(),
+                                                                              pit, correction);
+                              });
+}
+
+bool TfrmPayerDeclarations::PrintPit11()
+{
+    const int index = SelectedPit11Index();
+    if (index < 0)
+        return false;
+    ShowDocument(TContractPit11Print::Document(PitPayerData ? PitPayerData() : TContractPayer(), FPit11[index].Merged,
+                                               FPit11Correction->isChecked()));
+    return true;
+}
+
+bool TfrmPayerDeclarations::SendPit11()
+{
+    const int index = SelectedPit11Index();
+    if (index < 0)
+        return false;
+    const TPayerPit11Row row = FPit11[index];
+    const bool correction = FPit11Correction->isChecked();
+    return SendDocumentXml(QStringLiteral("PIT-11"), row.Merged.Year, row.Person.Id,
+                           TContractPersonHelper::NameLastFirst(row.Person), correction, [this, row, correction] {
+                               return TCivilContractDeclarations::Pit11Xml(PitPayerData ? PitPayerData() : TContractPayer(),
+                                                                           row.Merged, correction);
+                           });
 }
 
 void TfrmPayerDeclarations::SetTaxYear(int year)
@@ -46,6 +149,7 @@ void TfrmPayerDeclarations::SetTaxYear(int year)
     SelectYear(FTaxYear, year);
     SelectYear(FPit11Year, year);
     LoadTax();
+    LoadPit11();
 }
 
 void TfrmPayerDeclarations::LoadTax()

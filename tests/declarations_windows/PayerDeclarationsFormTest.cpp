@@ -449,4 +449,86 @@ TEST_F(PayerDeclarationsForm, PitYearTableFilesAndSending)
     EXPECT_EQ(noSend->StatusText(), QStringLiteral("Wysyłka wymaga prawa „Wysyłka” do deklaracji płatnika."));
 }
 
+TEST_F(PayerDeclarationsForm, Pit11ListNotesFilesPrintAndSending)
+{
+    Company.Name = QStringLiteral("Firma sp. z o.o.");
+    TContractPerson anna;
+    anna.Id = 5;
+    anna.FirstName = QStringLiteral("Anna");
+    anna.LastName = QStringLiteral("Nowak");
+    anna.Pesel = QStringLiteral("92020256781");
+    anna.BirthDate = QDate(1992, 2, 2);
+    anna.TaxOfficeCode = QStringLiteral("0202");
+    anna.City = QStringLiteral("Kraków");
+    anna.PostalCode = QStringLiteral("30-001");
+    anna.Street = QStringLiteral("Długa");
+    anna.HouseNumber = QStringLiteral("1");
+    anna.CountryCode = QStringLiteral("PL");
+    anna.Voivodeship = QStringLiteral("MAŁOPOLSKIE");
+    anna.County = QStringLiteral("Kraków");
+    anna.Commune = QStringLiteral("Kraków");
+    TPayerPit11Row both;
+    both.Person = anna;
+    both.HasPayroll = both.HasCivil = true;
+    both.Merged.Year = 2026;
+    both.Merged.Person = anna;
+    both.Merged.Employment.Revenue = M("1000");
+    both.Merged.Mandate.Revenue = M("500");
+    both.EmploymentRevenue = M("1000");
+    both.Revenue = M("1500");
+    TPayerPit11Row contractOnly = both;
+    contractOnly.Person.Id = 6;
+    contractOnly.Person.Pesel.clear();
+    contractOnly.Merged.Person = contractOnly.Person;
+    contractOnly.HasPayroll = false;
+
+    Access.Declarations = TUserPermissions{upView, upPrint, upSend};  // no edit right
+    auto form = Make();
+    form->PitPayerData = [this] { return NewContractPayer(Company, QStringLiteral("0202")); };
+    form->ReadPit11 = [&](int year) {
+        EXPECT_EQ(year, 2026);
+        return TPayerPit11Rows{both, contractOnly};
+    };
+    form->LoadPit11();
+    ASSERT_EQ(GridRowCount(form->Pit11View()), 2);
+    EXPECT_TRUE(GetGridValue(form->Pit11View(), 0, 9).toString().startsWith(QStringLiteral("stosunek pracy i umowy (wiersz 1 i 5-8)")));
+    EXPECT_EQ(GetGridValue(form->Pit11View(), 1, 4).value<Currency>(), M("500"));
+    EXPECT_FALSE(GetGridValue(form->Pit11View(), 1, 9).toString().isEmpty());  // the missing PESEL is the whole note
+    EXPECT_FALSE(GetGridValue(form->Pit11View(), 1, 9).toString().startsWith(QStringLiteral("stosunek")));
+    EXPECT_TRUE(form->Pit11Summary()->text().startsWith(QStringLiteral("Osób z przychodami w 2026 r.: 2 (w tym ze stosunku pracy: 1).")));
+
+    EXPECT_FALSE(form->PrintPit11());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zaznacz osobę na liście."));
+    ASSERT_TRUE(LocateGridValue(form->Pit11View(), 5, 0));
+    int shown = 0;
+    form->ShowDocument = [&](const TPrintDocument&) { ++shown; };
+    EXPECT_TRUE(form->PrintPit11());
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(form->SavePit11());  // printing needs no edit right, saving does
+
+    QList<qint32> sentPersons;
+    form->SetSendDocument([&](const QString& document, int year, qint32 person, const QString& name, bool, const QString& xml) {
+        EXPECT_EQ(document, QStringLiteral("PIT-11"));
+        EXPECT_EQ(year, 2026);
+        EXPECT_EQ(name, QStringLiteral("Nowak Anna"));
+        EXPECT_TRUE(xml.contains(QStringLiteral("PIT-11")));
+        sentPersons << person;
+        return true;
+    });
+    form->SendRepository = Sends.get();
+    TPayerSend other;  // another person's accepted PIT-11 does not block
+    other.CompanyId = 1;
+    other.Document = QStringLiteral("pit-11");
+    other.Year = 2026;
+    other.PersonId = 6;
+    other.Environment = QStringLiteral("TEST");
+    other.ReferenceId = QStringLiteral("x");
+    other.Status = 200;
+    other.SentAt = QDateTime(QDate(2027, 1, 2), QTime(9, 0));
+    Sends->Add(other);
+    ASSERT_TRUE(LocateGridValue(form->Pit11View(), 5, 0));
+    ASSERT_TRUE(form->SendPit11()) << form->StatusText().toStdString();
+    EXPECT_EQ(sentPersons, QList<qint32>{5});
+}
+
 }  // namespace
