@@ -16,6 +16,7 @@
 #include "domain/indicators/uPayrollRates.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "messages/uAppMessageRepository.h"
+#include "transfers/uWhiteListRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "users/uModuleAccess.h"
 #include "users/uUser.h"
@@ -288,12 +289,13 @@ void RegisterDeclarationsModule(TModuleRegistry& registry)
     });
 }
 
-// Bank transfers: so far only the right on them.
+// Bank transfers: the right on them; the tables of the white-list checker
+// (which nothing constructs) are made all the same.
 void RegisterTransfersModule(TModuleRegistry& registry)
 {
     registry.Register({
         .Name = QStringLiteral("transfers"),
-        .SchemaSteps = {},
+        .SchemaSteps = {{QStringLiteral("BialaLista"), RegisterWhiteListSchemaSteps}},
         .ProgramFunctions = {AppFunction(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy (pliki dla banku)"))},
         .Services = {},
         .WindowCommands = {},

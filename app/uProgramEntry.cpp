@@ -4,6 +4,7 @@
 #include "app/uModuleRegistry.h"
 #include "app/uPelvoApplication.h"
 #include "app/uPelvoMainForm.h"
+#include "app/uPelvoMessages.h"
 #include "app/uPelvoSession.h"
 #include "app/uPitRegistration.h"
 #include "app/uProgramTermination.h"
@@ -20,6 +21,7 @@ TMainWindowFactory& MainWindowFactory()
 {
     static TMainWindowFactory factory = [](TPelvoSession& session, const TModuleRegistry& modules) {
         auto* window = new TfrmPelvoMain(&modules);
+        AttachPelvoMessages(window);
         window->Initialize(session);
         return window;
     };

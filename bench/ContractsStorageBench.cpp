@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include "BenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -27,20 +29,11 @@ constexpr int BillsPerPerson = 5;
 constexpr int DraftCount = 1000;
 const QDate DraftMonth(2025, 5, 1);
 
-struct ContractsBenchData {
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmDatabase> Db;
-    std::unique_ptr<TIndicatorRepository> IndicatorRepo;
-    std::unique_ptr<TIndicatorService> Indicators;
+struct ContractsBenchData : TBenchDatabase {
     std::unique_ptr<TCivilContractRepository> Repo;
     qint32 CompanyId = 0;
     QList<qint32> DraftPersons;
 };
-
-void Bind(TdmDatabase& db, QSqlQuery& q, const char* name, const QVariant& value)
-{
-    db.BindValue(q, QString::fromLatin1(name), value);
-}
 
 void Fill(ContractsBenchData& d)
 {
@@ -145,24 +138,7 @@ void Fill(ContractsBenchData& d)
 ContractsBenchData& Data()
 {
     static ContractsBenchData* data = [] {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "pelvo_bench";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
         auto* d = new ContractsBenchData;
-        d->Db = std::make_unique<TdmDatabase>();
-        d->Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + d->Dir.filePath(QStringLiteral("Pelvo.db")));
-        TDbMigrator m;
-        RegisterCompanySchemaSteps(m);
-        RegisterIndicatorSchemaSteps(m);
-        RegisterCivilContractSchemaSteps(m);
-        QString error;
-        m.Migrate(d->Db.get(), error);
-        d->IndicatorRepo = std::make_unique<TIndicatorRepository>(d->Db.get());
-        d->IndicatorRepo->SaveCatalogValues(IndicatorCatalogValues());
-        d->Indicators = std::make_unique<TIndicatorService>(d->IndicatorRepo.get());
         d->Repo = std::make_unique<TCivilContractRepository>(
             d->Db.get(), std::make_shared<TIndicatorContractRates>([d] { return d->Indicators.get(); }));
         Fill(*d);

@@ -19,6 +19,8 @@
 
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include "BenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -26,11 +28,7 @@ namespace {
 
 constexpr int PersonCount = 10000;
 
-struct TWindowsBenchData {
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmDatabase> Db;
-    std::unique_ptr<TIndicatorRepository> IndicatorRepo;
-    std::unique_ptr<TIndicatorService> Indicators;
+struct TWindowsBenchData : TBenchDatabase {
     std::unique_ptr<TCivilContractRepository> Repo;
     TCompany Company;
     TCivilContract Contract;
@@ -75,17 +73,6 @@ TWindowsBenchData& Data()
     static TWindowsBenchData* data = [] {
         InitializeAppUi();
         auto* d = new TWindowsBenchData;
-        d->Db = std::make_unique<TdmDatabase>();
-        d->Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + d->Dir.filePath(QStringLiteral("Pelvo.db")));
-        TDbMigrator m;
-        RegisterCompanySchemaSteps(m);
-        RegisterIndicatorSchemaSteps(m);
-        RegisterCivilContractSchemaSteps(m);
-        QString error;
-        m.Migrate(d->Db.get(), error);
-        d->IndicatorRepo = std::make_unique<TIndicatorRepository>(d->Db.get());
-        d->IndicatorRepo->SaveCatalogValues(IndicatorCatalogValues());
-        d->Indicators = std::make_unique<TIndicatorService>(d->IndicatorRepo.get());
         d->Repo = std::make_unique<TCivilContractRepository>(
             d->Db.get(), std::make_shared<TIndicatorContractRates>([d] { return d->Indicators.get(); }));
         d->Db->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'Alfa', "

@@ -21,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include "BenchDatabase.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -32,22 +34,26 @@ struct TCompanyData {
     QList<qint32> Persons;
 };
 
-struct PayrollBenchData {
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmDatabase> Db;
-    std::unique_ptr<TIndicatorRepository> IndicatorRepo;
-    std::unique_ptr<TIndicatorService> Indicators;
+// The catalogue's values, and the same from 2019 so that the history has
+// rates of its own days.
+TIndicatorValues ValuesFrom2019()
+{
+    TIndicatorValues values = IndicatorCatalogValues();
+    for (TIndicatorValue v : IndicatorCatalogValues()) {
+        v.ValidFrom = QDate(2019, 1, 1);
+        values << v;
+    }
+    return values;
+}
+
+struct PayrollBenchData : TBenchDatabase {
+    PayrollBenchData() : TBenchDatabase(RegisterPayrollModuleSchemaSteps, ValuesFrom2019()) {}
     std::unique_ptr<TPayrollRepository> Payroll;
     TCompanyData History;   // one person, five years
     TCompanyData Approval;  // 200 persons, three years
     TCompanyData Company;   // 1,000 persons, one year
     qint32 HistoryItem = 0;
 };
-
-void Bind(TdmDatabase& db, QSqlQuery& q, const char* name, const QVariant& value)
-{
-    db.BindValue(q, QString::fromLatin1(name), value);
-}
 
 qint32 LastId(TdmDatabase& db) { return qint32(ReadInt64(db.GetValue(QStringLiteral("SELECT last_insert_rowid()")))); }
 
@@ -124,33 +130,7 @@ TCompanyData FillCompany(TdmDatabase& db, const QString& name, const QString& ni
 PayrollBenchData& Data()
 {
     static PayrollBenchData* data = [] {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "pelvo_bench";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
         auto* d = new PayrollBenchData;
-        d->Db = std::make_unique<TdmDatabase>();
-        d->Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + d->Dir.filePath(QStringLiteral("Pelvo.db")));
-        TDbMigrator m;
-        RegisterCompanySchemaSteps(m);
-        RegisterIndicatorSchemaSteps(m);
-        RegisterCivilContractSchemaSteps(m);
-        RegisterPayrollModuleSchemaSteps(m);
-        QString error;
-        if (!m.Migrate(d->Db.get(), error))
-            qFatal("%s", qPrintable(error));
-        d->IndicatorRepo = std::make_unique<TIndicatorRepository>(d->Db.get());
-        // The catalogue's values, and the same from 2019 so that the history
-        // has rates of its own days.
-        TIndicatorValues values = IndicatorCatalogValues();
-        for (TIndicatorValue v : IndicatorCatalogValues()) {
-            v.ValidFrom = QDate(2019, 1, 1);
-            values << v;
-        }
-        d->IndicatorRepo->SaveCatalogValues(values);
-        d->Indicators = std::make_unique<TIndicatorService>(d->IndicatorRepo.get());
         d->Payroll = std::make_unique<TPayrollRepository>(
             d->Db.get(), std::make_shared<TIndicatorPayrollRates>([d] { return d->Indicators.get(); }), nullptr);
         int pesel = 0;

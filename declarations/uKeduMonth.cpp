@@ -7,7 +7,7 @@
 
 QString HolidayTitleCode(const QString& code)
 {
-    const QString d = DigitsOnly(code);
+    const QString d = KeduDigitsOnly(code);
     const QString head = d.left(4);
     QString holiday;
     if (head == u"0510")
@@ -59,7 +59,7 @@ QStringList CheckMonth(const TPayerKeduPayer& payer, const TPayerZusMonth& month
         const QString name = PersonLabel(r.Report.Person);
         if (!IsValidPesel(r.Report.Person.Pesel))
             list << QStringLiteral("%1: brak poprawnego PESEL-u.").arg(name);
-        if (DigitsOnly(r.Report.InsuranceCode).size() != 6)
+        if (KeduDigitsOnly(r.Report.InsuranceCode).size() != 6)
             list << QStringLiteral("%1: brak kodu tytułu ubezpieczenia - przelicz dokumenty.").arg(name);
         // The report's identity block cannot be written without both names.
         if (r.Report.Person.LastName.trimmed().isEmpty() || r.Report.Person.FirstName.trimmed().isEmpty())
@@ -73,7 +73,7 @@ QStringList CheckMonth(const TPayerKeduPayer& payer, const TPayerZusMonth& month
             list << QStringLiteral("Właściciel: brak poprawnego PESEL-u.");
         if (owner.LastName.trimmed().isEmpty() || owner.FirstName.trimmed().isEmpty())
             list << QStringLiteral("Właściciel: brak nazwiska albo imienia (dane właściciela w programie księgowym).");
-        const QString code = DigitsOnly(owner.InsuranceCode);
+        const QString code = KeduDigitsOnly(owner.InsuranceCode);
         if (code.size() != 6)
             list << QStringLiteral("Właściciel: brak kodu tytułu ubezpieczenia.");
         else if (owner.Holiday && HolidayTitleCode(code).isEmpty())
@@ -210,7 +210,7 @@ void WriteIdentity(TPayerKeduWriter& w, const QString& lastName, const QString& 
     w.Value(P(1), TPayerKeduWriter::Text(lastName, 31, true));
     w.Value(P(2), TPayerKeduWriter::Text(firstName, 22, true));
     w.Value(P(3), QStringLiteral("P"));
-    w.Value(P(4), DigitsOnly(pesel));
+    w.Value(P(4), KeduDigitsOnly(pesel));
     w.Close(QStringLiteral("A"));
 }
 

@@ -81,7 +81,7 @@ void ValidateAddress(QStringList& list, const TPersonAddress& a, const QString& 
 
 bool IsEmployeeTitle(const QString& code)
 {
-    const QString head = DigitsOnly(code).left(4);
+    const QString head = KeduDigitsOnly(code).left(4);
     return head == u"0110" || head == u"0111" || head == u"0120" || head == u"0125" || head == u"0126";
 }
 
@@ -94,7 +94,7 @@ bool NeedsTerminationBlock(const TPayerRegistration& r)
 void WriteInsuredIdentity(TPayerKeduWriter& w, const TContractPerson& p)
 {
     w.Open(QStringLiteral("III"));
-    w.Value(P(1), DigitsOnly(p.Pesel));
+    w.Value(P(1), KeduDigitsOnly(p.Pesel));
     w.Value(P(5), TPayerKeduWriter::Text(p.LastName, 31, true));
     w.Value(P(6), TPayerKeduWriter::Text(p.FirstName, 22, true));
     w.Date(P(7), BirthDateOrPesel(p));
@@ -115,13 +115,13 @@ void WriteInsuredPersonalData(TPayerKeduWriter& w, const TContractPerson& p)
 void WriteAddressBlock(TPayerKeduWriter& w, const QString& name, const TPersonAddress& a, const QString& phone)
 {
     w.Open(name);
-    w.Value(P(1), DigitsOnly(a.PostalCode));
+    w.Value(P(1), KeduDigitsOnly(a.PostalCode));
     w.Value(P(2), TPayerKeduWriter::Text(a.City, 26, true));
     w.Value(P(3), TPayerKeduWriter::Text(a.Commune, 26, true));
     w.Value(P(4), TPayerKeduWriter::Text(a.Street, 30, true));
     w.Value(P(5), TPayerKeduWriter::Text(a.HouseNumber, 7, true));
     w.Value(P(6), TPayerKeduWriter::Text(a.FlatNumber, 7, true));
-    const QString digits = DigitsOnly(phone);
+    const QString digits = KeduDigitsOnly(phone);
     if (digits.size() <= 12)
         w.Value(P(7), digits);
     w.Close(name);
@@ -258,7 +258,7 @@ QString RegistrationKeduFileName(const TPayerKeduPayer& payer, const TPayerRegis
     if (list.size() == 1) {
         const TPayerRegistration& r = list.first();
         return QStringLiteral("ZUS_%1_%2_%3_%4.xml")
-            .arg(id, RegistrationKindCode(r.Kind), IsoDate(r.EventDate), DigitsOnly(r.Person.Pesel));
+            .arg(id, RegistrationKindCode(r.Kind), IsoDate(r.EventDate), KeduDigitsOnly(r.Person.Pesel));
     }
     return QStringLiteral("ZUS_%1_ZGLOSZENIA_%2_%3.xml").arg(id, IsoDate(date)).arg(list.size());
 }
@@ -293,7 +293,7 @@ QStringList ValidateRegistration(const TPayerRegistration& registration, const Q
     else if (!fromPesel.isNull() && fromPesel != birth)
         list << QStringLiteral("%1: data urodzenia %2 nie zgadza się z numerem PESEL (%3).")
                     .arg(L, FormatAppDate(birth), FormatAppDate(fromPesel));
-    if (DigitsOnly(r.InsuranceCode).size() != 6)
+    if (KeduDigitsOnly(r.InsuranceCode).size() != 6)
         list << L + QStringLiteral(": brak kodu tytułu ubezpieczenia (6 cyfr).");
     if (r.EventDate.isNull())
         list << L + QStringLiteral(": brak daty ")

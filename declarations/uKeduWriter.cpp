@@ -96,7 +96,7 @@ QDate TZusPayerKindHelper::DueDate(TZusPayerKind kind, int year, int month)
     return QDate(next.year(), next.month(), DueDay(kind));
 }
 
-QString DigitsOnly(const QString& text)
+QString KeduDigitsOnly(const QString& text)
 {
     QString out;
     out.reserve(text.size());
@@ -118,12 +118,12 @@ QString KeduAmount(Currency value)
 TPayerKeduPayer NewKeduPayer(const TCompany& company, const QString& ownerPesel)
 {
     TPayerKeduPayer p;
-    p.Nip = DigitsOnly(company.Nip);
-    p.Regon = DigitsOnly(company.Regon);
+    p.Nip = KeduDigitsOnly(company.Nip);
+    p.Regon = KeduDigitsOnly(company.Regon);
     p.ShortName = company.ShortName.trimmed();
     p.NaturalPerson = !company.FirstName.trimmed().isEmpty() && !company.LastName.trimmed().isEmpty();
     if (p.NaturalPerson) {
-        p.Pesel = DigitsOnly(ownerPesel);
+        p.Pesel = KeduDigitsOnly(ownerPesel);
         p.LastName = company.LastName.trimmed();
         p.FirstName = company.FirstName.trimmed();
         p.BirthDate = company.BirthDate;
@@ -285,7 +285,7 @@ void TPayerKeduWriter::Identifier(const QString& name, int year, int month)
 
 void TPayerKeduWriter::InsuranceTitle(const QString& name, const QString& code)
 {
-    const QString d = DigitsOnly(code);
+    const QString d = KeduDigitsOnly(code);
     Open(name);
     Value(QStringLiteral("p1"), d.left(4).size() == 4 ? d.left(4) : QString());
     if (d.size() >= 5)

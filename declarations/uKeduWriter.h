@@ -67,7 +67,7 @@ struct TPayerKeduPayer {
 };
 
 // The characters "0" to "9" of a text, in order.
-QString DigitsOnly(const QString& text);
+QString KeduDigitsOnly(const QString& text);
 // "0.00" for 0 and below, else the amount rounded to grosze with a point and
 // no thousands separator, whatever the locale.
 QString KeduAmount(Currency value);

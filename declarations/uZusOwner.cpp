@@ -68,7 +68,7 @@ TPayerOwnerZus ReadRows(TdmDatabase* db, const TCompany& company, int year, int 
     TPayerOwnerZus owner;
     if (!OwnerTablesExist(db))
         return owner;
-    const QString nip = DigitsOnly(company.Nip);
+    const QString nip = KeduDigitsOnly(company.Nip);
     TDbRow row = db->Select(
         QStringLiteral("SELECT d.id, d.kod_tytulu, d.forma_opodatkowania, d.podstawa_spoleczne, d.podstawa_emerytalna, "
                        "d.emerytalna, d.rentowa, d.chorobowa, d.wypadkowa, d.fundusz_pracy, d.dochod_zdrowotna, "
@@ -80,13 +80,13 @@ TPayerOwnerZus ReadRows(TdmDatabase* db, const TCompany& company, int year, int 
     qint64 id = 0;
     bool taken = false;
     while (row.Next()) {
-        const QString ownerNip = DigitsOnly(row.Text(u"nip"));
+        const QString ownerNip = KeduDigitsOnly(row.Text(u"nip"));
         if (!ownerNip.isEmpty() && ownerNip != nip)
             continue;
         owner.FirstName = row.Text(u"imie");
         owner.LastName = row.Text(u"nazwisko");
-        owner.Pesel = DigitsOnly(row.Text(u"pesel"));
-        owner.InsuranceCode = DigitsOnly(row.Text(u"kod_tytulu"));
+        owner.Pesel = KeduDigitsOnly(row.Text(u"pesel"));
+        owner.InsuranceCode = KeduDigitsOnly(row.Text(u"kod_tytulu"));
         owner.TaxForm = row.Int(u"forma_opodatkowania");
         owner.SocialBase = row.Money(u"podstawa_spoleczne");
         owner.PensionBase = row.Money(u"podstawa_emerytalna");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -52,6 +53,64 @@ void WriteAll(QSaveFile& file, const QByteArray& bytes)
 
 }  // namespace
 
+// ---- Key chunks -------------------------------------------------------------
+
+void TWhiteListKeyChunks::Add(const TWhiteListHashKey& key)
+{
+    const qint64 at = FCount % ChunkKeys;
+    if (at == 0)
+        FChunks.push_back(std::make_unique_for_overwrite<TWhiteListHashKey[]>(ChunkKeys));
+    FChunks.back()[at] = key;
+    ++FCount;
+}
+
+void TWhiteListKeyChunks::SortChunks()
+{
+    for (size_t i = 0; i < FChunks.size(); ++i) {
+        TWhiteListHashKey* keys = FChunks[i].get();
+        const qint64 n = std::min<qint64>(ChunkKeys, FCount - qint64(i) * ChunkKeys);
+        std::sort(keys, keys + n);
+    }
+}
+
+template <typename F>
+void TWhiteListKeyChunks::ForEachDistinct(F&& visit) const
+{
+    struct TCursor {
+        const TWhiteListHashKey* At;
+        const TWhiteListHashKey* End;
+    };
+    std::vector<TCursor> heap;
+    for (size_t i = 0; i < FChunks.size(); ++i) {
+        const qint64 n = std::min<qint64>(ChunkKeys, FCount - qint64(i) * ChunkKeys);
+        heap.push_back({FChunks[i].get(), FChunks[i].get() + n});
+    }
+    const auto greater = [](const TCursor& a, const TCursor& b) { return *b.At < *a.At; };
+    std::make_heap(heap.begin(), heap.end(), greater);
+    bool any = false;
+    TWhiteListHashKey last;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), greater);
+        TCursor& c = heap.back();
+        if (!any || !(*c.At == last)) {
+            last = *c.At;
+            any = true;
+            visit(last);
+        }
+        if (++c.At == c.End)
+            heap.pop_back();
+        else
+            std::push_heap(heap.begin(), heap.end(), greater);
+    }
+}
+
+qint64 TWhiteListKeyChunks::CountDistinct() const
+{
+    qint64 n = 0;
+    ForEachDistinct([&n](const TWhiteListHashKey&) { ++n; });
+    return n;
+}
+
 // ---- Builder ----------------------------------------------------------------
 
 void TWhiteListStoreBuilder::SetHeader(const QDate& fileDate, int transformations)
@@ -69,11 +128,9 @@ void TWhiteListStoreBuilder::AddHash(TWhiteListSection section, const QString& h
     const auto key = IsValidWhiteListHash(hashText) ? TWhiteListHashKey::FromText(hashText) : std::nullopt;
     if (!key)
         throw EWhiteListError(QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"%1\".").arg(hashText.left(140)));
-    auto& keys = FKeys[section];
-    // Grow to 1024 entries at once, then double.
-    if (keys.size() == keys.capacity())
-        keys.reserve(keys.capacity() < 1024 ? 1024 : keys.capacity() * 2);
-    keys.push_back(*key);
+    if (FKeys[section].Count() >= std::numeric_limits<qint32>::max())
+        throw EWhiteListError(QStringLiteral("Plik płaski zawiera zbyt wiele skrótów."));
+    FKeys[section].Add(*key);
 }
 
 void TWhiteListStoreBuilder::AddMask(const QString& mask)
@@ -81,18 +138,24 @@ void TWhiteListStoreBuilder::AddMask(const QString& mask)
     if (!IsValidWhiteListMask(mask))
         throw EWhiteListError(
             QStringLiteral("Nieprawidłowa maska rachunku wirtualnego w pliku płaskim: \"%1\".").arg(mask.left(40)));
+    // Masks are held in memory until the file is written; a real list has
+    // tens of thousands of them.
+    if (FMasks.size() >= size_t(MaxMasks) && !FMasks.contains(mask))
+        throw EWhiteListError(
+            QStringLiteral("Plik płaski zawiera zbyt wiele masek rachunków wirtualnych (ponad %1).").arg(MaxMasks));
     FMasks.insert(mask);
 }
 
-qint32 TWhiteListStoreBuilder::GetCount(TWhiteListSection section) const { return qint32(FKeys[section].size()); }
+qint32 TWhiteListStoreBuilder::GetCount(TWhiteListSection section) const { return qint32(FKeys[section].Count()); }
 
 TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& fileName)
 {
     if (!FFileDate.isValid())
         throw EWhiteListError(QStringLiteral("Brak nagłówka pliku płaskiego (data generowania danych)."));
-    for (auto& keys : FKeys) {
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    qint32 counts[2];
+    for (int section : {wssActive, wssExempt}) {
+        FKeys[section].SortChunks();
+        counts[section] = qint32(FKeys[section].CountDistinct());
     }
 
     QByteArray header(TWhiteListStore::HeaderSize, '\0');
@@ -100,8 +163,8 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& fileName)
     PutLE<qint32>(header, 8, StoreVersion);
     PutLE<qint32>(header, 12, WhiteListDayKey(FFileDate).toInt());
     PutLE<qint32>(header, 16, FTransformations);
-    PutLE<qint32>(header, 20, GetCount(wssActive));
-    PutLE<qint32>(header, 24, GetCount(wssExempt));
+    PutLE<qint32>(header, 20, counts[wssActive]);
+    PutLE<qint32>(header, 24, counts[wssExempt]);
     PutLE<qint32>(header, 28, MaskCount());
     PutLE<qint32>(header, 32, qint32(TWhiteListStore::KeySize));
     PutLE<double>(header, 36, ToOleDate(QDateTime::currentDateTime()));
@@ -122,13 +185,21 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& fileName)
         throw EWhiteListError(QStringLiteral("Nie można zapisać pliku danych białej listy %1: %2")
                                   .arg(fileName, file.errorString()));
     WriteAll(file, header);
+    // Written in blocks of 64 Ki keys (1 MiB), never as one copy of a section.
+    constexpr qsizetype BlockKeys = 65536;
+    QByteArray block(BlockKeys * TWhiteListStore::KeySize, '\0');
     for (const auto& keys : FKeys) {
-        QByteArray body(qsizetype(keys.size()) * TWhiteListStore::KeySize, '\0');
-        for (qsizetype i = 0; i < qsizetype(keys.size()); ++i) {
-            PutLE<quint64>(body, i * 16, keys[size_t(i)].Hi);
-            PutLE<quint64>(body, i * 16 + 8, keys[size_t(i)].Lo);
-        }
-        WriteAll(file, body);
+        qsizetype n = 0;
+        keys.ForEachDistinct([&](const TWhiteListHashKey& key) {
+            PutLE<quint64>(block, n * 16, key.Hi);
+            PutLE<quint64>(block, n * 16 + 8, key.Lo);
+            if (++n == BlockKeys) {
+                WriteAll(file, block);
+                n = 0;
+            }
+        });
+        if (n > 0)
+            WriteAll(file, block.left(n * TWhiteListStore::KeySize));
     }
     QByteArray masks;
     masks.reserve(qsizetype(FMasks.size()) * TWhiteListStore::MaskSize);
@@ -142,8 +213,8 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& fileName)
     TWhiteListFileInfo info;
     info.FileDate = FFileDate;
     info.Transformations = FTransformations;
-    info.ActiveCount = GetCount(wssActive);
-    info.ExemptCount = GetCount(wssExempt);
+    info.ActiveCount = counts[wssActive];
+    info.ExemptCount = counts[wssExempt];
     info.MaskCount = MaskCount();
     info.SourceHash = FSourceHash.toLower();
     return info;

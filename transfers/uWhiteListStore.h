@@ -9,11 +9,35 @@
 #include <QFile>
 #include <QHash>
 
+#include <memory>
 #include <set>
 #include <vector>
 
+// The keys of one section while a list is read: fixed-size chunks that are
+// never moved, so memory stays at 16 bytes a key plus at most one chunk
+// (a doubling array would briefly hold the old and the new copy). Each chunk
+// is sorted in place; a merge hands the keys out in order without duplicates.
+class TWhiteListKeyChunks {
+public:
+    static constexpr qint64 ChunkKeys = 1 << 18;  // 4 MiB
+
+    void Add(const TWhiteListHashKey& key);
+    qint64 Count() const { return FCount; }
+    void SortChunks();
+    // Calls `visit` for each distinct key in ascending order (after SortChunks).
+    template <typename F>
+    void ForEachDistinct(F&& visit) const;
+    qint64 CountDistinct() const;
+
+private:
+    std::vector<std::unique_ptr<TWhiteListHashKey[]>> FChunks;
+    qint64 FCount = 0;
+};
+
 class TWhiteListStoreBuilder {
 public:
+    static constexpr qint32 MaxMasks = 1000000;
+
     TWhiteListStoreBuilder() = default;
 
     // Raises EWhiteListError for a null day or fewer than one hash pass.
@@ -26,6 +50,8 @@ public:
     // Keys added so far (duplicates count until the file is saved).
     qint32 GetCount(TWhiteListSection section) const;
     qint32 MaskCount() const { return qint32(FMasks.size()); }
+    const QDate& FileDate() const { return FFileDate; }
+    qint32 Transformations() const { return FTransformations; }
 
     const QString& SourceHash() const { return FSourceHash; }
     void SetSourceHash(const QString& hash) { FSourceHash = hash; }
@@ -38,7 +64,7 @@ private:
     QDate FFileDate;
     qint32 FTransformations = 0;
     QString FSourceHash;
-    std::vector<TWhiteListHashKey> FKeys[2];
+    TWhiteListKeyChunks FKeys[2];
     std::set<QString> FMasks;
 };
 

@@ -201,6 +201,15 @@ void TAppRibbonButton::paintEvent(QPaintEvent*)
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(FCaption, Qt::ElideRight, textRect.width()));
 }
 
+void TAppRibbonButton::SetCaption(const QString& caption)
+{
+    if (caption == FCaption)
+        return;
+    FCaption = caption;
+    updateGeometry();
+    update();
+}
+
 // ------------------------------------------------------------------- groups
 
 TAppRibbonGroup::TAppRibbonGroup(TAppRibbonTab* tab, const QString& caption)

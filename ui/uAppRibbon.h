@@ -49,6 +49,8 @@ class TAppRibbonButton : public QToolButton {
 public:
     TAppRibbonButton(QWidget* parent, const QString& caption, const QString& hint, TAppIcon icon, bool hasIcon);
     QString Caption() const { return FCaption; }
+    // A caption that changes while the program runs (a counter in it).
+    void SetCaption(const QString& caption);
     bool HasIcon() const { return FHasIcon; }
     TAppIcon Icon() const { return FIcon; }
     void SetIcon(TAppIcon icon);

@@ -102,7 +102,7 @@ TEST_F(RegistryDatabaseTest, ProgramSchemaModulesRunInTheFixedModuleOrder)
                 !expected.contains(module))
                 expected << module;
     for (const char* module : {"Log", "Uzytkownicy", "Firmy", "UzytkownicySesje", "ParametryProgramu", "Wskazniki",
-                               "Umowy", "Place", "Platnik", "Wiadomosci", "Schematy"})
+                               "Umowy", "Place", "Platnik", "BialaLista", "Wiadomosci", "Schematy"})
         EXPECT_TRUE(expected.contains(QString::fromLatin1(module))) << module;
     QStringList upperCased;
     for (const QString& module : expected)
@@ -126,7 +126,6 @@ TEST_F(RegistryDatabaseTest, LaterModulesRunInTheTableOrderAndPayrollStepsInterl
     registry.Register(StandInModule(QStringLiteral("contracts"), {StandInSteps(QStringLiteral("Umowy"), Range(1, 7))}));
     RegisterModules(registry);
     registry.Register(StandInModule(QStringLiteral("declarations"), {StandInSteps(QStringLiteral("Platnik"), {1})}));
-    registry.Register(StandInModule(QStringLiteral("whitelist"), {StandInSteps(QStringLiteral("BialaLista"), {1, 2})}));
     registry.Register(StandInModule(QStringLiteral("bank files"), {StandInSteps(QStringLiteral("Przelewy"), {1})}));
     TDbMigrator migrator;
     registry.RegisterSchemaSteps(migrator);

@@ -18,6 +18,7 @@
 #include "core/uSqlDialect.h"
 #include "core/windows/uCompanyForm.h"
 #include "core/windows/uCompanySelectForm.h"
+#include "platform/uSettingsStore.h"
 #include "ui/uAppCommand.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppFormHeader.h"
@@ -142,7 +143,9 @@ TEST_F(WholeFlowTest, FromAnEmptyFolderToTheMainWindowAndAnotherUser)
     EXPECT_FALSE(Session.User.MustChangePassword);
     EXPECT_EQ(Session.Company.ShortName, QStringLiteral("Alfa"));
 
-    // The main window, as the entry makes it.
+    // The main window, as the entry makes it. Its messages notifier asks a
+    // closed port on this machine, never the maker's service.
+    Platform::UserSettings()->setValue(QStringLiteral("Wiadomosci/AdresSerwera"), QStringLiteral("https://127.0.0.1:9/"));
     std::unique_ptr<QWidget> window(MainWindowFactory()(Session, Modules));
     auto* main = qobject_cast<TfrmPelvoMain*>(window.get());
     ASSERT_TRUE(main);

@@ -1,0 +1,2 @@
+# The white-list checker: the registration of its schema module.
+list(APPEND APP_DEPS pelvo_transfers)
