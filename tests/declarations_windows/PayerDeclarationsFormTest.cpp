@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QFile>
 #include <QLabel>
@@ -529,6 +530,31 @@ TEST_F(PayerDeclarationsForm, Pit11ListNotesFilesPrintAndSending)
     ASSERT_TRUE(LocateGridValue(form->Pit11View(), 5, 0));
     ASSERT_TRUE(form->SendPit11()) << form->StatusText().toStdString();
     EXPECT_EQ(sentPersons, QList<qint32>{5});
+}
+
+// Pictures of every tab for a look by eye: only when a folder is named.
+TEST_F(PayerDeclarationsForm, ScreenshotsOnRequest)
+{
+    const QString folder = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PELVO_SCREENSHOT_DIR not set";
+    auto form = Make();
+    form->ReadPayments = [&](int, int, const TPayerOwnerZus&) {
+        TPayerPayment tax = Payment("Pelvo/PIT-4R/2026-12", "350");
+        tax.Kind = TPayerPaymentKind::ppkPit4R;
+        tax.RecipientName = QStringLiteral("URZĄD SKARBOWY");
+        tax.TaxNip = QStringLiteral("5250001233");
+        tax.Title = QStringLiteral("Zaliczki PIT 12/2026");
+        return TPayerPaymentArray{Payment("Pelvo/LP/1", "3200"), tax,
+                                  Payment("Pelvo/LP/3", "300", QStringLiteral("Brak numeru rachunku osoby (dane osoby) - wypłata przelewem niemożliwa."))};
+    };
+    form->LoadPayments();
+    form->show();
+    for (int i = 0; i < form->Tabs()->count(); ++i) {
+        form->Tabs()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(QStringLiteral("%1/payer-tab-%2.png").arg(folder).arg(i)));
+    }
 }
 
 }  // namespace
