@@ -1,5 +1,6 @@
 #include "app/uDeclarationsPitReads.h"
 
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uPitYear.h"
 
 std::function<TContractYearTax(int year)> PitTaxTableReader(TPayrollRepository* repository, qint32 companyId)

@@ -1,7 +1,5 @@
 #pragma once
-// The PIT reads of the payer's window over the payroll repository. Kept
-// apart from the window's wiring: the PIT and ZUS declaration headers each
-// declare a TPayerDeclarations of their own and cannot meet in one file.
+// The PIT reads of the payer's window over the payroll repository.
 
 #include "core/uCompany.h"
 #include "declarations/uDeclarationXml.h"

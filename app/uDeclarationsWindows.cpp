@@ -5,6 +5,7 @@
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
 #include "declarations/uKeduMonth.h"
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uPayerPayments.h"
 #include "declarations/uZusMonth.h"
 #include "declarations/uZusOwner.h"

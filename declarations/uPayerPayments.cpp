@@ -1,15 +1,12 @@
 #include "declarations/uPayerPayments.h"
 
 #include "contracts/uCivilContractRepository.h"
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uTaxMicroAccount.h"
 #include "domain/uMoney.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <QHash>
-
-// In a file of its own: the PIT and ZUS headers each declare a
-// TPayerDeclarations of their own and cannot meet in one file.
-TContractYearTax PayerPaymentsTaxTable(TPayrollRepository& repository, qint32 companyId, int year);
 
 namespace {
 
@@ -226,7 +223,7 @@ TPayerPaymentArray TPayerPayments::ForMonth(TPayrollRepository& repository, IZus
     d.Bills = contracts.GetBills(company.Id, TContractBillFilterHelper::Make(year, month));
     d.PayerSettings = contracts.GetPayerSettings(company.Id);
     d.Zus = TPayerDeclarations::ZusMonth(zus, company.Id, year, month);
-    d.Tax = PayerPaymentsTaxTable(repository, company.Id, year);
+    d.Tax = TPayerDeclarations::PitMonthTable(repository, company.Id, year);
     if (reads.PpkMonth)
         d.Ppk = reads.PpkMonth(company.Id, year, month);
     if (reads.Deductions)
