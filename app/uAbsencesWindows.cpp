@@ -42,10 +42,9 @@ TEmploymentContractEditorFunc PayrollOpeningEditor(const std::shared_ptr<TPayrol
     };
 }
 
-QList<TWindowCommand> AbsencesWindowCommands()
+TWindowCommand AbsencesWindowCommand()
 {
-    return {
-        {.Command = PelvoCommand::Absences,
+    return {.Command = PelvoCommand::Absences,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
              const std::shared_ptr<TPayrollRepository> repository = c.Session->Payroll;
              auto* form = new TfrmAbsences(nullptr, repository.get(), c.Session->Company, c.PayrollAccess, QDate());
@@ -53,6 +52,5 @@ QList<TWindowCommand> AbsencesWindowCommands()
              form->Z3Builder = AbsenceZ3Builder(repository);
              form->UpdateControls();
              return form;
-         }},
-    };
+         }};
 }

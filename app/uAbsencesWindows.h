@@ -10,7 +10,7 @@
 
 #include <memory>
 
-QList<TWindowCommand> AbsencesWindowCommands();
+TWindowCommand AbsencesWindowCommand();
 
 // The Z-3 certificate of a stored absence with its printout, built over the
 // repository's staff data.
