@@ -41,6 +41,8 @@ TEST_F(TAbsencesWholePathTest, SicknessAndAnAdjustmentThroughTheWindowReachTheFi
         d->CertificateEdit()->setText(QStringLiteral("ab1234567"));
         EXPECT_EQ(d->PreviewSegments().size(), 2);
         SnapPayroll(d, QStringLiteral("absence-dialog-sickness"));
+        d->Tabs()->Tabs()->setCurrentIndex(TfrmAbsence::TabPreview);
+        SnapPayroll(d, QStringLiteral("absence-dialog-preview"));
         QPushButton* save = FooterButton(d, QStringLiteral("Zapisz"));
         ASSERT_NE(save, nullptr);
         save->click();
@@ -76,5 +78,9 @@ TEST_F(TAbsencesWholePathTest, SicknessAndAnAdjustmentThroughTheWindowReachTheFi
     TPayrollItem item;
     ASSERT_TRUE(Payroll->FindItem(Payroll->GetItems(march.Id).first().Id, item));
     EXPECT_EQ(item.SickPayDays, 7);
-    SnapPayroll(&window, QStringLiteral("absences-window-whole-path"));
+    SnapPayroll(&window, QStringLiteral("absences-window-absences"));
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
+    SnapPayroll(&window, QStringLiteral("absences-window-leave"));
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabAdjustments);
+    SnapPayroll(&window, QStringLiteral("absences-window-adjustments"));
 }
