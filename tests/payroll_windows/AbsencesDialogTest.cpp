@@ -364,3 +364,44 @@ TEST_F(TAbsenceDialogTest, SaveRefusalsAndReadOnly)
     EXPECT_TRUE(empty.StatusIsError());
     EXPECT_FALSE(empty.StatusText().isEmpty());
 }
+
+TEST_F(TAbsenceDialogTest, ZusDaysShowTheEmployersFiguresOnlyWhileThePayerPaysBenefits)
+{
+    TEmploymentContract c = MakeContract(QStringLiteral("UP/1/2020"), QDate(2020, 1, 1), 6000, Employee);
+    Payroll->SaveContract(c, QStringLiteral("kadry"));
+    // 58 days: 33 of employer sick pay, then the benefit.
+    const TAbsence sick = NewAbsence(CompanyId, Employee, akSickness, QDate(2025, 1, 2), QDate(2025, 2, 28));
+    const auto zusRow = [](const TfrmAbsence& form) {
+        for (int r = 0; r < form.PreviewSegments().size(); ++r)
+            if (form.PreviewSegments()[r].Pay == apZus)
+                return r;
+        return -1;
+    };
+    {
+        TfrmAbsence form(nullptr, Payroll.get(), Company, sick, Access);
+        EXPECT_FALSE(form.PayerPays());
+        const int r = zusRow(form);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(form.PreviewView()->DisplayText(r, 5), QStringLiteral("80"));
+        EXPECT_EQ(form.PreviewView()->DisplayText(r, 6), QString());
+        EXPECT_EQ(form.PreviewView()->DisplayText(r, 7), QString());
+        EXPECT_EQ(form.PreviewView()->DisplayText(r, 8), QString());
+        EXPECT_TRUE(form.SummaryLabel()->text().contains(QStringLiteral("Zasiłek wypłaca ZUS: 25 dni - przekaż do ZUS "
+                                                                        "zaświadczenie płatnika (Z-3) albo wniosek.")));
+    }
+    // More than 20 insured on 30 November 2024: the payer pays the benefit.
+    for (int n = 0; n < 21; ++n) {
+        TEmploymentContract o = MakeContract(QStringLiteral("UP/%1/2024").arg(n + 2), QDate(2024, 1, 1), 5000,
+                                             AddEmployee(QStringLiteral("P%1").arg(n)));
+        Payroll->SaveContract(o, QStringLiteral("kadry"));
+    }
+    TfrmAbsence form(nullptr, Payroll.get(), Company, sick, Access);
+    EXPECT_TRUE(form.PayerPays());
+    const int r = zusRow(form);
+    ASSERT_GE(r, 0);
+    EXPECT_FALSE(form.PreviewView()->DisplayText(r, 6).isEmpty());
+    EXPECT_FALSE(form.PreviewView()->DisplayText(r, 7).isEmpty());
+    EXPECT_FALSE(form.PreviewView()->DisplayText(r, 8).isEmpty());
+    EXPECT_TRUE(form.SummaryLabel()->text().contains(
+        QStringLiteral("Zasiłek wypłaca płatnik zasiłków (ponad 20 ubezpieczonych) na liście płac: 25 dni, ")));
+}
