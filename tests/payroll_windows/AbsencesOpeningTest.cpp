@@ -123,6 +123,12 @@ TEST_F(TOpeningWindowTest, SaveDeleteAndReadOnly)
     EXPECT_EQ(form->Opening().Id, 0);
     EXPECT_FALSE(Payroll->FindOpening(Employee, 2025, stored));
     SnapPayroll(form.get(), QStringLiteral("opening-window"));
+    if (auto* tabs = form->findChild<QTabWidget*>()) {
+        tabs->setCurrentIndex(TfrmPayrollOpening::TabTax);
+        SnapPayroll(form.get(), QStringLiteral("opening-window-tax"));
+        tabs->setCurrentIndex(TfrmPayrollOpening::TabSickness);
+        SnapPayroll(form.get(), QStringLiteral("opening-window-sickness"));
+    }
 }
 
 TEST_F(TOpeningWindowTest, LeaveAdjustmentDialog)
