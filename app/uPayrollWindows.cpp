@@ -1,5 +1,6 @@
 #include "app/uPayrollWindows.h"
 
+#include "app/uAbsencesWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPpkWindows.h"
 #include "contracts/windows/uContractPersonsForm.h"
@@ -37,6 +38,7 @@ QList<TWindowCommand> PayrollWindowCommands()
                  TPayrollDocumentSource source(*repository);
                  TfrmEmploymentDocuments::Execute(&source, company, contract, payroll);
              };
+             form->OpeningEditor = PayrollOpeningEditor(repository, company, payroll);
              return form;
          }},
         {.Command = PelvoCommand::Payrolls,
@@ -48,5 +50,6 @@ QList<TWindowCommand> PayrollWindowCommands()
              return form;
          }},
         PpkWindowCommand(),
+        AbsencesWindowCommand(),
     };
 }
