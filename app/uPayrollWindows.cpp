@@ -1,6 +1,7 @@
 #include "app/uPayrollWindows.h"
 
 #include "app/uPelvoSession.h"
+#include "app/uWorkTimeWindows.h"
 #include "contracts/windows/uContractPersonsForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollPrint.h"
@@ -8,7 +9,7 @@
 
 QList<TWindowCommand> PayrollWindowCommands()
 {
-    return {
+    QList<TWindowCommand> commands = {
         {.Command = PelvoCommand::Employment,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
              auto* form = new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company,
@@ -35,8 +36,12 @@ QList<TWindowCommand> PayrollWindowCommands()
              auto* form = new TfrmPayrolls(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess);
              form->SetPrintProc(TPayrollPrint::PayrollPrintProc(c.Session->Payroll.get()));
              form->PayslipProc = TPayrollPrint::PayslipPrintProc(c.Session->Payroll.get());
-             // HasSchedule stays empty (no schedules) until working-time storage answers it.
+             form->HasSchedule = [repository = c.Session->Payroll](qint32 personId, int year, int month) {
+                 return repository && repository->HasSchedule(personId, year, month);
+             };
              return form;
          }},
     };
+    commands += WorkTimeWindowCommands();
+    return commands;
 }
