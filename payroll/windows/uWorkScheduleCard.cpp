@@ -63,9 +63,11 @@ void TfrmWorkSchedules::BuildCardTab(TAppLayoutGroup* tabs)
             EditRecord(date);
     });
     FPrintCardButton = AddButton(commands, QStringLiteral("Drukuj kartę"), TAppIcon::aiPrint, [this] { PrintCard(); });
-    FCardSummary = AddSummaryLabel(commands);
+    FCardSummary = AddLabel(card, QString(), true);
     AddGrid(card, FCardView, 300);
     SetGridColumns(FCardView, CardColumns());
+    FCardView->SetShowGroupPanel(false);
+    FCardView->GroupingAllowed = false;
     FCardView->EmptyText = QStringLiteral("Brak karty ewidencji - wybierz pracownika z umową o pracę i miesiąc.");
     AttachListGestures(FCardView, [this] { UpdateActions(); }, [this] {
         const QDate date = FocusedDate(FCardView, true);
@@ -109,6 +111,7 @@ void TfrmWorkSchedules::ShowCard()
                            DurationText(FCard.WeeklyOvertimeMinutes)) +
                   DurationText(FCard.AbsenceMinutes) +
                   QStringLiteral(". Nadgodziny i godziny nocne przechodzą na listę płac roboczą miesiąca.");
+    summary.replace(QStringLiteral("godz.."), QStringLiteral("godz."));
     FCardSummary->setText(summary);
     FCardSummary->setToolTip(summary);
     UpdateActions();
@@ -204,6 +207,14 @@ bool TfrmWorkSchedules::CanCloseSchedule()
         return true;
     return Confirm(QStringLiteral("Harmonogram ma niezapisane zmiany, które zamknięcie okna odrzuci. Zamknąć okno bez "
                                   "zapisu?"));
+}
+
+void TfrmWorkSchedules::showEvent(QShowEvent* e)
+{
+    TAppCodeForm::showEvent(e);
+    // Days are read in date order; grouping them would only hide rows.
+    for (TAppGridView* view : {FView, FProblemView, FCardView})
+        KeepUngrouped(view);
 }
 
 void TfrmWorkSchedules::closeEvent(QCloseEvent* e)

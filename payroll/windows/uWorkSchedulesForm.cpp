@@ -141,7 +141,8 @@ void TfrmWorkSchedules::BuildLayout()
     FPrintScheduleButton =
         AddButton(top, QStringLiteral("Drukuj harmonogram"), TAppIcon::aiPrint, [this] { PrintSchedule(); });
     FGridSearch = new TAppGridSearch(this, top, {}, 120);
-    FSettingsLabel = AddSummaryLabel(top);
+    // The summary lines are whole sentences: each gets a row of its own and wraps.
+    FSettingsLabel = AddLabel(FBody, QString(), true);
 
     FTabs = AddGroup(FBody, QString(), TAppLayoutDirection::ldTabbed);
     TAppLayoutGroup* schedule = AddGroup(FTabs, QStringLiteral("Harmonogram"), TAppLayoutDirection::ldVertical);
@@ -160,9 +161,11 @@ void TfrmWorkSchedules::BuildLayout()
             EditDay(date);
     });
     FSaveButton = AddButton(commands, QStringLiteral("Zapisz harmonogram"), TAppIcon::aiSave, [this] { SaveSchedule(); });
-    FSummary = AddSummaryLabel(commands);
+    FSummary = AddLabel(schedule, QString(), true);
     AddGrid(schedule, FView, 260);
     SetGridColumns(FView, ScheduleColumns());
+    FView->SetShowGroupPanel(false);
+    FView->GroupingAllowed = false;
     FView->EmptyText = QStringLiteral("Wybierz pracownika z umową o pracę i miesiąc.");
     AttachListGestures(FView, [this] { UpdateActions(); }, [this] {
         const QDate date = FocusedDate(FView, false);
@@ -172,6 +175,8 @@ void TfrmWorkSchedules::BuildLayout()
 
     FProblemsTab = AddGroup(FTabs, QStringLiteral("Kontrola harmonogramu"), TAppLayoutDirection::ldVertical);
     AddGrid(FProblemsTab, FProblemView, 260);
+    FProblemView->SetShowGroupPanel(false);
+    FProblemView->GroupingAllowed = false;
     AddRemarkColumns(FProblemView, 80);
 
     BuildCardTab(FTabs);
@@ -278,6 +283,8 @@ void TfrmWorkSchedules::LoadSchedule()
                             : QString());
     else
         line = QStringLiteral("Pracownik nie ma umowy o pracę w tym miesiącu.");
+    // Hours end with the abbreviation's point; a sentence's point after it is one too many.
+    line.replace(QStringLiteral("godz.."), QStringLiteral("godz."));
     FSettingsLabel->setText(line);
     FSettingsLabel->setToolTip(line);
 

@@ -155,6 +155,7 @@ public:
     TWorkTimeDocumentProc ShowDocument;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 

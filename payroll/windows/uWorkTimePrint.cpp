@@ -246,6 +246,8 @@ TPrintDocument WorkTimeCardDocument(const TCompany& company, const QString& pers
     notes += QStringLiteral("Godziny w zapisie dziesiętnym (7,5 = 7 godz. 30 min); zmiana nocna jest wpisana w dniu, "
                             "w którym się zaczyna.") +
              Crlf + Crlf + Crlf + SignatureBlock();
+    // Hours end with the abbreviation's point; a sentence's point after it is one too many.
+    notes.replace(QStringLiteral("godz.."), QStringLiteral("godz."));
     section.Notes = notes;
     AppendPrintSection(document, section);
     return document;

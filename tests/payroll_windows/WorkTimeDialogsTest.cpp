@@ -118,6 +118,7 @@ TEST_F(WorkTimeDialogs, ScheduleDayOpensEditsAndRefuses)
         EXPECT_EQ(dialog.StatusText(), QString::fromUtf8(r.Message));
         EXPECT_TRUE(dialog.StatusIsError());
     }
+    SnapPayroll(&dialog, QStringLiteral("dzien-harmonogramu"));
     dialog.StartEdit()->setText(QStringLiteral("19"));
     dialog.DurationEdit()->setText(QStringLiteral("12"));
     dialog.NotesEdit()->setText(QStringLiteral("  zastępstwo  "));
@@ -196,6 +197,7 @@ TEST_F(WorkTimeDialogs, WorkRecordOpensFromThePlanOrTheStoredRecord)
     EXPECT_EQ(stored.DurationEdit()->text(), QStringLiteral("10"));
     EXPECT_EQ(stored.NotesEdit()->text(), QStringLiteral("polecenie"));
     ASSERT_NE(stored.FollowScheduleButton(), nullptr);
+    SnapPayroll(&stored, QStringLiteral("czas-pracy-w-dniu"));
 }
 
 TEST_F(WorkTimeDialogs, WorkRecordExecuteReturnsTheDeleteRequestOrNothing)

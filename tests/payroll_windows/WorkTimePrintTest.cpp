@@ -193,7 +193,7 @@ TEST(WorkTimeCardPrint, MonthInsideAndAtTheEndOfAPeriod)
                                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1 dzień"),
                                               QStringLiteral("8")}));
     EXPECT_TRUE(s.Notes.contains(QStringLiteral(
-        "Nadgodziny z dodatkiem 50%: 0 godz.; z dodatkiem 100%: 0 godz.. Nadgodziny z przekroczenia przeciętnej "
+        "Nadgodziny z dodatkiem 50%: 0 godz.; z dodatkiem 100%: 0 godz. Nadgodziny z przekroczenia przeciętnej "
         "tygodniowej normy rozlicza się na koniec okresu rozliczeniowego I-III 2025 (2025.01.01 - 2025.03.31).\r\n")))
         << s.Notes.toStdString();
     EXPECT_TRUE(s.Notes.contains(QStringLiteral("Wymiar czasu pracy: 160 godz. (art. 130 KP, etat 1/1); zaplanowano: 20 "

@@ -76,7 +76,7 @@ TEST_F(WorkTimeWindow, PlansChecksAndSavesAPeriodThroughTheStorage)
     EXPECT_TRUE(w->SettingsLabel()->text().startsWith(
         QStringLiteral("Okres rozliczeniowy III 2025 (01.03.2025 - 31.03.2025); system: ")))
         << w->SettingsLabel()->text().toStdString();
-    EXPECT_TRUE(w->SettingsLabel()->text().endsWith(QStringLiteral("; etat 1/1; wymiar okresu 168 godz..")))
+    EXPECT_TRUE(w->SettingsLabel()->text().endsWith(QStringLiteral("; etat 1/1; wymiar okresu 168 godz.")))
         << w->SettingsLabel()->text().toStdString();
     ASSERT_EQ(w->Dates().size(), 31);
     EXPECT_EQ(Cell(w->View(), QDate(2025, 3, 3), QStringLiteral("Rodzaj")), QStringLiteral("(brak harmonogramu)"));
@@ -146,6 +146,10 @@ TEST_F(WorkTimeWindow, PlansChecksAndSavesAPeriodThroughTheStorage)
     EXPECT_TRUE(Payroll->HasSchedule(Employee, 2025, 3));
     EXPECT_EQ(Cell(w->CardView(), QDate(2025, 3, 4), QStringLiteral("Harmonogram")), QStringLiteral("7:00-20:00 (13 godz.)"));
     SnapPayroll(w.get(), QStringLiteral("czas-pracy-harmonogram"));
+    w->Tabs()->Tabs()->setCurrentIndex(1);
+    SnapPayroll(w.get(), QStringLiteral("czas-pracy-kontrola"));
+    w->Tabs()->Tabs()->setCurrentIndex(2);
+    SnapPayroll(w.get(), QStringLiteral("czas-pracy-karta"));
 }
 
 TEST_F(WorkTimeWindow, SuggestsTheStepThatContinuesTheStoredRotation)
