@@ -388,3 +388,26 @@ TEST_F(WorkTimeWindow, WithoutAContractOrTheRightNothingChanges)
 
     EXPECT_THROW(TfrmWorkSchedules(nullptr, nullptr, Company, Access, Today), Exception);
 }
+
+TEST_F(WorkTimeWindow, AContractFromTheMiddleOfAPeriodNarrowsTheGridAndTheNorm)
+{
+    const qint32 hired = AddEmployee(QStringLiteral("Zając"), QStringLiteral("Ewa"));
+    TEmploymentContract c = MakeContract(QStringLiteral("UP/7/2025"), QDate(2025, 2, 10), 5000, hired);
+    c.SettlementMonths = 3;
+    Payroll->SaveContract(c, QStringLiteral("kadry"));
+    auto w = Open();
+    w->SelectPerson(hired);
+    ASSERT_FALSE(w->Dates().isEmpty());
+    EXPECT_EQ(w->Dates().first(), QDate(2025, 2, 10));
+    EXPECT_EQ(w->Dates().last(), QDate(2025, 3, 31));
+    EXPECT_EQ(w->Period().DateFrom, QDate(2025, 1, 1));
+    // 15 working days of February from the 10th and 21 of March.
+    EXPECT_TRUE(w->SettingsLabel()->text().startsWith(
+        QStringLiteral("Okres rozliczeniowy I-III 2025 (01.01.2025 - 31.03.2025); system: ")));
+    EXPECT_TRUE(w->SettingsLabel()->text().endsWith(QStringLiteral("wymiar okresu 288 godz.")))
+        << w->SettingsLabel()->text().toStdString();
+    EXPECT_TRUE(w->SummaryLabel()->text().startsWith(QStringLiteral("Zaplanowano 0 godz. z 288 godz. wymiaru okresu; ")))
+        << w->SummaryLabel()->text().toStdString();
+    // March in the middle of its card still has a card of its own month only.
+    EXPECT_EQ(w->Card().Days.size(), 31);
+}
