@@ -1,8 +1,11 @@
 #include "app/uPayrollWindows.h"
 
 #include "app/uPelvoSession.h"
+#include "app/uPpkWindows.h"
 #include "app/uWorkTimeWindows.h"
 #include "contracts/windows/uContractPersonsForm.h"
+#include "documents/windows/uEmploymentDocumentsForm.h"
+#include "payroll/storage/uPayrollAbsencesDocumentSource.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollPrint.h"
 #include "payroll/windows/uPayrollsForm.h"
@@ -29,6 +32,12 @@ QList<TWindowCommand> PayrollWindowCommands()
                                              QStringLiteral("Osoby (pracownicy i wykonawcy)"));
                  persons.exec();
              };
+             form->DocumentsProc = [repository, company, payroll](const TEmploymentContract& contract) {
+                 if (!repository)
+                     return;
+                 TPayrollDocumentSource source(*repository);
+                 TfrmEmploymentDocuments::Execute(&source, company, contract, payroll);
+             };
              return form;
          }},
         {.Command = PelvoCommand::Payrolls,
@@ -41,6 +50,7 @@ QList<TWindowCommand> PayrollWindowCommands()
              };
              return form;
          }},
+        PpkWindowCommand(),
     };
     commands += WorkTimeWindowCommands();
     return commands;
