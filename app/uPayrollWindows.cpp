@@ -3,6 +3,7 @@
 #include "app/uAbsencesWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPpkWindows.h"
+#include "app/uWorkTimeWindows.h"
 #include "contracts/windows/uContractPersonsForm.h"
 #include "documents/windows/uEmploymentDocumentsForm.h"
 #include "payroll/storage/uPayrollAbsencesDocumentSource.h"
@@ -12,7 +13,7 @@
 
 QList<TWindowCommand> PayrollWindowCommands()
 {
-    return {
+    QList<TWindowCommand> commands = {
         {.Command = PelvoCommand::Employment,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
              auto* form = new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company,
@@ -46,10 +47,14 @@ QList<TWindowCommand> PayrollWindowCommands()
              auto* form = new TfrmPayrolls(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess);
              form->SetPrintProc(TPayrollPrint::PayrollPrintProc(c.Session->Payroll.get()));
              form->PayslipProc = TPayrollPrint::PayslipPrintProc(c.Session->Payroll.get());
-             // HasSchedule stays empty (no schedules) until working-time storage answers it.
+             form->HasSchedule = [repository = c.Session->Payroll](qint32 personId, int year, int month) {
+                 return repository && repository->HasSchedule(personId, year, month);
+             };
              return form;
          }},
         PpkWindowCommand(),
         AbsencesWindowCommand(),
     };
+    commands += WorkTimeWindowCommands();
+    return commands;
 }
