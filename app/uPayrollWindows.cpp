@@ -1,5 +1,6 @@
 #include "app/uPayrollWindows.h"
 
+#include "app/uDeductionsWindows.h"
 #include "app/uPelvoSession.h"
 #include "contracts/windows/uContractPersonsForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
@@ -8,7 +9,7 @@
 
 QList<TWindowCommand> PayrollWindowCommands()
 {
-    return {
+    QList<TWindowCommand> commands = {
         {.Command = PelvoCommand::Employment,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
              auto* form = new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company,
@@ -39,4 +40,6 @@ QList<TWindowCommand> PayrollWindowCommands()
              return form;
          }},
     };
+    commands += DeductionWindowCommands();
+    return commands;
 }
