@@ -396,6 +396,13 @@ TEST_F(DeductionWindows, WholePathFromTheDialogToTheLetterAsPdf)
     EXPECT_EQ(window.Items()[window.SelectedIndex()].Id, t.Id);
     EXPECT_EQ(window.History().size(), 1);
     SnapPayroll(&window, QStringLiteral("deductions-window"));
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmDeductions::TabHistory);
+    SnapPayroll(&window, QStringLiteral("deductions-history"));
+    {
+        TfrmDeduction view(nullptr, Payroll.get(), Company, t, ReadOnly.UserName, false);
+        view.Tabs()->Tabs()->setCurrentIndex(2);
+        SnapPayroll(&view, QStringLiteral("deduction-progress"));
+    }
 
     QString pdf;
     window.Letter = [&](const TDeductionTitle& title) {

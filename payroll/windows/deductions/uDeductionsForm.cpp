@@ -152,7 +152,7 @@ TfrmDeductions::TfrmDeductions(QWidget* owner, TPayrollRepository* repository, c
     FHistorySummary = AddLabel(history, QString(), true);
     FDates->OnChange = [this] { LoadHistory(); };
 
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { close(); });
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     LoadTitles(0);
