@@ -407,6 +407,8 @@ TEST_F(DeductionLetters, RefusalsAndTheProposedPlace)
     stranger.PersonId = 9999;
     ExpectErrorMessage<EPayrollError>([&] { Letter(stranger, dlkEnd); },
                                       QStringLiteral("Nie znaleziono osoby tytułu potrącenia."));
+    ExpectErrorMessage<EPayrollError>([&] { TDeductionLetterKindHelper::Caption(TDeductionLetterKind(3)); },
+                                      QStringLiteral("Nieznany rodzaj pisma do komornika: 3."));
 
     const struct {
         const char* Line;

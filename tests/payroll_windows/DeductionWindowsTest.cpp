@@ -433,3 +433,37 @@ TEST_F(DeductionWindows, WholePathFromTheDialogToTheLetterAsPdf)
     if (const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !dir.isEmpty())
         QFile::copy(pdf, dir + QStringLiteral("/pismo.pdf"));
 }
+
+TEST_F(DeductionWindows, EditingATitleThroughItsDialogReloadsTheWindow)
+{
+    const TDeductionTitle t = Title(dkEnforcement, dsWages, "5000", QDate(2025, 1, 1));
+    Title(dkAlimony, dsWages, "0", QDate(2025, 1, 1), 0, QStringLiteral("KMP 7/24"));
+    TfrmDeductions window(nullptr, Payroll.get(), Company, Access, Today);
+    ASSERT_TRUE(window.SelectTitle(t.Id));
+    window.Editor = [&](TDeductionTitle& title) {
+        TfrmDeduction dialog(nullptr, Payroll.get(), Company, title, User, true);
+        EXPECT_EQ(dialog.ReferenceEdit()->text(), QStringLiteral("KM 12/25"));
+        SetEditDate(dialog.DateToEdit(), QDate(2025, 6, 30));
+        dialog.ReferenceEdit()->setText(QStringLiteral("  KM 12/25/B "));
+        if (!dialog.Save())
+            return false;
+        title = dialog.Title();
+        return true;
+    };
+    ASSERT_TRUE(window.EditTitle()) << window.StatusText().toStdString();
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Zapisano tytuł potrącenia: Kowalska Anna - Egzekucja innych należności "
+                                                  "- Komornik Jan Nowak (KM 12/25/B)."));
+    ASSERT_EQ(window.Items()[window.SelectedIndex()].Id, t.Id);
+    EXPECT_EQ(GetGridValue(window.View(), window.SelectedIndex(), 7).toDate(), QDate(2025, 6, 30));
+    TDeductionTitle stored;
+    ASSERT_TRUE(Payroll->FindDeduction(t.Id, stored));
+    EXPECT_EQ(stored.Reference, QStringLiteral("KM 12/25/B"));
+    EXPECT_EQ(stored.Version, t.Version + 1);
+
+    // A stale copy is refused inside the dialog with the conflict message.
+    TfrmDeduction stale(nullptr, Payroll.get(), Company, t, User, true);
+    EXPECT_FALSE(stale.Save());
+    EXPECT_TRUE(stale.StatusIsError());
+    EXPECT_TRUE(stale.StatusText().startsWith(QStringLiteral("Tytuł potrącenia zmienił w międzyczasie inny użytkownik")))
+        << stale.StatusText().toStdString();
+}
