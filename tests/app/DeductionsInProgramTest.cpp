@@ -6,6 +6,7 @@
 #include "core/uDataModule.h"
 #include "payroll/windows/deductions/uDeductionsForm.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <memory>
 
