@@ -1,6 +1,7 @@
 #include "app/uPayrollWindows.h"
 
 #include "app/uAbsencesWindows.h"
+#include "app/uDeductionsWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPpkWindows.h"
 #include "app/uWorkTimeWindows.h"
@@ -56,5 +57,6 @@ QList<TWindowCommand> PayrollWindowCommands()
         AbsencesWindowCommand(),
     };
     commands += WorkTimeWindowCommands();
+    commands += DeductionWindowCommands();
     return commands;
 }
