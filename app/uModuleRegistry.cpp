@@ -1,6 +1,7 @@
 #include "app/uModuleRegistry.h"
 
 #include "app/uContractsWindows.h"
+#include "app/uPayrollWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPitRegistration.h"
 #include "app/uTransfersCommand.h"
@@ -270,7 +271,7 @@ void RegisterPayrollModule(TModuleRegistry& registry)
                         {QStringLiteral("Place"), RegisterPayrollSchemaSteps}},
         .ProgramFunctions = {},
         .Services = {},
-        .WindowCommands = {},
+        .WindowCommands = PayrollWindowCommands(),
     });
 }
 

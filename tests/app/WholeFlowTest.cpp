@@ -162,7 +162,8 @@ TEST_F(WholeFlowTest, FromAnEmptyFolderToTheMainWindowAndAnotherUser)
     EXPECT_TRUE(main->Ribbon()->IsTabVisible(main->AdminTab()));
     EXPECT_TRUE(main->Button(PelvoCommand::Users)->isEnabled());
     EXPECT_TRUE(main->Button(PelvoCommand::Settings)->isEnabled());
-    EXPECT_FALSE(main->Button(PelvoCommand::Payrolls)->isEnabled());
+    // The payroll windows are registered: the administrator may open them.
+    EXPECT_TRUE(main->Button(PelvoCommand::Payrolls)->isEnabled());
     EXPECT_FALSE(main->Button(PelvoCommand::Connections)->isEnabled());
     Snap(main, QStringLiteral("przebieg_1_administrator"));
 

@@ -29,6 +29,9 @@ ALLOWED = {
 STORAGE = ["base", "platform", "formats", "core", "domain", "domain/indicators", "users"]
 SUBSYSTEMS = ["contracts", "payroll/storage", "declarations", "documents", "ppk", "ezla",
               "transfers", "dbadmin", "messages"]
+# The helpers every module's windows share (date and combo helpers, list
+# gestures, confirmation function) live with the contract windows.
+SHARED_WINDOW_HEADERS = ("contracts/windows/uContractWindowTools.h",)
 GUI_MODULES = ("QtGui", "QtWidgets", "QtPrintSupport", "QtSvg", "QtSvgWidgets", "QtOpenGL")
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -107,6 +110,8 @@ def main():
                         continue
                     target = included_folder(name)
                     if target is None or target == folder or allowed is None:
+                        continue
+                    if folder.endswith("/windows") and name in SHARED_WINDOW_HEADERS:
                         continue
                     if target not in allowed and not (folder.endswith("/windows") and target == folder[:-8]):
                         problems.append(f"{rel}:{n}: {folder}/ may not include from {target}/ ({name})")

@@ -1,0 +1,42 @@
+#include "app/uPayrollWindows.h"
+
+#include "app/uPelvoSession.h"
+#include "contracts/windows/uContractPersonsForm.h"
+#include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/windows/uPayrollPrint.h"
+#include "payroll/windows/uPayrollsForm.h"
+
+QList<TWindowCommand> PayrollWindowCommands()
+{
+    return {
+        {.Command = PelvoCommand::Employment,
+         .Window = [](const TModuleWindowContext& c) -> QWidget* {
+             auto* form = new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company,
+                                                      c.PayrollAccess, QDate(), c.TaxOffices);
+             const std::shared_ptr<TPayrollRepository> repository = c.Session->Payroll;
+             const TCompany company = c.Session->Company;
+             const TPayrollAccess payroll = c.PayrollAccess;
+             const QStringList offices = c.TaxOffices;
+             // The register works with the employment rights as its contract rights.
+             form->PersonsProc = [repository, company, payroll, offices] {
+                 if (!repository)
+                     return;
+                 TCivilContractAccess access;
+                 access.UserName = payroll.UserName;
+                 access.Contracts = payroll.Employment;
+                 TfrmContractPersons persons(nullptr, &repository->Persons(), company, access, offices,
+                                             QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+                 persons.exec();
+             };
+             return form;
+         }},
+        {.Command = PelvoCommand::Payrolls,
+         .Window = [](const TModuleWindowContext& c) -> QWidget* {
+             auto* form = new TfrmPayrolls(nullptr, c.Session->Payroll.get(), c.Session->Company, c.PayrollAccess);
+             form->SetPrintProc(TPayrollPrint::PayrollPrintProc(c.Session->Payroll.get()));
+             form->PayslipProc = TPayrollPrint::PayslipPrintProc(c.Session->Payroll.get());
+             // HasSchedule stays empty (no schedules) until working-time storage answers it.
+             return form;
+         }},
+    };
+}

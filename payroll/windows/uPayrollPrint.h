@@ -1,0 +1,28 @@
+#pragma once
+// The payroll printouts: the list (landscape, the employees' figures, then
+// the employer's contributions with the due dates and the signature block)
+// and the payslip of one item (portrait). Each reads the stored state afresh
+// by id; the builders take their data and touch no storage.
+
+#include "base/uPrintDocument.h"
+#include "core/uCompany.h"
+#include "payroll/windows/uPayrollsForm.h"
+
+QString PrintAmountText(Currency amount);
+QString PrintMoneyText(Currency amount);
+QString CompanyPrintLine(const TCompany& company);
+QString ItemPeriodText(const TPayrollItem& item);
+
+struct TPayrollPrint {
+    static TPayrollPrintProc PayrollPrintProc(TPayrollRepository* repository);
+    static TPayslipPrintProc PayslipPrintProc(TPayrollRepository* repository);
+};
+
+// EPayrollError when the list or its company is gone.
+TPrintDocument LoadPayrollListDocument(TPayrollRepository* repository, qint32 payrollId);
+// EPayrollError when the item, its list, contract, person or company is gone.
+TPrintDocument LoadPayslipDocument(TPayrollRepository* repository, qint32 itemId);
+TPrintDocument BuildPayrollListDocument(const TCompany& company, const TPayroll& payroll, const TPayrollItems& items);
+TPrintDocument BuildPayslipDocument(const TCompany& company, const TPayroll& payroll, const TPayrollItem& item,
+                                    const TContractPerson& person, const TEmploymentContract& contract,
+                                    const TEmploymentTerms& terms);

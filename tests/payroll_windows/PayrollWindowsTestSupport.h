@@ -1,0 +1,64 @@
+#pragma once
+// The fixture of the payroll windows' tests: the payroll storage fixture (a
+// real SQLite file, one company, the 2025 rates), the company record and the
+// access records the windows take, and a picture of a window when asked.
+
+#include "tests/payroll_storage/PayrollItemsFixture.h"
+
+#include "payroll/windows/uEmploymentContractsForm.h"
+#include "ui/uAppGrid.h"
+#include "ui/uAppTheme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "tests/common/ModalScript.h"
+
+// Saves a picture of the window when PELVO_SCREENSHOT_DIR names a folder.
+inline void SnapPayroll(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window)
+        return;
+    QDir().mkpath(dir);
+    window->show();
+    QTest::qWait(150);
+    window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+}
+
+inline QStringList GridColumnTexts(TAppGridView* view, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < view->RecordCount(); ++r)
+        texts << view->DisplayText(r, column);
+    return texts;
+}
+
+class TPayrollWindowTest : public TPayrollItemsTest {
+protected:
+    void SetUp() override
+    {
+        TPayrollItemsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        InitializeAppUi();
+        Payroll->Companies().FindById(CompanyId, Company);
+        Access.UserName = QStringLiteral("kadry");
+        Access.Employment = {upView, upAdd, upEdit, upDelete, upPrint};
+        Access.Payrolls = {upView, upAdd, upEdit, upDelete, upPrint};
+        ReadOnly.UserName = QStringLiteral("gosc");
+        ReadOnly.Employment = {upView};
+        ReadOnly.Payrolls = {upView};
+    }
+
+    TCompany Company;
+    TPayrollAccess Access;
+    TPayrollAccess ReadOnly;
+    const QDate Today{2025, 3, 10};
+};
