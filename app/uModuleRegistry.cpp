@@ -1,6 +1,7 @@
 #include "app/uModuleRegistry.h"
 
 #include "app/uContractsWindows.h"
+#include "app/uDeclarationsWindows.h"
 #include "app/uPayrollWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPitRegistration.h"
@@ -287,7 +288,7 @@ void RegisterDeclarationsModule(TModuleRegistry& registry)
                 if (!s.PayerSends)
                     s.PayerSends = std::make_shared<TPayerSendRepository>(s.Database.get());
             },
-        .WindowCommands = {},
+        .WindowCommands = DeclarationsWindowCommands(),
     });
 }
 

@@ -1,7 +1,10 @@
 #include "app/uPayrollWindows.h"
 
 #include "app/uPelvoSession.h"
+#include "app/uPpkWindows.h"
 #include "contracts/windows/uContractPersonsForm.h"
+#include "documents/windows/uEmploymentDocumentsForm.h"
+#include "payroll/storage/uPayrollAbsencesDocumentSource.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollPrint.h"
 #include "payroll/windows/uPayrollsForm.h"
@@ -28,6 +31,12 @@ QList<TWindowCommand> PayrollWindowCommands()
                                              QStringLiteral("Osoby (pracownicy i wykonawcy)"));
                  persons.exec();
              };
+             form->DocumentsProc = [repository, company, payroll](const TEmploymentContract& contract) {
+                 if (!repository)
+                     return;
+                 TPayrollDocumentSource source(*repository);
+                 TfrmEmploymentDocuments::Execute(&source, company, contract, payroll);
+             };
              return form;
          }},
         {.Command = PelvoCommand::Payrolls,
@@ -38,5 +47,6 @@ QList<TWindowCommand> PayrollWindowCommands()
              // HasSchedule stays empty (no schedules) until working-time storage answers it.
              return form;
          }},
+        PpkWindowCommand(),
     };
 }

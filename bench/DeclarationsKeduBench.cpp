@@ -10,6 +10,7 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "declarations/uKeduMonth.h"
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uZusStorageSource.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"

@@ -9,6 +9,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uPitForms.h"
 #include "declarations/uPitStoredData.h"
 #include "payroll/storage/uPayrollRepository.h"

@@ -1,5 +1,6 @@
 #include "declarations/uPitYear.h"
 
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uPitStoredData.h"
 
 #include <QHash>

@@ -54,16 +54,6 @@ struct TPayerPit11Helper {
     static Currency TotalHealth(const TPayerPit11& pit);
 };
 
-struct TPayerDeclarations {
-    // The monthly table of PIT-4R and PIT-8AR: bills by their payment month,
-    // payroll advances and distinct taxpayers by the items' payment month.
-    static TContractYearTax PitMonthTable(IPitYearSource& source, qint32 companyId, int year);
-    static TContractYearTax PitMonthTable(TPayrollRepository& repository, qint32 companyId, int year);
-    // PIT-11 data of every person with income (or previous-program data) in
-    // the year, in the order of the person list.
-    static TPayerPit11List PitYear(IPitYearSource& source, qint32 companyId, int year);
-    static TPayerPit11List PitYear(TPayrollRepository& repository, qint32 companyId, int year);
-};
 
 // The payer block of the forms with the tax office of the payer settings.
 TContractPayer PitPayer(IPitYearSource& source, const TCompany& company);

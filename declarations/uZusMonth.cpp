@@ -1,5 +1,6 @@
 #include "declarations/uZusMonth.h"
 
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uZusMonthSteps.h"
 #include "declarations/uZusSource.h"
 #include "domain/uCivilContractHelpers.h"

@@ -189,19 +189,3 @@ struct TZusFiling;
 using TZusFilings = QList<TZusFiling>;
 using TZusStatementsFunc = std::function<TPersonStatements(qint32 personId)>;
 
-class TPayerDeclarations {
-public:
-    // The payer's month, read through the source. Nothing is caught: errors
-    // of the source and of the rates reach the caller.
-    static TPayerZusMonth ZusMonth(IZusDataSource& source, qint32 companyId, int year, int month);
-    // The payer's accident rate of the month (percent); 0 when unknown.
-    static Currency PayerAccidentRate(IZusDataSource& source, qint32 companyId, int year, int month);
-    // Every registration event of the company, sorted by person, day and
-    // kind (uZusRegistrations.h). ECivilContractError without contract rates.
-    static TPayerRegistrations Registrations(IZusDataSource& source, qint32 companyId, const QDate& asOf);
-    // The events of the employees' employment periods.
-    static TPayerRegistrations EmploymentRegistrations(const TEmploymentContracts& contracts,
-                                                       const TContractPersons& persons,
-                                                       const TZusStatementsFunc& statements,
-                                                       const TZusFilings& filings, const QDate& asOf);
-};

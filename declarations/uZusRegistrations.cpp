@@ -1,5 +1,6 @@
 #include "declarations/uZusRegistrations.h"
 
+#include "declarations/uPayerDeclarations.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uContractCalc.h"
 #include "domain/uPayrollCalc.h"

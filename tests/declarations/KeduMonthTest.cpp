@@ -6,6 +6,7 @@
 //   PELVO_REGENERATE_GOLDEN=1 ctest --test-dir build/hl -R 'Kedu'
 
 #include "ZusFixture.h"
+#include "declarations/uPayerDeclarations.h"
 
 #include <gtest/gtest.h>
 

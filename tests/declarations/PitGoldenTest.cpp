@@ -14,6 +14,7 @@
 #include "contracts/uCivilContractSchema.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDbMigrator.h"
+#include "declarations/uPayerDeclarations.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "tests/common/TestLog.h"

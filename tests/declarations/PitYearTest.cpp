@@ -5,6 +5,7 @@
 #include "declarations/uPitYear.h"
 
 #include "PitTestSupport.h"
+#include "declarations/uPayerDeclarations.h"
 
 using namespace PitTest;
 

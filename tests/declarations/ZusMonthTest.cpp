@@ -3,6 +3,7 @@
 
 #include "ZusFixture.h"
 
+#include "declarations/uPayerDeclarations.h"
 #include "domain/uMoney.h"
 
 #include <gtest/gtest.h>

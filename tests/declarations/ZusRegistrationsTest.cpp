@@ -3,6 +3,7 @@
 
 #include "ZusFixture.h"
 
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uZusRegistrations.h"
 
 #include <gtest/gtest.h>

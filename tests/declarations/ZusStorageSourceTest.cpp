@@ -12,6 +12,7 @@
 #include "domain/indicators/uIndicatorService.h"
 
 #include "ZusFixture.h"
+#include "declarations/uPayerDeclarations.h"
 
 namespace {
 

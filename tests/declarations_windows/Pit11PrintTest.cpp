@@ -3,6 +3,7 @@
 // them, and the PDF checked with pdftotext.
 #include "declarations/windows/uPit11Print.h"
 
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uPitForms.h"
 #include "tests/declarations/PitFixture.h"
 

@@ -1,0 +1,248 @@
+#pragma once
+// The payer's window "ZUS i PIT płatnika": the month's ZUS settlement with
+// its KEDU file, the registrations, the yearly PIT forms, the month's
+// payments and the e-Declarations sendings of a year, for one company. The
+// window computes nothing itself: every figure, file and list comes through
+// the function references the host sets after construction.
+
+#include "base/uPrintDocument.h"
+#include "core/uCompany.h"
+#include "declarations/uKeduWriter.h"
+#include "declarations/uPayerPayments.h"
+#include "declarations/uPayerPit11Row.h"
+#include "declarations/uPayerSends.h"
+#include "declarations/uPitRecords.h"
+#include "declarations/uDeclarationXml.h"
+#include "declarations/uZusOwner.h"
+#include "declarations/uZusRegistrations.h"
+#include "domain/uCivilContractAccess.h"
+#include "ui/uAppCodeForm.h"
+
+#include <QDate>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TAppGridSearch;
+class TPayrollRepository;
+
+using TPayerDocumentProc = std::function<void(const TPrintDocument&)>;
+using TPayerXmlSaveFunc = std::function<bool(const QString& fileName, const QString& xml)>;
+using TPayerOwnerZusFunc = std::function<TPayerOwnerZus(int year, int month)>;
+using TPayerPaymentCreateFunc = std::function<void(const TPayerPayment&)>;
+using TPayerPaymentKeysFunc = std::function<QStringList()>;
+using TPayerSendDocumentFunc = std::function<bool(const QString& document, int year, qint32 personId,
+                                                  const QString& personName, bool correction, const QString& xml)>;
+using TPayerRequestUpoFunc = std::function<bool(const TPayerSend&)>;
+// Reads of the window's lists, wired by the host to the repositories.
+using TPayerZusMonthFunc = std::function<TPayerZusMonth(int year, int month)>;
+using TPayerKeduMonthFunc = std::function<QString(const TPayerZusMonth& month, const TPayerOwnerZus& owner)>;
+using TPayerRegistrationsFunc = std::function<TPayerRegistrations(const QDate& today)>;
+// Records the registration as filed on the day; raises the repositories' errors.
+using TPayerRegistrationFiledProc = std::function<void(const TPayerRegistration& registration, const QDate& filedOn)>;
+// The KEDU payer block of the company with the owner's PESEL of the payer settings.
+using TPayerKeduPayerFunc = std::function<TPayerKeduPayer()>;
+using TPayerPit11Func = std::function<TPayerPit11Rows(int year)>;
+using TPayerTaxTableFunc = std::function<TContractYearTax(int year)>;
+// The payer block of the PIT forms: the company with its tax office.
+using TPayerPitPayerFunc = std::function<TContractPayer()>;
+using TPayerPaymentsFunc = std::function<TPayerPaymentArray(int year, int month, const TPayerOwnerZus& owner)>;
+
+class TfrmPayerDeclarations : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // A zero date means today; a date and time counts only by its day.
+    // EArgumentNullException without a repository.
+    TfrmPayerDeclarations(QWidget* owner, TPayrollRepository* repository, const TCompany& company,
+                          const TCivilContractAccess& access, const QDate& today = QDate());
+
+    // Writes the text in UTF-8 after a byte-order mark, replacing the file;
+    // false when the file cannot be written.
+    static bool WriteXmlFile(const QString& path, const QString& xml);
+    // The year texts of the combos: next year down to 2020.
+    static QStringList YearItems(int currentYear);
+
+    QTabWidget* Tabs() const { return FTabs; }
+    QDate Today() const { return FToday; }
+
+    // Function references (read and write).
+    TPayerXmlSaveFunc SaveXml;
+    TPayerDocumentProc ShowDocument;
+    TPayerOwnerZusFunc OwnerZus;
+    TPayerKeduProgram KeduProgram;
+    TPayerZusMonthFunc ReadZusMonth;
+    TPayerKeduMonthFunc KeduMonthXml;
+    TPayerPaymentsFunc ReadPayments;
+    TPayerPaymentCreateFunc CreatePayment;
+    TPayerPaymentKeysFunc PaymentKeys;
+    TPayerSendRepository* SendRepository = nullptr;
+    TPayerRequestUpoFunc RequestUpo;
+    const TPayerSendDocumentFunc& SendDocument() const { return FSendDocument; }
+    void SetSendDocument(TPayerSendDocumentFunc value);
+    const QString& ProgramDraInfo() const { return FProgramDraInfo; }
+    void SetProgramDraInfo(const QString& text);
+
+    // "ZUS za miesiąc"
+    const TPayerZusMonth& Zus() const { return FZus; }
+    TAppGridView* ZusView() const { return FZusView; }
+    QPushButton* KeduButton() const { return FKeduButton; }
+    QComboBox* ZusYearCombo() const { return FZusYear; }
+    QComboBox* ZusMonthCombo() const { return FZusMonth; }
+    void LoadZus();
+    void SetZusPeriod(int year, int month);
+    QString ZusSummaryText() const;
+    bool SaveKedu();
+
+    // "Zgłoszenia do ZUS"
+    TPayerRegistrationsFunc ReadRegistrations;
+    TPayerRegistrationFiledProc RegistrationFiled;
+    TPayerKeduPayerFunc KeduPayer;
+    const TPayerRegistrations& Registrations() const { return FVisibleRegistrations; }
+    TAppGridView* RegistrationView() const { return FRegistrationView; }
+    TAppGridSearch* RegistrationSearch() const { return FRegistrationSearch; }
+    QPushButton* FiledButton() const { return FFiledButton; }
+    QPushButton* RegistrationKeduButton() const { return FRegistrationKeduButton; }
+    QPushButton* PendingKeduButton() const { return FPendingKeduButton; }
+    void LoadRegistrations();
+    void SetPendingOnly(bool value);
+    bool MarkFiled();
+    bool SaveRegistrationKedu();
+    bool SavePendingKedu();
+
+    // "PIT za rok"
+    TPayerTaxTableFunc ReadTaxTable;
+    TPayerPitPayerFunc PitPayerData;
+    const TContractYearTax& Tax() const { return FTax; }
+    TAppGridView* TaxView() const { return FTaxView; }
+    QCheckBox* TaxCorrectionCheck() const { return FTaxCorrection; }
+    QPushButton* SendPit4RButton() const { return FSendPit4RButton; }
+    QComboBox* TaxYearCombo() const { return FTaxYear; }
+    void LoadTax();
+    void SetTaxYear(int year);
+    QString TaxSummaryText() const;
+    bool SavePit4R();
+    bool SavePit8AR();
+    bool SendPit4R();
+    bool SendPit8AR();
+
+    // "PIT-11"
+    TPayerPit11Func ReadPit11;
+    const TPayerPit11Rows& Pit11() const { return FPit11; }
+    TAppGridView* Pit11View() const { return FPit11View; }
+    QCheckBox* Pit11CorrectionCheck() const { return FPit11Correction; }
+    QLabel* Pit11Summary() const { return FPit11Summary; }
+    void LoadPit11();
+    bool SavePit11();
+    bool PrintPit11();
+    bool SendPit11();
+
+    QComboBox* Pit11YearCombo() const { return FPit11Year; }
+
+    // "Przelewy"
+    const TPayerPaymentArray& Payments() const { return FPayments; }
+    TAppGridView* PaymentView() const { return FPaymentView; }
+    QPushButton* PaymentButton() const { return FPaymentButton; }
+    QLabel* PaymentSummary() const { return FPaymentSummary; }
+    QComboBox* PaymentYearCombo() const { return FPaymentYear; }
+    QComboBox* PaymentMonthCombo() const { return FPaymentMonth; }
+    void LoadPayments();
+    void SetPaymentPeriod(int year, int month);
+    int CreatePayments();
+
+    // "e-Deklaracje"
+    const TPayerSends& Sends() const { return FSends; }
+    TAppGridView* SendView() const { return FSendView; }
+    QPushButton* UpoButton() const { return FUpoButton; }
+    QComboBox* SendYearCombo() const { return FSendYear; }
+    void LoadSends();
+    bool RequestSelectedUpo();
+    bool SaveSelectedUpo();
+
+    void ReloadAll();
+
+private:
+    void BuildZusTab(TAppLayoutGroup* tabs);
+    void BuildRegistrationsTab(TAppLayoutGroup* tabs);
+    void BuildPitTabs(TAppLayoutGroup* tabs);
+    void BuildPaymentsTab(TAppLayoutGroup* tabs);
+    void BuildSendsTab(TAppLayoutGroup* tabs);
+    QComboBox* AddYearCombo(TAppLayoutGroup* toolbar, const QString& caption, int year);
+    QComboBox* AddMonthCombo(TAppLayoutGroup* toolbar, int month);
+    int ComboYear(QComboBox* combo) const;
+    static void SelectYear(QComboBox* combo, int year);
+    bool IsPaymentCreated(const TPayerPayment& payment) const;
+    bool CanSendDocuments() const;
+    void UpdateSendControls();
+    using TXmlBuilder = std::function<QString()>;
+    bool SaveDeclarationXml(const QString& fileName, const TXmlBuilder& builder);
+    bool SendDocumentXml(const QString& document, int year, qint32 personId, const QString& personName, bool correction,
+                         const TXmlBuilder& builder);
+    bool NoLumpSum();
+    int SelectedPit11Index();
+    bool SaveRegistrationsKedu(const TPayerRegistrations& list);
+    int FocusedRegistration() const;
+    TPayerOwnerZus OwnerData(int year, int month, bool showErrors);
+
+    TPayrollRepository* FRepository;
+    TCompany FCompany;
+    TCivilContractAccess FAccess;
+    bool FCanEdit = false;
+    QDate FToday;
+    QTabWidget* FTabs = nullptr;
+
+    TPayerZusMonth FZus;
+    QComboBox* FZusYear = nullptr;
+    QComboBox* FZusMonth = nullptr;
+    TAppGridView* FZusView = nullptr;
+    TAppGridSearch* FGridSearch = nullptr;
+    QLabel* FZusSummary = nullptr;
+    QPushButton* FKeduButton = nullptr;
+
+    TPayerRegistrations FRegistrations;
+    TPayerRegistrations FVisibleRegistrations;
+    QCheckBox* FPendingOnly = nullptr;
+    TAppGridView* FRegistrationView = nullptr;
+    TAppGridSearch* FRegistrationSearch = nullptr;
+    QPushButton* FFiledButton = nullptr;
+    QPushButton* FRegistrationKeduButton = nullptr;
+    QPushButton* FPendingKeduButton = nullptr;
+    TContractYearTax FTax;
+    QComboBox* FTaxYear = nullptr;
+    TAppGridView* FTaxView = nullptr;
+    QLabel* FTaxSummary = nullptr;
+    QCheckBox* FTaxCorrection = nullptr;
+    QPushButton* FPit4RButton = nullptr;
+    QPushButton* FPit8ARButton = nullptr;
+    QPushButton* FSendPit4RButton = nullptr;
+    QPushButton* FSendPit8ARButton = nullptr;
+    TPayerPit11Rows FPit11;
+    QComboBox* FPit11Year = nullptr;
+    TAppGridView* FPit11View = nullptr;
+    TAppGridSearch* FPit11Search = nullptr;
+    QLabel* FPit11Summary = nullptr;
+    QCheckBox* FPit11Correction = nullptr;
+    QPushButton* FPit11Button = nullptr;
+    QPushButton* FPrintPit11Button = nullptr;
+    QPushButton* FSendPit11Button = nullptr;
+
+    TPayerPaymentArray FPayments;
+    QStringList FCreatedKeys;
+    QComboBox* FPaymentYear = nullptr;
+    QComboBox* FPaymentMonth = nullptr;
+    TAppGridView* FPaymentView = nullptr;
+    TAppGridSearch* FPaymentSearch = nullptr;
+    QLabel* FPaymentSummary = nullptr;
+    QPushButton* FPaymentButton = nullptr;
+
+    TPayerSends FSends;
+    QComboBox* FSendYear = nullptr;
+    TAppGridView* FSendView = nullptr;
+    TAppGridSearch* FSendSearch = nullptr;
+    QPushButton* FUpoButton = nullptr;
+    QPushButton* FSaveUpoButton = nullptr;
+
+    TPayerSendDocumentFunc FSendDocument;
+    QString FProgramDraInfo;
+};

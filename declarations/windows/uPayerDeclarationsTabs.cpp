@@ -1,0 +1,234 @@
+// The "Przelewy" and "e-Deklaracje" tabs of the payer's window.
+
+#include "declarations/windows/uPayerDeclarationsForm.h"
+
+#include "base/uException.h"
+#include "domain/uMoney.h"
+#include "ui/uAppGridSearch.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+// "Przelewy" -----------------------------------------------------------------
+
+void TfrmPayerDeclarations::BuildPaymentsTab(TAppLayoutGroup* tabs)
+{
+    TAppLayoutGroup* tab = AddGroup(tabs, QStringLiteral("Przelewy"), TAppLayoutDirection::ldVertical);
+    TAppLayoutGroup* bar = AddPanel(tab, TAppLayoutDirection::ldHorizontal);
+    const QDate previous = QDate(FToday.year(), FToday.month(), 1).addMonths(-1);
+    FPaymentYear = AddYearCombo(bar, QStringLiteral("Rok:"), previous.year());
+    FPaymentMonth = AddMonthCombo(bar, previous.month());
+    FPaymentButton = AddButton(bar, QStringLiteral("Utwórz przelewy robocze"), TAppIcon::aiAdd, [this] { CreatePayments(); });
+    AddGrid(tab, FPaymentView, 320);
+    FPaymentSearch = new TAppGridSearch(this, bar, {FPaymentView}, 200);
+    AddGridColumn(FPaymentView, QStringLiteral("Lp."), TAppValueType::Integer, 0, true);
+    AddGridColumn(FPaymentView, QStringLiteral("Rodzaj"), TAppValueType::String, 150);
+    AddGridColumn(FPaymentView, QStringLiteral("Odbiorca"), TAppValueType::String, 200);
+    AddGridColumn(FPaymentView, QStringLiteral("Rachunek"), TAppValueType::String, 220);
+    SetCurrencyColumn(AddGridColumn(FPaymentView, QStringLiteral("Kwota"), TAppValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddDateColumn(FPaymentView, QStringLiteral("Termin"), 90);
+    AddGridColumn(FPaymentView, QStringLiteral("Tytuł"), TAppValueType::String, 260);
+    AddGridColumn(FPaymentView, QStringLiteral("Stan"), TAppValueType::String, 260);
+    FPaymentSummary = AddLabel(tab, QString(), true);
+    FPaymentSummary->setWordWrap(true);
+}
+
+void TfrmPayerDeclarations::SetPaymentPeriod(int year, int month)
+{
+    const QSignalBlocker a(FPaymentYear), b(FPaymentMonth);
+    SelectYear(FPaymentYear, year);
+    FPaymentMonth->setCurrentIndex(month - 1);
+    LoadPayments();
+}
+
+TPayerOwnerZus TfrmPayerDeclarations::OwnerData(int year, int month, bool showErrors)
+{
+    if (!OwnerZus)
+        return {};
+    try {
+        if (!NewKeduPayer(FCompany, QString()).NaturalPerson)
+            return {};
+        return OwnerZus(year, month);
+    } catch (const EPayerKeduError& e) {
+        // The month's payments are still listed, without the owner's part:
+        // never with a record that stopped half-way through its read.
+        if (showErrors)
+            SetStatus(e.message(), true);
+        return {};
+    }
+}
+
+bool TfrmPayerDeclarations::IsPaymentCreated(const TPayerPayment& payment) const
+{
+    return FCreatedKeys.contains(payment.Key, Qt::CaseInsensitive);
+}
+
+void TfrmPayerDeclarations::LoadPayments()
+{
+    const int year = ComboYear(FPaymentYear);
+    const int month = FPaymentMonth->currentIndex() + 1;
+    const TPayerOwnerZus owner = OwnerData(year, month, true);
+    FPayments = ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray();
+    FCreatedKeys = PaymentKeys ? PaymentKeys() : QStringList();
+    Currency sum;
+    int toCreate = 0;
+    FPaymentView->BeginUpdate();
+    SetGridRowCount(FPaymentView, int(FPayments.size()));
+    for (int i = 0; i < FPayments.size(); ++i) {
+        const TPayerPayment& p = FPayments[i];
+        const bool created = IsPaymentCreated(p);
+        sum += p.Amount;
+        if (p.CanTransfer() && !created)
+            ++toCreate;
+        SetGridValue(FPaymentView, i, 0, i + 1);
+        SetGridValue(FPaymentView, i, 1, TPayerPaymentKindHelper::Caption(p.Kind));
+        SetGridValue(FPaymentView, i, 2, p.RecipientName);
+        SetGridValue(FPaymentView, i, 3, p.IsTaxTransfer() ? QStringLiteral("mikrorachunek podatkowy (NIP %1)").arg(p.TaxNip) : p.Account);
+        SetGridValue(FPaymentView, i, 4, p.Amount);
+        SetGridDate(FPaymentView, i, 5, p.DueDate);
+        SetGridValue(FPaymentView, i, 6, p.Title);
+        SetGridValue(FPaymentView, i, 7, created ? QStringLiteral("przelew utworzony")
+                                         : !p.Problem.isEmpty() ? p.Problem
+                                                                : QStringLiteral("do utworzenia"));
+    }
+    FPaymentView->EndUpdate();
+    FPaymentSummary->setText(QStringLiteral("Płatności: %1 na %2; do utworzenia przelewów roboczych: %3.%4")
+                                 .arg(FPayments.size())
+                                 .arg(FormatMoney(sum))
+                                 .arg(toCreate)
+                                 .arg(CreatePayment ? QStringLiteral(" Przelewy eksportuje się do banku w oknie „Przelewy”.")
+                                                    : QStringLiteral(" Przelewy niedostępne w programie - zestawienie płatności.")));
+    SetControlEnabled(FPaymentButton, FCanEdit && CreatePayment && toCreate > 0);
+}
+
+int TfrmPayerDeclarations::CreatePayments()
+{
+    if (!FCanEdit || !CreatePayment)
+        return 0;
+    int count = 0;
+    const TPayerPaymentArray payments = FPayments;
+    for (const TPayerPayment& p : payments) {
+        if (!p.CanTransfer() || IsPaymentCreated(p))
+            continue;
+        try {
+            CreatePayment(p);
+        } catch (const std::exception& e) {
+            LoadPayments();
+            SetStatus(QStringLiteral("Nie utworzono przelewu (%1, %2): %3")
+                          .arg(TPayerPaymentKindHelper::Caption(p.Kind), p.RecipientName, ExceptionMessage(e)),
+                      true);
+            return count;
+        }
+        ++count;
+    }
+    LoadPayments();
+    SetStatus(QStringLiteral("Utworzono przelewy robocze: %1.").arg(count));
+    return count;
+}
+
+// "e-Deklaracje" -----------------------------------------------------------
+
+void TfrmPayerDeclarations::BuildSendsTab(TAppLayoutGroup* tabs)
+{
+    TAppLayoutGroup* tab = AddGroup(tabs, QStringLiteral("e-Deklaracje"), TAppLayoutDirection::ldVertical);
+    TAppLayoutGroup* bar = AddPanel(tab, TAppLayoutDirection::ldHorizontal);
+    FSendYear = AddYearCombo(bar, QStringLiteral("Rok deklaracji:"), FToday.year() - 1);
+    FUpoButton = AddButton(bar, QStringLiteral("Pobierz stan i UPO"), TAppIcon::aiDownload, [this] { RequestSelectedUpo(); });
+    FSaveUpoButton = AddButton(bar, QStringLiteral("Zapisz UPO..."), TAppIcon::aiSave, [this] { SaveSelectedUpo(); });
+    AddGrid(tab, FSendView, 320);
+    FSendSearch = new TAppGridSearch(this, bar, {FSendView}, 200);
+    AddGridColumn(FSendView, QStringLiteral("Id"), TAppValueType::Integer, 0, true);
+    AddGridColumn(FSendView, QStringLiteral("Dokument"), TAppValueType::String, 80);
+    AddGridColumn(FSendView, QStringLiteral("Rok"), TAppValueType::Integer, 60);
+    AddGridColumn(FSendView, QStringLiteral("Osoba"), TAppValueType::String, 180);
+    AddGridColumn(FSendView, QStringLiteral("Korekta"), TAppValueType::String, 60);
+    AddGridColumn(FSendView, QStringLiteral("Bramka"), TAppValueType::String, 70);
+    AddGridColumn(FSendView, QStringLiteral("Numer referencyjny"), TAppValueType::String, 220);
+    AddGridColumn(FSendView, QStringLiteral("Stan"), TAppValueType::String, 260);
+    AddDateTimeColumn(FSendView, QStringLiteral("Wysłano"), 130);
+    AddGridColumn(FSendView, QStringLiteral("Wysłał"), TAppValueType::String, 100);
+    QLabel* info = AddLabel(tab, QStringLiteral("Wysyłka do e-Deklaracji: podpis kwalifikowany albo dane autoryzujące. "
+                                                "Stan i UPO pobierz przyciskiem „Pobierz stan i UPO”."),
+                            true);
+    info->setWordWrap(true);
+}
+
+bool TfrmPayerDeclarations::CanSendDocuments() const
+{
+    return TCivilContractAccessHelper::CanSendDeclarations(FAccess) && FSendDocument;
+}
+
+void TfrmPayerDeclarations::SetSendDocument(TPayerSendDocumentFunc value)
+{
+    FSendDocument = std::move(value);
+    UpdateSendControls();
+}
+
+void TfrmPayerDeclarations::UpdateSendControls()
+{
+    SetControlEnabled(FUpoButton, TCivilContractAccessHelper::CanSendDeclarations(FAccess) && RequestUpo);
+    for (QPushButton* b : {FSendPit4RButton, FSendPit8ARButton, FSendPit11Button}) {
+        SetControlVisible(b, bool(FSendDocument));
+        SetControlEnabled(b, CanSendDocuments());
+    }
+}
+
+void TfrmPayerDeclarations::LoadSends()
+{
+    FSends = SendRepository ? SendRepository->GetSends(FCompany.Id, ComboYear(FSendYear)) : TPayerSends();
+    FSendView->BeginUpdate();
+    SetGridRowCount(FSendView, int(FSends.size()));
+    for (int i = 0; i < FSends.size(); ++i) {
+        const TPayerSend& s = FSends[i];
+        SetGridValue(FSendView, i, 0, s.Id);
+        SetGridValue(FSendView, i, 1, s.Document);
+        SetGridValue(FSendView, i, 2, s.Year);
+        SetGridValue(FSendView, i, 3, s.PersonName);
+        SetGridValue(FSendView, i, 4, s.Correction ? QStringLiteral("tak") : QString());
+        SetGridValue(FSendView, i, 5, s.Environment);
+        SetGridValue(FSendView, i, 6, s.ReferenceId);
+        SetGridValue(FSendView, i, 7, TPayerSendHelper::StatusText(s));
+        SetGridValue(FSendView, i, 8, s.SentAt);
+        SetGridValue(FSendView, i, 9, s.SentBy);
+    }
+    FSendView->EndUpdate();
+    UpdateSendControls();
+}
+
+bool TfrmPayerDeclarations::RequestSelectedUpo()
+{
+    const int id = FocusedGridInteger(FSendView, 0);
+    if (id == 0 || !RequestUpo || !SendRepository)
+        return false;
+    TPayerSend send;
+    if (!SendRepository->FindSend(id, send))
+        return false;
+    bool result = false;
+    try {
+        result = RequestUpo(send);
+    } catch (const EPayerSendError& e) {
+        SetStatus(e.message(), true);
+        return false;
+    }
+    LoadSends();
+    LocateGridValue(FSendView, id, 0);
+    if (result && SendRepository->FindSend(id, send))
+        SetStatus(QStringLiteral("%1 za %2: %3.").arg(send.Document).arg(send.Year).arg(TPayerSendHelper::StatusText(send)),
+                  TPayerSendHelper::IsRejected(send));
+    return result;
+}
+
+bool TfrmPayerDeclarations::SaveSelectedUpo()
+{
+    const int id = FocusedGridInteger(FSendView, 0);
+    if (id == 0 || !SendRepository)
+        return false;
+    TPayerSend send;
+    if (!SendRepository->FindSend(id, send))
+        return false;
+    if (TPayerSendHelper::IsAccepted(send) && !send.Upo.isEmpty())
+        return SaveXml(QStringLiteral("UPO_%1_%2_%3.xml").arg(send.Document).arg(send.Year).arg(send.ReferenceId), send.Upo);
+    SetStatus(QStringLiteral("UPO jest dostępne dla dokumentu przyjętego - pobierz stan i UPO."), true);
+    return false;
+}
