@@ -1,5 +1,6 @@
 #include "app/uPayrollWindows.h"
 
+#include "app/uBonusesWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPpkWindows.h"
 #include "contracts/windows/uContractPersonsForm.h"
@@ -11,7 +12,7 @@
 
 QList<TWindowCommand> PayrollWindowCommands()
 {
-    return {
+    return QList<TWindowCommand>{
         {.Command = PelvoCommand::Employment,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
              auto* form = new TfrmEmploymentContracts(nullptr, c.Session->Payroll.get(), c.Session->Company,
@@ -48,5 +49,5 @@ QList<TWindowCommand> PayrollWindowCommands()
              return form;
          }},
         PpkWindowCommand(),
-    };
+    } + BonusesWindowCommands();
 }

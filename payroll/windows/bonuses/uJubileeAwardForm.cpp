@@ -111,7 +111,7 @@ void TfrmJubileeAward::ThresholdChanged()
     if (FLoading || i < 0 || i >= FThresholds.size())
         return;
     FLoading = true;
-    const QDate right = FBonuses->JubileeRightDate(FAward.PersonId, FThresholds[i].Years, QDate());
+    const QDate right = FBonuses->JubileeRightDate(FAward.PersonId, FThresholds[i].Years, FToday);
     SetEditDate(FRightDate, right);
     FPercent->SetValue(FThresholds[i].Percent);
     // Without employment at the payer there is no right date and the salary
