@@ -61,6 +61,9 @@ protected:
         TPrintReport report;
         report.Prepare(doc);
         report.ExportToPdf(file);
+        const QString shots = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            QFile::copy(file, shots + QStringLiteral("/premie.pdf"));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         p.waitForFinished();
@@ -195,6 +198,8 @@ TEST_F(BonusesWindows, TypeAndGrantThroughTheDialogsAndTheStatementAsPdf)
                                 QStringLiteral("pozostałe - wyliczona z rodzaju premii")})
         EXPECT_TRUE(pdf.contains(text)) << text.toStdString() << "\n" << pdf.toStdString();
     SnapPayroll(w.get(), QStringLiteral("bonuses-window"));
+    w->Tabs()->Tabs()->setCurrentIndex(1);
+    SnapPayroll(w.get(), QStringLiteral("bonuses-window-types"));
 }
 
 TEST_F(BonusesWindows, EmptyYearInactiveTypesAndTheYearList)

@@ -131,6 +131,8 @@ TEST_F(JubileeWindows, ForecastAwardPaidThroughTheDialog)
     EXPECT_EQ(w->StatusText(), QStringLiteral("Usunięto nagrodę jubileuszową."));
     EXPECT_EQ(w->Forecast().size(), 1);
     SnapPayroll(w.get(), QStringLiteral("jubilee-window"));
+    w->Tabs()->Tabs()->setCurrentIndex(1);
+    SnapPayroll(w.get(), QStringLiteral("jubilee-window-staff"));
 }
 
 TEST_F(JubileeWindows, ThresholdBufferAndItsSaveInOneTransaction)
@@ -164,6 +166,8 @@ TEST_F(JubileeWindows, ThresholdBufferAndItsSaveInOneTransaction)
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano progi nagród jubileuszowych: 5."));
     EXPECT_EQ(StoredThresholds(), QStringLiteral("20:75 25:120 30:150 35:200 40:300"));
     EXPECT_EQ(Sqlite3(QStringLiteral("SELECT z_dodatkami FROM nagroda_jubileuszowa_ustawienia")), QStringLiteral("1"));
+    w->Tabs()->Tabs()->setCurrentIndex(3);
+    SnapPayroll(w.get(), QStringLiteral("jubilee-window-thresholds"));
 
     // A refused list: shown, nothing stored, the buffer kept.
     w->SetThreshold(50, M("2000"));

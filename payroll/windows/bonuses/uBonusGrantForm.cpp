@@ -50,7 +50,7 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* owner, TPayrollBonusRepository* bonuses,
     FGroup = group;
     FToday = today.isValid() ? today : QDate::currentDate();
     FLoading = true;
-    resize(900, height());
+    resize(900, group ? 660 : 380);
 
     // The active types, and the grant's own type even when it is inactive now.
     for (const TBonusType& t : FBonuses->GetBonusTypes(company.Id, false))

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,7 +35,8 @@ TfrmBonusType::TfrmBonusType(QWidget* owner, TPayrollBonusRepository* bonuses, c
     FType = type;
     FUserName = userName;
     FCanEdit = canEdit;
-    resize(760, height());
+    // Tall enough for the wrapped notes, which the layout under-measures.
+    resize(760, 480);
 
     TAppLayoutGroup* group = AddGroup(FBody, QStringLiteral("Rodzaj premii"), TAppLayoutDirection::ldVertical);
     FName = AddText(group, QStringLiteral("Nazwa (składnik listy płac):"), 100);
@@ -55,13 +57,15 @@ TfrmBonusType::TfrmBonusType(QWidget* owner, TPayrollBonusRepository* bonuses, c
     FReduced = AddCheck(features, QStringLiteral("Zmniejszana za okres choroby i zasiłków (proporcjonalnie do dni)"));
     FZus = AddCheck(features, QStringLiteral("Oskładkowana (ZUS)"));
     FPit = AddCheck(features, QStringLiteral("Opodatkowana (PIT)"));
-    AddLabel(features,
+    QLabel* note = AddLabel(features,
              QStringLiteral("Premia zmniejszana za nieobecność chorobową wchodzi do podstawy wynagrodzenia chorobowego "
                             "i zasiłków: miesięczna - w miesiącu, kwartalna i roczna - 1/12 kwot za 4 kwartały albo "
                             "rok przed miesiącem niezdolności (art. 42 ustawy zasiłkowej). Premia, do której pracownik "
                             "zachowuje prawo w czasie choroby, nie wchodzi do podstawy (art. 41). % - od wynagrodzenia "
                             "zasadniczego z umowy za okres premii."),
              true);
+    // A top-level window does not grow for a wrapped label: reserve its lines.
+    note->setMinimumHeight(note->heightForWidth(700));
     FActive = AddCheck(FBody, QStringLiteral("Aktywny (do wyboru przy przyznawaniu premii)"));
     FNotes = AddMemo(FBody, QStringLiteral("Uwagi:"), 30);
 

@@ -25,7 +25,8 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* owner, TPayrollBonusRepository* bonu
     FCanEdit = canEdit;
     FToday = today.isValid() ? today : QDate::currentDate();
     FLoading = true;
-    resize(760, height());
+    // Tall enough for the wrapped note, which the layout under-measures.
+    resize(760, 340);
 
     FThresholds = TJubileeThresholdArrayHelper::Sorted(FBonuses->GetJubileeThresholds(company.Id));
     QStringList thresholdItems;
@@ -47,11 +48,13 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* owner, TPayrollBonusRepository* bonu
     FPayYear = AddCombo(row, QStringLiteral("Lista płac za:"), BonusYearItems(FToday), 80);
     FPayMonth = AddCombo(row, QString(), months, 120);
     FPayroll = AddCombo(row, QStringLiteral("Lista:"), {}, 260);
-    AddLabel(group,
+    QLabel* note = AddLabel(group,
              QStringLiteral("Nagroda jest składnikiem listy płac (ZUS i PIT, poza podstawą wynagrodzenia chorobowego). "
                             "Wynagrodzenie - zasadnicze z umowy w dniu nabycia prawa, a gdy regulamin wlicza dodatki "
                             "(zakładka Progi) - także stałe dodatki z ostatniej zatwierdzonej listy płac."),
              true);
+    // A top-level window does not grow for a wrapped label: reserve its lines.
+    note->setMinimumHeight(note->heightForWidth(700));
     FNotes = AddMemo(FBody, QStringLiteral("Uwagi:"), 30);
 
     // The stored (or forecast) values, nothing recomputed.

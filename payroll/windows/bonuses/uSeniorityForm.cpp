@@ -43,7 +43,7 @@ TfrmSeniority::TfrmSeniority(QWidget* owner, TPayrollBonusRepository* bonuses, q
     FUserName = userName;
     FCanEdit = canEdit;
     FToday = today.isValid() ? today : QDate::currentDate();
-    resize(860, height());
+    resize(860, 520);
 
     TAppLayoutGroup* payer = AddGroup(FBody, QStringLiteral("Zatrudnienie u płatnika"), TAppLayoutDirection::ldVertical);
     FStart = AddDate(payer, QStringLiteral("Staż u tego płatnika od (puste - z umów o pracę w programie):"));
