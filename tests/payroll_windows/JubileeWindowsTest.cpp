@@ -92,6 +92,9 @@ TEST_F(JubileeWindows, ForecastAwardPaidThroughTheDialog)
     EXPECT_FALSE(w->PayButton()->isEnabled());
     EXPECT_FALSE(w->PayForecast());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zaznacz nagrodę w prognozie."));
+    EXPECT_FALSE(w->EditForecastSeniority());
+    EXPECT_EQ(w->StatusText(),
+              QStringLiteral("Zaznacz pracownika w prognozie albo w zakładce „Staż pracowników”."));
     forecast->FocusRecord(0);
     EXPECT_TRUE(w->PayButton()->isEnabled());
 
