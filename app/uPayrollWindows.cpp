@@ -1,6 +1,7 @@
 #include "app/uPayrollWindows.h"
 
 #include "app/uAbsencesWindows.h"
+#include "app/uBonusesWindows.h"
 #include "app/uDeductionsWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPpkWindows.h"
@@ -58,5 +59,6 @@ QList<TWindowCommand> PayrollWindowCommands()
     };
     commands += WorkTimeWindowCommands();
     commands += DeductionWindowCommands();
+    commands += BonusesWindowCommands();
     return commands;
 }

@@ -33,6 +33,8 @@ class TPayrollBonusRepository {
 public:
     // Raises EArgumentNullException without a payroll repository.
     explicit TPayrollBonusRepository(TPayrollRepository* payroll);
+    // The payroll repository it works over (the dialogs read lists and persons there).
+    TPayrollRepository* Payroll() const { return FPayroll; }
 
     // --- Bonus types ---
     // By name (Polish order, letter case aside), then by id.
