@@ -30,7 +30,7 @@ TfrmPelvoEDeclarationSend::TfrmPelvoEDeclarationSend(QWidget* owner, TPayerSendR
     FRequest = request;
     FLogin = login;
     ConfirmFunc = [this](const QString& question) { return Confirm(question, WindowTitle, false); };
-    resize(980, 420);
+    resize(980, 360);
 
     TAppLayoutGroup* document = AddGroup(FBody, QStringLiteral("Dokument"), TAppLayoutDirection::ldVertical);
     FDocumentLabel = AddLabel(document,

@@ -23,6 +23,7 @@
 #include "ui/uAppGridView.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSslConfiguration>
@@ -136,6 +137,16 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     EXPECT_EQ(send.Status, 200);
     EXPECT_EQ(send.Upo, QStringLiteral("<UPO/>"));
     EXPECT_EQ(Stub.Actions(), (QStringList{QStringLiteral("urn:sendDocument"), QStringLiteral("urn:requestUPO")}));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("PIT-4R za 2025: ") + TPayerSendHelper::StatusText(send) + u'.');
+    // The tab as the clerk sees it, saved when PELVO_SCREENSHOT_DIR names a
+    // folder (under xvfb-run for real fonts).
+    if (const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        form->resize(1280, 640);
+        form->Tabs()->setCurrentIndex(form->Tabs()->count() - 1);
+        QTest::qWait(50);
+        QDir().mkpath(dir);
+        form->grab().save(dir + QStringLiteral("/payer_edeclarations_tab.png"));
+    }
 
     // An employee's registration is recorded by payroll storage.
     TContractPerson person = NewContractPerson(1);

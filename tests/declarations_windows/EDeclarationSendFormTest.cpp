@@ -18,6 +18,8 @@
 #include "users/uUser.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -245,6 +247,31 @@ TEST_F(EDeclarationSendForm, ExecuteSendsAfterAFailedAttemptAndReturnsTheStoredS
     EXPECT_FALSE(TfrmPelvoEDeclarationSend::Execute(&Sends, Company, Request, QStringLiteral("kasia"), true, sent));
     EXPECT_EQ(sent.Id, 0);
     EXPECT_EQ(StoredRows(), 1);
+}
+
+// Renders the window with each way of sending into PNG files when
+// PELVO_SCREENSHOT_DIR names a folder (run under xvfb-run for real fonts).
+TEST_F(EDeclarationSendForm, RendersEachWayOfSending)
+{
+    const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+    Request.Document = QStringLiteral("PIT-11");
+    Request.PersonId = 7;
+    Request.PersonName = QStringLiteral("Anna Żak");
+    Request.Correction = true;
+    auto form = Make(false);
+    form->show();
+    const char* names[] = {"auth", "signature", "file"};
+    for (int i = 0; i < 3; ++i) {
+        form->SendControls()->MethodCombo()->setCurrentIndex(i);
+        QTest::qWait(50);
+        const QPixmap pm = form->grab();
+        EXPECT_FALSE(pm.isNull());
+        EXPECT_LE(form->SendControls()->CertificateCombo()->geometry().right(), form->width());
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            pm.save(QStringLiteral("%1/edeclaration_send_%2.png").arg(dir, QString::fromLatin1(names[i])));
+        }
+    }
 }
 
 }  // namespace
