@@ -80,6 +80,26 @@ QStringList PayerOfficeMessages(const TContractPayer& payer)
     return list;
 }
 
+// The payer's yearly form up to its positions: the header, the payer and,
+// for a correction, position 7. `code` is the form's KodFormularza with its
+// attributes as the form's schema fixes them.
+void OpenPayerYearForm(TContractXml& xml, const char16_t* ns, const QString& form, const QString& code,
+                       const QString& variant, const TContractPayer& payer, int year, bool correction)
+{
+    xml.Open(QStringLiteral("Deklaracja"), DeclarationAttributes(ns, EtdV12Namespace));
+    xml.Open(QStringLiteral("Naglowek"));
+    xml.Element(QStringLiteral("KodFormularza"), form, code);
+    xml.Element(QStringLiteral("WariantFormularza"), variant);
+    xml.Element(QStringLiteral("CelZlozenia"), Purpose(correction), Poz(QStringLiteral("P_6")));
+    xml.Element(QStringLiteral("Rok"), QString::number(year));
+    xml.Element(QStringLiteral("KodUrzedu"), payer.TaxOfficeCode);
+    xml.Close();
+    WritePayerSubject(xml, payer, QStringLiteral("Płatnik"));
+    xml.Open(QStringLiteral("PozycjeSzczegolowe"));
+    if (correction)
+        xml.Element(P(7), QStringLiteral("1"));
+}
+
 }  // namespace
 
 void WriteMonthPositions(TContractXml& xml, int first, const TMonthAmounts& amounts, bool whole)
@@ -187,19 +207,9 @@ QString TCivilContractDeclarations::Pit4RXml(const TContractPayer& payer, const 
     RaiseMissingData(messages, QStringLiteral("PIT-4R - brakujące dane"));
 
     TContractXml xml;
-    xml.Open(QStringLiteral("Deklaracja"), DeclarationAttributes(Pit4RNamespace, EtdV12Namespace));
-    xml.Open(QStringLiteral("Naglowek"));
-    xml.Element(QStringLiteral("KodFormularza"), QStringLiteral("PIT-4R"),
-                QStringLiteral(R"x( kodSystemowy="PIT-4R (13)" kodPodatku="PIT" rodzajZobowiazania="P" wersjaSchemy="1-0E")x"));
-    xml.Element(QStringLiteral("WariantFormularza"), QStringLiteral("13"));
-    xml.Element(QStringLiteral("CelZlozenia"), Purpose(correction), Poz(QStringLiteral("P_6")));
-    xml.Element(QStringLiteral("Rok"), QString::number(tax.Year));
-    xml.Element(QStringLiteral("KodUrzedu"), payer.TaxOfficeCode);
-    xml.Close();
-    WritePayerSubject(xml, payer, QStringLiteral("Płatnik"));
-    xml.Open(QStringLiteral("PozycjeSzczegolowe"));
-    if (correction)
-        xml.Element(P(7), QStringLiteral("1"));
+    OpenPayerYearForm(xml, Pit4RNamespace, QStringLiteral("PIT-4R"),
+                      QStringLiteral(R"x( kodSystemowy="PIT-4R (13)" kodPodatku="PIT" rodzajZobowiazania="P" wersjaSchemy="1-0E")x"),
+                      QStringLiteral("13"), payer, tax.Year, correction);
     if (TContractYearTaxHelper::HasEmploymentData(tax)) {
         for (int half = 0; half < 2; ++half) {
             const int first = half == 0 ? 10 : 22;
@@ -231,20 +241,10 @@ QString TCivilContractDeclarations::Pit8ARXml(const TContractPayer& payer, const
     RaiseMissingData(messages, QStringLiteral("PIT-8AR - brakujące dane"));
 
     TContractXml xml;
-    xml.Open(QStringLiteral("Deklaracja"), DeclarationAttributes(Pit8ARNamespace, EtdV12Namespace));
-    xml.Open(QStringLiteral("Naglowek"));
     // The system code is "PT-8AR (14)", without the I, as the form's schema fixes it.
-    xml.Element(QStringLiteral("KodFormularza"), QStringLiteral("PIT-8AR"),
-                QStringLiteral(R"x( kodSystemowy="PT-8AR (14)" kodPodatku="PPR" rodzajZobowiazania="P" wersjaSchemy="1-0E")x"));
-    xml.Element(QStringLiteral("WariantFormularza"), QStringLiteral("14"));
-    xml.Element(QStringLiteral("CelZlozenia"), Purpose(correction), Poz(QStringLiteral("P_6")));
-    xml.Element(QStringLiteral("Rok"), QString::number(tax.Year));
-    xml.Element(QStringLiteral("KodUrzedu"), payer.TaxOfficeCode);
-    xml.Close();
-    WritePayerSubject(xml, payer, QStringLiteral("Płatnik"));
-    xml.Open(QStringLiteral("PozycjeSzczegolowe"));
-    if (correction)
-        xml.Element(P(7), QStringLiteral("1"));
+    OpenPayerYearForm(xml, Pit8ARNamespace, QStringLiteral("PIT-8AR"),
+                      QStringLiteral(R"x( kodSystemowy="PT-8AR (14)" kodPodatku="PPR" rodzajZobowiazania="P" wersjaSchemy="1-0E")x"),
+                      QStringLiteral("14"), payer, tax.Year, correction);
     WriteMonthPositions(xml, 70, tax.LumpSum, true);
     WriteMonthPositions(xml, 430, tax.LumpSum, true);
     WriteMonthPositions(xml, 454, tax.LumpSum, false);

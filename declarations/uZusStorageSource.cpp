@@ -7,9 +7,9 @@
 #include "domain/indicators/uIndicatorCatalog.h"
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/uMoney.h"
+#include "domain/uPpkMonth.h"
 #include "payroll/storage/uPayrollRepository.h"
 
-#include <QSet>
 
 TZusStorageSource::TZusStorageSource(TPayrollRepository* payroll, TServiceFunc indicators)
     : FPayroll(payroll), FIndicators(std::move(indicators))
@@ -174,23 +174,13 @@ TAbsences TZusStorageSource::Absences(qint32 companyId, qint32 personId, const Q
 
 TAbsenceDays TZusStorageSource::AbsenceDays(qint32 personId)
 {
-    return FAbsenceDays ? FAbsenceDays(personId) : TAbsenceDays();
+    return FAbsenceDays ? FAbsenceDays(personId) : FPayroll->AbsenceDays(personId);
 }
 
 bool TZusStorageSource::PayerPaysBenefits(qint32 companyId, int year)
 {
-    switch (FPayroll->Persons().GetPayerSettings(companyId).BenefitsPayer) {
-    case TBenefitsPayer::bpPayer: return true;
-    case TBenefitsPayer::bpZus: return false;
-    case TBenefitsPayer::bpAuto: break;
-    }
-    // More than 20 persons insured for sickness on 30 November of the year before.
-    const QDate day(year - 1, 11, 30);
-    QSet<qint32> persons;
-    for (const TEmploymentContract& c : FPayroll->GetContracts(companyId, 0))
-        if (TEmploymentContractHelper::ActiveOn(c, day))
-            persons.insert(c.PersonId);
-    return persons.size() > 20;
+    // The same answer the payroll items were calculated with.
+    return FPayroll->BenefitsPayer(companyId, year).PayerPays;
 }
 
 bool TZusStorageSource::HasPayrollRates() { return FPayroll->Rates() != nullptr; }
@@ -215,9 +205,8 @@ Currency TZusStorageSource::ParentalLeaveBase(qint32 personId, const QDate& leav
 {
     if (FParentalBase)
         return FParentalBase(personId, leaveStart, monthStart);
-    // Until payroll storage gives the person's own base: the lowest base the
-    // law allows, 75 % of the minimum wage.
-    return ApplyPercent(PayrollRatesOn(monthStart).MinimumWage, Currency::fromInt(75));
+    QString rule;
+    return FPayroll->ParentalLeaveBase(personId, leaveStart, monthStart, rule);
 }
 
 Currency TZusStorageSource::ChildcareHealthBase(const QDate& date)
@@ -232,7 +221,19 @@ Currency TZusStorageSource::ChildcareHealthBase(const QDate& date)
 TZusPpkTransfers TZusStorageSource::PpkEmployerTransfers(qint32 companyId, const TPayrollItems& items,
                                                          const TContractBills& bills, int year, int month)
 {
-    return FPpk ? FPpk(companyId, items, bills, year, month) : TZusPpkTransfers();
+    if (FPpk)
+        return FPpk(companyId, items, bills, year, month);
+    TZusPpkTransfers transfers;
+    for (const TPpkEmployerTransfer& t :
+         ::PpkEmployerTransfers(items, bills, FPayroll->GetPpkSettings(companyId), year, month))
+        transfers.append({.PersonId = t.PersonId,
+                          .FromBill = t.FromBill,
+                          .InsuranceCode = t.InsuranceCode,
+                          .WorkTimeNumerator = t.WorkTimeNumerator,
+                          .WorkTimeDenominator = t.WorkTimeDenominator,
+                          .PaymentDate = t.PaymentDate,
+                          .Amount = t.Amount});
+    return transfers;
 }
 
 TZusFilings TZusStorageSource::Filings(qint32 companyId)

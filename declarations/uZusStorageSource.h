@@ -3,10 +3,9 @@
 // contracts and bills through the civil-contract repository, employment
 // contracts and payroll lists through the payroll repository, and the
 // payroll items, components, absences and filed registrations with SQL of
-// its own over the payroll tables. What payroll storage and the PPK module
-// do not keep yet (classified absence days, the childcare-leave base, the
-// employer's PPK contributions) comes through functions the session wires;
-// unwired they give nothing.
+// its own over the payroll tables. The priced absence days, the
+// childcare-leave base and the employer's PPK contributions come from payroll
+// storage unless a caller (a test) puts functions of its own in their place.
 
 #include "declarations/uZusSource.h"
 
@@ -37,8 +36,9 @@ public:
     TPayrolls Payrolls(qint32 companyId) override;
     TAbsences Absences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to) override;
     TAbsenceDays AbsenceDays(qint32 personId) override;
-    // By the payer's setting; automatically when more than 20 persons were
-    // employed on 30 November of the year before.
+    // As payroll decides it: by the payer's setting, automatically when more
+    // than 20 persons were insured for sickness on 30 November of the year
+    // before (or on the first start of a payer new in the year).
     bool PayerPaysBenefits(qint32 companyId, int year) override;
     bool HasPayrollRates() override;
     TPayrollRates PayrollRatesOn(const QDate& date) override;

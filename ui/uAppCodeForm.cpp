@@ -302,8 +302,9 @@ QComboBox* TAppCodeForm::AddCombo(TAppLayoutGroup* parent, const QString& captio
     c->setMaxVisibleItems(20);
     c->addItems(items);
     c->setCurrentIndex(-1);
+    // A fixed width still shows the longest entry offered when the combo is made.
     if (width > 0)
-        c->setFixedWidth(width);
+        c->setFixedWidth(std::max(width, c->sizeHint().width()));
     AddItem(parent, c, caption, width > 0 ? TAppAlignHorz::ahLeft : TAppAlignHorz::ahClient);
     return c;
 }

@@ -2,20 +2,64 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 // ===========================================================================
 // TAppGridTree
 
 namespace {
+// The caption of a column narrower than its text, broken between words into
+// lines that fit (the grid makes the header tall enough for them).
+QString WrapCaption(const QString& caption, const QFontMetrics& fm, int width)
+{
+    if (fm.horizontalAdvance(caption) <= width)
+        return caption;
+    QStringList lines;
+    QString line;
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(joined) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = joined;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (QString& l : lines)
+        l = fm.elidedText(l, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
+class TAppGridHeader : public QHeaderView {
+public:
+    explicit TAppGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    static int TextMargin(const QHeaderView* h)
+    {
+        return 2 * (h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 1);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->text = WrapCaption(option->text, fontMetrics(), sectionSize(logicalIndex) - TextMargin(this));
+    }
+};
+
 // Paints cells as usual and marks the fragment the list is searched for.
 class TAppGridDelegate : public QStyledItemDelegate {
 public:
@@ -224,6 +268,7 @@ TAppGrid::TAppGrid(QWidget* parent) : QWidget(parent)
     lay->setSpacing(0);
     FGroupPanel = new TAppGroupPanel(this);
     FTree = new TAppGridTree(this);
+    FTree->setHeader(new TAppGridHeader(FTree));
     FFooter = new TAppGridFooter(this);
     FFooter->hide();
     lay->addWidget(FGroupPanel);
@@ -261,6 +306,8 @@ TAppGrid::TAppGrid(QWidget* parent) : QWidget(parent)
         if (!FFitting && newSize > 0)
             if (TAppGridColumn* c = FView->Column(logical))
                 c->Weight = newSize;
+        if (!FFitting)
+            FitHeaderHeight();
         FFooter->update();
     });
     connect(h, &QHeaderView::sectionMoved, this, [this] {
@@ -345,19 +392,74 @@ void TAppGrid::FitColumnsToWidth()
     const int available = FTree->viewport()->width() - fixed;
     if (visible.isEmpty() || available <= 0 || total <= 0)
         return;
+    // A date is never cut: a date column whose share would not show a whole
+    // date gets what it needs first, the others share the rest.
+    const int margin = 2 * (FTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTree) + 2);
+    const int dateWidth = FTree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + margin;
+    const int dateTimeWidth = FTree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + margin;
+    QHash<int, int> pinned;
+    for (bool again = true; again;) {
+        again = false;
+        for (const int c : visible) {
+            const TAppGridColumn* col = FView->Column(c);
+            const int need = col->ValueType == TAppValueType::Date       ? dateWidth
+                             : col->ValueType == TAppValueType::DateTime ? dateTimeWidth
+                                                                          : 0;
+            if (need == 0 || pinned.contains(c) || total - std::max(1.0, col->Weight) <= 0)
+                continue;
+            const int free = available - std::accumulate(pinned.begin(), pinned.end(), 0);
+            if (std::max(1.0, col->Weight) * free / total < need) {
+                pinned.insert(c, need);
+                total -= std::max(1.0, col->Weight);
+                again = true;
+                break;
+            }
+        }
+    }
+    const int shared = available - std::accumulate(pinned.begin(), pinned.end(), 0);
+    // The last shared column takes what rounding left over.
+    int lastShared = -1;
+    for (const int c : visible)
+        if (!pinned.contains(c))
+            lastShared = c;
+    int sharedWidths = 0;
+    for (const int c : visible)
+        if (!pinned.contains(c) && c != lastShared)
+            sharedWidths += std::max(int(std::max(1.0, FView->Column(c)->Weight) * shared / total),
+                                     h->minimumSectionSize());
     FFitting = true;
-    int used = 0;
-    for (int i = 0; i < visible.size(); ++i) {
-        const int c = visible[i];
-        int w = i + 1 == visible.size() ? available - used
-                                         : int(std::max(1.0, FView->Column(c)->Weight) * available / total);
+    for (const int c : visible) {
+        int w = pinned.value(c, 0);
+        if (w == 0)
+            w = c == lastShared ? shared - sharedWidths : int(std::max(1.0, FView->Column(c)->Weight) * shared / total);
         w = std::max(w, h->minimumSectionSize());
         if (h->sectionSize(c) != w)
             h->resizeSection(c, w);
-        used += w;
     }
     FFitting = false;
+    FitHeaderHeight();
     FFooter->update();
+}
+
+void TAppGrid::FitHeaderHeight()
+{
+    // A caption wider than its column wraps onto more lines instead of
+    // showing only the part that happens to fit.
+    QHeaderView* h = FTree->header();
+    if (FTree->isHeaderHidden() || !FTree->model())
+        return;
+    const QFontMetrics fm(h->font());
+    int lines = 1;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const QString caption = FTree->model()->headerData(c, Qt::Horizontal).toString();
+        const QString wrapped = WrapCaption(caption, fm, h->sectionSize(c) - TAppGridHeader::TextMargin(h));
+        lines = std::max(lines, int(wrapped.count(QLatin1Char('\n'))) + 1);
+    }
+    const int height = h->sizeHint().height() + (lines - 1) * fm.lineSpacing();
+    if (h->minimumHeight() != height)
+        h->setMinimumHeight(height);
 }
 
 bool TAppGrid::eventFilter(QObject* o, QEvent* e)

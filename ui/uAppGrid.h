@@ -80,6 +80,7 @@ protected:
 
 private:
     void SyncHeader();
+    void FitHeaderHeight();
     void UpdateRowHeight();
     TAppGridView* FView;
     TAppGridTree* FTree;

@@ -6,6 +6,7 @@
 #include "base/uPolishText.h"
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
+#include "core/uDbTable.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
@@ -18,6 +19,29 @@
 namespace {
 
 QString P(const char16_t* name) { return QString::fromUtf16(name); }
+
+using enum TDbColumnKind;
+
+const TDbTable& BonusTypeTable()
+{
+    static const TDbTable table(QStringLiteral("premia_rodzaj"),
+                                {{u"id", Int}, {u"id_firma", Int}, {u"nazwa", Text}, {u"rodzaj", Int}, {u"okres", Int},
+                                 {u"sposob", Int}, {u"wartosc", Money}, {u"zmniejszana", Bool}, {u"zus", Bool},
+                                 {u"pit", Bool}, {u"aktywny", Bool}, {u"uwagi", Text}},
+                                TDbAudit::Full);
+    return table;
+}
+
+const TDbTable& BonusGrantTable()
+{
+    static const TDbTable table(QStringLiteral("premia"),
+                                {{u"id", Int}, {u"id_firma", Int}, {u"id_premia_rodzaj", Int},
+                                 {u"id_umowa_wykonawca", Int}, {u"za_okres_od", Date}, {u"za_okres_do", Date},
+                                 {u"rok_wyplaty", Int}, {u"miesiac_wyplaty", Int}, {u"id_lista_plac", Int},
+                                 {u"kwota", Money}, {u"uwagi", Text}},
+                                TDbAudit::Full);
+    return table;
+}
 
 constexpr int ApprovedCode = 2;
 
@@ -306,48 +330,26 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& type, const QString& use
             if (!persons.contains(g.PersonId))
                 persons.append(g.PersonId);
     }
-    const QString who = user.trimmed();
-    const QDateTime stamp = FPayroll->Now();
+    const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->ChangeAndRecalculate(persons, [&] {
-        TSqlParams values{{P(u"nazwa"), SqlTextOrNull(t.Name)},
+        TSqlParams values{{P(u"nazwa"), t.Name},
                           {P(u"rodzaj"), TBonusKindHelper::Code(t.Kind)},
                           {P(u"okres"), TBonusPeriodHelper::Code(t.Period)},
                           {P(u"sposob"), TBonusMethodHelper::Code(t.Method)},
-                          {P(u"wartosc"), t.Value},
-                          {P(u"zmniejszana"), t.ReducedForSickness ? 1 : 0},
-                          {P(u"zus"), t.Zus ? 1 : 0},
-                          {P(u"pit"), t.Pit ? 1 : 0},
-                          {P(u"aktywny"), t.Active ? 1 : 0},
-                          {P(u"uwagi"), SqlTextOrNull(t.Notes)},
-                          {P(u"zmienil"), SqlTextOrNull(who)},
-                          {P(u"data_modyfikacji"), stamp}};
+                          {P(u"wartosc"), QVariant::fromValue(t.Value)},
+                          {P(u"zmniejszana"), t.ReducedForSickness},
+                          {P(u"zus"), t.Zus},
+                          {P(u"pit"), t.Pit},
+                          {P(u"aktywny"), t.Active},
+                          {P(u"uwagi"), t.Notes}};
         if (t.Id != 0) {
-            values.append({P(u"id"), t.Id});
-            values.append({P(u"wersja"), t.Version});
-            const int rows = db.ExecSQL(
-                QStringLiteral("UPDATE premia_rodzaj SET nazwa = :nazwa, rodzaj = :rodzaj, okres = :okres, sposob = "
-                               ":sposob, wartosc = :wartosc, zmniejszana = :zmniejszana, zus = :zus, pit = :pit, "
-                               "aktywny = :aktywny, uwagi = :uwagi, zmienil = :zmienil, data_modyfikacji = "
-                               ":data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"),
-                values);
-            if (rows == 0)
-                throw EPayrollConflictError(QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - "
-                                                           "zamknij okno i otwórz je ponownie."));
+            BonusTypeTable().UpdateVersioned<EPayrollConflictError>(
+                db, t.Id, t.Version, values, stamp,
+                QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         } else {
             values.append({P(u"id_firma"), t.CompanyId});
-            values.append({P(u"utworzyl"), SqlTextOrNull(who)});
-            values.append({P(u"data_utworzenia"), stamp});
-            values.append({P(u"wersja"), 0});
-            t.Id = qint32(db.ExecInsertReturningId(
-                QStringLiteral("INSERT INTO premia_rodzaj (id_firma, nazwa, rodzaj, okres, sposob, wartosc, zmniejszana, "
-                               "zus, pit, aktywny, uwagi, utworzyl, data_utworzenia, zmienil, data_modyfikacji, "
-                               "wersja)") +
-                    SqlOutputInsertedId(db.Dialect()) +
-                    QStringLiteral(" VALUES (:id_firma, :nazwa, :rodzaj, :okres, :sposob, :wartosc, :zmniejszana, :zus, "
-                                   ":pit, :aktywny, :uwagi, :utworzyl, :data_utworzenia, :zmienil, "
-                                   ":data_modyfikacji, :wersja)"),
-                values));
+            t.Id = qint32(BonusTypeTable().InsertAndGetId(db, values, stamp));
         }
     });
     if (!FindBonusType(t.Id, type))
@@ -441,8 +443,7 @@ void TPayrollBonusRepository::SaveBonusGrant(TBonusGrant& grant, const QString& 
     }
     CheckPayrollTarget(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth, QStringLiteral("Premię"));
 
-    const QString who = user.trimmed();
-    const QDateTime stamp = FPayroll->Now();
+    const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->ChangeAndRecalculate(persons, [&] {
         TSqlParams values{{P(u"id_premia_rodzaj"), g.TypeId},
@@ -452,37 +453,15 @@ void TPayrollBonusRepository::SaveBonusGrant(TBonusGrant& grant, const QString& 
                           {P(u"rok_wyplaty"), g.PayYear},
                           {P(u"miesiac_wyplaty"), g.PayMonth},
                           {P(u"id_lista_plac"), g.PayrollId},
-                          {P(u"kwota"), g.Amount},
-                          {P(u"uwagi"), SqlTextOrNull(g.Notes)},
-                          {P(u"zmienil"), SqlTextOrNull(who)},
-                          {P(u"data_modyfikacji"), stamp}};
+                          {P(u"kwota"), QVariant::fromValue(g.Amount)},
+                          {P(u"uwagi"), g.Notes}};
         if (g.Id != 0) {
-            values.append({P(u"id"), g.Id});
-            values.append({P(u"wersja"), g.Version});
-            const int rows = db.ExecSQL(
-                QStringLiteral("UPDATE premia SET id_premia_rodzaj = :id_premia_rodzaj, id_umowa_wykonawca = "
-                               ":id_umowa_wykonawca, za_okres_od = :za_okres_od, za_okres_do = :za_okres_do, "
-                               "rok_wyplaty = :rok_wyplaty, miesiac_wyplaty = :miesiac_wyplaty, id_lista_plac = "
-                               ":id_lista_plac, kwota = :kwota, uwagi = :uwagi, zmienil = :zmienil, data_modyfikacji = "
-                               ":data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"),
-                values);
-            if (rows == 0)
-                throw EPayrollConflictError(
-                    QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+            BonusGrantTable().UpdateVersioned<EPayrollConflictError>(
+                db, g.Id, g.Version, values, stamp,
+                QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         } else {
             values.append({P(u"id_firma"), g.CompanyId});
-            values.append({P(u"utworzyl"), SqlTextOrNull(who)});
-            values.append({P(u"data_utworzenia"), stamp});
-            values.append({P(u"wersja"), 0});
-            g.Id = qint32(db.ExecInsertReturningId(
-                QStringLiteral("INSERT INTO premia (id_firma, id_premia_rodzaj, id_umowa_wykonawca, za_okres_od, "
-                               "za_okres_do, rok_wyplaty, miesiac_wyplaty, id_lista_plac, kwota, uwagi, utworzyl, "
-                               "data_utworzenia, zmienil, data_modyfikacji, wersja)") +
-                    SqlOutputInsertedId(db.Dialect()) +
-                    QStringLiteral(" VALUES (:id_firma, :id_premia_rodzaj, :id_umowa_wykonawca, :za_okres_od, "
-                                   ":za_okres_do, :rok_wyplaty, :miesiac_wyplaty, :id_lista_plac, :kwota, :uwagi, "
-                                   ":utworzyl, :data_utworzenia, :zmienil, :data_modyfikacji, :wersja)"),
-                values));
+            g.Id = qint32(BonusGrantTable().InsertAndGetId(db, values, stamp));
         }
     });
     if (!FindBonusGrant(g.Id, grant))

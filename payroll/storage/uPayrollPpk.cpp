@@ -7,6 +7,7 @@
 #include "base/uPolishText.h"
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
+#include "core/uDbTable.h"
 #include "domain/uPayrollError.h"
 
 #include <QCollator>
@@ -16,7 +17,29 @@ namespace {
 
 QString P(const char16_t* name) { return QString::fromUtf16(name); }
 
-QVariant DateOrNull(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+using enum TDbColumnKind;
+
+// The contract number and the file format came after the audit columns.
+const TDbTable& PpkSettingsTable()
+{
+    static const TDbTable table(
+        QStringLiteral("ppk_ustawienia"),
+        {{u"id", Int}, {u"id_firma", Int}, {u"obowiazuje_od", Date}, {u"instytucja", Text}, {u"rachunek", Text},
+         {u"pracodawca_dodatkowa", Money}, {u"przychod_pracodawcy", Int}, {u"uwagi", Text}, {u"utworzyl", Text},
+         {u"data_utworzenia", DateTime}, {u"zmienil", Text}, {u"data_modyfikacji", DateTime}, {u"wersja", Int},
+         {u"numer_umowy", Text}, {u"plik_format", Int}});
+    return table;
+}
+
+const TDbTable& PpkMemberTable()
+{
+    static const TDbTable table(QStringLiteral("ppk_uczestnik"),
+                                {{u"id", Int}, {u"id_firma", Int}, {u"id_umowa_wykonawca", Int}, {u"data_od", Date},
+                                 {u"data_rezygnacji", Date}, {u"wplata_podstawowa", Money}, {u"wplata_dodatkowa", Money},
+                                 {u"pracodawca_indywidualna", Bool}, {u"pracodawca_dodatkowa", Money}, {u"uwagi", Text}},
+                                TDbAudit::Full);
+    return table;
+}
 
 TPpkSettings ReadSettingsRow(const TDbRow& r)
 {
@@ -109,46 +132,25 @@ void TPayrollRepository::SavePpkSettings(TPpkSettings& settings, const QString& 
                                                        "zamknij okno i otwórz je ponownie.")
                                             .arg(stored[at].ModifiedBy));
     }
-    const QDateTime stamp = Now();
-    const QString who = user.trimmed();
+    const TDbStamp stamp{user, Now()};
     qint32 id = s.Id;
     RecalculateCompanyWith(s.CompanyId, [&] {
         TSqlParams values{{P(u"obowiazuje_od"), s.ValidFrom},
-                          {P(u"instytucja"), SqlTextOrNull(s.Institution)},
-                          {P(u"rachunek"), SqlTextOrNull(s.Account)},
-                          {P(u"numer_umowy"), SqlTextOrNull(s.ContractNumber)},
+                          {P(u"instytucja"), s.Institution},
+                          {P(u"rachunek"), s.Account},
+                          {P(u"numer_umowy"), s.ContractNumber},
                           {P(u"plik_format"), TPpkFileFormatHelper::Code(s.FileFormat)},
-                          {P(u"pracodawca_dodatkowa"), s.EmployerExtra},
+                          {P(u"pracodawca_dodatkowa"), QVariant::fromValue(s.EmployerExtra)},
                           {P(u"przychod_pracodawcy"), TPpkIncomeMomentHelper::Code(s.IncomeMoment)},
-                          {P(u"uwagi"), SqlTextOrNull(s.Notes)},
-                          {P(u"zmienil"), SqlTextOrNull(who)},
-                          {P(u"data_modyfikacji"), stamp}};
+                          {P(u"uwagi"), s.Notes}};
         if (s.Id != 0) {
-            values.append({P(u"id"), s.Id});
-            values.append({P(u"wersja"), s.Version});
-            if (FConnection->ExecSQL(
-                    QStringLiteral("UPDATE ppk_ustawienia SET obowiazuje_od = :obowiazuje_od, instytucja = :instytucja, "
-                                   "rachunek = :rachunek, numer_umowy = :numer_umowy, plik_format = :plik_format, "
-                                   "pracodawca_dodatkowa = :pracodawca_dodatkowa, przychod_pracodawcy = "
-                                   ":przychod_pracodawcy, uwagi = :uwagi, zmienil = :zmienil, data_modyfikacji = "
-                                   ":data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"),
-                    values) == 0)
-                throw EPayrollConflictError(QStringLiteral("Ustawienia PPK zmienił w międzyczasie inny użytkownik - "
-                                                           "zamknij okno i otwórz je ponownie."));
+            PpkSettingsTable().UpdateVersioned<EPayrollConflictError>(
+                *FConnection, s.Id, s.Version, values, stamp,
+                QStringLiteral("Ustawienia PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
             return;
         }
         values.append({P(u"id_firma"), s.CompanyId});
-        values.append({P(u"utworzyl"), SqlTextOrNull(who)});
-        values.append({P(u"data_utworzenia"), stamp});
-        id = qint32(FConnection->ExecInsertReturningId(
-            QStringLiteral("INSERT INTO ppk_ustawienia (id_firma, obowiazuje_od, instytucja, rachunek, numer_umowy, "
-                           "plik_format, pracodawca_dodatkowa, przychod_pracodawcy, uwagi, utworzyl, data_utworzenia, "
-                           "zmienil, data_modyfikacji, wersja)") +
-                SqlOutputInsertedId(*FConnection) +
-                QStringLiteral(" VALUES (:id_firma, :obowiazuje_od, :instytucja, :rachunek, :numer_umowy, :plik_format, "
-                               ":pracodawca_dodatkowa, :przychod_pracodawcy, :uwagi, :utworzyl, :data_utworzenia, "
-                               ":zmienil, :data_modyfikacji, 0)"),
-            values));
+        id = qint32(PpkSettingsTable().InsertAndGetId(*FConnection, values, stamp));
     });
     const TPpkSettingsList after = GetPpkSettings(s.CompanyId);
     const int at = TPpkSettingsArrayHelper::IndexOf(after, id);
@@ -250,47 +252,25 @@ void TPayrollRepository::SavePpkMember(TPpkMember& member, const QString& user)
         if (other.Id != m.Id && other.DateFrom == m.DateFrom)
             throw EPayrollError(
                 QStringLiteral("Wpis PPK pracownika od tego dnia już jest - popraw go zamiast dodawać nowy."));
-    const QDateTime stamp = Now();
-    const QString who = user.trimmed();
+    const TDbStamp stamp{user, Now()};
     qint32 id = m.Id;
     ChangeAndRecalculate(persons, [&] {
         TSqlParams values{{P(u"id_umowa_wykonawca"), m.PersonId},
                           {P(u"data_od"), m.DateFrom},
-                          {P(u"data_rezygnacji"), DateOrNull(m.ResignDate)},
-                          {P(u"wplata_podstawowa"), m.EmployeeBasic},
-                          {P(u"wplata_dodatkowa"), m.EmployeeExtra},
-                          {P(u"pracodawca_indywidualna"), m.EmployerExtraOwn ? 1 : 0},
-                          {P(u"pracodawca_dodatkowa"), m.EmployerExtra},
-                          {P(u"uwagi"), SqlTextOrNull(m.Notes)},
-                          {P(u"zmienil"), SqlTextOrNull(who)},
-                          {P(u"data_modyfikacji"), stamp}};
+                          {P(u"data_rezygnacji"), m.ResignDate},
+                          {P(u"wplata_podstawowa"), QVariant::fromValue(m.EmployeeBasic)},
+                          {P(u"wplata_dodatkowa"), QVariant::fromValue(m.EmployeeExtra)},
+                          {P(u"pracodawca_indywidualna"), m.EmployerExtraOwn},
+                          {P(u"pracodawca_dodatkowa"), QVariant::fromValue(m.EmployerExtra)},
+                          {P(u"uwagi"), m.Notes}};
         if (m.Id != 0) {
-            values.append({P(u"id"), m.Id});
-            values.append({P(u"wersja"), m.Version});
-            if (FConnection->ExecSQL(
-                    QStringLiteral("UPDATE ppk_uczestnik SET id_umowa_wykonawca = :id_umowa_wykonawca, data_od = "
-                                   ":data_od, data_rezygnacji = :data_rezygnacji, wplata_podstawowa = "
-                                   ":wplata_podstawowa, wplata_dodatkowa = :wplata_dodatkowa, pracodawca_indywidualna = "
-                                   ":pracodawca_indywidualna, pracodawca_dodatkowa = :pracodawca_dodatkowa, uwagi = "
-                                   ":uwagi, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + "
-                                   "1 WHERE id = :id AND wersja = :wersja"),
-                    values) == 0)
-                throw EPayrollConflictError(QStringLiteral("Wpis PPK zmienił w międzyczasie inny użytkownik - zamknij "
-                                                           "okno i otwórz je ponownie."));
+            PpkMemberTable().UpdateVersioned<EPayrollConflictError>(
+                *FConnection, m.Id, m.Version, values, stamp,
+                QStringLiteral("Wpis PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
             return;
         }
         values.append({P(u"id_firma"), m.CompanyId});
-        values.append({P(u"utworzyl"), SqlTextOrNull(who)});
-        values.append({P(u"data_utworzenia"), stamp});
-        id = qint32(FConnection->ExecInsertReturningId(
-            QStringLiteral("INSERT INTO ppk_uczestnik (id_firma, id_umowa_wykonawca, data_od, data_rezygnacji, "
-                           "wplata_podstawowa, wplata_dodatkowa, pracodawca_indywidualna, pracodawca_dodatkowa, uwagi, "
-                           "utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja)") +
-                SqlOutputInsertedId(*FConnection) +
-                QStringLiteral(" VALUES (:id_firma, :id_umowa_wykonawca, :data_od, :data_rezygnacji, :wplata_podstawowa, "
-                               ":wplata_dodatkowa, :pracodawca_indywidualna, :pracodawca_dodatkowa, :uwagi, :utworzyl, "
-                               ":data_utworzenia, :zmienil, :data_modyfikacji, 0)"),
-            values));
+        id = qint32(PpkMemberTable().InsertAndGetId(*FConnection, values, stamp));
     });
     const TPpkMembers back = QueryPpkMembers(QStringLiteral("c.id = :id"), {{P(u"id"), id}});
     if (back.isEmpty())

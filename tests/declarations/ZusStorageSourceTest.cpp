@@ -167,3 +167,23 @@ TEST_F(ZusStorageSource, BenefitsPayerFollowsThePayerSetting)
 }
 
 }  // namespace
+
+TEST_F(ZusStorageSource, StoredSickLeaveReachesTheMonthsRsa)
+{
+    AddApprovedItem(2025, 3, QDate(2025, 3, 31), "5000");
+    Db->ExecSQL(QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do) "
+                               "VALUES (:f, :p, :k, '2025-03-03', '2025-03-12')"),
+                {{QStringLiteral("f"), CompanyId},
+                 {QStringLiteral("p"), PersonId},
+                 {QStringLiteral("k"), TAbsenceKindHelper::Code(akSickness)}});
+
+    TZusStorageSource source(Payroll.get(), nullptr);
+    // The priced days are payroll storage's own, not an empty stand-in.
+    const TAbsenceDays days = source.AbsenceDays(PersonId);
+    ASSERT_EQ(days.size(), 10);
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 3);
+    ASSERT_FALSE(m.Rsa.isEmpty());
+    EXPECT_EQ(m.Rsa.first().DateFrom, QDate(2025, 3, 3));
+    EXPECT_EQ(m.Rsa.first().DateTo, QDate(2025, 3, 12));
+    EXPECT_EQ(m.Rsa.first().Code, QStringLiteral("331"));
+}

@@ -70,6 +70,12 @@ TEST(AppCodeForm, FrameAndBuilders)
     QComboBox* combo = form.AddCombo(form.Body(), QStringLiteral("Rodzaj:"), {QStringLiteral("A"), QStringLiteral("B")});
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_EQ(combo->maxVisibleItems(), 20);
+    // A fixed width narrower than the longest entry grows to show it; a wide one stays.
+    const QString longest = QStringLiteral("Wynagrodzenie miesięczne");
+    QComboBox* kind = form.AddCombo(form.Body(), QStringLiteral("Sposób:"), {QStringLiteral("Stawka"), longest}, 60);
+    EXPECT_GT(kind->width(), kind->fontMetrics().horizontalAdvance(longest));
+    QComboBox* roomy = form.AddCombo(form.Body(), QStringLiteral("Rok:"), {QStringLiteral("2025")}, 300);
+    EXPECT_EQ(roomy->width(), 300);
     TAppDateEdit* date = form.AddDate(form.Body(), QStringLiteral("Data:"));
     EXPECT_TRUE(date->IsEmpty());
     date->SetDate(QDate(2025, 3, 7));

@@ -334,3 +334,37 @@ TEST(AppGrid, ChangingACellKeepsTheScrollPositionAndFocus)
     EXPECT_EQ(grid.Tree()->verticalScrollBar()->value(), scroll);
     EXPECT_EQ(FocusedGridInteger(view, 0), 300);
 }
+
+TEST(AppGrid, NarrowListKeepsWholeDatesAndWrapsLongCaptions)
+{
+    TAppGrid grid;
+    TAppGridView* view = grid.View();
+    PrepareGridView(view);
+    AddGridColumn(view, QStringLiteral("Pracownik"), TAppValueType::String, 170);
+    AddGridColumn(view, QStringLiteral("Okres od"), TAppValueType::Date, 85);
+    for (int i = 0; i < 8; ++i)
+        SetCurrencyColumn(AddGridColumn(view, QStringLiteral("Składki pracownika %1").arg(i), TAppValueType::Currency,
+                                        100),
+                          QStringLiteral(",0.00"));
+    SetGridRowCount(view, 1);
+    SetGridValue(view, 0, 0, QStringLiteral("Kowalska Anna"));
+    SetGridValue(view, 0, 1, QDate(2025, 3, 31));
+    grid.resize(700, 300);
+    grid.show();
+    QTest::qWait(20);
+    QHeaderView* h = grid.Tree()->header();
+    const int oneLine = h->sizeHint().height();
+    // The date column is squeezed by the fitting no further than a whole date.
+    EXPECT_GE(h->sectionSize(1), grid.Tree()->fontMetrics().horizontalAdvance(QStringLiteral("31.03.2025")));
+    // The columns still fill the list exactly.
+    int sum = 0;
+    for (int c = 0; c < h->count(); ++c)
+        sum += h->isSectionHidden(c) ? 0 : h->sectionSize(c);
+    EXPECT_EQ(sum, grid.Tree()->viewport()->width());
+    // The money captions do not fit their narrow columns: the header grows to show them on more lines.
+    EXPECT_GT(h->height(), oneLine);
+
+    grid.resize(2400, 300);
+    QTest::qWait(20);
+    EXPECT_EQ(h->height(), oneLine);
+}
