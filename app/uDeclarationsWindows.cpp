@@ -15,7 +15,6 @@
 #include "declarations/windows/uPayerDeclarationsForm.h"
 #include "declarations/windows/uPelvoEDeclarationSendForm.h"
 #include "domain/uCivilContractAccess.h"
-#include "domain/uPayrollError.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "transfers/uTransferService.h"
 
