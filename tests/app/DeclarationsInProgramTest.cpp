@@ -14,6 +14,8 @@
 #include "declarations/windows/uPayerDeclarationsForm.h"
 #include "declarations/windows/uPelvoEDeclarationSendForm.h"
 #include "domain/uCivilContractHelpers.h"
+#include "domain/indicators/uIndicatorService.h"
+#include "domain/uEmploymentContract.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "platform/uSettingsStore.h"
 #include "tests/common/ModalScript.h"
@@ -79,6 +81,9 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     ASSERT_TRUE(Session.Companies->FindById(1, Session.Company));
     Session.User.Login = QStringLiteral("kasia");
     Session.User.IsAdmin = true;
+    // The contribution rates the registrations are worked out with.
+    ASSERT_TRUE(Session.Indicators);
+    Session.Indicators->UpdateFromCatalog();
 
     const TWindowCommand* command = Modules.FindWindowCommand(PelvoCommand::Declarations);
     ASSERT_TRUE(command && command->Window);
@@ -158,18 +163,37 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     person.PostalCode = QStringLiteral("90-001");
     person.City = QStringLiteral("Łódź");
     Session.Contracts->SavePerson(person, QStringLiteral("kasia"));
-    TPayerRegistration registration;
-    registration.Source = TPayerZusSource::pzsPayroll;
-    registration.Kind = TZusRegistrationKind::crkZua;
-    registration.Person = person;
-    registration.EventDate = QDate(2026, 3, 1);
-    registration.InsuranceCode = QStringLiteral("011000");
-    form->RegistrationFiled(registration, QDate(2026, 3, 5));
+    TEmploymentContract contract = NewEmploymentContract(1, person.Id, QDate(2026, 3, 1));
+    contract.Number = QStringLiteral("UP/1/2026");
+    contract.Position = QStringLiteral("Księgowa");
+    contract.MonthlySalary = Currency::fromInt(6000);
+    Session.Payroll->SaveContract(contract, QStringLiteral("kasia"));
+    form->LoadRegistrations();
+    const auto employeeZua = [&] {
+        for (int i = 0; i < form->Registrations().size(); ++i) {
+            const TPayerRegistration& r = form->Registrations()[i];
+            if (r.Source == TPayerZusSource::pzsPayroll && r.Kind == TZusRegistrationKind::crkZua && r.Person.Id == person.Id)
+                return i;
+        }
+        return -1;
+    };
+    const int row = employeeZua();
+    ASSERT_GE(row, 0) << form->StatusText().toStdString() << " " << form->Registrations().size();
+    EXPECT_FALSE(TPayerRegistrationHelper::IsFiled(form->Registrations()[row]));
+    ASSERT_TRUE(LocateGridValue(form->RegistrationView(), row + 1, 0));
+    EXPECT_TRUE(form->MarkFiled()) << form->StatusText().toStdString();
+    // Read back through the registrations the window lists: no longer
+    // pending, and filed today among all of them.
+    EXPECT_EQ(employeeZua(), -1);
+    form->SetPendingOnly(false);
+    ASSERT_GE(employeeZua(), 0);
+    EXPECT_EQ(form->Registrations()[employeeZua()].FiledOn, form->Today());
     const TPayrollZusFilings filings = Session.Payroll->GetZusFilings(1);
     ASSERT_EQ(filings.size(), 1);
     EXPECT_EQ(filings[0].PersonId, person.Id);
     EXPECT_EQ(filings[0].Kind, TContractRegistrationKind::crkZua);
-    EXPECT_EQ(filings[0].FiledOn, QDate(2026, 3, 5));
+    EXPECT_EQ(filings[0].FiledOn, form->Today());
+    EXPECT_EQ(filings[0].EventDate, QDate(2026, 3, 1));
     EXPECT_EQ(filings[0].FiledBy, QStringLiteral("kasia"));
 
     // A tax payment becomes a draft transfer to the tax micro-account and
