@@ -2,8 +2,10 @@
 
 #include "app/uDeclarationsPitReads.h"
 #include "app/uPelvoSession.h"
+#include "base/uLog.h"
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
+#include "declarations/uEDeclarationSending.h"
 #include "declarations/uKeduMonth.h"
 #include "declarations/uPayerDeclarations.h"
 #include "declarations/uPayerPayments.h"
@@ -11,17 +13,126 @@
 #include "declarations/uZusOwner.h"
 #include "declarations/uZusStorageSource.h"
 #include "declarations/windows/uPayerDeclarationsForm.h"
-#include "domain/uPayrollError.h"
+#include "declarations/windows/uPelvoEDeclarationSendForm.h"
+#include "domain/uCivilContractAccess.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "transfers/uTransferService.h"
 
 #include <QCoreApplication>
 
 namespace {
 
+// The employee's registration as payroll storage records it.
+TPayrollZusFiling EmployeeFiling(const TPayerRegistration& r, const QDate& filedOn)
+{
+    TPayrollZusFiling f;
+    f.PersonId = r.Person.Id;
+    switch (r.Kind) {
+    case TZusRegistrationKind::crkZua:
+        f.Kind = TContractRegistrationKind::crkZua;
+        break;
+    case TZusRegistrationKind::crkZza:
+        f.Kind = TContractRegistrationKind::crkZza;
+        break;
+    case TZusRegistrationKind::crkZwua:
+        f.Kind = TContractRegistrationKind::crkZwua;
+        break;
+    case TZusRegistrationKind::crkRud:
+        f.Kind = TContractRegistrationKind::crkRud;  // refused by storage: no employee files a RUD
+        break;
+    }
+    f.EventDate = r.EventDate;
+    f.InsuranceCode = r.InsuranceCode;
+    f.FiledOn = filedOn;
+    return f;
+}
+
+// The PPK groups and the deductions of the month's payments, from payroll
+// storage.
+TPayerPaymentReads PaymentReads(TPayrollRepository* payroll)
+{
+    TPayerPaymentReads reads;
+    reads.PpkMonth = [payroll](qint32 companyId, int year, int month) { return payroll->PpkMonth(companyId, year, month); };
+    reads.Deductions = [payroll](qint32 companyId) { return payroll->GetDeductions(companyId, 0); };
+    reads.DeductionHistory = [payroll](qint32 companyId) { return payroll->GetDeductionHistory(companyId, 0); };
+    return reads;
+}
+
+bool CanEditTransfers(const TPelvoSession* s)
+{
+    const QString code = QStringLiteral("TRANSFERS");
+    return s->User.HasPermission(code, upAdd) || s->User.HasPermission(code, upEdit);
+}
+
+// Draft transfers of the payments, when the program has the transfers and
+// the user may make them; the payment's key goes into the transfer's notes.
+void WirePayments(TfrmPayerDeclarations* form, const TPelvoSession* s)
+{
+    if (!s->Transfers || !CanEditTransfers(s))
+        return;
+    TTransferService* transfers = s->Transfers.get();
+    const qint32 companyId = s->Company.Id;
+    const QString login = s->User.Login;
+    form->CreatePayment = [transfers, companyId, login](const TPayerPayment& p) {
+        TTransferPaymentRequest request;
+        request.IsTax = p.IsTaxTransfer();
+        request.Key = p.Key;
+        request.RecipientName = p.RecipientName;
+        request.RecipientAddress1 = p.RecipientAddress1;
+        request.RecipientAddress2 = p.RecipientAddress2;
+        request.Account = p.Account;
+        request.Amount = p.Amount;
+        request.Title = p.Title;
+        request.DueDate = p.DueDate;
+        request.TaxNip = p.TaxNip;
+        request.TaxPeriod = p.TaxPeriod;
+        request.TaxForm = p.TaxForm;
+        transfers->SetCurrentUser(login);
+        transfers->CreateFromPayment(companyId, request);
+    };
+    form->PaymentKeys = [transfers, companyId] { return transfers->PaymentKeys(companyId); };
+}
+
+// Sending the PIT forms and following them, when the session keeps a send
+// history.
+void WireSending(TfrmPayerDeclarations* form, const TPelvoSession* s, const TCivilContractAccess& access)
+{
+    TPayerSendRepository* sends = s->PayerSends.get();
+    if (!sends)
+        return;
+    const TCompany company = s->Company;
+    const QString login = s->User.Login;
+    const bool canSend = TCivilContractAccessHelper::CanSendDeclarations(access);
+    form->SendRepository = sends;
+    form->SetSendDocument([sends, company, login, canSend](const QString& document, int year, qint32 personId,
+                                                           const QString& personName, bool correction,
+                                                           const QString& xml) {
+        TPelvoSendRequest request;
+        request.CompanyId = company.Id;
+        request.Document = document;
+        request.Year = year;
+        request.PersonId = personId;
+        request.PersonName = personName;
+        request.Correction = correction;
+        request.Xml = xml;
+        TPayerSend sent;
+        if (!TfrmPelvoEDeclarationSend::Execute(sends, company, request, login, canSend, sent))
+            return false;
+        LogInfo(QStringLiteral("e-Deklaracje: wysłano %1 (bramka %2), numer referencyjny %3, użytkownik %4.")
+                    .arg(request.Caption(), sent.Environment, sent.ReferenceId, login));
+        return true;
+    });
+    form->RequestUpo = [sends](const TPayerSend& send) {
+        RefreshSendStatus(sends, send);
+        return true;
+    };
+}
+
 // The window's reads over the session's repositories. The ZUS source is
 // made per call: it keeps no state of its own.
-void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const QString& user)
+void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const TCivilContractAccess& access)
 {
+    const QString user = access.UserName;
     TPayrollRepository* payroll = s->Payroll.get();
     const TCompany company = s->Company;
     auto source = [s, payroll] {
@@ -49,12 +160,11 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
     form->KeduPayer = [payroll, company] {
         return NewKeduPayer(company, payroll->Persons().GetPayerSettings(company.Id).OwnerPesel);
     };
-    form->RegistrationFiled = [payroll, user](const TPayerRegistration& r, const QDate& day) {
-        if (r.Source == TPayerZusSource::pzsPayroll)
-            // Payroll storage keeps the employees' filings in a table of its
-            // own that it does not write yet.
-            throw EPayrollError(QStringLiteral("Złożenie zgłoszenia pracownika nie może być jeszcze zapisane w programie - "
-                                               "zapisz datę złożenia w dokumentacji kadrowej."));
+    form->RegistrationFiled = [payroll, company, user](const TPayerRegistration& r, const QDate& day) {
+        if (r.Source == TPayerZusSource::pzsPayroll) {
+            payroll->SaveZusFiling(company.Id, EmployeeFiling(r, day), user);
+            return;
+        }
         const TCivilContract& c = r.Civil.Contract;
         const bool registration = r.Kind == TZusRegistrationKind::crkZua || r.Kind == TZusRegistrationKind::crkZza;
         payroll->Persons().SetRegistrationDates(
@@ -65,11 +175,11 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
     form->PitPayerData = PitPayerReader(payroll, company);
     form->ReadPit11 = Pit11RowsReader(payroll, company.Id);
     form->ReadPayments = [source, payroll, company](int year, int month, const TPayerOwnerZus& owner) {
-        return TPayerPayments::ForMonth(*payroll, *source(), company, year, month, owner);
+        return TPayerPayments::ForMonth(*payroll, *source(), company, year, month, owner, PaymentReads(payroll));
     };
-    // Draft transfers come with the transfers module; until then the
-    // payments are only listed.
-    form->SendRepository = s->PayerSends.get();
+    WirePayments(form, s);
+    WireSending(form, s, access);
+    // The payments and the sendings load again with what is wired now.
     form->ReloadAll();
 }
 
@@ -80,7 +190,7 @@ QList<TWindowCommand> DeclarationsWindowCommands()
     return {{.Command = PelvoCommand::Declarations, .Window = [](const TModuleWindowContext& c) -> QWidget* {
                  auto* form = new TfrmPayerDeclarations(nullptr, c.Session->Payroll.get(), c.Session->Company,
                                                         c.ContractAccess, QDate());
-                 WireDeclarations(form, c.Session, c.ContractAccess.UserName);
+                 WireDeclarations(form, c.Session, c.ContractAccess);
                  return form;
              }}};
 }

@@ -34,8 +34,8 @@ QString TJpkAuthData::Xml() const
                                .arg(qAbs(grosze) % 100, 2, 10, QLatin1Char('0'));
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><podp:DaneAutoryzujace xmlns:podp=\"") +
            EDeclarationSignatureNamespace() + QStringLiteral("\"><podp:NIP>") + Nip + QStringLiteral("</podp:NIP>") +
-           QStringLiteral("<podp:ImiePierwsze>") + XmlEscape(FirstName.trimmed()) + QStringLiteral("</podp:ImiePierwsze>") +
-           QStringLiteral("<podp:Nazwisko>") + XmlEscape(LastName.trimmed()) + QStringLiteral("</podp:Nazwisko>") +
+           QStringLiteral("<podp:ImiePierwsze>") + XadesXmlEscape(FirstName.trimmed()) + QStringLiteral("</podp:ImiePierwsze>") +
+           QStringLiteral("<podp:Nazwisko>") + XadesXmlEscape(LastName.trimmed()) + QStringLiteral("</podp:Nazwisko>") +
            QStringLiteral("<podp:DataUrodzenia>") + BirthDate.toString(QStringLiteral("yyyy-MM-dd")) +
            QStringLiteral("</podp:DataUrodzenia><podp:Kwota>") + amount + QStringLiteral("</podp:Kwota>") +
            QStringLiteral("</podp:DaneAutoryzujace>");

@@ -1,6 +1,6 @@
 #include "declarations/uKsefXades.h"
 
-QString XmlEscape(const QString& text)
+QString XadesXmlEscape(const QString& text)
 {
     QString out = text;
     out.replace(u'&', QStringLiteral("&amp;"));
@@ -26,7 +26,7 @@ QString SignedPropertiesXml(const TKsefCertificateInfo& certificate, const QDate
            QStringLiteral(" Algorithm=\"") + Sha256Algorithm + QStringLiteral("\"></ds:DigestMethod><ds:DigestValue") +
            ds + QStringLiteral(">") + Base64Text(Sha256Bytes(certificate.Der)) + QStringLiteral("</ds:DigestValue>") +
            QStringLiteral("</xades:CertDigest><xades:IssuerSerial><ds:X509IssuerName") + ds + QStringLiteral(">") +
-           XmlEscape(certificate.Issuer) + QStringLiteral("</ds:X509IssuerName><ds:X509SerialNumber") + ds +
+           XadesXmlEscape(certificate.Issuer) + QStringLiteral("</ds:X509IssuerName><ds:X509SerialNumber") + ds +
            QStringLiteral(">") + certificate.SerialNumber + QStringLiteral("</ds:X509SerialNumber>") +
            QStringLiteral("</xades:IssuerSerial></xades:Cert></xades:SigningCertificate>"
                           "</xades:SignedSignatureProperties></xades:SignedProperties>");

@@ -15,8 +15,10 @@ inline const QString RsaSha256Algorithm = QStringLiteral("http://www.w3.org/2001
 inline const QString EcdsaSha256Algorithm = QStringLiteral("http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256");
 inline const QString XadesSignedPropertiesType = QStringLiteral("http://uri.etsi.org/01903#SignedProperties");
 
-// "&" first, then "<", ">" and the carriage return (as "&#xD;").
-QString XmlEscape(const QString& text);
+// "&" first, then "<", ">" and the carriage return (as "&#xD;"). Named apart from
+// the bank files' escape of the transfers, which differs, so that a program
+// linking both has one of each.
+QString XadesXmlEscape(const QString& text);
 // yyyy-MM-ddThh:mm:ssZ of a UTC time.
 QString XadesTime(const QDateTime& time);
 // With the namespace flag: the text that is digested, each element carrying

@@ -73,7 +73,8 @@ struct TPayerPaymentData {
     TDeductionHistoryLines History;
 };
 
-// Reads that payroll storage does not offer yet; unwired they give nothing.
+// Reads of payroll storage the host hands in (PPK groups, deduction titles and
+// their history); unwired they give nothing.
 struct TPayerPaymentReads {
     std::function<TPpkMonth(qint32 companyId, int year, int month)> PpkMonth;
     std::function<TDeductionTitles(qint32 companyId)> Deductions;

@@ -1,0 +1,115 @@
+#include "declarations/windows/uPelvoEDeclarationSendForm.h"
+
+#include "base/uDateTexts.h"
+#include "base/uPermissions.h"
+#include "declarations/uJpkGateway.h"
+#include "declarations/windows/uEDeclarationSendControls.h"
+#include "users/uUser.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+namespace {
+
+const QString WindowTitle = QStringLiteral("Wysyłka do e-Deklaracji");
+
+}  // namespace
+
+TfrmPelvoEDeclarationSend::TfrmPelvoEDeclarationSend(QWidget* owner, TPayerSendRepository* sends,
+                                                     const TCompany& company, const TPelvoSendRequest& request,
+                                                     const QString& login, bool canSend)
+    : TAppCodeForm(owner, WindowTitle, request.Caption())
+{
+    if (!sends)
+        throw EArgumentNullException(QStringLiteral("Okno wysyłki wymaga historii wysyłek."));
+    setObjectName(QStringLiteral("frmPelvoEDeclarationSend"));
+    FSends = sends;
+    FCompany = company;
+    FRequest = request;
+    FLogin = login;
+    ConfirmFunc = [this](const QString& question) { return Confirm(question, WindowTitle, false); };
+    resize(980, 360);
+
+    TAppLayoutGroup* document = AddGroup(FBody, QStringLiteral("Dokument"), TAppLayoutDirection::ldVertical);
+    FDocumentLabel = AddLabel(document,
+                              QStringLiteral("%1. Płatnik: %2, NIP %3.")
+                                  .arg(request.Caption(), company.Name, company.FormattedNip()),
+                              true);
+
+    TAppLayoutGroup* sending = AddGroup(FBody, QStringLiteral("Wysyłka"), TAppLayoutDirection::ldVertical);
+    TAppLayoutGroup* controls = AddPanel(sending, TAppLayoutDirection::ldHorizontal);
+    FSendControls = new TEDeclarationSendControls(this, controls, request.Caption() + QStringLiteral(" podpisany poza programem"));
+    FSendControls->SetCanSend(canSend);
+    const int incomeYear = QDate::currentDate().year() - 2;
+    if (HasOwnerData(company)) {
+        const TJpkAuthData owner = CompanyAuthData(company, Currency());
+        FAuthDataLabel = AddLabel(
+            sending,
+            QStringLiteral("Dane autoryzujące płatnika (dane firmy): NIP %1, %2 %3, data urodzenia %4; przychód - z "
+                           "zeznania (PIT-36, PIT-36L, PIT-28) za %5 r., brak zeznania - 0.")
+                .arg(company.FormattedNip(), owner.FirstName, company.LastName.trimmed(),
+                     FormatAppDate(company.BirthDate))
+                .arg(incomeYear),
+            true);
+    } else {
+        FAuthDataLabel = AddLabel(sending,
+                                  QStringLiteral("Firma bez danych właściciela (imię, nazwisko, data urodzenia) - dane "
+                                                 "autoryzujące niedostępne; wyślij z podpisem kwalifikowanym."),
+                                  true);
+    }
+    AddLabel(FBody,
+             QStringLiteral("Plik podpisany poza programem: zapisz dokument przyciskiem „Zapisz ...” w oknie ZUS i PIT "
+                            "płatnika i podpisz go podpisem kwalifikowanym (XAdES). Po wysłaniu pobierz stan i UPO w "
+                            "zakładce „e-Deklaracje”."),
+             true);
+
+    FSendButton = AddFooterButton(QStringLiteral("Wyślij"), TAppIcon::aiMail, [this] {
+        if (Send())
+            done(mrOk);
+    });
+    FSendButton->setDefault(true);
+    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    SetControlEnabled(FSendButton, canSend);
+    if (!canSend)
+        SetStatus(MissingPermissionMessage(upSend), true);
+}
+
+bool TfrmPelvoEDeclarationSend::Execute(TPayerSendRepository* sends, const TCompany& company,
+                                        const TPelvoSendRequest& request, const QString& login, bool canSend,
+                                        TPayerSend& sent)
+{
+    sent = TPayerSend();
+    auto form = std::make_unique<TfrmPelvoEDeclarationSend>(nullptr, sends, company, request, login, canSend);
+    if (form->exec() != mrOk)
+        return false;
+    sent = form->Sent();
+    return true;
+}
+
+bool TfrmPelvoEDeclarationSend::Send()
+{
+    IKsefSignerPtr signer;
+    QString signedText, phrase, error;
+    if (!FSendControls->Prepare(signer, signedText, phrase, error)) {
+        if (!error.isEmpty())
+            SetStatus(error, true);
+        return false;
+    }
+    const TEDeclarationEnvironment environment = FSendControls->Environment();
+    const QString question = QStringLiteral("Wysłać %1 przez e-Deklaracje (%2) %3?")
+                                 .arg(FRequest.Caption(), TEDeclarationEnvironmentHelper::Caption(environment), phrase);
+    if (ConfirmFunc && !ConfirmFunc(question))
+        return false;
+    try {
+        FSent = SendDeclaration(FSends, FRequest, environment, FSendControls->Method(),
+                                CompanyAuthData(FCompany, FSendControls->AuthAmount()), signer.get(), signedText, FLogin,
+                                Transport);
+    } catch (const EPayerSendError& e) {
+        // The user may change the choice and try again.
+        SetStatus(e.message(), true);
+        return false;
+    }
+    return true;
+}
