@@ -224,7 +224,9 @@ QByteArray AttributeBytes(CK_FUNCTION_LIST_PTR f, CK_SESSION_HANDLE session, CK_
 
 // The certificates of one token that have a key with the same CKA_ID. Before
 // the login most tokens hide their private keys; the public key of the pair,
-// which stays visible, then shows that the key is there.
+// which stays visible, then shows that the key is there. The identifiers of
+// the keys are read first, so that a token of many certificates without keys
+// (the system's trust anchors behind the p11-kit proxy) costs two searches.
 void ListToken(CK_FUNCTION_LIST_PTR f, CK_SLOT_ID slot, const QSet<QString>& known, TKsefCertificates& list)
 {
     CK_TOKEN_INFO token{};
@@ -234,10 +236,19 @@ void ListToken(CK_FUNCTION_LIST_PTR f, CK_SLOT_ID slot, const QSet<QString>& kno
     TSession session;
     session.F = f;
     Check(f->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session.Handle), "C_OpenSession");
+    QSet<QByteArray> keyIds;
+    for (CK_OBJECT_CLASS keyClass : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY})
+        for (CK_OBJECT_HANDLE key : FindObjects(f, session.Handle, keyClass, nullptr))
+            if (const QByteArray id = AttributeBytes(f, session.Handle, key, CKA_ID); !id.isEmpty())
+                keyIds.insert(id);
+    if (keyIds.isEmpty())
+        return;
     for (CK_OBJECT_HANDLE object : FindObjects(f, session.Handle, CKO_CERTIFICATE, nullptr)) {
-        const QByteArray der = AttributeBytes(f, session.Handle, object, CKA_VALUE);
         const QByteArray id = AttributeBytes(f, session.Handle, object, CKA_ID);
-        if (der.isEmpty() || id.isEmpty())
+        if (id.isEmpty() || !keyIds.contains(id))
+            continue;
+        const QByteArray der = AttributeBytes(f, session.Handle, object, CKA_VALUE);
+        if (der.isEmpty())
             continue;
         TKsefCertificateInfo info;
         try {
@@ -249,9 +260,6 @@ void ListToken(CK_FUNCTION_LIST_PTR f, CK_SLOT_ID slot, const QSet<QString>& kno
             continue;
         }
         if (info.KeyAlgorithm == kkaUnknown || known.contains(info.Thumbprint))
-            continue;
-        if (FindObjects(f, session.Handle, CKO_PRIVATE_KEY, &id).isEmpty() &&
-            FindObjects(f, session.Handle, CKO_PUBLIC_KEY, &id).isEmpty())
             continue;
         info.HasPrivateKey = true;
         info.TokenLabel = label;
@@ -319,6 +327,12 @@ bool HasMechanism(CK_FUNCTION_LIST_PTR f, CK_SLOT_ID slot, CK_MECHANISM_TYPE wan
                                .arg(c.TokenLabel) +
                            tries);
 }
+
+// Clears the PIN's bytes on every way out.
+struct TWipe {
+    QByteArray& Bytes;
+    ~TWipe() { Bytes.fill('\0'); }
+};
 
 // The DER prefix of a DigestInfo of SHA-256, which CKM_RSA_PKCS leaves to
 // the caller.
@@ -411,7 +425,7 @@ QByteArray SignSha256OnToken(const TKsefCertificateInfo& certificate, const TKse
         throw EKsefCertificate(QStringLiteral("Nie wczytano modułu PKCS#11 %1 obsługującego karty i tokeny (%2). Sprawdź "
                                               "ustawienie modułu albo instalację oprogramowania karty.")
                                    .arg(Pkcs11ModulePath(), error));
-    const std::optional<CK_SLOT_ID> slot = SlotOf(f, certificate);
+    std::optional<CK_SLOT_ID> slot = SlotOf(f, certificate);
     if (!slot)
         FailRemoved(certificate);
     CK_TOKEN_INFO token{};
@@ -424,23 +438,31 @@ QByteArray SignSha256OnToken(const TKsefCertificateInfo& certificate, const TKse
     // A reader with its own PIN pad takes the PIN itself.
     const bool pinPad = token.flags & CKF_PROTECTED_AUTHENTICATION_PATH;
     QByteArray secret;
+    TWipe wipe{secret};
     if (!pinPad) {
+        // The question may run an event loop: the module is not held while
+        // the user types, and is looked up again afterwards.
+        lock.unlock();
         QString pin;
         const bool given = askPin && askPin(certificate, pin);
         secret = pin.toUtf8();
         pin.fill(u'\0');
-        if (!given) {
-            secret.fill('\0');
+        if (!given)
             throw EKsefCancelled(QStringLiteral("Nie podpisano dokumentu: nie podano PIN-u karty lub tokenu „%1”.")
                                      .arg(certificate.TokenLabel));
-        }
+        lock.relock();
+        f = LoadedModule(error);
+        if (!f)
+            FailRemoved(certificate);
+        slot = SlotOf(f, certificate);
+        if (!slot)
+            FailRemoved(certificate);
     }
 
     TSession session;
     session.F = f;
     CK_RV rv = f->C_OpenSession(*slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session.Handle);
     if (rv != CKR_OK) {
-        secret.fill('\0');
         if (IsRemoval(rv))
             FailRemoved(certificate);
         Fail(rv, QStringLiteral("C_OpenSession"));

@@ -232,9 +232,15 @@ TEST_F(KsefPkcs11Test, RefusalsOfTheTokenSayWhatToFix)
     TKsefStoreSigner wrong(info.Thumbprint, PinFunc(QStringLiteral("9999")));
     QByteArray signature;
     const QString wrongPin = ErrorOf([&] { signature = wrong.SignSha256("x"); });
-    EXPECT_TRUE(wrongPin.startsWith(QStringLiteral("Nieprawidłowy PIN karty lub tokenu „Karta testowa”")))
-        << wrongPin.toStdString();
+    // SoftHSM flags a low count of tries after a failure (it never locks).
+    EXPECT_EQ(wrongPin, QStringLiteral("Nieprawidłowy PIN karty lub tokenu „Karta testowa” - dokument nie został "
+                                       "podpisany. Zostało niewiele prób przed zablokowaniem PIN-u - sprawdź go, zanim "
+                                       "wpiszesz ponownie."));
     EXPECT_TRUE(signature.isEmpty());
+    // The failed login left nothing behind: the right PIN signs next.
+    TKsefStoreSigner right(info.Thumbprint, PinFunc(Token.Pin));
+    EXPECT_EQ(ErrorOf([&] { signature = right.SignSha256("x"); }), QString());
+    EXPECT_EQ(signature.size(), 256);
     // The PIN itself is never in a message or the log.
     EXPECT_FALSE(wrongPin.contains(QStringLiteral("9999")));
 
@@ -294,4 +300,22 @@ TEST_F(KsefPkcs11Test, AMissingModuleLeavesTheFileCertificates)
     // The default is the p11-kit proxy again once the setting is cleared.
     SetPkcs11ModulePath(QString());
     EXPECT_EQ(Pkcs11ModulePath(), QStringLiteral("p11-kit-proxy.so"));
+}
+
+// The default module, the p11-kit proxy, reaches the token through SoftHSM's
+// registration with p11-kit (the softhsm2 package installs it).
+TEST_F(KsefPkcs11Test, TheSystemProxyReachesTheRegisteredModules)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/p11-kit/modules/softhsm2.module")))
+        GTEST_SKIP() << "SoftHSM2 nie jest zarejestrowany w p11-kit";
+    ResetPkcs11Module();
+    SetPkcs11ModulePath(QString());
+    const TKsefCertificateInfo info = Listed(QStringLiteral("Ewa Nowak"));
+    if (info.Thumbprint.isEmpty() && !QLibrary(Pkcs11ModulePath()).load())
+        GTEST_SKIP() << "moduł p11-kit-proxy.so nie jest zainstalowany";
+    ASSERT_EQ(info.TokenLabel, Token.Label);
+    TKsefStoreSigner signer(info.Thumbprint, PinFunc(Token.Pin));
+    const QByteArray signature = signer.SignSha256("przez p11-kit");
+    ASSERT_EQ(signature.size(), 64);
+    EXPECT_EQ(VerifyWithOpenssl(Token.Ec, "przez p11-kit", DerOfRawEcdsa(signature)), QString());
 }
