@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation2
   poppler-utils xmlsec1 p7zip-full unzip zip sqlite3 openssl python3 python3-stdnum
   libarchive-tools liblzma-dev xz-utils
+  libp11-kit-dev p11-kit-modules softhsm2
 )
 
 missing_packages() {

@@ -1,10 +1,12 @@
 #include "platform/uKsefCertificate.h"
 
 #include "base/uDateTexts.h"
+#include "platform/uKsefPkcs11.h"
 #include "platform/uSettingsStore.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimeZone>
 
 #include <openssl/bn.h>
@@ -270,6 +272,12 @@ TKsefCertificates ListSigningCertificates()
             // file again repairs it.
         }
     }
+    QSet<QString> files;
+    for (const TKsefCertificateInfo& info : list)
+        files.insert(info.Thumbprint);
+    for (const TKsefCertificateInfo& info : ListTokenCertificates())
+        if (!files.contains(info.Thumbprint))
+            list.append(info);
     return list;
 }
 
@@ -348,6 +356,8 @@ TKsefStoreSigner::TKsefStoreSigner(const QString& thumbprint, TKsefPasswordFunc 
 
 QByteArray TKsefStoreSigner::SignSha256(const QByteArray& data)
 {
+    if (IsTokenCertificate(FInfo))
+        return SignSha256OnToken(FInfo, FAskPassword, data);
     if (IndexOfThumbprint(ListSigningCertificates(), FInfo.Thumbprint) < 0)
         throw EKsefCertificate(
             QStringLiteral("Certyfikat %1 został usunięty z listy certyfikatów do podpisu albo nie ma już jego pliku %2.")

@@ -40,6 +40,12 @@ struct TKsefCertificateInfo {
     QString Sha256Fingerprint;  // 64 upper-case hex digits
     bool HasPrivateKey = false;
     QString KeyFile;  // the registered PKCS#12 file
+    // A certificate on a card or USB token (platform/uKsefPkcs11.h): the
+    // token's label and serial number and the CKA_ID of its key pair; all
+    // empty for a file.
+    QString TokenLabel;
+    QString TokenSerial;
+    QByteArray TokenObjectId;
 };
 
 using TKsefCertificates = QList<TKsefCertificateInfo>;
@@ -54,8 +60,8 @@ public:
 };
 using IKsefSignerPtr = std::shared_ptr<IKsefSigner>;
 
-// Asks for the password of a certificate's file; false when the user
-// cancels.
+// Asks for the password of a certificate's file, or the PIN of its card or
+// token (IsTokenCertificate tells them apart); false when the user cancels.
 using TKsefPasswordFunc = std::function<bool(const TKsefCertificateInfo& certificate, QString& password)>;
 
 // The description of a DER certificate; EKsefCertificate when it is not one.
@@ -67,7 +73,9 @@ TKsefCertificateInfo CertificateInfo(const QByteArray& der);
 TKsefCertificateInfo RegisterCertificateFile(const QString& path, const QString& password);
 void UnregisterCertificate(const QString& thumbprint);
 // The registered certificates whose files still exist, in registration
-// order. Expired ones are listed too (and shown so).
+// order, then those of the cards and tokens present (a certificate already
+// listed from a file is not repeated). Expired ones are listed too (and shown
+// so).
 TKsefCertificates ListSigningCertificates();
 // "name (wystawca: issuer, ważny do date)", with " - WYGASŁ" appended when
 // the certificate is no longer valid at `now`.
@@ -80,8 +88,8 @@ QString LastCertificateThumbprint();
 void SaveLastCertificate(const QString& thumbprint);
 int DefaultCertificateIndex(const TKsefCertificates& certificates, int fallback);
 
-// A signer over a registered certificate; the password is asked at each
-// signature.
+// A signer over a registered certificate or one on a token; the password or
+// PIN is asked at each signature.
 class TKsefStoreSigner : public IKsefSigner {
 public:
     TKsefStoreSigner(const QString& thumbprint, TKsefPasswordFunc askPassword);
