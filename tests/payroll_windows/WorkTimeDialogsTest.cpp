@@ -198,6 +198,11 @@ TEST_F(WorkTimeDialogs, WorkRecordOpensFromThePlanOrTheStoredRecord)
     EXPECT_EQ(stored.NotesEdit()->text(), QStringLiteral("polecenie"));
     ASSERT_NE(stored.FollowScheduleButton(), nullptr);
     SnapPayroll(&stored, QStringLiteral("czas-pracy-w-dniu"));
+    // A refused length keeps the dialog open with the entered text.
+    stored.DurationEdit()->setText(QStringLiteral("25"));
+    EXPECT_FALSE(stored.SaveRecord());
+    EXPECT_EQ(stored.DurationEdit()->text(), QStringLiteral("25"));
+    SnapPayroll(&stored, QStringLiteral("czas-pracy-w-dniu-blad"));
 }
 
 TEST_F(WorkTimeDialogs, WorkRecordExecuteReturnsTheDeleteRequestOrNothing)

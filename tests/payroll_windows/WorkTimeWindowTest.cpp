@@ -195,6 +195,38 @@ TEST_F(WorkTimeWindow, SuggestsTheStepThatContinuesTheStoredRotation)
     EXPECT_FALSE(w->OffsetCombo()->isEnabled());
 }
 
+TEST_F(WorkTimeWindow, TheCheckSeesTheStoredDaysBeforeThePeriod)
+{
+    // March ends with a late shift; April opens early the next morning.
+    Store(QDate(2025, 3, 1), QDate(2025, 3, 31), {NewWorkScheduleDay(Employee, QDate(2025, 3, 31), 900, 480)});
+    auto w = Open();
+    w->SelectMonth(2025, 4);
+    w->DayEditor = [](TScheduleDay& day) {
+        day.Kind = sdkWork;
+        day.StartMinute = 420;
+        day.Minutes = 480;
+        return true;
+    };
+    ASSERT_TRUE(w->EditDay(QDate(2025, 4, 1)));
+    auto remarksOnFirst = [&] {
+        QStringList texts;
+        for (const TScheduleProblem& p : w->Problems())
+            if (p.Date == QDate(2025, 4, 1) && p.Severity == spsError)
+                texts << p.Text;
+        return texts;
+    };
+    const QStringList withMarch = remarksOnFirst();
+    ASSERT_EQ(withMarch.size(), 2) << withMarch.join(u'\n').toStdString();
+    EXPECT_EQ(withMarch[0], QStringLiteral("Odpoczynek dobowy 8 godz. - krótszy niż 11 godz. (art. 132 § 1)."));
+    EXPECT_TRUE(withMarch[1].startsWith(QStringLiteral("Praca dwukrotnie w tej samej dobie pracowniczej (doba od "
+                                                       "31.03.2025 15:00)")));
+
+    // Without the March shift the same day breaks nothing.
+    Store(QDate(2025, 3, 1), QDate(2025, 3, 31), {});
+    w->Validate();
+    EXPECT_TRUE(remarksOnFirst().isEmpty());
+}
+
 TEST_F(WorkTimeWindow, ActualWorkIsWrittenAtOnceAndReloadsOnlyTheCard)
 {
     TScheduleDays march;
