@@ -393,6 +393,7 @@ TEST_F(EDeclarationSendForm, ACardInsertedWhileTheWindowIsOpenSignsAfterItsPin)
     EXPECT_EQ(asked, QStringList{token.Label});
     EXPECT_EQ(Stub.Actions(), QStringList{QStringLiteral("urn:sendDocument")});
     EXPECT_EQ(form->Sent().ReferenceId, QStringLiteral("KARTA-1"));
+    EXPECT_EQ(StoredRows(), 1);
     EXPECT_EQ(LastCertificateThumbprint(), c->Certificates()[janAt].Thumbprint);
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_TRUE(Questions[0].endsWith(QStringLiteral(" z podpisem kwalifikowanym (Jan Kowalski)?"))) << Questions[0].toStdString();
