@@ -56,9 +56,11 @@ QPalette LightPalette()
     QPalette p = fusion ? fusion->standardPalette() : QPalette();
     p.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
     p.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
-    p.setColor(QPalette::Text, QColor(32, 32, 32));
-    p.setColor(QPalette::WindowText, QColor(32, 32, 32));
-    p.setColor(QPalette::ButtonText, QColor(32, 32, 32));
+    // Only the active and inactive texts darken: a disabled control keeps
+    // Fusion's grey, so that it does not look as if it took input.
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            p.setColor(group, role, QColor(32, 32, 32));
     return p;
 }
 

@@ -3,14 +3,14 @@
 #include "base/uPrintDocument.h"
 #include "base/uPermissions.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uKsefCertificatesForm.h"
 #include "users/uUser.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -44,6 +44,10 @@ TEDeclarationSendControls::TEDeclarationSendControls(TAppCodeForm* form, TAppLay
     FAuthAmount = form->AddNumber(
         group, QStringLiteral("Przychód z zeznania za %1 r.:").arg(QDate::currentDate().year() - 2), 2, 130);
     FCertificate = form->AddCombo(group, QStringLiteral("Certyfikat:"), {}, 260);
+    FCertificatesButton = form->AddButton(group, QStringLiteral("Certyfikaty..."), TAppIcon::aiPassword,
+                                          [this] { ManageCertificates(); });
+    FCertificatesButton->setToolTip(QStringLiteral("Pliki certyfikatów oraz certyfikaty z kart i tokenów, którymi "
+                                                   "podpisujesz deklaracje."));
     UpdateFields();
     // Attached only now, so that opening the window shows no hint.
     connect(FMethod, &QComboBox::currentIndexChanged, this, [this] { MethodChanged(); });
@@ -71,11 +75,12 @@ void TEDeclarationSendControls::UpdateFields()
     const TEDeclarationSendMethod method = Method();
     FForm->SetControlVisible(FAuthAmount, method == TEDeclarationSendMethod::esmAuthData);
     FForm->SetControlVisible(FCertificate, method == TEDeclarationSendMethod::esmSignature);
+    FForm->SetControlVisible(FCertificatesButton, method == TEDeclarationSendMethod::esmSignature);
     if (method == TEDeclarationSendMethod::esmSignature && !FCertificatesLoaded && !SignerFunc)
         LoadCertificates();
 }
 
-void TEDeclarationSendControls::LoadCertificates()
+void TEDeclarationSendControls::LoadCertificates(const QString& keepThumbprint)
 {
     // Read once per window: a store that failed is not asked again.
     FCertificatesLoaded = true;
@@ -88,7 +93,27 @@ void TEDeclarationSendControls::LoadCertificates()
     FCertificate->clear();
     for (const TKsefCertificateInfo& c : FCertificates)
         FCertificate->addItem(CertificateDisplayText(c));
-    FCertificate->setCurrentIndex(DefaultCertificateIndex(FCertificates, 0));
+    const int kept = IndexOfThumbprint(FCertificates, keepThumbprint);
+    FCertificate->setCurrentIndex(kept >= 0 ? kept : DefaultCertificateIndex(FCertificates, 0));
+}
+
+void TEDeclarationSendControls::ManageCertificates()
+{
+    const int index = FCertificate->currentIndex();
+    const QString selected = index >= 0 && index < FCertificates.size() ? FCertificates[index].Thumbprint : QString();
+    TfrmKsefCertificates::Execute(FForm);
+    // Read again whatever the window reports: a card inserted and refreshed
+    // there changes the list without changing the registered files. This is
+    // also the second attempt after a list that failed to load.
+    FForm->SetStatus(QString());
+    LoadCertificates(selected);
+    if (FForm->StatusIsError())
+        return;
+    if (FCertificates.isEmpty())
+        FForm->SetStatus(QStringLiteral("Brak certyfikatów do podpisu: przyciskiem „Certyfikaty...” dodaj plik "
+                                        "certyfikatu albo, po włożeniu karty lub tokenu, odśwież tam listę."));
+    else
+        FForm->SetStatus(QStringLiteral("Certyfikatów do podpisu: %1.").arg(FCertificates.size()));
 }
 
 void TEDeclarationSendControls::MethodChanged()
@@ -139,11 +164,8 @@ bool TEDeclarationSendControls::AskPassword(const TKsefCertificateInfo& certific
 {
     if (PasswordFunc)
         return PasswordFunc(certificate, password);
-    bool ok = false;
-    password = QInputDialog::getText(FForm, QStringLiteral("Podpis kwalifikowany"),
-                                     QStringLiteral("Hasło pliku certyfikatu „%1”:").arg(certificate.DisplayName),
-                                     QLineEdit::Password, QString(), &ok);
-    return ok;
+    // The PIN of a card or token, the password of a certificate file.
+    return KsefPasswordQuestion(FForm)(certificate, password);
 }
 
 bool TEDeclarationSendControls::Prepare(IKsefSignerPtr& signer, QString& signedText, QString& phrase, QString& error)

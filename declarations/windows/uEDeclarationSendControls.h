@@ -16,6 +16,7 @@
 #include <functional>
 
 class QComboBox;
+class QPushButton;
 class TAppCodeForm;
 class TAppLayoutGroup;
 class TAppNumberEdit;
@@ -46,20 +47,25 @@ public:
     QComboBox* EnvironmentCombo() const { return FEnvironment; }
     QComboBox* MethodCombo() const { return FMethod; }
     QComboBox* CertificateCombo() const { return FCertificate; }
+    QPushButton* CertificatesButton() const { return FCertificatesButton; }
     const TKsefCertificates& Certificates() const { return FCertificates; }
     // Tests give the signer and the signed file instead of the store and the
     // file dialog; the program sets neither.
     TEDeclarationSignerFunc SignerFunc;
     TEDeclarationSignedFileFunc SignedFileFunc;
-    // Asks the password of the certificate's file at signing (a password
-    // dialog of the window unless set).
+    // Asks the password of the certificate's file, or the PIN of its card or
+    // token, at signing (a masked question of the window unless set).
     TKsefPasswordFunc PasswordFunc;
     bool CanSend() const { return FCanSend; }
     void SetCanSend(bool value) { FCanSend = value; }
 
+    // "Certyfikaty...": the window of the signing certificates, after which
+    // the list is read again (a file added or removed, a card inserted).
+    void ManageCertificates();
+
 private:
     void MethodChanged();
-    void LoadCertificates();
+    void LoadCertificates(const QString& keepThumbprint = QString());
     bool AskPassword(const TKsefCertificateInfo& certificate, QString& password);
 
     TAppCodeForm* FForm;
@@ -69,6 +75,7 @@ private:
     QComboBox* FMethod = nullptr;
     TAppNumberEdit* FAuthAmount = nullptr;
     QComboBox* FCertificate = nullptr;
+    QPushButton* FCertificatesButton = nullptr;
     TKsefCertificates FCertificates;
     bool FCertificatesLoaded = false;
     bool FSettingMethod = false;

@@ -6,6 +6,7 @@
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
+#include "core/uDbTable.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
 #include "domain/uPayrollError.h"
@@ -16,6 +17,55 @@
 namespace {
 
 QString P(const char16_t* name) { return QString::fromUtf16(name); }
+
+using enum TDbColumnKind;
+
+// The company's settings and a person's seniority start are one row each
+// (unique by company, by person), replaced as a whole; thresholds are
+// replaced as the company's whole set. None of them keeps a version.
+const TDbTable& ThresholdTable()
+{
+    static const TDbTable table(QStringLiteral("nagroda_jubileuszowa_prog"),
+                                {{u"id", Int}, {u"id_firma", Int}, {u"lata", Int}, {u"procent", Money},
+                                 {u"zmienil", Text}, {u"data_modyfikacji", DateTime}});
+    return table;
+}
+
+const TDbTable& JubileeSettingsTable()
+{
+    static const TDbTable table(QStringLiteral("nagroda_jubileuszowa_ustawienia"),
+                                {{u"id", Int}, {u"id_firma", Int}, {u"z_dodatkami", Bool}, {u"zmienil", Text},
+                                 {u"data_modyfikacji", DateTime}});
+    return table;
+}
+
+const TDbTable& SeniorityStartTable()
+{
+    static const TDbTable table(QStringLiteral("pracownik_staz"),
+                                {{u"id", Int}, {u"id_firma", Int}, {u"id_umowa_wykonawca", Int}, {u"staz_od", Date},
+                                 {u"zmienil", Text}, {u"data_modyfikacji", DateTime}});
+    return table;
+}
+
+const TDbTable& SeniorityPeriodTable()
+{
+    static const TDbTable table(QStringLiteral("staz_okres"),
+                                {{u"id", Int}, {u"id_firma", Int}, {u"id_umowa_wykonawca", Int}, {u"data_od", Date},
+                                 {u"data_do", Date}, {u"pracodawca", Text}, {u"uwagi", Text}, {u"zmienil", Text},
+                                 {u"data_modyfikacji", DateTime}});
+    return table;
+}
+
+const TDbTable& AwardTable()
+{
+    static const TDbTable table(QStringLiteral("nagroda_jubileuszowa"),
+                                {{u"id", Int}, {u"id_firma", Int}, {u"id_umowa_wykonawca", Int}, {u"lata", Int},
+                                 {u"data_nabycia", Date}, {u"procent", Money}, {u"podstawa", Money}, {u"kwota", Money},
+                                 {u"rok_wyplaty", Int}, {u"miesiac_wyplaty", Int}, {u"id_lista_plac", Int},
+                                 {u"uwagi", Text}},
+                                TDbAudit::Full);
+    return table;
+}
 
 constexpr int ApprovedCode = 2;
 
@@ -80,19 +130,17 @@ void TPayrollBonusRepository::SaveJubileeThresholds(qint32 companyId, const TJub
     if (!valid.Valid)
         throw EPayrollError(valid.Message);
     const TJubileeThresholds sorted = TJubileeThresholdArrayHelper::Sorted(thresholds);
-    const QDateTime stamp = FPayroll->Now();
+    const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->RunInTransaction([&] {
         db.ExecSQL(QStringLiteral("DELETE FROM nagroda_jubileuszowa_prog WHERE id_firma = :id_firma"),
                    {{P(u"id_firma"), companyId}});
         for (const TJubileeThreshold& t : sorted)
-            db.ExecSQL(QStringLiteral("INSERT INTO nagroda_jubileuszowa_prog (id_firma, lata, procent, zmienil, "
-                                      "data_modyfikacji) VALUES (:id_firma, :lata, :procent, :zmienil, :data_modyfikacji)"),
-                       {{P(u"id_firma"), companyId},
-                        {P(u"lata"), t.Years},
-                        {P(u"procent"), t.Percent},
-                        {P(u"zmienil"), SqlTextOrNull(user.trimmed())},
-                        {P(u"data_modyfikacji"), stamp}});
+            ThresholdTable().Insert(db,
+                                    {{P(u"id_firma"), companyId},
+                                     {P(u"lata"), t.Years},
+                                     {P(u"procent"), QVariant::fromValue(t.Percent)}},
+                                    stamp);
     });
     JubileeChanged(companyId);
 }
@@ -108,17 +156,12 @@ bool TPayrollBonusRepository::GetJubileeWithAllowances(qint32 companyId)
 void TPayrollBonusRepository::SaveJubileeWithAllowances(qint32 companyId, bool value, const QString& user)
 {
     FPayroll->RequirePayroll(companyId);
-    const QDateTime stamp = FPayroll->Now();
+    const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->RunInTransaction([&] {
         db.ExecSQL(QStringLiteral("DELETE FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id_firma"),
                    {{P(u"id_firma"), companyId}});
-        db.ExecSQL(QStringLiteral("INSERT INTO nagroda_jubileuszowa_ustawienia (id_firma, z_dodatkami, zmienil, "
-                                  "data_modyfikacji) VALUES (:id_firma, :z_dodatkami, :zmienil, :data_modyfikacji)"),
-                   {{P(u"id_firma"), companyId},
-                    {P(u"z_dodatkami"), value ? 1 : 0},
-                    {P(u"zmienil"), SqlTextOrNull(user.trimmed())},
-                    {P(u"data_modyfikacji"), stamp}});
+        JubileeSettingsTable().Insert(db, {{P(u"id_firma"), companyId}, {P(u"z_dodatkami"), value}}, stamp);
     });
     JubileeChanged(companyId);
 }
@@ -137,20 +180,14 @@ void TPayrollBonusRepository::SaveSeniorityStart(qint32 companyId, qint32 person
 {
     FPayroll->RequirePayroll(companyId);
     RequireCompanyPerson(companyId, personId);
-    const QDateTime stamp = FPayroll->Now();
+    const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->RunInTransaction([&] {
         db.ExecSQL(QStringLiteral("DELETE FROM pracownik_staz WHERE id_umowa_wykonawca = :id_osoby"),
                    {{P(u"id_osoby"), personId}});
         if (date.isValid())
-            db.ExecSQL(QStringLiteral("INSERT INTO pracownik_staz (id_firma, id_umowa_wykonawca, staz_od, zmienil, "
-                                      "data_modyfikacji) VALUES (:id_firma, :id_umowa_wykonawca, :staz_od, :zmienil, "
-                                      ":data_modyfikacji)"),
-                       {{P(u"id_firma"), companyId},
-                        {P(u"id_umowa_wykonawca"), personId},
-                        {P(u"staz_od"), date},
-                        {P(u"zmienil"), SqlTextOrNull(user.trimmed())},
-                        {P(u"data_modyfikacji"), stamp}});
+            SeniorityStartTable().Insert(
+                db, {{P(u"id_firma"), companyId}, {P(u"id_umowa_wykonawca"), personId}, {P(u"staz_od"), date}}, stamp);
     });
     JubileeChanged(companyId);
 }
@@ -206,32 +243,19 @@ void TPayrollBonusRepository::SaveSeniorityPeriod(TSeniorityPeriod& period, cons
             throw EPayrollError(QStringLiteral("Okres stażu należy do innego pracownika - zamknij okno i otwórz je "
                                                "ponownie."));
     }
-    const QDateTime stamp = FPayroll->Now();
+    const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     TSqlParams values{{P(u"data_od"), p.DateFrom},
                       {P(u"data_do"), p.DateTo},
-                      {P(u"pracodawca"), SqlTextOrNull(p.Employer)},
-                      {P(u"uwagi"), SqlTextOrNull(p.Notes)},
-                      {P(u"zmienil"), SqlTextOrNull(user.trimmed())},
-                      {P(u"data_modyfikacji"), stamp}};
+                      {P(u"pracodawca"), p.Employer},
+                      {P(u"uwagi"), p.Notes}};
     if (p.Id != 0) {
-        values.append({P(u"id"), p.Id});
-        const int rows = db.ExecSQL(QStringLiteral("UPDATE staz_okres SET data_od = :data_od, data_do = :data_do, "
-                                                   "pracodawca = :pracodawca, uwagi = :uwagi, zmienil = :zmienil, "
-                                                   "data_modyfikacji = :data_modyfikacji WHERE id = :id"),
-                                    values);
-        if (rows == 0)
+        if (SeniorityPeriodTable().Update(db, p.Id, values, stamp) == 0)
             throw EPayrollError(missing);
     } else {
         values.append({P(u"id_firma"), p.CompanyId});
         values.append({P(u"id_umowa_wykonawca"), p.PersonId});
-        p.Id = qint32(db.ExecInsertReturningId(
-            QStringLiteral("INSERT INTO staz_okres (id_firma, id_umowa_wykonawca, data_od, data_do, pracodawca, uwagi, "
-                           "zmienil, data_modyfikacji)") +
-                SqlOutputInsertedId(db.Dialect()) +
-                QStringLiteral(" VALUES (:id_firma, :id_umowa_wykonawca, :data_od, :data_do, :pracodawca, :uwagi, "
-                               ":zmienil, :data_modyfikacji)"),
-            values));
+        p.Id = qint32(SeniorityPeriodTable().InsertAndGetId(db, values, stamp));
     }
     period = p;
     JubileeChanged(p.CompanyId);
@@ -446,49 +470,26 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& award, const QStri
                                     .arg(MonthYearText(other.PayYear, other.PayMonth)));
     CheckPayrollTarget(a.CompanyId, a.PersonId, a.PayrollId, a.PayYear, a.PayMonth, QStringLiteral("Nagrodę"));
 
-    const QString who = user.trimmed();
-    const QDateTime stamp = FPayroll->Now();
+    const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->ChangeAndRecalculate({a.PersonId}, [&] {
         TSqlParams values{{P(u"lata"), a.Years},
                           {P(u"data_nabycia"), a.RightDate},
-                          {P(u"procent"), a.Percent},
-                          {P(u"podstawa"), a.BaseSalary},
-                          {P(u"kwota"), a.Amount},
+                          {P(u"procent"), QVariant::fromValue(a.Percent)},
+                          {P(u"podstawa"), QVariant::fromValue(a.BaseSalary)},
+                          {P(u"kwota"), QVariant::fromValue(a.Amount)},
                           {P(u"rok_wyplaty"), a.PayYear},
                           {P(u"miesiac_wyplaty"), a.PayMonth},
                           {P(u"id_lista_plac"), a.PayrollId},
-                          {P(u"uwagi"), SqlTextOrNull(a.Notes)},
-                          {P(u"zmienil"), SqlTextOrNull(who)},
-                          {P(u"data_modyfikacji"), stamp}};
+                          {P(u"uwagi"), a.Notes}};
         if (a.Id != 0) {
-            values.append({P(u"id"), a.Id});
-            values.append({P(u"wersja"), a.Version});
-            const int rows = db.ExecSQL(
-                QStringLiteral("UPDATE nagroda_jubileuszowa SET lata = :lata, data_nabycia = :data_nabycia, procent = "
-                               ":procent, podstawa = :podstawa, kwota = :kwota, rok_wyplaty = :rok_wyplaty, "
-                               "miesiac_wyplaty = :miesiac_wyplaty, id_lista_plac = :id_lista_plac, uwagi = :uwagi, "
-                               "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id "
-                               "= :id AND wersja = :wersja"),
-                values);
-            if (rows == 0)
-                throw EPayrollConflictError(
-                    QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+            AwardTable().UpdateVersioned<EPayrollConflictError>(
+                db, a.Id, a.Version, values, stamp,
+                QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         } else {
             values.append({P(u"id_firma"), a.CompanyId});
             values.append({P(u"id_umowa_wykonawca"), a.PersonId});
-            values.append({P(u"utworzyl"), SqlTextOrNull(who)});
-            values.append({P(u"data_utworzenia"), stamp});
-            values.append({P(u"wersja"), 0});
-            a.Id = qint32(db.ExecInsertReturningId(
-                QStringLiteral("INSERT INTO nagroda_jubileuszowa (id_firma, id_umowa_wykonawca, lata, data_nabycia, "
-                               "procent, podstawa, kwota, rok_wyplaty, miesiac_wyplaty, id_lista_plac, uwagi, "
-                               "utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja)") +
-                    SqlOutputInsertedId(db.Dialect()) +
-                    QStringLiteral(" VALUES (:id_firma, :id_umowa_wykonawca, :lata, :data_nabycia, :procent, :podstawa, "
-                                   ":kwota, :rok_wyplaty, :miesiac_wyplaty, :id_lista_plac, :uwagi, :utworzyl, "
-                                   ":data_utworzenia, :zmienil, :data_modyfikacji, :wersja)"),
-                values));
+            a.Id = qint32(AwardTable().InsertAndGetId(db, values, stamp));
         }
     });
     TJubileeAwards stored = QueryAwards(QStringLiteral("a.id = :id"), {{P(u"id"), a.Id}});

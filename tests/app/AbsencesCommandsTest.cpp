@@ -10,6 +10,7 @@
 #include "ui/uAppDateRange.h"
 #include "ui/uPrintReport.h"
 
+#include <QDir>
 #include <QSpinBox>
 
 class TAbsencesCommandsTest : public TPayrollWindowTest {
@@ -68,6 +69,12 @@ TEST_F(TAbsencesCommandsTest, Z3OfABenefitPaidByZusIsBuiltAndPrinted)
     report.Prepare(z3.Document);
     EXPECT_GT(report.PageCount(), 0);
     EXPECT_TRUE(report.PreparedText().contains(QStringLiteral("Kowalska")));
+    // The printout as the clerk gets it, saved when PELVO_SCREENSHOT_DIR names
+    // a folder.
+    if (const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        report.ExportToPdf(dir + QStringLiteral("/absences-z3-certificate.pdf"));
+    }
 
     TfrmAbsences window(nullptr, Payroll.get(), Company, Access, Today);
     window.Z3Builder = AbsenceZ3Builder(Shared());

@@ -10,11 +10,15 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "declarations/windows/uEDeclarationSendControls.h"
+#include "platform/uKsefPkcs11.h"
 #include "platform/uSettingsStore.h"
 #include "tests/common/ModalScript.h"
 #include "tests/common/TestSigningCertificates.h"
 #include "tests/declarations/EDeclarationStub.h"
+#include "tests/pkcs11/SoftHsmToken.h"
 #include "ui/uAppEditors.h"
+#include "ui/uAppGridView.h"
+#include "ui/uKsefCertificatesForm.h"
 #include "users/uUser.h"
 
 #include <QComboBox>
@@ -33,6 +37,9 @@ protected:
     void SetUp() override
     {
         Platform::UserSettings()->remove(QStringLiteral("Podpis"));
+        // No cards of the machine: only what a test registers or makes.
+        SetPkcs11ModulePath(Dir.filePath(QStringLiteral("brak-modulu.so")));
+        ResetPkcs11Module();
         ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + Dir.filePath(QStringLiteral("s.db"))));
         TDbMigrator migrator;
         RegisterCompanySchemaSteps(migrator);
@@ -51,7 +58,13 @@ protected:
         Request.Year = 2025;
         Request.Xml = QStringLiteral("<Deklaracja><KodFormularza>PIT-4R</KodFormularza></Deklaracja>");
     }
-    void TearDown() override { Platform::UserSettings()->remove(QStringLiteral("Podpis")); }
+    void TearDown() override
+    {
+        ResetPkcs11Module();
+        SetPkcs11ModulePath(QString());
+        qunsetenv("SOFTHSM2_CONF");
+        Platform::UserSettings()->remove(QStringLiteral("Podpis"));
+    }
 
     std::unique_ptr<TfrmPelvoEDeclarationSend> Make(bool canSend = true)
     {
@@ -249,6 +262,143 @@ TEST_F(EDeclarationSendForm, ExecuteSendsAfterAFailedAttemptAndReturnsTheStoredS
     EXPECT_EQ(StoredRows(), 1);
 }
 
+// The index of the listed certificate of that holder, -1 when none is.
+int IndexOfHolder(const TKsefCertificates& certificates, const QString& name)
+{
+    for (int i = 0; i < certificates.size(); ++i)
+        if (certificates[i].DisplayName == name)
+            return i;
+    return -1;
+}
+
+// A step of the certificates window that registers the file and closes.
+std::function<void(TfrmKsefCertificates*)> AddsFile(const TTestSigningCertificate& file)
+{
+    return [file](TfrmKsefCertificates* w) {
+        w->FileFunc = [file](QWidget*) { return file.P12; };
+        w->PasswordFunc = [file](const QString&, QString& password) {
+            password = file.Password;
+            return true;
+        };
+        EXPECT_TRUE(w->AddFile()) << w->StatusText().toStdString();
+        w->reject();
+    };
+}
+
+// A step of the certificates window that removes the holder's certificate.
+std::function<void(TfrmKsefCertificates*)> RemovesHolder(const QString& name)
+{
+    return [name](TfrmKsefCertificates* w) {
+        ASSERT_TRUE(w->View()->FocusRecord(IndexOfHolder(w->Certificates(), name)));
+        w->ConfirmFunc = [](const QString&) { return true; };
+        EXPECT_TRUE(w->RemoveFocused()) << w->StatusText().toStdString();
+        w->reject();
+    };
+}
+
+TEST_F(EDeclarationSendForm, CertificatesButtonOpensTheirWindowAndReadsTheListAgain)
+{
+    const TTestSigningCertificate first = MakeSigningCertificate(Dir.path(), QStringLiteral("a"), true, QStringLiteral("Anna Nowak"));
+    const TTestSigningCertificate second = MakeSigningCertificate(Dir.path(), QStringLiteral("b"), false, QStringLiteral("Jan Kowalski"));
+    ASSERT_TRUE(first.Error.isEmpty() && second.Error.isEmpty()) << first.Error.toStdString() << second.Error.toStdString();
+    auto form = Make();
+    TEDeclarationSendControls* c = form->SendControls();
+    QComboBox* list = c->CertificateCombo();
+    // The button goes with the certificate list: only for a signature made
+    // in the program.
+    EXPECT_FALSE(c->CertificatesButton()->isVisibleTo(form.get()));
+    c->MethodCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(c->CertificatesButton()->isVisibleTo(form.get()));
+    EXPECT_EQ(list->count(), 0);
+
+    // A file added in the certificates window is on the list at once.
+    TModalScript script;
+    script.Then<TfrmKsefCertificates>(AddsFile(first));
+    QTest::mouseClick(c->CertificatesButton(), Qt::LeftButton);
+    EXPECT_EQ(script.Pending(), 0);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(list->itemText(0), CertificateDisplayText(c->Certificates()[0]));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Certyfikatów do podpisu: 1."));
+    EXPECT_FALSE(form->StatusIsError());
+
+    // The user's choice outlives the window, even when another certificate
+    // was the one used last.
+    script.Then<TfrmKsefCertificates>(AddsFile(second));
+    QTest::mouseClick(c->CertificatesButton(), Qt::LeftButton);
+    ASSERT_EQ(list->count(), 2);
+    const int annaAt = IndexOfHolder(c->Certificates(), QStringLiteral("Anna Nowak"));
+    const int janAt = IndexOfHolder(c->Certificates(), QStringLiteral("Jan Kowalski"));
+    ASSERT_TRUE(annaAt >= 0 && janAt >= 0);
+    EXPECT_EQ(list->currentIndex(), annaAt);
+    SaveLastCertificate(c->Certificates()[janAt].Thumbprint);
+    script.Then<TfrmKsefCertificates>([](TfrmKsefCertificates* w) { w->reject(); });
+    QTest::mouseClick(c->CertificatesButton(), Qt::LeftButton);
+    EXPECT_EQ(list->currentIndex(), IndexOfHolder(c->Certificates(), QStringLiteral("Anna Nowak")));
+
+    // The chosen certificate removed there: the one used last is chosen.
+    script.Then<TfrmKsefCertificates>(RemovesHolder(QStringLiteral("Anna Nowak")));
+    QTest::mouseClick(c->CertificatesButton(), Qt::LeftButton);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(c->Certificates()[list->currentIndex()].DisplayName, QStringLiteral("Jan Kowalski"));
+
+    // None left: the status says where to add one, and sending asks for it.
+    script.Then<TfrmKsefCertificates>(RemovesHolder(QStringLiteral("Jan Kowalski")));
+    QTest::mouseClick(c->CertificatesButton(), Qt::LeftButton);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Brak certyfikatów do podpisu: przyciskiem „Certyfikaty...” dodaj plik "
+                                                 "certyfikatu albo, po włożeniu karty lub tokenu, odśwież tam listę."));
+    EXPECT_FALSE(form->Send());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego (magazyn certyfikatów Windows)."));
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(script.FailureText(), QString());
+    EXPECT_TRUE(Stub.Actions().isEmpty());
+}
+
+TEST_F(EDeclarationSendForm, ACardInsertedWhileTheWindowIsOpenSignsAfterItsPin)
+{
+    if (!TSoftHsmToken::Available())
+        GTEST_SKIP() << "SoftHSM2 nie jest zainstalowany";
+    auto form = Make();
+    TEDeclarationSendControls* c = form->SendControls();
+    c->SetMethod(TEDeclarationSendMethod::esmSignature);
+    EXPECT_EQ(c->CertificateCombo()->count(), 0);
+
+    // The card goes into the reader; the certificates window looks again.
+    TSoftHsmToken token;
+    ASSERT_TRUE(token.Create(Dir.path())) << token.Error.toStdString();
+    TModalScript script;
+    script.Then<TfrmKsefCertificates>([](TfrmKsefCertificates* w) {
+        QTest::mouseClick(w->RefreshListButton(), Qt::LeftButton);
+        EXPECT_EQ(w->Certificates().size(), 2);
+        w->reject();
+    });
+    QTest::mouseClick(c->CertificatesButton(), Qt::LeftButton);
+    EXPECT_EQ(script.FailureText(), QString());
+    ASSERT_EQ(c->CertificateCombo()->count(), 2);
+    const int janAt = IndexOfHolder(c->Certificates(), QStringLiteral("Jan Kowalski"));
+    ASSERT_GE(janAt, 0);
+    c->CertificateCombo()->setCurrentIndex(janAt);
+
+    // Signed on the card after its PIN; the card's certificate is the one
+    // remembered.
+    QStringList asked;
+    c->PasswordFunc = [&](const TKsefCertificateInfo& certificate, QString& pin) {
+        asked << certificate.TokenLabel;
+        pin = token.Pin;
+        return true;
+    };
+    Stub.Answer(QStringLiteral("<status>301</status><refId>KARTA-1</refId>"));
+    EXPECT_TRUE(form->Send()) << form->StatusText().toStdString();
+    EXPECT_EQ(asked, QStringList{token.Label});
+    EXPECT_EQ(Stub.Actions(), QStringList{QStringLiteral("urn:sendDocument")});
+    EXPECT_EQ(form->Sent().ReferenceId, QStringLiteral("KARTA-1"));
+    EXPECT_EQ(StoredRows(), 1);
+    EXPECT_EQ(LastCertificateThumbprint(), c->Certificates()[janAt].Thumbprint);
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].endsWith(QStringLiteral(" z podpisem kwalifikowanym (Jan Kowalski)?"))) << Questions[0].toStdString();
+}
+
 // Renders the window with each way of sending into PNG files when
 // PELVO_SCREENSHOT_DIR names a folder (run under xvfb-run for real fonts).
 TEST_F(EDeclarationSendForm, RendersEachWayOfSending)
@@ -258,6 +408,11 @@ TEST_F(EDeclarationSendForm, RendersEachWayOfSending)
     Request.PersonId = 7;
     Request.PersonName = QStringLiteral("Anna Żak");
     Request.Correction = true;
+    // A long holder's name shows that the list and its button fit.
+    const TTestSigningCertificate file = MakeSigningCertificate(
+        Dir.path(), QStringLiteral("r"), true, QStringLiteral("Katarzyna Wiśniewska-Grzybowska"));
+    ASSERT_TRUE(file.Error.isEmpty()) << file.Error.toStdString();
+    RegisterCertificateFile(file.P12, file.Password);
     auto form = Make(false);
     form->show();
     const char* names[] = {"auth", "signature", "file"};
@@ -267,6 +422,9 @@ TEST_F(EDeclarationSendForm, RendersEachWayOfSending)
         const QPixmap pm = form->grab();
         EXPECT_FALSE(pm.isNull());
         EXPECT_LE(form->SendControls()->CertificateCombo()->geometry().right(), form->width());
+        QPushButton* certificates = form->SendControls()->CertificatesButton();
+        if (certificates->isVisible())
+            EXPECT_LE(certificates->mapTo(form.get(), QPoint(certificates->width(), 0)).x(), form->width());
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
             pm.save(QStringLiteral("%1/edeclaration_send_%2.png").arg(dir, QString::fromLatin1(names[i])));

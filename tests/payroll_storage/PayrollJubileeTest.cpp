@@ -314,3 +314,125 @@ TEST_F(PayrollJubilee, BaseOfAnHourlyContractFollowsTheHoursNormOfTheMonth)
 }
 
 }  // namespace
+
+namespace {
+
+// Every column of the table's rows as SQLite stores it (quote() shows the
+// type: 'text', 12, 75.0, NULL), one line per row in the order of the ids.
+std::string StoredRows(TdmDatabase& db, const QString& table, const QStringList& columns)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QStringLiteral("quote(%1)").arg(c);
+    TDbRow row = db.Select(QStringLiteral("SELECT %1 AS r FROM %2 ORDER BY id").arg(quoted.join(QStringLiteral(" || '|' || ")), table));
+    QStringList rows;
+    while (row.Next())
+        rows << row.Text(u"r");
+    return rows.join(u'\n').toStdString();
+}
+
+std::string Lines(const QStringList& rows) { return rows.join(u'\n').toStdString(); }
+
+// What each save writes, column by column, the audit columns included: the
+// user trimmed, the repository's clock, empty texts as NULL, the version.
+TEST_F(PayrollJubilee, EverySaveWritesItsColumnsAndTheStamp)
+{
+    const QString user = QStringLiteral("  kadry ");
+    Bonuses->SaveJubileeThresholds(CompanyId, {{25, M("100")}, {20, M("75.5")}}, user);
+    Bonuses->SaveJubileeThresholds(CompanyId, {{30, M("150")}, {20, M("75")}}, user);
+    const QStringList thresholdColumns{QStringLiteral("id_firma"), QStringLiteral("lata"), QStringLiteral("procent"),
+                                       QStringLiteral("zmienil"), QStringLiteral("data_modyfikacji")};
+    const QString stamp = QStringLiteral("'2025-03-10 09:00:00.000'");
+    EXPECT_EQ(StoredRows(*Db, QStringLiteral("nagroda_jubileuszowa_prog"), thresholdColumns),
+              Lines(QStringList{QStringLiteral("%1|20|75|'kadry'|%2").arg(CompanyId).arg(stamp),
+                           QStringLiteral("%1|30|150|'kadry'|%2").arg(CompanyId).arg(stamp)}));
+
+    Bonuses->SaveJubileeWithAllowances(CompanyId, true, user);
+    Bonuses->SaveJubileeWithAllowances(CompanyId, false, QStringLiteral(" "));
+    EXPECT_EQ(StoredRows(*Db, QStringLiteral("nagroda_jubileuszowa_ustawienia"),
+                         {QStringLiteral("id_firma"), QStringLiteral("z_dodatkami"), QStringLiteral("zmienil"),
+                          QStringLiteral("data_modyfikacji")}),
+              Lines(QStringList{QStringLiteral("%1|0|NULL|%2").arg(CompanyId).arg(stamp)}));
+
+    const qint32 person = AddEmployee(QStringLiteral("Wrona"));
+    const QStringList startColumns{QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca"),
+                                   QStringLiteral("staz_od"), QStringLiteral("zmienil"),
+                                   QStringLiteral("data_modyfikacji")};
+    Bonuses->SaveSeniorityStart(CompanyId, person, QDate(2005, 6, 1), user);
+    EXPECT_EQ(StoredRows(*Db, QStringLiteral("pracownik_staz"), startColumns),
+              Lines(QStringList{QStringLiteral("%1|%2|'2005-06-01'|'kadry'|%3").arg(CompanyId).arg(person).arg(stamp)}));
+    Bonuses->SaveSeniorityStart(CompanyId, person, QDate(), user);
+    EXPECT_EQ(StoredRows(*Db, QStringLiteral("pracownik_staz"), startColumns), "");
+
+    const QStringList periodColumns{QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca"),
+                                    QStringLiteral("data_od"), QStringLiteral("data_do"), QStringLiteral("pracodawca"),
+                                    QStringLiteral("uwagi"), QStringLiteral("zmienil"),
+                                    QStringLiteral("data_modyfikacji")};
+    TSeniorityPeriod p = Earlier(person, QDate(2010, 9, 1), QDate(2013, 8, 31));
+    EXPECT_EQ(StoredRows(*Db, QStringLiteral("staz_okres"), periodColumns),
+              Lines(QStringList{QStringLiteral("%1|%2|'2010-09-01'|'2013-08-31'|'Huta Batory'|NULL|'kadry'|%3")
+                              .arg(CompanyId)
+                              .arg(person)
+                              .arg(stamp)}));
+    Now = Now.addDays(1);
+    p.Employer = QStringLiteral("   ");
+    p.Notes = QStringLiteral(" świadectwo pracy ");
+    p.DateTo = QDate(2013, 9, 30);
+    Bonuses->SaveSeniorityPeriod(p, QStringLiteral("płace"));
+    EXPECT_EQ(StoredRows(*Db, QStringLiteral("staz_okres"), periodColumns),
+              Lines(QStringList{Q("%1|%2|'2010-09-01'|'2013-09-30'|NULL|'świadectwo pracy'|'płace'|"
+                            "'2025-03-11 09:00:00.000'")
+                              .arg(CompanyId)
+                              .arg(person)}));
+
+    Employ(person, QDate(2005, 3, 1));
+    TJubileeAward a;
+    a.CompanyId = CompanyId;
+    a.PersonId = person;
+    a.Years = 20;
+    a.RightDate = QDate(2025, 2, 28);
+    a.Percent = M("75");
+    a.BaseSalary = M("6000");
+    a.Amount = M("4500");
+    a.PayYear = 2025;
+    a.PayMonth = 3;
+    Bonuses->SaveJubileeAward(a, user);
+    const QStringList awardColumns{QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca"),
+                                   QStringLiteral("lata"), QStringLiteral("data_nabycia"), QStringLiteral("procent"),
+                                   QStringLiteral("podstawa"), QStringLiteral("kwota"), QStringLiteral("rok_wyplaty"),
+                                   QStringLiteral("miesiac_wyplaty"), QStringLiteral("id_lista_plac"),
+                                   QStringLiteral("uwagi"), QStringLiteral("utworzyl"),
+                                   QStringLiteral("data_utworzenia"), QStringLiteral("zmienil"),
+                                   QStringLiteral("data_modyfikacji"), QStringLiteral("wersja")};
+    const QString created = QStringLiteral("'2025-03-11 09:00:00.000'");
+    EXPECT_EQ(StoredRows(*Db, QStringLiteral("nagroda_jubileuszowa"), awardColumns),
+              Lines(QStringList{QStringLiteral("%1|%2|20|'2025-02-28'|75|6000|4500|2025|3|0|NULL|'kadry'|%3|'kadry'|%3|0")
+                              .arg(CompanyId)
+                              .arg(person)
+                              .arg(created)}));
+    EXPECT_EQ(a.Version, 0);
+
+    Now = Now.addDays(1);
+    a.Notes = QStringLiteral("za 20 lat");
+    a.PayMonth = 4;
+    Bonuses->SaveJubileeAward(a, QStringLiteral("płace"));
+    EXPECT_EQ(StoredRows(*Db, QStringLiteral("nagroda_jubileuszowa"), awardColumns),
+              Lines(QStringList{Q("%1|%2|20|'2025-02-28'|75|6000|4500|2025|4|0|'za 20 lat'|'kadry'|%3|'płace'|"
+                            "'2025-03-12 09:00:00.000'|1")
+                              .arg(CompanyId)
+                              .arg(person)
+                              .arg(created)}));
+    EXPECT_EQ(a.Version, 1);
+
+    // A copy read before that save is refused and changes nothing.
+    TJubileeAward stale = a;
+    stale.Version = 0;
+    stale.Notes = QStringLiteral("stara");
+    ExpectErrorMessage<EPayrollConflictError>(
+        [&] { Bonuses->SaveJubileeAward(stale, QStringLiteral("kadry")); },
+        Q("Nagrodę zmienił w międzyczasie inny użytkownik (płace) - zamknij okno i otwórz je ponownie."));
+    EXPECT_EQ(ReadString(Db->GetValue(QStringLiteral("SELECT uwagi FROM nagroda_jubileuszowa"))),
+              QStringLiteral("za 20 lat"));
+}
+
+}  // namespace

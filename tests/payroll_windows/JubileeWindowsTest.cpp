@@ -127,6 +127,9 @@ TEST_F(JubileeWindows, ForecastAwardPaidThroughTheDialog)
     EXPECT_EQ(w->AwardView()->DisplayText(0, 8), QStringLiteral("do wypłaty - lista za marzec 2025"));
     EXPECT_EQ(w->EmployeeView()->DisplayText(0, 5),
               QStringLiteral("za 25 lat - %1").arg(FormatAppDate(QDate(2030, 2, 28))));
+    w->Tabs()->Tabs()->setCurrentIndex(2);
+    SnapPayroll(w.get(), QStringLiteral("jubilee-window-awards"));
+    w->Tabs()->Tabs()->setCurrentIndex(0);
 
     ASSERT_TRUE(LocateGridValue(w->AwardView(), w->Awards()[0].Id, 0));
     EXPECT_TRUE(w->DeleteAward());

@@ -179,6 +179,15 @@ TEST(AppTheme, StoredModeAndSystemFollowing)
     SetSystemDarkThemeQuery(nullptr);
     SetAppThemeMode(TAppThemeMode::tmLight, false);
     EXPECT_EQ(NormalTextColor(), QColor(32, 32, 32));
+    // In both themes a disabled control's text is lighter than an enabled
+    // one's, so that it does not look as if it took input.
+    for (auto mode : {TAppThemeMode::tmLight, TAppThemeMode::tmDark}) {
+        SetAppThemeMode(mode, false);
+        const QPalette p = QApplication::palette();
+        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            EXPECT_NE(p.color(QPalette::Disabled, role), p.color(QPalette::Active, role)) << int(mode) << ' ' << int(role);
+    }
+    SetAppThemeMode(TAppThemeMode::tmLight, false);
     EXPECT_EQ(ThemeItems(), (QStringList{QStringLiteral("Jak Windows"), QStringLiteral("Jasny"), QStringLiteral("Ciemny")}));
 }
 
