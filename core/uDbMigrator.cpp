@@ -5,10 +5,14 @@
 #include "core/uSqlDialect.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QSet>
 #include <QSysInfo>
 #include <algorithm>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -319,7 +323,7 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
         if (applied.contains(step.Key()))
             continue;
         try {
-            Apply(*db, step);
+            ApplyWaitingForOthers(*db, step);
         } catch (const std::exception& e) {
             error = QStringLiteral("Aktualizacja struktury bazy danych przerwana na kroku %1: %2")
                         .arg(step.Text(), ExceptionMessage(e));
@@ -328,6 +332,36 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
         }
     }
     return true;
+}
+
+namespace {
+
+bool IsSqliteBusy(const EDatabaseError& e)
+{
+    bool known = false;
+    const int code = e.NativeCode().trimmed().toInt(&known) & 0xff;
+    return known && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+}  // namespace
+
+// Another program upgrading the same SQLite file goes from step to step
+// faster than the busy timeout's polls can slip in between, so a busy file
+// is waited for here, up to a minute like the SQL Server lock.
+bool TDbMigrator::ApplyWaitingForOthers(TdmDatabase& db, const TDbMigration& step) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            return Apply(db, step);
+        } catch (const EDatabaseError& e) {
+            if (db.Kind() != TDbKind::SQLite || !IsSqliteBusy(e) || waited.elapsed() > 60000)
+                throw;
+            LogInfo(QStringLiteral("Aktualizacja struktury bazy danych czeka na inny program: ") + step.Text());
+            QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
+        }
+    }
 }
 
 bool TDbMigrator::Apply(TdmDatabase& db, const TDbMigration& step) const

@@ -6,6 +6,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <sqlite3.h>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,6 +179,36 @@ TEST_F(MigratorTest, FailingStepRollsBackAndLeavesNoRecord)
     EXPECT_FALSE(TableExists(Db, QStringLiteral("ok3")));
     EXPECT_EQ(AppliedInOrder(), QStringList{QStringLiteral("Firmy|1")});
     EXPECT_TRUE(LogText().contains(error));
+}
+
+// Another program writing the file longer than the busy timeout (it goes
+// from step to step of its own upgrade) is waited for, not reported as busy.
+TEST_F(MigratorTest, AFileBusyLongerThanTheBusyTimeoutIsWaitedFor)
+{
+    M.AddCommon(QStringLiteral("Firmy"), 1, QStringLiteral("pierwsza"), {QStringLiteral("CREATE TABLE a (x INTEGER)")});
+    QString error;
+    ASSERT_TRUE(M.Migrate(&Db, error)) << error.toStdString();
+    M.AddCommon(QStringLiteral("Firmy"), 2, QStringLiteral("druga"), {QStringLiteral("CREATE TABLE b (x INTEGER)")});
+
+    std::atomic<bool> locked{false};
+    const QByteArray file = Dir.filePath(QStringLiteral("m.db")).toUtf8();
+    std::thread other([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.constData(), &db) == SQLITE_OK && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        locked = true;
+        sqlite3_close(db);
+    });
+    while (!locked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool migrated = M.Migrate(&Db, error);
+    other.join();
+    ASSERT_TRUE(migrated) << error.toStdString();
+    EXPECT_TRUE(TableExists(Db, QStringLiteral("b")));
+    EXPECT_TRUE(LogText().contains(S(u"Aktualizacja struktury bazy danych czeka na inny program: Firmy v2 - druga")));
 }
 
 TEST_F(MigratorTest, StepWithoutStatementsForThisDatabase)
