@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -40,6 +41,18 @@ protected:
         const QRect r = contentsRect();
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
         p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
+// The status line beside the footer's buttons: a message the space cannot
+// hold in one line wraps onto more lines, so the user reads all of it.
+class TStatusLabel : public QLabel {
+public:
+    explicit TStatusLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    QSize sizeHint() const override
+    {
+        const QSize s = QLabel::sizeHint();
+        return QSize(std::min(s.width(), 200), s.height());
     }
 };
 
@@ -99,15 +112,21 @@ TAppCodeForm::TAppCodeForm(QWidget* owner, const QString& title, const QString& 
     FBody = AddPanel(FRoot, TAppLayoutDirection::ldVertical);
     FBody->setObjectName(QStringLiteral("grpBody"));
     FBody->SetAlignVert(TAppAlignVert::avClient);
+    // The status line has a row of its own above the buttons, so that a
+    // message wraps over the window's whole width.
+    FStatusRow = AddPanel(FRoot, TAppLayoutDirection::ldHorizontal);
+    FStatusRow->setObjectName(QStringLiteral("grpStatus"));
+    FStatusRow->SetAlignVert(TAppAlignVert::avBottom);
     FFooter = AddPanel(FRoot, TAppLayoutDirection::ldHorizontal);
     FFooter->setObjectName(QStringLiteral("grpFooter"));
     FFooter->SetAlignVert(TAppAlignVert::avBottom);
 
-    FStatus = new TElidedLabel(this);
+    FStatus = new TStatusLabel(this);
     FStatus->setObjectName(QStringLiteral("lblStatus"));
     FStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    TAppLayoutItem* statusItem = AddItem(FFooter, FStatus, QString(), TAppAlignHorz::ahClient);
+    TAppLayoutItem* statusItem = AddItem(FStatusRow, FStatus, QString(), TAppAlignHorz::ahClient);
     statusItem->SetAlignVert(TAppAlignVert::avCenter);
+    FStatusRow->setVisible(false);
     FInfoLabels << FStatus;
     Paint(FStatus, NormalTextColor());
 
@@ -145,6 +164,13 @@ void TAppCodeForm::SetStatus(const QString& text, bool isError)
     Paint(FStatus, isError ? ErrorTextColor() : NormalTextColor());
     FStatus->update();
     UpdateFooter();
+    // A window grows to show a message that wraps onto more lines.
+    if (isWindow() && isVisible() && layout() && layout()->hasHeightForWidth()) {
+        layout()->invalidate();
+        const int needed = std::min(layout()->totalHeightForWidth(width()), screen()->availableGeometry().height());
+        if (needed > height())
+            resize(width(), needed);
+    }
     if (FCompactFooter && StatusChangedProc())
         StatusChangedProc()(this);
 }
@@ -154,21 +180,24 @@ QString TAppCodeForm::StatusText() const { return FStatus->text(); }
 void TAppCodeForm::CompactFooter(bool compact)
 {
     FCompactFooter = compact;
-    if (compact)
-        UpdateFooter();
-    else
+    if (!compact)
         FFooter->setVisible(true);
+    UpdateFooter();
 }
 
 void TAppCodeForm::UpdateFooter()
 {
+    // A window docked in the main window shows its status in the main
+    // window's status bar when there is one.
+    const bool status = !FStatus->text().isEmpty() && !(FCompactFooter && StatusChangedProc());
+    if (FStatusRow->isHidden() == status)
+        FStatusRow->setVisible(status);
     if (!FCompactFooter)
         return;
-    bool visible = !FStatus->text().isEmpty() && !StatusChangedProc();
-    if (!visible)
-        for (TAppLayoutItem* item : FFooter->Items())
-            if (item->Control() != FStatus && !item->isHidden())
-                visible = true;
+    bool visible = false;
+    for (TAppLayoutItem* item : FFooter->Items())
+        if (!item->isHidden())
+            visible = true;
     if (FFooter->isHidden() == visible)
         FFooter->setVisible(visible);
 }

@@ -92,6 +92,7 @@ protected:
     TAppLayoutGroup* FHeader = nullptr;
     TAppLayoutGroup* FBody = nullptr;
     TAppLayoutGroup* FFooter = nullptr;
+    TAppLayoutGroup* FStatusRow = nullptr;
     QLabel* FLogo = nullptr;
     QLabel* FTitle = nullptr;
     QLabel* FSubtitle = nullptr;
