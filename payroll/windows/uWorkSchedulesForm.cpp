@@ -137,10 +137,13 @@ void TfrmWorkSchedules::BuildLayout()
             years << QString::number(y);
     FYearCombo = AddCombo(top, QStringLiteral("Rok:"), years, 80);
     FMonthCombo = AddCombo(top, QStringLiteral("Miesiąc:"), MonthNames(), 120);
-    FNightCombo = AddCombo(top, QStringLiteral("Pora nocna (firma):"), NightTimeCaptions(), 110);
+    // A second row, so that the captions keep their room in a window docked
+    // in the main window.
+    TAppLayoutGroup* second = AddPanel(FBody, TAppLayoutDirection::ldHorizontal);
+    FNightCombo = AddCombo(second, QStringLiteral("Pora nocna (firma):"), NightTimeCaptions(), 110);
     FPrintScheduleButton =
-        AddButton(top, QStringLiteral("Drukuj harmonogram"), TAppIcon::aiPrint, [this] { PrintSchedule(); });
-    FGridSearch = new TAppGridSearch(this, top, {}, 120);
+        AddButton(second, QStringLiteral("Drukuj harmonogram"), TAppIcon::aiPrint, [this] { PrintSchedule(); });
+    FGridSearch = new TAppGridSearch(this, second, {}, 120);
     // The summary lines are whole sentences: each gets a row of its own and wraps.
     FSettingsLabel = AddLabel(FBody, QString(), true);
 
