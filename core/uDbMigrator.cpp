@@ -281,6 +281,37 @@ bool TDbMigrator::MigrateModule(TdmDatabase* db, const QString& module, QString&
     return Run(db, name, error);
 }
 
+namespace {
+
+bool IsSqliteBusy(const EDatabaseError& e)
+{
+    bool known = false;
+    const int code = e.NativeCode().trimmed().toInt(&known) & 0xff;
+    return known && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+// Another program upgrading the same SQLite file goes from step to step
+// faster than the busy timeout's polls can slip in between, so a busy file
+// is waited for here, up to a minute like the SQL Server lock.
+template <typename F>
+auto WaitingForOthers(TdmDatabase& db, const QString& what, F&& work) -> decltype(work())
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            return work();
+        } catch (const EDatabaseError& e) {
+            if (db.Kind() != TDbKind::SQLite || !IsSqliteBusy(e) || waited.elapsed() > 60000)
+                throw;
+            LogInfo(QStringLiteral("Aktualizacja struktury bazy danych czeka na inny program: ") + what);
+            QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
+        }
+    }
+}
+
+}  // namespace
+
 bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) const
 {
     error.clear();
@@ -298,7 +329,7 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
         return false;
     }
     try {
-        EnsureVersionTable(*db);
+        WaitingForOthers(*db, QStringLiteral("wersja_bazy"), [&] { EnsureVersionTable(*db); });
     } catch (const std::exception& e) {
         error = QStringLiteral("Nie można utworzyć tabeli wersji bazy danych: ") + ExceptionMessage(e);
         LogError(error);
@@ -306,7 +337,7 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
     }
     QSet<QString> applied;
     try {
-        applied = AppliedKeys(*db);
+        applied = WaitingForOthers(*db, QStringLiteral("wersja_bazy"), [&] { return AppliedKeys(*db); });
     } catch (const std::exception& e) {
         error = QStringLiteral("Nie można odczytać tabeli wersji bazy danych: ") + ExceptionMessage(e);
         LogError(error);
@@ -323,7 +354,7 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
         if (applied.contains(step.Key()))
             continue;
         try {
-            ApplyWaitingForOthers(*db, step);
+            WaitingForOthers(*db, step.Text(), [&] { return Apply(*db, step); });
         } catch (const std::exception& e) {
             error = QStringLiteral("Aktualizacja struktury bazy danych przerwana na kroku %1: %2")
                         .arg(step.Text(), ExceptionMessage(e));
@@ -332,36 +363,6 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
         }
     }
     return true;
-}
-
-namespace {
-
-bool IsSqliteBusy(const EDatabaseError& e)
-{
-    bool known = false;
-    const int code = e.NativeCode().trimmed().toInt(&known) & 0xff;
-    return known && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
-}
-
-}  // namespace
-
-// Another program upgrading the same SQLite file goes from step to step
-// faster than the busy timeout's polls can slip in between, so a busy file
-// is waited for here, up to a minute like the SQL Server lock.
-bool TDbMigrator::ApplyWaitingForOthers(TdmDatabase& db, const TDbMigration& step) const
-{
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        try {
-            return Apply(db, step);
-        } catch (const EDatabaseError& e) {
-            if (db.Kind() != TDbKind::SQLite || !IsSqliteBusy(e) || waited.elapsed() > 60000)
-                throw;
-            LogInfo(QStringLiteral("Aktualizacja struktury bazy danych czeka na inny program: ") + step.Text());
-            QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
-        }
-    }
 }
 
 bool TDbMigrator::Apply(TdmDatabase& db, const TDbMigration& step) const

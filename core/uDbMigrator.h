@@ -108,7 +108,6 @@ private:
     // Runs the step and records it; false when another program on the same
     // database recorded it meanwhile (nothing is run then).
     bool Apply(TdmDatabase& db, const TDbMigration& step) const;
-    bool ApplyWaitingForOthers(TdmDatabase& db, const TDbMigration& step) const;
 
     QList<TDbMigration> FMigrations;
     QStringList FModuleOrder;
