@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -28,6 +27,9 @@ namespace {
 class TElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
+    // The text stays (for its readers and the tooltip) but is not drawn,
+    // while a wider label shows it.
+    bool Blank = false;
     QSize minimumSizeHint() const override { return QSize(20, QLabel::minimumSizeHint().height()); }
     QSize sizeHint() const override
     {
@@ -40,19 +42,8 @@ protected:
         QPainter p(this);
         const QRect r = contentsRect();
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-        p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
-    }
-};
-
-// The status line beside the footer's buttons: a message the space cannot
-// hold in one line wraps onto more lines, so the user reads all of it.
-class TStatusLabel : public QLabel {
-public:
-    explicit TStatusLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
-    QSize sizeHint() const override
-    {
-        const QSize s = QLabel::sizeHint();
-        return QSize(std::min(s.width(), 200), s.height());
+        if (!Blank)
+            p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
     }
 };
 
@@ -112,21 +103,24 @@ TAppCodeForm::TAppCodeForm(QWidget* owner, const QString& title, const QString& 
     FBody = AddPanel(FRoot, TAppLayoutDirection::ldVertical);
     FBody->setObjectName(QStringLiteral("grpBody"));
     FBody->SetAlignVert(TAppAlignVert::avClient);
-    // The status line has a row of its own above the buttons, so that a
-    // message wraps over the window's whole width.
     FStatusRow = AddPanel(FRoot, TAppLayoutDirection::ldHorizontal);
-    FStatusRow->setObjectName(QStringLiteral("grpStatus"));
+    FStatusRow->setObjectName(QStringLiteral("grpStatusRow"));
     FStatusRow->SetAlignVert(TAppAlignVert::avBottom);
+    FStatusWide = new QLabel(this);
+    FStatusWide->setObjectName(QStringLiteral("lblStatusWide"));
+    FStatusWide->setWordWrap(true);
+    FStatusWide->setMinimumWidth(20);
+    AddItem(FStatusRow, FStatusWide, QString(), TAppAlignHorz::ahClient);
+    FStatusRow->setVisible(false);
     FFooter = AddPanel(FRoot, TAppLayoutDirection::ldHorizontal);
     FFooter->setObjectName(QStringLiteral("grpFooter"));
     FFooter->SetAlignVert(TAppAlignVert::avBottom);
 
-    FStatus = new TStatusLabel(this);
+    FStatus = new TElidedLabel(this);
     FStatus->setObjectName(QStringLiteral("lblStatus"));
     FStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    TAppLayoutItem* statusItem = AddItem(FStatusRow, FStatus, QString(), TAppAlignHorz::ahClient);
+    TAppLayoutItem* statusItem = AddItem(FFooter, FStatus, QString(), TAppAlignHorz::ahClient);
     statusItem->SetAlignVert(TAppAlignVert::avCenter);
-    FStatusRow->setVisible(false);
     FInfoLabels << FStatus;
     Paint(FStatus, NormalTextColor());
 
@@ -161,16 +155,12 @@ void TAppCodeForm::SetStatus(const QString& text, bool isError)
     FStatusIsError = isError;
     FStatus->setText(text);
     FStatus->setToolTip(text);
+    FStatusWide->setText(text);
     Paint(FStatus, isError ? ErrorTextColor() : NormalTextColor());
+    Paint(FStatusWide, isError ? ErrorTextColor() : NormalTextColor());
     FStatus->update();
     UpdateFooter();
-    // A window grows to show a message that wraps onto more lines.
-    if (isWindow() && isVisible() && layout() && layout()->hasHeightForWidth()) {
-        layout()->invalidate();
-        const int needed = std::min(layout()->totalHeightForWidth(width()), screen()->availableGeometry().height());
-        if (needed > height())
-            resize(width(), needed);
-    }
+    PlaceStatus(true);
     if (FCompactFooter && StatusChangedProc())
         StatusChangedProc()(this);
 }
@@ -180,24 +170,21 @@ QString TAppCodeForm::StatusText() const { return FStatus->text(); }
 void TAppCodeForm::CompactFooter(bool compact)
 {
     FCompactFooter = compact;
-    if (!compact)
+    if (compact)
+        UpdateFooter();
+    else
         FFooter->setVisible(true);
-    UpdateFooter();
 }
 
 void TAppCodeForm::UpdateFooter()
 {
-    // A window docked in the main window shows its status in the main
-    // window's status bar when there is one.
-    const bool status = !FStatus->text().isEmpty() && !(FCompactFooter && StatusChangedProc());
-    if (FStatusRow->isHidden() == status)
-        FStatusRow->setVisible(status);
     if (!FCompactFooter)
         return;
-    bool visible = false;
-    for (TAppLayoutItem* item : FFooter->Items())
-        if (!item->isHidden())
-            visible = true;
+    bool visible = !FStatus->text().isEmpty() && !StatusChangedProc();
+    if (!visible)
+        for (TAppLayoutItem* item : FFooter->Items())
+            if (item->Control() != FStatus && !item->isHidden())
+                visible = true;
     if (FFooter->isHidden() == visible)
         FFooter->setVisible(visible);
 }
@@ -250,6 +237,41 @@ void TAppCodeForm::showEvent(QShowEvent* e)
         FitToContent();
     QDialog::showEvent(e);
     FocusControl(InitialFocusControl());
+}
+
+void TAppCodeForm::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    PlaceStatus(false);
+}
+
+void TAppCodeForm::PlaceStatus(bool grow)
+{
+    auto* inline_ = static_cast<TElidedLabel*>(FStatus);
+    const QString text = FStatus->text();
+    // The room beside the buttons: the inline label's width once laid out.
+    bool wide = false;
+    if (!text.isEmpty() && !FFooter->isHidden() && FStatus->isVisible() && !(FCompactFooter && StatusChangedProc())) {
+        if (layout())
+            layout()->activate();
+        wide = FStatus->fontMetrics().horizontalAdvance(text) > FStatus->contentsRect().width();
+    }
+    if (inline_->Blank != wide) {
+        inline_->Blank = wide;
+        FStatus->update();
+    }
+    if (FStatusRow->isHidden() != wide)
+        return;
+    const int before = FStatusRow->isHidden() ? 0 : FStatusRow->height();
+    FStatusRow->setVisible(wide);
+    // The window grows by the row's lines rather than squeezing its content.
+    if (grow && wide && isWindow() && layout()) {
+        layout()->activate();
+        const int needed = FStatusRow->heightForWidth(FStatusRow->width());
+        const int extra = (needed > 0 ? needed : FStatusRow->sizeHint().height()) - before;
+        if (extra > 0)
+            resize(width(), std::min(height() + extra, screen()->availableGeometry().height()));
+    }
 }
 
 void TAppCodeForm::closeEvent(QCloseEvent* e) { QDialog::closeEvent(e); }
@@ -409,6 +431,20 @@ TAppGrid* TAppCodeForm::AddGrid(TAppLayoutGroup* parent, TAppGridView*& view, in
     AddItem(parent, grid, QString(), TAppAlignHorz::ahClient);
     StretchGridItem(grid);
     return grid;
+}
+
+void TAppCodeForm::AddSaveButtons(bool canEdit, std::function<bool()> save)
+{
+    if (!canEdit) {
+        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+        return;
+    }
+    QPushButton* button = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this, save] {
+        if (save())
+            done(mrOk);
+    });
+    button->setDefault(true);
+    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
 }
 
 QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon, TNotifyEvent onClick,

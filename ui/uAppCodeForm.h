@@ -70,6 +70,10 @@ public:
     TAppGrid* AddGrid(TAppLayoutGroup* parent, TAppGridView*& view, int height);
     QPushButton* AddFooterButton(const QString& caption, TAppIcon icon, TNotifyEvent onClick,
                                  TModalResult modalResult = mrNone);
+    // The footer of an editing dialog: "Zapisz" (the default button; the
+    // dialog closes with mrOk when save returns true) and "Anuluj"; a user
+    // who may not change anything gets "Zamknij" alone.
+    void AddSaveButtons(bool canEdit, std::function<bool()> save);
 
     void SetControlVisible(QWidget* control, bool visible);
     void SetControlEnabled(QWidget* control, bool enabled);
@@ -85,6 +89,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
@@ -92,17 +97,23 @@ protected:
     TAppLayoutGroup* FHeader = nullptr;
     TAppLayoutGroup* FBody = nullptr;
     TAppLayoutGroup* FFooter = nullptr;
-    TAppLayoutGroup* FStatusRow = nullptr;
     QLabel* FLogo = nullptr;
     QLabel* FTitle = nullptr;
     QLabel* FSubtitle = nullptr;
     QLabel* FStatus = nullptr;
+    // A message too long for the room beside the buttons wraps in a row of
+    // its own above them.
+    TAppLayoutGroup* FStatusRow = nullptr;
+    QLabel* FStatusWide = nullptr;
     bool FStatusIsError = false;
     bool FCompactFooter = false;
     QList<QLabel*> FInfoLabels;
 
 private:
     void Placed(QWidget* control);
+    // Shows the status beside the buttons or, when it does not fit there, in
+    // its own row; grow lets the window grow by the lines the row needs.
+    void PlaceStatus(bool grow);
 };
 
 // Shows a code-built window's status elsewhere (the main window's status bar

@@ -193,10 +193,6 @@ void TAppFormFit::FitForm(QWidget* form)
     if (first && !growth && !messageDialog && minimum.height() > 0)
         h = std::max(minimum.height(), hint.height());
     w = std::min(w, largest.width());
-    // Wrapped texts (notes, a long message in the status line) need more
-    // height at this width than their one-line minimum says.
-    if (l->hasHeightForWidth())
-        h = std::max(h, l->totalHeightForWidth(w));
     h = std::min(h, largest.height());
     if (!messageDialog) {
         form->setMinimumSize(std::min(minimum.width(), largest.width()), std::min(minimum.height(), largest.height()));

@@ -183,16 +183,7 @@ void TfrmCivilContract::BuildLayout()
     FBillView->EmptyText = QStringLiteral("Brak rachunków do tej umowy.");
     AttachListGestures(FBillView, [this] { UpdateBillButtons(); }, [this] { EditBill(); });
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    }
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
 }
 
 bool TfrmCivilContract::Execute(TCivilContractRepository* repository, const TCompany& company,

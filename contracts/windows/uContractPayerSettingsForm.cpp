@@ -72,16 +72,7 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* owner, TCivilContr
              QStringLiteral("Dane płatnika (nazwa, NIP, REGON, imię i nazwisko, data urodzenia) zmienia się w danych firmy."),
              true);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    }
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
 
     FPesel->setText(FSettings.OwnerPesel);
     FZusAccount->setText(FSettings.ZusAccount);

@@ -69,16 +69,7 @@ TfrmPersonStatement::TfrmPersonStatement(QWidget* owner, TCivilContractRepositor
                             "rachunki robocze wykonawcy od miesiąca, od którego obowiązuje."),
              true);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    }
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
 
     SetEditDate(FValidFrom, statement.ValidFrom);
     FStudent->setChecked(statement.Student);

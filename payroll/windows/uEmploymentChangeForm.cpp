@@ -37,16 +37,7 @@ TfrmEmploymentChange::TfrmEmploymentChange(QWidget* owner, TPayrollRepository* r
              QStringLiteral("Od dnia zmiany listy płac liczą wynagrodzenie według nowych warunków (miesiąc zmiany - "
                             "proporcjonalnie do godzin pracy przed i po zmianie)."),
              true);
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    }
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
 
     SetEditDate(FValidFrom, change.ValidFrom);
     FPosition->setText(change.Position);

@@ -279,16 +279,7 @@ void TfrmEmploymentContract::BuildLayout()
         "FGŚP przez 36 miesięcy od miesiąca następującego po miesiącu powrotu (bez urlopu ojcowskiego). Pracownicy od "
         "55 lat (kobiety) i 60 lat (mężczyźni) - bez FP i FGŚP."), true);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    }
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
 }
 
 void TfrmEmploymentContract::FillControls()

@@ -55,12 +55,7 @@ TfrmLeaveAdjustment::TfrmLeaveAdjustment(QWidget* owner, TPayrollRepository* rep
         FHours->SetValue(FAdjustment.Hours);
     FDescription->setText(FAdjustment.Description);
 
-    QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            done(mrOk);
-    });
-    save->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    AddSaveButtons(true, [this] { return Save(); });
 }
 
 bool TfrmLeaveAdjustment::Execute(TPayrollRepository* repository, const TCompany& company,

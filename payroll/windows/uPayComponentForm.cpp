@@ -34,16 +34,7 @@ TfrmPayComponent::TfrmPayComponent(QWidget* owner, const TPayComponent& componen
     FPit = AddCheck(flags, QStringLiteral("Opodatkowany - przychód w PIT"));
     FSickness =
         AddCheck(flags, QStringLiteral("Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"));
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    }
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
     FKind->setCurrentIndex(TPayComponentHelper::IsCalculatedKind(component.Kind) ? -1 : int(component.Kind));
     FLastKind = component.Kind;
     FNameEdit->setText(component.Name);

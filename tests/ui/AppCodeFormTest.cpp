@@ -121,52 +121,59 @@ TEST(AppCodeForm, StatusLineColoursAndCompactFooter)
     EXPECT_TRUE(form.StatusIsError());
     SetAppThemeMode(TAppThemeMode::tmLight, false);
 
-    // The status has a row of its own above the buttons, shown while it
-    // holds a text.
-    auto* statusRow = form.findChild<QWidget*>(QStringLiteral("grpStatus"));
-    ASSERT_NE(statusRow, nullptr);
-    EXPECT_EQ(form.StatusLabel()->parentWidget()->parentWidget(), statusRow);
-    EXPECT_TRUE(form.StatusLabel()->wordWrap());
     form.CompactFooter(true);
     form.SetStatus(QString(), false);
     EXPECT_TRUE(form.Footer()->isHidden());
-    EXPECT_TRUE(statusRow->isHidden());
     form.SetStatus(QStringLiteral("Zapisano."), false);
-    EXPECT_FALSE(statusRow->isHidden());
-    EXPECT_TRUE(form.Footer()->isHidden());  // no buttons
-    // While the tabbed host shows statuses itself, a status goes to the host.
+    EXPECT_FALSE(form.Footer()->isHidden());
+    // While the tabbed host shows statuses itself, a status alone keeps the
+    // footer hidden and goes to the host.
     TAppCodeForm* seen = nullptr;
     StatusChangedProc() = [&](TAppCodeForm* f) { seen = f; };
     form.SetStatus(QStringLiteral("Zapisano ponownie."), false);
     EXPECT_TRUE(form.Footer()->isHidden());
-    EXPECT_TRUE(statusRow->isHidden());
     EXPECT_EQ(seen, &form);
     form.AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     EXPECT_FALSE(form.Footer()->isHidden());
     StatusChangedProc() = nullptr;
-    form.CompactFooter(false);
-    EXPECT_FALSE(statusRow->isHidden());
 }
 
-// A message longer than the window's width wraps and the window grows to
-// show every line of it, instead of cutting the sentence.
-TEST(AppCodeForm, ALongStatusWrapsAndTheWindowGrows)
+// A short message stays beside the buttons; one longer than that room wraps
+// over the window's width above them, the window growing by its lines, and
+// goes back beside the buttons once the window is wide enough.
+TEST(AppCodeForm, ALongStatusWrapsAboveTheButtons)
 {
     TAppCodeForm form(nullptr, QStringLiteral("Status"));
     form.AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, nullptr, mrOk);
     form.AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    form.resize(420, 160);
+    form.resize(460, 200);
     form.show();
     QTest::qWait(20);
+    auto* row = form.findChild<QWidget*>(QStringLiteral("grpStatusRow"));
+    auto* wide = form.findChild<QLabel*>(QStringLiteral("lblStatusWide"));
+    ASSERT_TRUE(row && wide);
+
+    form.SetStatus(QStringLiteral("Zapisano."), false);
+    EXPECT_TRUE(row->isHidden());
+
     const int before = form.height();
     const QString text = QStringLiteral("Podaj czas pracy w godzinach (np. 12 albo 7:30; 0 - bez pracy), najwyżej 24. "
                                         "Wpisana wartość przekracza dobę, więc nie można jej zapisać w karcie ewidencji.");
     form.SetStatus(text, true);
     QTest::qWait(20);
-    QLabel* label = form.StatusLabel();
-    EXPECT_GT(label->height(), label->fontMetrics().height() * 2 - 1);
-    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-    EXPECT_GE(form.height(), before);
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_EQ(wide->text(), text);
+    EXPECT_EQ(form.StatusText(), text);
+    EXPECT_EQ(wide->palette().color(QPalette::WindowText), ErrorTextColor());
+    EXPECT_GE(wide->height(), wide->heightForWidth(wide->width()));
+    EXPECT_GT(wide->height(), wide->fontMetrics().height() * 2 - 1);
+    EXPECT_GT(form.height(), before);
+
+    form.resize(form.fontMetrics().horizontalAdvance(text) + 400, form.height());
+    QTest::qWait(20);
+    EXPECT_TRUE(row->isHidden());
+    form.SetStatus(QString(), false);
+    EXPECT_TRUE(row->isHidden());
 }
 
 TEST(AppCodeForm, WindowFitsContentWithinTheWorkArea)

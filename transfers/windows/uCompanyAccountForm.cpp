@@ -24,12 +24,7 @@ TfrmCompanyAccount::TfrmCompanyAccount(QWidget* owner) : TTransferCodeForm(owner
     });
     chkDefault = AddCheck(group, QStringLiteral("Rachunek domyślny dla waluty"));
     chkActive = AddCheck(group, QStringLiteral("Rachunek aktywny (dostępny w nowych przelewach)"));
-    QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            done(mrOk);
-    });
-    save->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    AddSaveButtons(true, [this] { return Save(); });
     ClearStatus();
     resize(520, 330);
     ScaleForm(this);

@@ -156,15 +156,8 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* owner, TPayrollBonusRepository* bonuses,
         if (control)
             SetControlEnabled(control, FCanEdit);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
+    if (!FCanEdit) {
         SetStatus(QStringLiteral("Tylko podgląd."));
     }
 

@@ -75,15 +75,8 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* owner, TPayrollBonusRepository* bonu
                                             FNotes})
         SetControlEnabled(control, FCanEdit);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
+    if (!FCanEdit) {
         SetStatus(QStringLiteral("Tylko podgląd."));
     }
 

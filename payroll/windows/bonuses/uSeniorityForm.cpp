@@ -65,15 +65,8 @@ TfrmSeniority::TfrmSeniority(QWidget* owner, TPayrollBonusRepository* bonuses, q
     for (QWidget* control : QList<QWidget*>{FStart, FFrom, FTo, FEmployer})
         SetControlEnabled(control, FCanEdit);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
+    if (!FCanEdit) {
         SetStatus(QStringLiteral("Tylko podgląd."));
     }
     LoadPeriods();

@@ -147,16 +147,7 @@ void TfrmDeduction::BuildLayout()
     FHistoryView->EmptyText = QStringLiteral("Z tytułu nic jeszcze nie potrącono.");
     FSummary = AddLabel(history, QString(), true);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                done(mrOk);
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    }
+    AddSaveButtons(FCanEdit, [this] { return Save(); });
 }
 
 void TfrmDeduction::FillControls()
