@@ -397,14 +397,21 @@ void TAppGrid::FitColumnsToWidth()
     const int margin = 2 * (FTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTree) + 2);
     const int dateWidth = FTree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + margin;
     const int dateTimeWidth = FTree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + margin;
+    QFont footerFont = FFooter->font();
+    footerFont.setBold(true);
+    const QFontMetrics footerMetrics(footerFont);
     QHash<int, int> pinned;
     for (bool again = true; again;) {
         again = false;
         for (const int c : visible) {
             const TAppGridColumn* col = FView->Column(c);
-            const int need = col->ValueType == TAppValueType::Date       ? dateWidth
-                             : col->ValueType == TAppValueType::DateTime ? dateTimeWidth
-                                                                          : 0;
+            int need = col->ValueType == TAppValueType::Date       ? dateWidth
+                       : col->ValueType == TAppValueType::DateTime ? dateTimeWidth
+                                                                    : 0;
+            // Nor is a sum under the list: the column keeps room for it.
+            const QString footer = FView->FooterTextForColumn(c);
+            if (!footer.isEmpty())
+                need = std::max(need, footerMetrics.horizontalAdvance(footer) + 8 + margin);
             if (need == 0 || pinned.contains(c) || total - std::max(1.0, col->Weight) <= 0)
                 continue;
             const int free = available - std::accumulate(pinned.begin(), pinned.end(), 0);

@@ -453,6 +453,9 @@ void TAppGridView::Rebuild()
                     idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         FGrid->Tree()->verticalScrollBar()->setValue(scrollY);
+        // New sums may need wider columns.
+        if (!FFooterItems.empty())
+            FGrid->FitColumnsToWidth();
         FGrid->Footer()->update();
         FGrid->Tree()->viewport()->update();
     }

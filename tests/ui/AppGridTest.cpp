@@ -368,3 +368,52 @@ TEST(AppGrid, NarrowListKeepsWholeDatesAndWrapsLongCaptions)
     QTest::qWait(20);
     EXPECT_EQ(h->height(), oneLine);
 }
+
+// A sum under a narrow money column is never cut: the column keeps room for
+// it in bold, the other columns share the rest, and a larger sum loaded later
+// widens it again.
+TEST(AppGrid, NarrowListKeepsWholeSumsUnderItsColumns)
+{
+    TAppGrid grid;
+    TAppGridView* view = grid.View();
+    PrepareGridView(view);
+    AddGridColumn(view, QStringLiteral("Pracownik"), TAppValueType::String, 300);
+    for (int i = 0; i < 6; ++i)
+        SetCurrencyColumn(AddGridColumn(view, QStringLiteral("Kwota %1").arg(i), TAppValueType::Currency, 40),
+                          QStringLiteral(",0.00"));
+    auto load = [&](qint64 units) {
+        view->BeginUpdate();
+        SetGridRowCount(view, 2);
+        for (int r = 0; r < 2; ++r) {
+            SetGridValue(view, r, 0, QStringLiteral("Kowalska Anna"));
+            for (int c = 1; c <= 6; ++c)
+                SetGridValue(view, r, c, Currency::fromInt(units));
+        }
+        view->EndUpdate();
+    };
+    load(12000);
+    grid.resize(640, 300);
+    grid.show();
+    QTest::qWait(20);
+    QHeaderView* h = grid.Tree()->header();
+    QFont bold = grid.Footer()->font();
+    bold.setBold(true);
+    auto sumFits = [&] {
+        for (int c = 1; c <= 6; ++c)
+            if (h->sectionSize(c) - 8 < QFontMetrics(bold).horizontalAdvance(view->FooterTextForColumn(c)))
+                return false;
+        return true;
+    };
+    EXPECT_EQ(view->FooterTextForColumn(1), QStringLiteral("24\u00a0000,00"));
+    EXPECT_TRUE(sumFits());
+    int sum = 0;
+    for (int c = 0; c < h->count(); ++c)
+        sum += h->isSectionHidden(c) ? 0 : h->sectionSize(c);
+    EXPECT_EQ(sum, grid.Tree()->viewport()->width());
+    // Sums too wide for the list together: the list scrolls sideways rather
+    // than cut them.
+    load(6000000);
+    QTest::qWait(20);
+    EXPECT_EQ(view->FooterTextForColumn(1), QStringLiteral("12\u00a0000\u00a0000,00"));
+    EXPECT_TRUE(sumFits());
+}
