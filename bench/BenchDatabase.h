@@ -34,3 +34,9 @@ inline void Bind(TdmDatabase& db, QSqlQuery& q, const char* name, const QVariant
 {
     db.BindValue(q, QString::fromLatin1(name), value);
 }
+
+// The id of the row the connection inserted last (SQLite).
+inline qint32 LastId(TdmDatabase& db)
+{
+    return qint32(ReadInt64(db.GetValue(QStringLiteral("SELECT last_insert_rowid()"))));
+}

@@ -17,27 +17,17 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include "PayrollBenchDatabase.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-struct PpkBenchData {
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmDatabase> Db;
-    std::unique_ptr<TIndicatorRepository> IndicatorRepo;
-    std::unique_ptr<TIndicatorService> Indicators;
-    std::unique_ptr<TPayrollRepository> Payroll;
+struct PpkBenchData : TPayrollBenchDatabase {
+    PpkBenchData() : TPayrollBenchDatabase(IndicatorValuesFrom2019()) {}
     qint32 CompanyId = 0;
     TPpkSettings Settings;
 };
-
-void Bind(TdmDatabase& db, QSqlQuery& q, const char* name, const QVariant& value)
-{
-    db.BindValue(q, QString::fromLatin1(name), value);
-}
-
-qint32 LastId(TdmDatabase& db) { return qint32(ReadInt64(db.GetValue(QStringLiteral("SELECT last_insert_rowid()")))); }
 
 void FillCompany(PpkBenchData& d, int persons)
 {
@@ -118,26 +108,6 @@ PpkBenchData& Data()
             new QCoreApplication(argc, argv);
         }
         auto* d = new PpkBenchData;
-        d->Db = std::make_unique<TdmDatabase>();
-        d->Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + d->Dir.filePath(QStringLiteral("Ppk.db")));
-        TDbMigrator m;
-        RegisterCompanySchemaSteps(m);
-        RegisterIndicatorSchemaSteps(m);
-        RegisterCivilContractSchemaSteps(m);
-        RegisterPayrollModuleSchemaSteps(m);
-        QString error;
-        if (!m.Migrate(d->Db.get(), error))
-            qFatal("%s", qPrintable(error));
-        d->IndicatorRepo = std::make_unique<TIndicatorRepository>(d->Db.get());
-        TIndicatorValues values = IndicatorCatalogValues();
-        for (TIndicatorValue v : IndicatorCatalogValues()) {
-            v.ValidFrom = QDate(2019, 1, 1);
-            values << v;
-        }
-        d->IndicatorRepo->SaveCatalogValues(values);
-        d->Indicators = std::make_unique<TIndicatorService>(d->IndicatorRepo.get());
-        d->Payroll = std::make_unique<TPayrollRepository>(
-            d->Db.get(), std::make_shared<TIndicatorPayrollRates>([d] { return d->Indicators.get(); }), nullptr);
         FillCompany(*d, 200);
         d->Settings = NewPpkSettings(d->CompanyId, QDate(2023, 1, 1));
         d->Settings.Institution = QStringLiteral("Alfa TFI S.A.");

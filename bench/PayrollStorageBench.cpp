@@ -21,7 +21,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include "BenchDatabase.h"
+#include "PayrollBenchDatabase.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -34,28 +34,13 @@ struct TCompanyData {
     QList<qint32> Persons;
 };
 
-// The catalogue's values, and the same from 2019 so that the history has
-// rates of its own days.
-TIndicatorValues ValuesFrom2019()
-{
-    TIndicatorValues values = IndicatorCatalogValues();
-    for (TIndicatorValue v : IndicatorCatalogValues()) {
-        v.ValidFrom = QDate(2019, 1, 1);
-        values << v;
-    }
-    return values;
-}
-
-struct PayrollBenchData : TBenchDatabase {
-    PayrollBenchData() : TBenchDatabase(RegisterPayrollModuleSchemaSteps, ValuesFrom2019()) {}
-    std::unique_ptr<TPayrollRepository> Payroll;
+struct PayrollBenchData : TPayrollBenchDatabase {
+    PayrollBenchData() : TPayrollBenchDatabase(IndicatorValuesFrom2019()) {}
     TCompanyData History;   // one person, five years
     TCompanyData Approval;  // 200 persons, three years
     TCompanyData Company;   // 1,000 persons, one year
     qint32 HistoryItem = 0;
 };
-
-qint32 LastId(TdmDatabase& db) { return qint32(ReadInt64(db.GetValue(QStringLiteral("SELECT last_insert_rowid()")))); }
 
 // A company whose persons each have a contract from 2020 and an item with
 // the basic salary on every monthly list from the first month given; lists

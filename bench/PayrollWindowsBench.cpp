@@ -19,6 +19,7 @@
 #include "ui/uAppTheme.h"
 
 #include <QTemporaryDir>
+#include "PayrollBenchDatabase.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -26,12 +27,7 @@ namespace {
 
 constexpr int ListCount = 1000;
 
-struct TPayrollWindowsBenchData {
-    QTemporaryDir Dir;
-    std::unique_ptr<TdmDatabase> Db;
-    std::unique_ptr<TIndicatorRepository> IndicatorRepo;
-    std::unique_ptr<TIndicatorService> Indicators;
-    std::unique_ptr<TPayrollRepository> Payroll;
+struct TPayrollWindowsBenchData : TPayrollBenchDatabase {
     TCompany Company;
     TPayrollAccess Access;
     TPayroll December;
@@ -43,22 +39,6 @@ TPayrollWindowsBenchData& Data()
     static TPayrollWindowsBenchData* data = [] {
         InitializeAppUi();
         auto* d = new TPayrollWindowsBenchData;
-        d->Db = std::make_unique<TdmDatabase>();
-        d->Db->ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") +
-                               d->Dir.filePath(QStringLiteral("Pelvo.db")));
-        TDbMigrator m;
-        RegisterCompanySchemaSteps(m);
-        RegisterIndicatorSchemaSteps(m);
-        RegisterCivilContractSchemaSteps(m);
-        RegisterPayrollModuleSchemaSteps(m);
-        QString error;
-        if (!m.Migrate(d->Db.get(), error))
-            qFatal("%s", qPrintable(error));
-        d->IndicatorRepo = std::make_unique<TIndicatorRepository>(d->Db.get());
-        d->IndicatorRepo->SaveCatalogValues(IndicatorCatalogValues());
-        d->Indicators = std::make_unique<TIndicatorService>(d->IndicatorRepo.get());
-        d->Payroll = std::make_unique<TPayrollRepository>(
-            d->Db.get(), std::make_shared<TIndicatorPayrollRates>([d] { return d->Indicators.get(); }), nullptr);
         d->Db->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'Alfa', "
                                       "'Alfa', '5260250274')"));
         d->Payroll->Companies().FindById(
