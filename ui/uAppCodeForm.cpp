@@ -252,7 +252,8 @@ void TAppCodeForm::PlaceStatus(bool grow)
     // The room beside the buttons: the inline label's width once laid out.
     bool wide = false;
     if (!text.isEmpty() && !FFooter->isHidden() && FStatus->isVisible() && !(FCompactFooter && StatusChangedProc())) {
-        if (layout())
+        // A resize has laid the children out already; a new text has not.
+        if (grow && layout())
             layout()->activate();
         wide = FStatus->fontMetrics().horizontalAdvance(text) > FStatus->contentsRect().width();
     }

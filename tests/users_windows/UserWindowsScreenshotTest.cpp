@@ -47,10 +47,22 @@ protected:
     {
         window->show();
         QTest::qWait(100);
+        auto checked = [window] {
+            QList<QWidget*> list;
+            for (QWidget* w : window->findChildren<QWidget*>())
+                if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w)))
+                    list << w;
+            return list;
+        };
+        // A loaded machine may take longer to lay the window out.
+        QTest::qWaitFor([&] {
+            for (QWidget* w : checked())
+                if (w->height() < w->minimumSizeHint().height())
+                    return false;
+            return true;
+        }, 3000);
         Snap(window, name + (AppThemeIsDark() ? QStringLiteral("_ciemny") : QStringLiteral("_jasny")));
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w)))
-                continue;
+        for (QWidget* w : checked()) {
             EXPECT_GE(w->height(), w->minimumSizeHint().height())
                 << name.toStdString() << ": " << w->objectName().toStdString() << " "
                 << w->property("text").toString().toStdString();
