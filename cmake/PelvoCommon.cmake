@@ -16,9 +16,11 @@ function(pelvo_options_target)
     QT_STRICT_ITERATORS)
   target_include_directories(pelvo_options INTERFACE ${PROJECT_SOURCE_DIR})
   if(PELVO_SANITIZE)
+    # Line tables are all a sanitizer report needs; full debug information in
+    # every statically linked test program would fill a small build disk.
     target_compile_options(pelvo_options INTERFACE
       -fsanitize=address,undefined -fno-sanitize-recover=undefined
-      -fno-omit-frame-pointer -g)
+      -fno-omit-frame-pointer -g1)
     target_link_options(pelvo_options INTERFACE -fsanitize=address,undefined)
   endif()
 endfunction()
