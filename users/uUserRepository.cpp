@@ -6,67 +6,15 @@
 #include "platform/uSettingsStore.h"
 #include "users/uPasswordHash.h"
 #include "users/uUserCrypto.h"
+#include "users/uUserTables.h"
 
 #include <QHash>
 #include <QSettings>
 #include <algorithm>
 
+using namespace UserTables;
+
 namespace {
-
-using enum TDbColumnKind;
-
-const TDbTable Users(QStringLiteral("uzytkownik"),
-                     {{u"id", Int},
-                      {u"login", Text},
-                      {u"imie_nazwisko", Text},
-                      {u"email", Text},
-                      {u"skrot_hasla", Text},
-                      {u"administrator", Bool},
-                      {u"aktywny", Bool},
-                      {u"wymagana_zmiana_hasla", Bool},
-                      {u"uwagi", Text},
-                      {u"data_utworzenia", DateTime},
-                      {u"data_modyfikacji", DateTime},
-                      {u"data_ostatniego_logowania", DateTime},
-                      {u"skala_okien", Int},
-                      {u"wersja", Int}});
-
-const TDbTable Roles(QStringLiteral("rola"),
-                     {{u"id", Int},
-                      {u"nazwa", Text},
-                      {u"opis", Text},
-                      {u"aktywny", Bool},
-                      {u"data_utworzenia", DateTime},
-                      {u"data_modyfikacji", DateTime},
-                      {u"wersja", Int}});
-
-// The rights of an owner (a user or a role), one row per program function.
-TDbTable RightsTable(const QString& name, const char16_t* ownerKey)
-{
-    QList<TDbColumn> columns{{u"id", Int}, {ownerKey, Int}, {u"kod_funkcji", Text}};
-    for (int i = 0; i < UserPermissionCount; ++i)
-        columns.append({PermissionColumn(static_cast<TUserPermission>(i)), Bool});
-    return TDbTable(name, columns);
-}
-const TDbTable UserRights = RightsTable(QStringLiteral("uzytkownik_uprawnienie"), u"id_uzytkownik");
-const TDbTable RoleRights = RightsTable(QStringLiteral("rola_uprawnienie"), u"id_rola");
-
-const TDbTable UserRoles(QStringLiteral("uzytkownik_rola"), {{u"id", Int}, {u"id_uzytkownik", Int}, {u"id_rola", Int}});
-const TDbTable UserCompanies(QStringLiteral("uzytkownik_firma"),
-                             {{u"id", Int}, {u"id_uzytkownik", Int}, {u"id_firma", Int}});
-const TDbTable UserCompanyRoles(QStringLiteral("uzytkownik_rola_firma"),
-                                {{u"id", Int}, {u"id_uzytkownik", Int}, {u"id_rola", Int}, {u"id_firma", Int}});
-// A remembered login is found, renewed and deleted by its selector.
-const TDbTable RememberTokens(QStringLiteral("uzytkownik_zapamietanie"),
-                              {{u"id", Int},
-                               {u"id_uzytkownik", Int},
-                               {u"selektor", Text},
-                               {u"skrot_klucza", Text},
-                               {u"stanowisko", Text},
-                               {u"utworzono", DateTime},
-                               {u"wazny_do", DateTime},
-                               {u"ostatnie_uzycie", DateTime}},
-                              TDbAudit::None, QStringLiteral("selektor"));
 
 QString RightsColumns()
 {
@@ -150,19 +98,6 @@ QString RoleConflictMessage(const TUserRole& stored)
 }
 
 }  // namespace
-
-QString LoginResultMessage(TLoginResult result)
-{
-    switch (result) {
-    case lrSuccess: return QStringLiteral("Zalogowano.");
-    case lrUnknownUser:
-    case lrWrongPassword: return QStringLiteral("Nieprawidłowy login lub hasło.");
-    case lrInactive: return QStringLiteral("Konto użytkownika jest nieaktywne. Skontaktuj się z administratorem.");
-    case lrRememberExpired:
-        return QStringLiteral("Zapamiętane logowanie wygasło albo zostało cofnięte - zaloguj się loginem i hasłem.");
-    }
-    return {};
-}
 
 QString InitialAdminPassword()
 {
@@ -694,114 +629,4 @@ QString TUserRepository::RoleUserNames(qint32 roleId)
     for (const auto& u : holders)
         names << u.DisplayName();
     return names.join(QStringLiteral(", "));
-}
-
-// ------------------------------------------------------------------ sign-in
-
-TLoginResult TUserRepository::Authenticate(const QString& login, const QString& password, TUser& user)
-{
-    if (!FindByLogin(login, user)) {
-        // The same derivation as for a known login, so that the time taken
-        // does not tell which logins exist.
-        ::VerifyPassword(password, DummyPasswordHash());
-        return lrUnknownUser;
-    }
-    if (!user.VerifyPassword(password)) {
-        NewUser(user);
-        return lrWrongPassword;
-    }
-    if (FAfterPasswordCheck)
-        FAfterPasswordCheck();
-    if (!user.IsActive) {
-        NewUser(user);
-        return lrInactive;
-    }
-    // The derivation above takes up to a second, and the password may have
-    // been changed meanwhile: the sign-in writes only the time of the sign-in,
-    // and a stronger hash only where the row still has the hash it checked.
-    user.LastLoginAt = QDateTime::currentDateTime();
-    // Signing in changes no data of the user: no modification time.
-    Users.UpdateNeutral(*FConnection, user.Id, {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt}});
-    if (PasswordNeedsRehash(user.PasswordHash)) {
-        const QString stronger = HashPassword(password);
-        const int replaced = FConnection->ExecSQL(
-            QStringLiteral("UPDATE uzytkownik SET skrot_hasla = :new WHERE id = :id AND skrot_hasla = :old"),
-            {{QStringLiteral("new"), stronger}, {QStringLiteral("id"), user.Id}, {QStringLiteral("old"), user.PasswordHash}});
-        if (replaced > 0)
-            user.PasswordHash = stronger;
-    }
-    return lrSuccess;
-}
-
-void TUserRepository::CreateRememberToken(qint32 userId, const QString& workstation, QString& selector, QString& secret)
-{
-    const QString newSelector = UserCrypto::RandomHex(16);
-    const QString newSecret = UserCrypto::RandomHex(32);
-    const QDateTime now = QDateTime::currentDateTime();
-    RememberTokens.Insert(*FConnection, {{QStringLiteral("id_uzytkownik"), userId},
-                                         {QStringLiteral("selektor"), newSelector},
-                                         {QStringLiteral("skrot_klucza"), UserCrypto::Sha256Hex(newSecret.toUtf8())},
-                                         {QStringLiteral("stanowisko"), workstation.trimmed().left(100)},
-                                         {QStringLiteral("utworzono"), now},
-                                         {QStringLiteral("wazny_do"), now.addDays(RememberTokenDays)},
-                                         {QStringLiteral("ostatnie_uzycie"), now}});
-    selector = newSelector;
-    secret = newSecret;
-}
-
-TLoginResult TUserRepository::AuthenticateToken(const QString& selector, const QString& secret, const QString& workstation,
-                                                TUser& user)
-{
-    NewUser(user);
-    if (selector.trimmed().isEmpty() || secret.trimmed().isEmpty())
-        return lrRememberExpired;
-    TDbRow row = FConnection->Select(QStringLiteral("SELECT id_uzytkownik, skrot_klucza, stanowisko, wazny_do "
-                                                    "FROM uzytkownik_zapamietanie WHERE selektor = :selektor"),
-                                     {{QStringLiteral("selektor"), selector}});
-    if (!row.Next())
-        return lrRememberExpired;
-    const qint32 userId = row.Int(u"id_uzytkownik");
-    const QByteArray storedDigest = row.Text(u"skrot_klucza").toLower().toLatin1();
-    const QString storedStation = row.Text(u"stanowisko").trimmed();
-    const QDateTime validTo = row.DateTime(u"wazny_do");
-    row.Finish();
-
-    const QDateTime now = QDateTime::currentDateTime();
-    bool refused = !validTo.isValid() || now > validTo
-                   || QString::compare(storedStation, workstation.trimmed(), Qt::CaseInsensitive) != 0;
-    if (!refused)
-        refused = !ConstantTimeEquals(storedDigest, UserCrypto::Sha256Hex(secret.toUtf8()).toLatin1());
-    TUser found;
-    if (!refused)
-        refused = !FindById(userId, found);
-    if (refused) {
-        DeleteRememberToken(selector);
-        return lrRememberExpired;
-    }
-    if (!found.IsActive)
-        return lrInactive;
-    found.LastLoginAt = now;
-    Users.UpdateNeutral(*FConnection, userId, {{QStringLiteral("data_ostatniego_logowania"), now}});
-    RememberTokens.UpdateNeutral(*FConnection, selector,
-                                 {{QStringLiteral("wazny_do"), now.addDays(RememberTokenDays)},
-                                  {QStringLiteral("ostatnie_uzycie"), now}});
-    user = found;
-    return lrSuccess;
-}
-
-void TUserRepository::DeleteRememberToken(const QString& selector)
-{
-    RememberTokens.Delete(*FConnection, selector);
-}
-
-void TUserRepository::DeleteRememberTokens(qint32 userId)
-{
-    FConnection->ExecSQL(QStringLiteral("DELETE FROM uzytkownik_zapamietanie WHERE id_uzytkownik = :id_uzytkownik"),
-                         {{QStringLiteral("id_uzytkownik"), userId}});
-}
-
-int TUserRepository::RememberTokenCount(qint32 userId)
-{
-    return ReadInt(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM uzytkownik_zapamietanie WHERE id_uzytkownik = :id_uzytkownik"),
-                                         {{QStringLiteral("id_uzytkownik"), userId}}));
 }

@@ -3,7 +3,7 @@ list(APPEND USERS_SOURCES
   uPasswordHash.cpp uPasswordHash.h
   uUserCrypto.cpp uUserCrypto.h)
 list(APPEND USERS_SOURCES
-  uUserRepository.cpp uUserRepository.h
+  uUserRepository.cpp uUserRepository.h uUserSignIn.cpp uUserTables.cpp uUserTables.h
   uUserSessionLock.cpp uUserSessionLock.h)
 list(APPEND USERS_SOURCES
   uWindowsDataProtection.cpp uWindowsDataProtection.h
