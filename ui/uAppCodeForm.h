@@ -74,6 +74,15 @@ public:
     // dialog closes with mrOk when save returns true) and "Anuluj"; a user
     // who may not change anything gets "Zamknij" alone.
     void AddSaveButtons(bool canEdit, std::function<bool()> save);
+    // Runs a storing step; a refusal of one of the given kinds (the storage's
+    // rules) goes to the status line as an error and the step counts as
+    // failed. Any other exception passes on to the program's handler, which
+    // logs and shows it.
+    template <class... Refusals, class Step>
+    bool StoredOrRefused(Step&& step)
+    {
+        return StoredOrRefusedBy<Refusals...>(step);
+    }
 
     void SetControlVisible(QWidget* control, bool visible);
     void SetControlEnabled(QWidget* control, bool enabled);
@@ -110,6 +119,23 @@ protected:
     QList<QLabel*> FInfoLabels;
 
 private:
+    template <class Step>
+    bool StoredOrRefusedBy(Step& step)
+    {
+        step();
+        return true;
+    }
+    template <class First, class... Rest, class Step>
+    bool StoredOrRefusedBy(Step& step)
+    {
+        try {
+            return StoredOrRefusedBy<Rest...>(step);
+        } catch (const First& e) {
+            SetStatus(e.message(), true);
+            return false;
+        }
+    }
+
     void Placed(QWidget* control);
     // Shows the status beside the buttons or, when it does not fit there, in
     // its own row; grow lets the window grow by the lines the row needs.

@@ -460,15 +460,8 @@ bool TfrmEmploymentContract::Save()
             FocusControl(control);
         return false;
     }
-    try {
-        FRepository->SaveContract(contract, FAccess.UserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.message(), true);
+    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FRepository->SaveContract(contract, FAccess.UserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.message(), true);
-        return false;
-    }
     FContract = contract;
     SetTitle(QStringLiteral("Umowa o pracę ") + FContract.Number, Subtitle());
     LoadChanges();

@@ -289,15 +289,8 @@ bool TfrmPayroll::Save()
         SetStatus(check.Message, true);
         return false;
     }
-    try {
-        FRepository->SavePayroll(payroll, FAccess.UserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.message(), true);
+    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FRepository->SavePayroll(payroll, FAccess.UserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.message(), true);
-        return false;
-    }
     FPayroll = payroll;
     SetTitle(QStringLiteral("Lista płac ") + FPayroll.Number,
              QStringLiteral("%1 (NIP %2)").arg(FCompany.ShortName, FCompany.FormattedNip()));

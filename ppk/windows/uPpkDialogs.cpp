@@ -126,15 +126,8 @@ bool TfrmPpkSettings::Save()
         SetStatus(v.Message, true);
         return false;
     }
-    try {
-        FStore->SavePpkSettings(s, FUserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.message(), true);
+    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FStore->SavePpkSettings(s, FUserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.message(), true);
-        return false;
-    }
     FSettings = s;
     return true;
 }
@@ -298,15 +291,8 @@ bool TfrmPpkMember::Save()
         SetStatus(v.Message, true);
         return false;
     }
-    try {
-        FStore->SavePpkMember(m, FUserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.message(), true);
+    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FStore->SavePpkMember(m, FUserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.message(), true);
-        return false;
-    }
     FMember = m;
     return true;
 }

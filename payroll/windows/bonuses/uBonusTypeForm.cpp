@@ -125,15 +125,8 @@ bool TfrmBonusType::Save()
         SetStatus(valid.Message, true);
         return false;
     }
-    try {
-        FBonuses->SaveBonusType(type, FUserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.message(), true);
+    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FBonuses->SaveBonusType(type, FUserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.message(), true);
-        return false;
-    }
     FType = type;
     return true;
 }

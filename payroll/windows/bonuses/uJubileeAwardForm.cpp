@@ -176,15 +176,8 @@ bool TfrmJubileeAward::Save()
         SetStatus(valid.Message, true);
         return false;
     }
-    try {
-        FBonuses->SaveJubileeAward(award, FUserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.message(), true);
+    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FBonuses->SaveJubileeAward(award, FUserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.message(), true);
-        return false;
-    }
     FAward = award;
     return true;
 }

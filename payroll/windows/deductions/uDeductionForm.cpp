@@ -258,15 +258,8 @@ bool TfrmDeduction::Save()
         SetStatus(check.Message, true);
         return false;
     }
-    try {
-        FRepository->SaveDeduction(title, FUserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.message(), true);
+    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FRepository->SaveDeduction(title, FUserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.message(), true);
-        return false;
-    }
     FTitle = title;
     return true;
 }
