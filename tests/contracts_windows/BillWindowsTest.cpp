@@ -136,8 +136,9 @@ TEST_F(BillWindows, SaveRefusesBadInputWithTheFieldFocusedAndStoresNothing)
         ShowActive(d.get());
         c.spoil(*d);
         EXPECT_FALSE(d->Save(false)) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(d->StatusText(), QString::fromUtf8(c.message)) << c.name;
+        }
         EXPECT_FALSE(d->StatusText().isEmpty()) << c.name;
         EXPECT_TRUE(d->StatusIsError()) << c.name;
         EXPECT_EQ(QApplication::focusWidget(), c.focused(*d)) << c.name;

@@ -153,8 +153,9 @@ TEST_F(DbBackupFormTest, ProgramEntryRestartsAfterARestoreOrAfterReleasedConnect
         const bool result = TfrmDbBackup::ExecuteForProgram(
             Params(), QStringLiteral("admin"), [] { return true; }, [&] { ++restarts; },
             [&](const TDbConnectionParams&, const TDbReleaseFunc& release) {
-                if (row.release)
+                if (row.release) {
                     EXPECT_TRUE(release());
+                }
                 return row.restore;
             });
         EXPECT_EQ(result, row.notice != nullptr);

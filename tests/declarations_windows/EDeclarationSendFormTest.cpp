@@ -423,8 +423,9 @@ TEST_F(EDeclarationSendForm, RendersEachWayOfSending)
         EXPECT_FALSE(pm.isNull());
         EXPECT_LE(form->SendControls()->CertificateCombo()->geometry().right(), form->width());
         QPushButton* certificates = form->SendControls()->CertificatesButton();
-        if (certificates->isVisible())
+        if (certificates->isVisible()) {
             EXPECT_LE(certificates->mapTo(form.get(), QPoint(certificates->width(), 0)).x(), form->width());
+        }
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
             pm.save(QStringLiteral("%1/edeclaration_send_%2.png").arg(dir, QString::fromLatin1(names[i])));

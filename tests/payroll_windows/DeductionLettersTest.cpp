@@ -321,13 +321,14 @@ TEST_F(DeductionLetters, ContractClaimsDependOnTheCurrentContractsAndTheirProtec
         listed.sort();
         EXPECT_EQ(listed, numbers);
         EXPECT_TRUE(s.Notes.contains(Q(c.Clause))) << s.Notes.toStdString();
-        if (c.CurrentProtected)
+        if (c.CurrentProtected) {
             EXPECT_TRUE(s.Notes.startsWith(
                 QStringLiteral("Zajęta wierzytelność przysługuje dłużnikowi z umów wymienionych w tabeli (wynagrodzenie "
                                "według rachunków; rachunki niewypłacone: %1 do wypłaty). Wierzytelność uznaję i nie "
                                "odmawiam zapłaty: zajęte kwoty będą przekazywane na rachunek %2 w dniu wypłaty")
                     .arg(LetterAmountText(unpaid), Account)))
                 << s.Notes.toStdString();
+        }
     }
     // The row of a contract: kind, days, amount and protection.
     const qint32 person = AddEmployee(QStringLiteral("Wiśniewska"));

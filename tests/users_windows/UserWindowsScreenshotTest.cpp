@@ -54,8 +54,9 @@ protected:
                     list << w;
             return list;
         };
-        // A loaded machine may take longer to lay the window out.
-        QTest::qWaitFor([&] {
+        // A loaded machine may take longer to lay the window out; the checks
+        // below say which field did not get its height.
+        [[maybe_unused]] const bool laidOut = QTest::qWaitFor([&] {
             for (QWidget* w : checked())
                 if (w->height() < w->minimumSizeHint().height())
                     return false;
