@@ -157,7 +157,8 @@ QString Currency::toString(int decimals) const
     // so that the text of the largest amounts is right too.
     const PelvoInt128 raw = RoundWide(FRaw, div);
     const bool neg = raw < 0;
-    const unsigned __int128 a = neg ? static_cast<unsigned __int128>(-raw) : static_cast<unsigned __int128>(raw);
+    __extension__ const unsigned __int128 a =
+        neg ? static_cast<unsigned __int128>(-raw) : static_cast<unsigned __int128>(raw);
     const quint64 units = quint64(a / Scale);
     const quint64 frac = quint64((a % Scale) / quint64(div));
     QString s = QString::number(units);

@@ -32,8 +32,9 @@ protected:
                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                      QFileDevice::ExeOther));
         const QByteArray from = QByteArrayLiteral(PELVO_EXECUTABLE);
-        if (::link(from.constData(), QFile::encodeName(Exe()).constData()) != 0)
+        if (::link(from.constData(), QFile::encodeName(Exe()).constData()) != 0) {
             ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(from), Exe()));
+        }
     }
     QString Bin() const { return Dir.filePath(QStringLiteral("bin")); }
     QString Exe() const { return Bin() + QStringLiteral("/Pelvo"); }

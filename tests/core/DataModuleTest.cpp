@@ -195,8 +195,9 @@ TEST(DataModuleConnect, RefusalsGiveAReasonInsteadOfRaising)
         if (!c.ErrorPart.isEmpty()) {
             EXPECT_TRUE(db.LastError().contains(c.ErrorPart)) << db.LastError().toStdString();
         }
-        if (QByteArray(c.Name) == "not a database")
+        if (QByteArray(c.Name) == "not a database") {
             EXPECT_EQ(db.LastError(), c.ErrorPart);
+        }
     }
     EXPECT_FALSE(QFile::exists(missing));
 }

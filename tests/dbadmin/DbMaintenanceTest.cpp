@@ -374,8 +374,9 @@ TEST(DbMaintenanceLive, BackupAndHistoryOnARealServer)
     QString error;
     bool exists = false;
     ASSERT_TRUE(TDbMaintenance::DatabaseExists(p, p.Database, exists, error)) << error.toStdString();
-    if (!exists)
+    if (!exists) {
         ASSERT_TRUE(TDbMaintenance::CreateDatabase(p, p.Database, error)) << error.toStdString();
+    }
     QString folder;
     ASSERT_TRUE(TDbMaintenance::DefaultBackupDirectory(p, folder, error)) << error.toStdString();
     const QString file = TDbMaintenance::BackupFileName(folder, p.Database, QDateTime::currentDateTime(), QStringLiteral("test"));

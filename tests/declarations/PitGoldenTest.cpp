@@ -81,10 +81,11 @@ void CompareWithGolden(const TWrittenFiles& files)
 void Validate(const TWrittenFiles& files)
 {
     for (const auto& [name, text] : files) {
-        if (name.startsWith(QStringLiteral("PIT-11")))
+        if (name.startsWith(QStringLiteral("PIT-11"))) {
             EXPECT_EQ(XmllintErrors(text, Pit11Schema()), QString()) << name.toStdString();
-        else if (name.startsWith(QStringLiteral("PIT-4R")))
+        } else if (name.startsWith(QStringLiteral("PIT-4R"))) {
             EXPECT_EQ(XmllintErrors(text, Pit4RSchema()), QString()) << name.toStdString();
+        }
     }
 }
 

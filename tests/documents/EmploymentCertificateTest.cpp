@@ -79,10 +79,12 @@ TEST(EmploymentCertificate, TheEndOfEmployment)
         const TEmploymentCertificate c = s.Build(r.Issue);
         EXPECT_EQ(c.Ended, r.Ended);
         EXPECT_EQ(c.Expiry, r.Expiry);
-        if (!r.Text.isEmpty())
+        if (!r.Text.isEmpty()) {
             EXPECT_EQ(c.TerminationText, r.Text);
-        if (!r.Warning.isEmpty())
+        }
+        if (!r.Warning.isEmpty()) {
             EXPECT_TRUE(c.Warnings.contains(r.Warning)) << c.Warnings.join(u'\n').toStdString();
+        }
         EXPECT_EQ(c.Year, 2024);
     }
     // An open-ended contract decides even when an earlier one ends later.

@@ -97,8 +97,9 @@ TEST(BankFileRender, BuiltInFormatsMatchTheGoldenFilesInEveryEncoding)
                 const QString lineEnd = lb == tlbLf ? QStringLiteral("\n") : QStringLiteral("\r\n");
                 EXPECT_EQ(text.count(lineEnd), format.HeaderTemplate.isEmpty() ? 3 : 4);
                 EXPECT_TRUE(text.endsWith(lineEnd));
-                if (lb == tlbLf)
+                if (lb == tlbLf) {
                     EXPECT_FALSE(text.contains(u'\r'));
+                }
             }
     }
     EXPECT_EQ(files, 20);

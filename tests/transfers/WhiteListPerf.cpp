@@ -73,7 +73,7 @@ TEST(WhiteListPerfTest, ConvertsFifteenMillionKeysInBoundedMemory)
                                    name + QStringLiteral(".sha512sum")}));
     QFile::remove(dir.filePath(name));
 
-    const qint64 before = PeakBytes();
+    [[maybe_unused]] const qint64 before = PeakBytes();
     const TWhiteListFileInfo info = TWhiteListFlatFile::ProcessArchiveFile(
         dir.filePath(QStringLiteral("wykaz.7z")), dir.filePath(QStringLiteral("20240115.qirwl")), QDate(2024, 1, 15), {});
     EXPECT_EQ(info.ActiveCount, Keys);
