@@ -26,11 +26,10 @@ function(pelvo_options_target)
 endfunction()
 
 # pelvo_add_module(NAME SOURCES_VAR DEPS...)
-# Creates the library of one folder from the sources its fragments listed.
-# A folder whose fragments list nothing yet becomes an interface library, so
-# that dependants can already name it.
-# Fragments may add further libraries to <PREFIX>_DEPS (CORE_DEPS for
-# CORE_SOURCES, and so on).
+# Creates the library of one folder from the sources its CMakeLists.txt lists.
+# A folder that lists no source yet becomes an interface library, so that
+# dependants can already name it. Further libraries may be added to
+# <PREFIX>_DEPS (CORE_DEPS for CORE_SOURCES, and so on).
 function(pelvo_add_module name sources_var)
   set(_srcs ${${sources_var}})
   string(REGEX REPLACE "_SOURCES$" "_DEPS" _deps_var ${sources_var})
@@ -43,16 +42,6 @@ function(pelvo_add_module name sources_var)
     target_link_libraries(${name} INTERFACE pelvo_options ${ARGN})
   endif()
 endfunction()
-
-# Includes every *.cmake fragment of the current folder in name order. Each
-# fragment appends its files to the folder's source list.
-macro(pelvo_include_fragments)
-  file(GLOB _pelvo_frags CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  list(SORT _pelvo_frags)
-  foreach(_f IN LISTS _pelvo_frags)
-    include(${_f})
-  endforeach()
-endmacro()
 
 # pelvo_add_tests(NAME SOURCES_VAR [GUI] DEPS...): one test executable per
 # folder. GUI gives the tests a QApplication (offscreen unless a platform is

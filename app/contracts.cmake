@@ -1,2 +1,0 @@
-# Civil-law contracts and the payroll repository that owns them.
-list(APPEND APP_DEPS pelvo_payroll_storage)

@@ -1,2 +1,0 @@
-list(APPEND BENCH_SOURCES ${CMAKE_CURRENT_LIST_DIR}/CoreFilesBench.cpp)
-list(APPEND BENCH_LIBS pelvo_core)

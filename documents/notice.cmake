@@ -1,2 +1,0 @@
-# Notice periods and the length of service.
-list(APPEND DOCUMENTS_SOURCES uEmploymentDocuments.cpp uEmploymentDocuments.h)

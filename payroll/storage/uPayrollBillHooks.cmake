@@ -1,2 +1,0 @@
-# The employment figures and enforcement titles a civil-contract bill takes from payroll.
-list(APPEND PAYROLL_STORAGE_SOURCES uPayrollBillHooks.cpp uPayrollBillHooks.h)

@@ -1,1 +1,0 @@
-list(APPEND PLATFORM_SOURCES uDataProtection.cpp uDataProtection.h)

@@ -1,2 +1,0 @@
-# The schema steps of the users' tables.
-list(APPEND USERS_SOURCES uUserSchema.cpp uUserSchema.h)
