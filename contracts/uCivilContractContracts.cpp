@@ -1,6 +1,7 @@
 // Contracts with their numbering and registration dates, and the payer
 // settings of a company.
 #include "contracts/uCivilContractRepository.h"
+#include "core/uCompanyRepository.h"
 
 #include "contracts/uCivilContractTables.h"
 #include "core/uCompany.h"
@@ -178,13 +179,39 @@ void TCivilContractRepository::SetRegistrationDates(qint32 id, const QDate& zusR
 
 // ------------------------------------------------------------ payer settings
 
+TZusPayerKind ProposedPayerKind(const TCompany& company)
+{
+    return TZusPayerKindHelper::Propose(company.Name, company.ShortName, company.FirstName, company.LastName);
+}
+
+namespace {
+
+TZusPayerKind PayerKindFromCode(int code)
+{
+    try {
+        return TZusPayerKindHelper::FromCode(code);
+    } catch (const EArgumentOutOfRangeException& e) {
+        throw ECivilContractError(e.message() + QStringLiteral(" Wybierz rodzaj płatnika w ustawieniach płatnika."));
+    }
+}
+
+}  // namespace
+
 TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 companyId)
 {
     TContractPayerSettings s = NewContractPayerSettings(companyId);
     TDbRow row = FConnection->Select(PayerSettingsTable().SelectSql() + QStringLiteral(" WHERE id_firma = :id_firma"),
                                      {{QStringLiteral("id_firma"), companyId}});
-    if (!row.Next())
+    const auto propose = [&] {
+        TCompany company;
+        if (FCompanies->FindById(companyId, company))
+            s.PayerKind = ProposedPayerKind(company);
+        s.PayerKindProposed = true;
+    };
+    if (!row.Next()) {
+        propose();
         return s;
+    }
     s.Id = row.Int(u"id");
     s.TaxOfficeCode = row.Text(u"kod_urzedu");
     s.OwnerPesel = row.Text(u"pesel_wlasciciela");
@@ -192,6 +219,12 @@ TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 company
     s.PayNextMonth = row.Int(u"wyplata_nastepny_miesiac") == 1;
     s.ZusAccount = row.Text(u"rachunek_zus");
     s.BenefitsPayer = TBenefitsPayerHelper::FromCode(row.Int(u"zasilki"));
+    if (row.IsNull(u"rodzaj_platnika")) {
+        propose();
+    } else {
+        s.PayerKind = PayerKindFromCode(row.Int(u"rodzaj_platnika"));
+        s.PayerKindProposed = false;
+    }
     s.ModifiedBy = row.Text(u"zmienil");
     s.ModifiedAt = row.DateTime(u"data_modyfikacji");
     s.Version = row.Int(u"wersja");
@@ -224,6 +257,7 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
         {QStringLiteral("wyplata_nastepny_miesiac"), s.PayNextMonth},
         {QStringLiteral("rachunek_zus"), s.ZusAccount},
         {QStringLiteral("zasilki"), TBenefitsPayerHelper::Code(s.BenefitsPayer)},
+        {QStringLiteral("rodzaj_platnika"), TZusPayerKindHelper::Code(s.PayerKind)},
     };
     RunInTransaction([&] {
         if (stored.Id != 0) {

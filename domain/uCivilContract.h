@@ -7,6 +7,7 @@
 
 #include "base/uCurrency.h"
 #include "base/uException.h"
+#include "domain/uZusPayerKind.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -298,6 +299,11 @@ struct TContractPayerSettings {
     bool PayNextMonth = false;
     QString ZusAccount;
     TBenefitsPayer BenefitsPayer = TBenefitsPayer::bpAuto;
+    // The payer's kind for ZUS (its deadline and DRA code). Until the
+    // settings are saved it is proposed from the company's names and
+    // PayerKindProposed says so.
+    TZusPayerKind PayerKind = TZusPayerKind::zpkLegalPerson;
+    bool PayerKindProposed = true;
     QString ModifiedBy;
     QDateTime ModifiedAt;
     qint32 Version = 0;

@@ -84,7 +84,7 @@ TEST_F(ContractSchema, SqliteToolShowsTheTablesOfAllSevenSteps)
             EXPECT_TRUE(schema.contains(Q(fragment))) << e.table << ": " << fragment << "\n in: " << schema.toStdString();
     }
     // The versions are recorded under the module's name.
-    EXPECT_EQ(Migrator.CurrentVersion(*Db, QStringLiteral("Umowy")), 7);
+    EXPECT_EQ(Migrator.CurrentVersion(*Db, QStringLiteral("Umowy")), CivilContractSchemaVersion);
 }
 
 TEST_F(ContractSchema, SqlServerGetsItsOwnTypes)
@@ -133,10 +133,12 @@ TEST_F(ContractSchema, SqlServerGetsItsOwnTypes)
     EXPECT_EQ(step7[0], QStringLiteral("ALTER TABLE umowa ADD ochrona_egzekucja SMALLINT DEFAULT 0 NOT NULL"));
     EXPECT_EQ(step7[1], QStringLiteral("ALTER TABLE umowa_rachunek ADD potracenia DECIMAL(18,2) DEFAULT 0 NOT NULL"));
     EXPECT_TRUE(step7[2].startsWith(QStringLiteral("CREATE TABLE umowa_rachunek_potracenie (id INT IDENTITY(1,1) NOT NULL PRIMARY KEY, ")));
-    EXPECT_THROW(CivilContractSchemaStatements(mssql, 8), EArgumentException);
+    EXPECT_EQ(CivilContractSchemaStatements(mssql, 8),
+              QStringList{QStringLiteral("ALTER TABLE umowa_platnik ADD rodzaj_platnika SMALLINT")});
+    EXPECT_THROW(CivilContractSchemaStatements(mssql, CivilContractSchemaVersion + 1), EArgumentException);
 
     const QList<TCivilContractSchemaStep> steps = CivilContractSchemaSteps();
-    ASSERT_EQ(steps.size(), 7);
+    ASSERT_EQ(steps.size(), CivilContractSchemaVersion);
     EXPECT_EQ(steps[6].Description,
               Q("Rachunki: potrącenia egzekucyjne (zajęcia komornicze), ochrona wynagrodzenia z umowy"));
 }
@@ -174,10 +176,10 @@ TEST(ContractSchemaUpgrade, FromStepThreeToSeven)
     RegisterCivilContractSchemaSteps(all);
     QStringList pending;
     all.GetPending(db, pending);
-    EXPECT_EQ(pending.size(), 4);
+    EXPECT_EQ(pending.size(), CivilContractSchemaVersion - 3);
     QString error;
     ASSERT_TRUE(all.Migrate(&db, error)) << error.toStdString();
-    EXPECT_EQ(all.CurrentVersion(db, QStringLiteral("Umowy")), 7);
+    EXPECT_EQ(all.CurrentVersion(db, QStringLiteral("Umowy")), CivilContractSchemaVersion);
 
     TCivilContractRepository repo(&db, nullptr);
     TContractPerson person;

@@ -99,11 +99,13 @@ TEST_F(ZusStorageSource, ItemsAbsencesAndFilingsComeFromThePayrollTables)
     EXPECT_EQ(filings.first().Kind, TZusRegistrationKind::crkZua);
     EXPECT_EQ(filings.first().FiledOn, QDate(2025, 1, 3));
 
-    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 3);
+    // The December list paid on 10 January is January's.
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 1);
     ASSERT_EQ(m.Reports.size(), 1);
     EXPECT_EQ(m.Reports.first().Report.Person.LastName, Q("Zieliński"));
+    EXPECT_EQ(m.Reports.first().Report.PensionBase, ZusTest::M("4000"));
     EXPECT_EQ(m.Fep, ZusTest::M("75"));
-    EXPECT_EQ(TPayerDeclarations::PayerAccidentRate(source, CompanyId, 2025, 3), ZusTest::M("1.67"));
+    EXPECT_EQ(TPayerDeclarations::PayerAccidentRate(source, CompanyId, 2025, 1), ZusTest::M("1.67"));
 }
 
 TEST_F(ZusStorageSource, MonthFileFromStoredDataValidates)
@@ -114,7 +116,7 @@ TEST_F(ZusStorageSource, MonthFileFromStoredDataValidates)
     TCompany company = source.Company(CompanyId);
     company.Nip = QStringLiteral("5250001233");
     company.BirthDate = QDate(1985, 5, 5);
-    const QString xml = KeduMonthDocuments(NewKeduPayer(company, QStringLiteral("85050523457")), m, TPayerOwnerZus(),
+    const QString xml = KeduMonthDocuments(NewKeduPayer(company, QStringLiteral("85050523457"), source.PayerKind(CompanyId)), m, TPayerOwnerZus(),
                                            ZusTest::M("1.67"), QDate(2025, 5, 5), PelvoKeduProgram());
     EXPECT_EQ(ZusTest::SaveAndValidate(xml, Dir.filePath(KeduMonthFileName(2025, 4))), QString());
 }

@@ -138,17 +138,18 @@ TEST(TPayrollPrintTest, DueDatesOfAMarchListPaidInApril)
     item.PersonName = QStringLiteral("Nowak Jan");
     item.PpkEmployee = Currency::fromInt(100);
     item.PpkEmployer = Currency::fromInt(75);
-    const TPrintDocument document = BuildPayrollListDocument(company, march, {item});
+    const TPrintDocument document = BuildPayrollListDocument(company, march, {item}, TZusPayerKind::zpkLegalPerson);
     ASSERT_EQ(document.Sections.size(), 2);
     const QString notes = document.Sections[1].Notes;
-    EXPECT_TRUE(notes.contains(QStringLiteral("termin 2025.04.15. Zaliczki"))) << notes.toStdString();
+    // ZUS follows the month of payment (April) by the payer kind's day.
+    EXPECT_TRUE(notes.contains(QStringLiteral("termin 2025.05.15. Zaliczki"))) << notes.toStdString();
     EXPECT_TRUE(notes.contains(QStringLiteral("- termin 2025.05.20."))) << notes.toStdString();
     EXPECT_TRUE(notes.contains(QStringLiteral("Wpłaty PPK (pracownika i pracodawcy): 175,00 zł - termin 2025.05.15.")))
         << notes.toStdString();
     EXPECT_TRUE(document.Landscape);
 
     // Without items: only the totals rows and no PPK sentence.
-    const TPrintDocument empty = BuildPayrollListDocument(company, march, {});
+    const TPrintDocument empty = BuildPayrollListDocument(company, march, {}, TZusPayerKind::zpkLegalPerson);
     EXPECT_TRUE(empty.Sections[0].Rows.isEmpty());
     EXPECT_EQ(empty.Sections[0].Totals[0].Cells[2], QStringLiteral("0 prac."));
     EXPECT_FALSE(empty.Sections[1].Notes.contains(QStringLiteral("PPK")));
