@@ -98,13 +98,15 @@ TEST_F(TWholeMonthTest, ContractListApprovalAndPrintouts)
     if (!HasPopplerTools())
         GTEST_SKIP() << "pdftotext or pdfinfo is missing";
     const QString out = qEnvironmentVariable("PELVO_SCREENSHOT_DIR", Dir.path());
+    // Paid on 10 April, the list's contributions are April's: due 15 May
+    // for a payer with legal personality.
     const QString listPdf = SavePdf(LoadPayrollListDocument(Payroll.get(), stored.Id), out + QStringLiteral("/lista.pdf"));
     const QString listText = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), listPdf, QStringLiteral("-")});
     for (const QString& expected :
          {QStringLiteral("Lista płac ") + stored.Number, QStringLiteral("Wynagrodzenia za marzec 2025 (2025.03)"),
           QStringLiteral("Składki pracodawcy - lista płac"), QStringLiteral("Kowalska Anna"),
           QStringLiteral("Adamczyk Piotr"), QStringLiteral("2 prac."), QStringLiteral("6 000,00"),
-          QStringLiteral("11 000,00"), QStringLiteral("termin 2025.04.15"), QStringLiteral("termin 2025.05.20"),
+          QStringLiteral("11 000,00"), QStringLiteral("termin 2025.05.15"), QStringLiteral("termin 2025.05.20"),
           QStringLiteral("sporządził"), QStringLiteral("zatwierdził do wypłaty"), QStringLiteral("Zatwierdzona")})
         EXPECT_TRUE(listText.contains(expected)) << expected.toStdString() << "\n" << listText.toStdString();
     EXPECT_TRUE(IsLandscape(RunTool(QStringLiteral("pdfinfo"), {listPdf})));
