@@ -238,7 +238,7 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
     s.OwnerPesel = TrimBlanks(s.OwnerPesel);
     s.ZusAccount = TrimBlanks(s.ZusAccount);
     s.ZusAccount.remove(u' ');
-    CompanyById(s.CompanyId);
+    const TCompany company = CompanyById(s.CompanyId);
     RequireValid(ValidateContractPayerSettings(s));
     RequireUserFits(user);
 
@@ -257,7 +257,12 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
         {QStringLiteral("wyplata_nastepny_miesiac"), s.PayNextMonth},
         {QStringLiteral("rachunek_zus"), s.ZusAccount},
         {QStringLiteral("zasilki"), TBenefitsPayerHelper::Code(s.BenefitsPayer)},
-        {QStringLiteral("rodzaj_platnika"), TZusPayerKindHelper::Code(s.PayerKind)},
+        // A proposal nobody changed stays a proposal (NULL), so that a save
+        // made elsewhere (the tax office from the company window) does not
+        // confirm the payer's kind in the clerk's place.
+        {QStringLiteral("rodzaj_platnika"), s.PayerKindProposed && s.PayerKind == ProposedPayerKind(company)
+                                                ? QVariant(QMetaType::fromType<int>())
+                                                : QVariant(TZusPayerKindHelper::Code(s.PayerKind))},
     };
     RunInTransaction([&] {
         if (stored.Id != 0) {

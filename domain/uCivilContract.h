@@ -299,9 +299,10 @@ struct TContractPayerSettings {
     bool PayNextMonth = false;
     QString ZusAccount;
     TBenefitsPayer BenefitsPayer = TBenefitsPayer::bpAuto;
-    // The payer's kind for ZUS (its deadline and DRA code). Until the
-    // settings are saved it is proposed from the company's names and
-    // PayerKindProposed says so.
+    // The payer's kind for ZUS (its deadline and DRA code). Until the clerk
+    // confirms it in the payer settings window it is proposed from the
+    // company's names and PayerKindProposed says so; a save that leaves the
+    // proposal unchanged keeps it a proposal.
     TZusPayerKind PayerKind = TZusPayerKind::zpkLegalPerson;
     bool PayerKindProposed = true;
     QString ModifiedBy;

@@ -127,6 +127,8 @@ TContractPayerSettings TfrmContractPayerSettings::ReadSettings() const
                                                      : TBenefitsPayer::bpAuto;
     if (FPayerKind->currentIndex() >= 0)
         s.PayerKind = static_cast<TZusPayerKind>(FPayerKind->currentIndex());
+    // Saved from this window, the kind is the clerk's.
+    s.PayerKindProposed = false;
     return s;
 }
 

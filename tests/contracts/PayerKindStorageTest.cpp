@@ -18,6 +18,16 @@ TEST_F(PayerKindStorage, ProposedUntilSavedThenStoredAsChosen)
     EXPECT_EQ(s.PayerKind, TZusPayerKind::zpkBudgetUnit);
     EXPECT_TRUE(s.PayerKindProposed);
 
+    // A save that leaves the proposal as it was (the tax office entered in
+    // the company window) keeps it a proposal.
+    s.TaxOfficeCode = QStringLiteral("1471");
+    Repo->SavePayerSettings(s, QStringLiteral("kadry"));
+    EXPECT_TRUE(s.PayerKindProposed);
+    EXPECT_EQ(s.PayerKind, TZusPayerKind::zpkBudgetUnit);
+    EXPECT_TRUE(Db->GetValue(QStringLiteral("SELECT rodzaj_platnika FROM umowa_platnik WHERE id_firma = :f"),
+                             {{QStringLiteral("f"), school}})
+                    .isNull());
+
     // The clerk says otherwise; the choice is kept, whatever the name says.
     s.PayerKind = TZusPayerKind::zpkLegalPerson;
     Repo->SavePayerSettings(s, QStringLiteral("kadry"));
