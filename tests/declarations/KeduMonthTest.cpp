@@ -71,7 +71,10 @@ TPayerZusMonth FixtureMonth()
     return TPayerDeclarations::ZusMonth(s, 1, 2025, 4);
 }
 
-TPayerKeduPayer FixturePayer() { return NewKeduPayer(NaturalPersonCompany(), QStringLiteral("85050523457"), TZusPayerKind::zpkOther); }
+TPayerKeduPayer FixturePayer()
+{
+    return NewKeduPayer(NaturalPersonCompany(), QStringLiteral("85050523457"), TZusPayerKind::zpkOther);
+}
 
 TPayerKeduProgram FixtureProgram()
 {
