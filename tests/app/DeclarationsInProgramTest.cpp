@@ -144,8 +144,7 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     EXPECT_EQ(Stub.Actions(), (QStringList{QStringLiteral("urn:sendDocument"), QStringLiteral("urn:requestUPO")}));
     // The installation's gateway address moved the requests to the stub;
     // they still speak the official interface.
-    for (const QByteArray& body : Stub.RawBodies())
-        EXPECT_EQ(GateServiceErrors(body), QString()) << body.left(300).toStdString();
+    EXPECT_EQ(CapturedRequestErrors(Stub.RawBodies()), QString());
     EXPECT_EQ(form->StatusText(), QStringLiteral("PIT-4R za 2025: ") + TPayerSendHelper::StatusText(send) + u'.');
     // The tab as the clerk sees it, saved when PELVO_SCREENSHOT_DIR names a
     // folder (under xvfb-run for real fonts).

@@ -359,11 +359,32 @@ TEST(EDeclarationGatewaySchemas, CatchRequestsOutsideTheInterface)
         QStringLiteral("requestUPO"), QStringLiteral("<ns:language>pl</ns:language><ns:refId>R</ns:refId>"));
     EXPECT_NE(GateServiceErrors(reordered.toUtf8()), QString());
 
+    // The fake gateway's answers have the published response shape.
+    for (const QString& operation : {QStringLiteral("sendDocument"), QStringLiteral("sendUnsignDocument"),
+                                     QStringLiteral("requestUPO")}) {
+        EXPECT_EQ(GateServiceErrors(Reply(301, QStringLiteral("R"), QStringLiteral("<UPO/>")).Body(operation).toUtf8()),
+                  QString())
+            << operation.toStdString();
+        EXPECT_EQ(GateServiceErrors(Reply(411).Body(operation).toUtf8()), QString()) << operation.toStdString();
+    }
+    EXPECT_NE(GateServiceErrors(GatewaySoap(QStringLiteral("<status>301</status>")).toUtf8()), QString());
+
     const QString completed = TEDeclarationGateway::WithAuthData(TFormShape().Xml(), Owner());
     EXPECT_EQ(AuthorisingDataErrors(completed.toUtf8()), QString());
+    EXPECT_EQ(CapturedRequestErrors({TEDeclarationGateway::Envelope(
+                                         QStringLiteral("sendUnsignDocument"),
+                                         QStringLiteral("<ns:document>") + Base64OfUtf8(completed) +
+                                             QStringLiteral("</ns:document><ns:language>pl</ns:language>"))
+                                         .toUtf8()}),
+              QString());
     QString foreign = completed;
     foreign.replace(QStringLiteral("http://e-deklaracje.mf.gov.pl/"), QStringLiteral("http://127.0.0.1/"));
     EXPECT_NE(AuthorisingDataErrors(foreign.toUtf8()), QString());
+    EXPECT_NE(CapturedRequestErrors({TEDeclarationGateway::Envelope(QStringLiteral("sendUnsignDocument"),
+                                                                    QStringLiteral("<ns:document>") + Base64OfUtf8(foreign) +
+                                                                        QStringLiteral("</ns:document>"))
+                                         .toUtf8()}),
+              QString());
     TJpkAuthData longName = Owner();
     longName.FirstName = QString(31, u'a');  // past the schema's 30
     QString tooLong = completed;

@@ -39,7 +39,12 @@ protected:
         Owner.LastName = QStringLiteral("Kowalski");
         Owner.BirthDate = QDate(1970, 5, 1);
     }
-    void TearDown() override { Platform::UserSettings()->remove(QStringLiteral("Podpis")); }
+    void TearDown() override
+    {
+        Platform::UserSettings()->remove(QStringLiteral("Podpis"));
+        // Whatever a test sent, the gateway got the official interface.
+        EXPECT_EQ(CapturedRequestErrors(Stub.RawBodies()), QString());
+    }
 
     TPayerSend Send(TEDeclarationSendMethod method, IKsefSigner* signer = nullptr, const QByteArray& signedFile = {})
     {

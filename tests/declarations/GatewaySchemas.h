@@ -9,6 +9,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -147,4 +148,24 @@ inline QString AuthorisingDataErrors(const QByteArray& declaration)
         return QStringLiteral("dane autoryzujące nie są ostatnim elementem deklaracji");
     const TDoc data = Detached(last);
     return Validate(data.get(), AuthorisingDataSchema());
+}
+
+// Every captured request against GateService.xsd and, for an unsigned send,
+// its authorising data against SIG-2008; empty when all are valid.
+inline QString CapturedRequestErrors(const QList<QByteArray>& bodies)
+{
+    using namespace GatewaySchemaDetail;
+    QStringList problems;
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        if (const QString errors = GateServiceErrors(bodies[i]); !errors.isEmpty())
+            problems << QStringLiteral("żądanie %1: %2").arg(i + 1).arg(errors);
+        if (!bodies[i].contains("<ns:sendUnsignDocument>"))
+            continue;
+        const qsizetype from = bodies[i].indexOf("<ns:document>") + 13;
+        const QByteArray document =
+            QByteArray::fromBase64(bodies[i].mid(from, bodies[i].indexOf("</ns:document>") - from));
+        if (const QString errors = AuthorisingDataErrors(document); !errors.isEmpty())
+            problems << QStringLiteral("dane autoryzujące żądania %1: %2").arg(i + 1).arg(errors);
+    }
+    return problems.join(u'\n');
 }

@@ -16,6 +16,7 @@
 #include "tests/common/ModalScript.h"
 #include "tests/common/TestSigningCertificates.h"
 #include "tests/declarations/EDeclarationStub.h"
+#include "tests/declarations/GatewaySchemas.h"
 #include "tests/pkcs11/SoftHsmToken.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppGridView.h"
@@ -62,6 +63,8 @@ protected:
     }
     void TearDown() override
     {
+        // Whatever a test sent, the gateway got the official interface.
+        EXPECT_EQ(CapturedRequestErrors(Stub.RawBodies()), QString());
         ResetPkcs11Module();
         SetPkcs11ModulePath(QString());
         qunsetenv("SOFTHSM2_CONF");
