@@ -66,7 +66,7 @@ QString Attribute(const xmlNode* node, const char* name)
     return text;
 }
 
-// The first NIP or PESEL of a subject, whichever comes first, and its name.
+// The first NIP or PESEL of a subject, whichever comes first.
 const xmlNode* FirstIdentifier(const xmlNode* node)
 {
     for (; node; node = node->next) {
