@@ -1,5 +1,6 @@
 #include "declarations/uKeduMonth.h"
 
+#include "declarations/uFormSchemaCheck.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uIdentifiers.h"
 
@@ -469,5 +470,7 @@ QString KeduMonthDocuments(const TPayerKeduPayer& payer, const TPayerZusMonth& m
     WriteRca(w, payer, month, owner, fillDate);
     if (!month.Rsa.isEmpty())
         WriteRsa(w, payer, month, fillDate);
-    return w.EndKedu();
+    const QString xml = w.EndKedu();
+    RequireValidKedu(xml);
+    return xml;
 }
