@@ -200,14 +200,14 @@ TCompanyValidationResult ValidateCompany(const TCompany& company, const QDate& t
         const QString& Text;
         const char16_t* Caption;
     } texts[] = {
-        {cpfShortName, c.ShortName, u"Skrócona nazwa"},
-        {cpfName, c.Name, u"Pełna nazwa"},
-        {cpfFirstName, c.FirstName, u"Imię"},
-        {cpfLastName, c.LastName, u"Nazwisko"},
-        {cpfAddressLine1, c.AddressLine1, u"Adres, linia 1"},
-        {cpfAddressLine2, c.AddressLine2, u"Adres, linia 2"},
-        {cpfCorrAddressLine1, c.CorrAddressLine1, u"Adres do korespondencji, linia 1"},
-        {cpfCorrAddressLine2, c.CorrAddressLine2, u"Adres do korespondencji, linia 2"},
+        {cpfShortName, company.ShortName, u"Skrócona nazwa"},
+        {cpfName, company.Name, u"Pełna nazwa"},
+        {cpfFirstName, company.FirstName, u"Imię"},
+        {cpfLastName, company.LastName, u"Nazwisko"},
+        {cpfAddressLine1, company.AddressLine1, u"Adres, linia 1"},
+        {cpfAddressLine2, company.AddressLine2, u"Adres, linia 2"},
+        {cpfCorrAddressLine1, company.CorrAddressLine1, u"Adres do korespondencji, linia 1"},
+        {cpfCorrAddressLine2, company.CorrAddressLine2, u"Adres do korespondencji, linia 2"},
     };
     for (const auto& t : texts)
         if (const QString m = NonXmlCharMessage(QString::fromUtf16(t.Caption), t.Text); !m.isEmpty())
