@@ -63,6 +63,23 @@ const TXmlSchemaSet& BuiltInSchemaSet(const QString& mainResource)
     return *set;
 }
 
+// The problems of the text against the built-in schema; a schema that cannot
+// be loaded or compiled is a fault of the program: it is logged and the file
+// refused with `refuse` (the form's own exception), never let through.
+template <typename F>
+TXmlValidationProblems Problems(const QString& xml, const QString& resource, F refuse)
+{
+    try {
+        return BuiltInSchemaSet(resource).Validate(xml.toUtf8());
+    } catch (const Exception& e) {
+        LogError(QStringLiteral("Sprawdzenie pliku ze schematem %1: %2").arg(resource, e.message()));
+        refuse(QStringLiteral("Nie można sprawdzić pliku ze schematem wbudowanym w program (%1) - plik nie został "
+                              "zapisany ani wysłany.")
+                   .arg(e.message()));
+        throw;
+    }
+}
+
 struct TFieldName {
     const char16_t* Caption;
     const char16_t* Pronoun;
@@ -132,7 +149,8 @@ QString DeclarationSentence(const TXmlValidationProblem& p, const QString& taxpa
 
 void RequireValidDeclaration(const QString& xml, const QString& resource, const QString& header, const QString& taxpayer)
 {
-    const TXmlValidationProblems problems = BuiltInSchemaSet(resource).Validate(xml.toUtf8());
+    const TXmlValidationProblems problems =
+        Problems(xml, resource, [&header](const QString& m) { RaiseMissingData({m}, header); });
     if (problems.isEmpty())
         return;
     QStringList lines;
@@ -222,7 +240,9 @@ void RequireWellFormedDeclaration(const QString& xml, const QString& form)
 
 void RequireValidKedu(const QString& xml)
 {
-    const TXmlValidationProblems problems = BuiltInSchemaSet(QStringLiteral("XSD_17")).Validate(xml.toUtf8());
+    const TXmlValidationProblems problems = Problems(xml, QStringLiteral("XSD_17"), [](const QString& m) {
+        throw EPayerKeduError(QStringLiteral("Plik KEDU niezgodny ze schematem KEDU 5.7:\r\n") + m);
+    });
     if (problems.isEmpty())
         return;
     QStringList lines;
