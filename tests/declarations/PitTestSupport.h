@@ -4,6 +4,7 @@
 // (xmllint against the official schemas kept in resources/schemas/official,
 // offline through their catalog).
 
+#include "tests/common/ExternalTool.h"
 #include "core/uCompany.h"
 #include "declarations/uDeclarationXml.h"
 #include "declarations/uPitYear.h"
@@ -170,6 +171,7 @@ inline QString XmllintErrors(const QString& xml, const QString& schema)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XML_CATALOG_FILES"), SchemasDir() + QStringLiteral("/catalog.xml"));
     p.setProcessEnvironment(env);
+    TestTools::RequireTool(QStringLiteral("xmllint"));
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
                                          schema, file});
     if (!p.waitForFinished(60000))
