@@ -30,8 +30,9 @@ TEST(XmlChars, EdgesOfTheRanges)
     for (const Case& c : cases) {
         char32_t code = 0xABCD;
         EXPECT_EQ(FirstNonXmlChar(c.Text, &code), c.Position) << c.Text.toUtf8().toHex().constData();
-        if (c.Position >= 0)
+        if (c.Position >= 0) {
             EXPECT_EQ(code, c.Code);
+        }
         EXPECT_EQ(IsXmlText(c.Text), c.Position < 0);
         EXPECT_TRUE(IsXmlText(WithoutNonXmlChars(c.Text)));
     }

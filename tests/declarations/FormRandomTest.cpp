@@ -63,18 +63,16 @@ QString ValidateAll(const QString& folder, const QStringList& files, const QStri
 {
     if (files.isEmpty())
         return QString();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XML_CATALOG_FILES"), SchemasDir() + QStringLiteral("/catalog.xml"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout"), QStringLiteral("--nonet"),
-                                                   QStringLiteral("--schema"), schema} + files);
-    if (!p.waitForFinished(300000))
-        return QStringLiteral("xmllint did not finish");
-    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+    TestTools::TToolOptions options;
+    options.Environment.insert(QStringLiteral("XML_CATALOG_FILES"), SchemasDir() + QStringLiteral("/catalog.xml"));
+    options.WorkingDirectory = folder;
+    options.TimeoutMs = 300000;
+    const TestTools::TToolRun run = TestTools::RunTool(
+        QStringLiteral("xmllint"),
+        QStringList{QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), schema} + files, options);
+    if (run.Ok())
         return QString();
-    return QString::fromUtf8(p.readAllStandardError());
+    return run.Ran ? run.ErrText() : QStringLiteral("xmllint nie zakończył pracy");
 }
 
 void Save(const QString& file, const QString& xml)
