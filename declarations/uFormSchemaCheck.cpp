@@ -80,6 +80,15 @@ TXmlValidationProblems Problems(const QString& xml, const QString& resource, F r
     }
 }
 
+// libxml2's own findings with their lines, for the log.
+QString RawMessages(const TXmlValidationProblems& problems)
+{
+    QStringList list;
+    for (const TXmlValidationProblem& p : problems)
+        list << QStringLiteral("wiersz %1 %2: %3").arg(p.Line).arg(p.Path.join(u'/'), p.Message);
+    return list.join(QStringLiteral(" | "));
+}
+
 struct TFieldName {
     const char16_t* Caption;
     const char16_t* Pronoun;
@@ -111,8 +120,8 @@ const QHash<QString, TFieldName>& DeclarationFields()
 }
 
 // The sentence of one problem: "<who>: ulica ma 67 znaków, a formularz
-// przyjmuje najwyżej 65 - skróć ją <where>." for a length, else the field,
-// its value and libxml2's reason.
+// przyjmuje najwyżej 65 - skróć ją <where>." for a length, else the field and
+// its value (libxml2's own reason, in English, goes to the log).
 QString Sentence(const TXmlValidationProblem& p, const QString& who, const QString& caption, const QString& pronoun,
                  const QString& where)
 {
@@ -122,11 +131,13 @@ QString Sentence(const TXmlValidationProblem& p, const QString& who, const QStri
         return QStringLiteral("%1: %2 ma %3, a formularz przyjmuje najwyżej %4 - skróć %5 %6.")
             .arg(who, caption, CharactersText(m.captured(1).toInt()), m.captured(2), pronoun, where);
     if (tooShort.match(p.Message).hasMatch())
-        return QStringLiteral("%1: %2 jest puste - uzupełnij %3 %4.").arg(who, caption, pronoun, where);
+        return QStringLiteral("%1: pole „%2” jest puste - uzupełnij je %3.").arg(who, caption, where);
     if (p.Path.isEmpty())
-        return QStringLiteral("%1: plik nie jest poprawnym XML (wiersz %2: %3).").arg(who).arg(p.Line).arg(p.Message);
-    return QStringLiteral("%1: %2 „%3” nie spełnia wzoru formularza (%4) - popraw %5 %6.")
-        .arg(who, caption, p.Value.trimmed(), p.Message, pronoun, where);
+        return QStringLiteral("%1: plik nie jest poprawnym XML (wiersz %2) - popraw dane i zapisz go ponownie.")
+            .arg(who)
+            .arg(p.Line);
+    return QStringLiteral("%1: %2 „%3” nie spełnia wzoru formularza - popraw %4 %5.")
+        .arg(who, caption, p.Value.trimmed(), pronoun, where);
 }
 
 QString DeclarationSentence(const TXmlValidationProblem& p, const QString& taxpayer)
@@ -159,7 +170,7 @@ void RequireValidDeclaration(const QString& xml, const QString& resource, const 
         if (!lines.contains(line))
             lines << line;
     }
-    LogWarning(header + QStringLiteral(": ") + lines.join(QStringLiteral(" | ")));
+    LogWarning(header + QStringLiteral(": ") + RawMessages(problems));
     RaiseMissingData(lines, header);
 }
 
@@ -233,9 +244,10 @@ void RequireValidPit4R(const QString& xml)
 void RequireWellFormedDeclaration(const QString& xml, const QString& form)
 {
     const QString error = XmlWellFormedError(xml.toUtf8());
-    if (!error.isEmpty())
-        throw ECivilContractError(QStringLiteral("%1 - plik nie jest poprawnym XML (%2) - popraw dane i zapisz go ponownie.")
-                                      .arg(form, error));
+    if (error.isEmpty())
+        return;
+    LogWarning(QStringLiteral("%1 - plik nie jest poprawnym XML: %2").arg(form, error));
+    throw ECivilContractError(QStringLiteral("%1 - plik nie jest poprawnym XML - popraw dane i zapisz go ponownie.").arg(form));
 }
 
 void RequireValidKedu(const QString& xml)
@@ -251,6 +263,6 @@ void RequireValidKedu(const QString& xml)
         if (!lines.contains(line))
             lines << line;
     }
-    LogWarning(QStringLiteral("Plik KEDU niezgodny ze schematem: ") + lines.join(QStringLiteral(" | ")));
+    LogWarning(QStringLiteral("Plik KEDU niezgodny ze schematem: ") + RawMessages(problems));
     throw EPayerKeduError(QStringLiteral("Plik KEDU niezgodny ze schematem KEDU 5.7:\r\n") + lines.join(QStringLiteral("\r\n")));
 }

@@ -195,7 +195,8 @@ TEST(FormSchemaCheck, BuiltInSchemaRefusesWithPersonAndField)
     broken.replace(QStringLiteral("<NIP>5260250274</NIP>"), QStringLiteral("<NIP>526025027</NIP>"));
     ASSERT_NE(broken, valid);
     const QString payer = Refusal<ECivilContractError>([&] { RequireValidPit11(broken, MandatePit(Kowalski())); });
-    EXPECT_TRUE(payer.contains(QStringLiteral("\r\n- Płatnik: NIP „526025027” nie spełnia wzoru formularza ("))) << qPrintable(payer);
+    EXPECT_TRUE(payer.contains(QStringLiteral("\r\n- Płatnik: NIP „526025027” nie spełnia wzoru formularza - popraw go w "
+                                              "danych firmy."))) << qPrintable(payer);
 
     const QString pit4r = TCivilContractDeclarations::Pit4RXml(Payer(), TContractYearTax{2025}, false);
     EXPECT_NO_THROW(RequireValidPit4R(pit4r));
@@ -203,7 +204,8 @@ TEST(FormSchemaCheck, BuiltInSchemaRefusesWithPersonAndField)
     badOffice.replace(QStringLiteral("<KodUrzedu>0202</KodUrzedu>"), QStringLiteral("<KodUrzedu>0000</KodUrzedu>"));
     EXPECT_TRUE(Refusal<ECivilContractError>([&] { RequireValidPit4R(badOffice); })
                     .startsWith(QStringLiteral("PIT-4R - plik niezgodny ze wzorem PIT-4R (13):\r\n- Formularz: kod "
-                                               "urzędu skarbowego „0000” nie spełnia wzoru formularza")));
+                                               "urzędu skarbowego „0000” nie spełnia wzoru formularza - popraw go w "
+                                               "danych formularza.")));
 
     const QString kedu = Kedu(OnePersonMonth(Kowalski()));
     EXPECT_NO_THROW(RequireValidKedu(kedu));
@@ -216,10 +218,10 @@ TEST(FormSchemaCheck, BuiltInSchemaRefusesWithPersonAndField)
                   .arg(QString(40, u'Ż')));
     EXPECT_TRUE(Refusal<EPayerKeduError>([&] { RequireValidKedu(kedu.left(kedu.size() - 3)); })
                     .startsWith(QStringLiteral("Plik KEDU niezgodny ze schematem KEDU 5.7:\r\nDokument KEDU: plik nie "
-                                               "jest poprawnym XML")));
-    EXPECT_TRUE(Refusal<ECivilContractError>(
-                    [] { RequireWellFormedDeclaration(QStringLiteral("<a>\u000B</a>"), QStringLiteral("PIT-8AR")); })
-                    .startsWith(QStringLiteral("PIT-8AR - plik nie jest poprawnym XML (wiersz 1: ")));
+                                               "jest poprawnym XML (wiersz 1) - popraw dane i zapisz go ponownie.")));
+    EXPECT_EQ(Refusal<ECivilContractError>(
+                  [] { RequireWellFormedDeclaration(QStringLiteral("<a>\u000B</a>"), QStringLiteral("PIT-8AR")); }),
+              QStringLiteral("PIT-8AR - plik nie jest poprawnym XML - popraw dane i zapisz go ponownie."));
 }
 
 // A vertical tab in a name: the KEDU check names the person and the field, and
