@@ -1,12 +1,12 @@
 #include "declarations/uPitRecords.h"
 
+#include "base/uXmlChars.h"
 #include "declarations/uDeclarationXml.h"
 #include "declarations/uFormFieldRules.h"
 #include "declarations/uTaxOffices.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uIdentifiers.h"
 #include "domain/uMoney.h"
-#include "base/uXmlChars.h"
 
 void TPit11RowHelper::Add(TPit11Row& row, Currency revenue, Currency costs, Currency advance)
 {

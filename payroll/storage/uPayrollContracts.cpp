@@ -1,8 +1,8 @@
 // Employment contracts, their changes of terms, the terms in force on a day
 // and the warnings shown beside a contract.
 #include "payroll/storage/uPayrollCalcCache.h"
-#include "base/uXmlChars.h"
 
+#include "base/uXmlChars.h"
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
 #include "domain/uMoney.h"
