@@ -296,6 +296,20 @@ TEST(Z3Certificate, TheProgramBase)
              s.AddSickness(1, D(2025, 4, 10), D(2025, 4, 20), 3);
          },
          1, M("5177.40"), Q("przeciętne wynagrodzenie z 12 mies. przed miesiącem niezdolności (art. 36)")},
+        {"under half worked in every month: the months' pay topped up to the whole month (art. 38 ust. 2)",
+         [](TZ3Fixture& s) {
+             WholeMonths(s);
+             for (TPayrollItem& i : s.Items) {
+                 i.Components = {Component(pckBasic, "1500", true), Component(pckBonus, "375", false)};
+                 i.JustifiedDeduction = M("4500");
+                 i.WorkedDays = 5;
+                 i.JustifiedDays = 15;
+             }
+             s.AddSickness(1, D(2025, 4, 10), D(2025, 4, 20), 3);
+         },
+         1, M("6471.75"),
+         Q("wynagrodzenie uzupełnione do pełnego miesiąca z 12 mies. (art. 38 ust. 2 - w każdym miesiącu przepracowano "
+           "mniej niż połowę czasu pracy)")},
         {"the sick-pay base of the earlier period goes on after a short break (art. 43)",
          [](TZ3Fixture& s) {
              WholeMonths(s);
@@ -334,5 +348,9 @@ TEST(Z3Certificate, TheProgramBase)
         const TZ3Certificate c = BuildZ3ForAbsence(&s, r.absence, D(2025, 5, 1));
         EXPECT_EQ(c.ProgramBase, r.base);
         EXPECT_EQ(c.ProgramBaseRule, r.rule);
+        // The pay table shows each counted month as the base takes it.
+        for (const TZ3Month& m : c.Months)
+            if (m.Counted && r.base == M("6471.75"))
+                EXPECT_EQ(m.BaseWage, M("6471.75"));
     }
 }
