@@ -102,3 +102,17 @@ TEST_F(AbsencePayByLaw, LeaveOfHourlyStaffAtTheRateOfTheLeaveMonth)
     }
     (void)leave;
 }
+
+TEST_F(AbsencePayByLaw, NoListsOfTheMonthsBeforeSaysWhereToEnterTheirPay)
+{
+    // A new installation: employed since January 2024, no payroll list kept here.
+    HireFrom(QDate(2024, 1, 2), "6000");
+    const TAbsence sick = Saved(akSickness, QDate(2025, 3, 3), QDate(2025, 3, 7));
+    const TAbsenceDays days = TAbsenceDayArrayHelper::OfAbsence(Payroll->AbsenceDays(Employee), sick.Id);
+    ASSERT_FALSE(days.isEmpty());
+    EXPECT_EQ(days.first().Base, M("5177.40"));
+    EXPECT_EQ(days.first().BaseRule,
+              Q("wynagrodzenie z umowy za pełny miesiąc - brak list płac za miesiące przed niezdolnością (zatrudnienie "
+                "od 02.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w nieobecności w polu \"Podstawa "
+                "wymiaru wpisana ręcznie\""));
+}
