@@ -151,9 +151,10 @@ Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBa
         if (firstFull <= m0 - 1)
             // Employed for whole months before, but their pay is not in the program
             // (lists kept in another program before this one was taken into use).
-            rule = QStringLiteral("wynagrodzenie z umowy za pełny miesiąc - brak list płac za miesiące przed "
-                                  "niezdolnością (zatrudnienie od %1); podstawę z wynagrodzeń z poprzedniego programu "
-                                  "wpisz w nieobecności w polu \"Podstawa wymiaru wpisana ręcznie\"")
+            rule = QStringLiteral("wynagrodzenie z umowy za pełny miesiąc - brak zatwierdzonych list płac za "
+                                  "miesiące przed niezdolnością (zatrudnienie od %1); podstawę z wynagrodzeń z "
+                                  "poprzedniego programu wpisz w nieobecności w polu \"Podstawa wymiaru wpisana "
+                                  "ręcznie\"")
                        .arg(employmentStart.toString(QStringLiteral("dd.MM.yyyy")));
         else
             rule = QStringLiteral(

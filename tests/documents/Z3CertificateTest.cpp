@@ -337,9 +337,9 @@ TEST(Z3Certificate, TheProgramBase)
              s.AddSickness(1, D(2025, 4, 10), D(2025, 4, 20), 3);
          },
          1, M("5177.40"),
-         Q("wynagrodzenie z umowy za pełny miesiąc - brak list płac za miesiące przed niezdolnością (zatrudnienie od "
-           "01.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w nieobecności w polu \"Podstawa wymiaru "
-           "wpisana ręcznie\"")},
+         Q("wynagrodzenie z umowy za pełny miesiąc - brak zatwierdzonych list płac za miesiące przed "
+           "niezdolnością (zatrudnienie od 01.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w "
+           "nieobecności w polu \"Podstawa wymiaru wpisana ręcznie\"")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

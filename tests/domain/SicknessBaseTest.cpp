@@ -277,9 +277,9 @@ TEST(SicknessBase, FixedPayInFullAndMonthsUnderHalfToppedUp)
                                                  QDate(2024, 1, 2));
          },
          M("5177.40"),
-         "wynagrodzenie z umowy za pełny miesiąc - brak list płac za miesiące przed niezdolnością (zatrudnienie od "
-         "02.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w nieobecności w polu \"Podstawa wymiaru "
-         "wpisana ręcznie\""},
+         "wynagrodzenie z umowy za pełny miesiąc - brak zatwierdzonych list płac za miesiące przed "
+         "niezdolnością (zatrudnienie od 02.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w "
+         "nieobecności w polu \"Podstawa wymiaru wpisana ręcznie\""},
         {"hired on the 10th of the month before: no full month of employment",
          [](QString& rule) {
              return TSicknessBaseCalc::Calculate(QDate(2025, 3, 5), {}, M("6000"), 1, 1, Rate, rule,

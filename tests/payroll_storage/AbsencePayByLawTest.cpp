@@ -112,7 +112,7 @@ TEST_F(AbsencePayByLaw, NoListsOfTheMonthsBeforeSaysWhereToEnterTheirPay)
     ASSERT_FALSE(days.isEmpty());
     EXPECT_EQ(days.first().Base, M("5177.40"));
     EXPECT_EQ(days.first().BaseRule,
-              Q("wynagrodzenie z umowy za pełny miesiąc - brak list płac za miesiące przed niezdolnością (zatrudnienie "
-                "od 02.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w nieobecności w polu \"Podstawa "
-                "wymiaru wpisana ręcznie\""));
+              Q("wynagrodzenie z umowy za pełny miesiąc - brak zatwierdzonych list płac za miesiące przed "
+                "niezdolnością (zatrudnienie od 02.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w "
+                "nieobecności w polu \"Podstawa wymiaru wpisana ręcznie\""));
 }
