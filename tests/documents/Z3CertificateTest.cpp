@@ -349,8 +349,10 @@ TEST(Z3Certificate, TheProgramBase)
         EXPECT_EQ(c.ProgramBase, r.base);
         EXPECT_EQ(c.ProgramBaseRule, r.rule);
         // The pay table shows each counted month as the base takes it.
-        for (const TZ3Month& m : c.Months)
-            if (m.Counted && r.base == M("6471.75"))
+        for (const TZ3Month& m : c.Months) {
+            if (m.Counted && r.base == M("6471.75")) {
                 EXPECT_EQ(m.BaseWage, M("6471.75"));
+            }
+        }
     }
 }
