@@ -1,7 +1,7 @@
-// The seven steps of the module "Umowy": the tables they leave on SQLite as
-// the sqlite3 tool shows them, the statements they give SQL Server, an old
-// database brought from step 3 to step 7, and the constraints the tables
-// enforce by themselves.
+// The steps of the module "Umowy": the tables they leave on SQLite as the
+// sqlite3 tool shows them, the statements they give SQL Server, an old
+// database brought from step 3 to the last step, and the constraints the
+// tables enforce by themselves.
 #include "tests/common/ExternalTool.h"
 #include "tests/contracts/ContractsTestDatabase.h"
 #include "tests/common/TestLog.h"
@@ -72,7 +72,7 @@ TEST_F(ContractSchema, SqliteToolShowsTheTablesOfAllSevenSteps)
           "CREATE INDEX ix_umowa_rachunek_potracenie_tytul ON umowa_rachunek_potracenie (id_potracenie);"}},
         {"umowa_platnik",
          {"dzien_wyplaty SMALLINT DEFAULT 0 NOT NULL", "CONSTRAINT uq_umowa_platnik_firma UNIQUE (id_firma)",
-          "rachunek_zus VARCHAR(26)", "zasilki SMALLINT DEFAULT 0 NOT NULL"}},
+          "rachunek_zus VARCHAR(26)", "zasilki SMALLINT DEFAULT 0 NOT NULL", "rodzaj_platnika SMALLINT"}},
     };
     for (const Expect& e : expected) {
         const QString schema = ToolSchema(Q(e.table));
