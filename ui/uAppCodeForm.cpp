@@ -462,6 +462,12 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon
     b->setProperty(kModalResultProperty, modalResult);
     b->setProperty(kHasClickHandlerProperty, bool(onClick));
     connect(b, &QPushButton::clicked, this, [this, onClick, modalResult] {
+        // A date field still holding a text that is no date stops every
+        // button but the ones that leave without taking anything.
+        const bool leaves = modalResult == mrCancel || modalResult == mrNo || modalResult == mrAbort
+                            || modalResult == mrIgnore;
+        if (!leaves && TAppDateEdit::RefuseInvalidIn(this))
+            return;
         if (onClick)
             onClick();
         if (modalResult != mrNone)
