@@ -397,10 +397,13 @@ void TAppGrid::FitColumnsToWidth()
     const int margin = 2 * (FTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTree) + 2);
     const int dateWidth = FTree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + margin;
     const int dateTimeWidth = FTree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + margin;
+    const QFontMetrics headerMetrics(h->font());
+    const int headerMargin = TAppGridHeader::TextMargin(h) + 2;
     QFont footerFont = FFooter->font();
     footerFont.setBold(true);
     const QFontMetrics footerMetrics(footerFont);
     QHash<int, int> pinned;
+    QHash<int, int> needs;
     for (bool again = true; again;) {
         again = false;
         for (const int c : visible) {
@@ -412,6 +415,10 @@ void TAppGrid::FitColumnsToWidth()
             const QString footer = FView->FooterTextForColumn(c);
             if (!footer.isEmpty())
                 need = std::max(need, footerMetrics.horizontalAdvance(footer) + 8 + margin);
+            // Nor a word of its caption: a caption breaks between words only.
+            for (const QString& word : col->Caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                need = std::max(need, headerMetrics.horizontalAdvance(word) + headerMargin);
+            needs.insert(c, need);
             if (need == 0 || pinned.contains(c) || total - std::max(1.0, col->Weight) <= 0)
                 continue;
             const int free = available - std::accumulate(pinned.begin(), pinned.end(), 0);
@@ -439,7 +446,9 @@ void TAppGrid::FitColumnsToWidth()
         int w = pinned.value(c, 0);
         if (w == 0)
             w = c == lastShared ? shared - sharedWidths : int(std::max(1.0, FView->Column(c)->Weight) * shared / total);
-        w = std::max(w, h->minimumSectionSize());
+        // When the list is too narrow for every column's need, the columns
+        // keep it and the list scrolls sideways.
+        w = std::max({w, h->minimumSectionSize(), needs.value(c, 0)});
         if (h->sectionSize(c) != w)
             h->resizeSection(c, w);
     }

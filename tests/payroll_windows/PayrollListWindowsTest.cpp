@@ -6,6 +6,9 @@
 #include "ui/uAppDataChanges.h"
 #include "ui/uAppDateRange.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 class TPayrollListsTest : public TPayrollWindowTest {};
 
 TEST_F(TPayrollListsTest, TermsAndSummaryTexts)
@@ -211,4 +214,32 @@ TEST_F(TPayrollListsTest, ListsWindowFollowsRecalculationsAndApprovalsMadeElsewh
     ASSERT_TRUE(dialog.Approve()) << dialog.StatusText().toStdString();
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(lists.Items()[lists.SelectedIndex()].Status, prsApproved);
+}
+
+TEST_F(TPayrollListsTest, EveryColumnCaptionOfTheListDialogShowsItsWholeWords)
+{
+    Hire("6000");
+    TPayroll list = Payroll->NewPayroll(CompanyId, 2025, 3);
+    TfrmPayroll dialog(nullptr, Payroll.get(), Company, list, Access, Today);
+    dialog.show();  // at its own size, as on a screen of 1280 × 800
+    QApplication::processEvents();
+    QTest::qWait(20);
+    auto* grid = dialog.findChild<TAppGrid*>();
+    ASSERT_TRUE(grid);
+    QHeaderView* h = grid->Tree()->header();
+    const QFontMetrics fm(h->font());
+    const int margin = 2 * (h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 1);
+    int shown = 0;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        ++shown;
+        const QString caption = h->model()->headerData(c, Qt::Horizontal).toString();
+        for (const QString& word : caption.split(u' ', Qt::SkipEmptyParts))
+            EXPECT_LE(fm.horizontalAdvance(word), h->sectionSize(c) - margin)
+                << caption.toStdString() << " in " << h->sectionSize(c) << " px";
+        EXPECT_TRUE(h->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().startsWith(caption))
+            << caption.toStdString();
+    }
+    EXPECT_GE(shown, 15);
 }
