@@ -403,22 +403,33 @@ void TAppGrid::FitColumnsToWidth()
     footerFont.setBold(true);
     const QFontMetrics footerMetrics(footerFont);
     QHash<int, int> pinned;
-    QHash<int, int> needs;
+    // What a column needs: a whole date; a whole sum under the list (the
+    // column keeps room for it); and every word of its caption, while the
+    // list has room for all of that (else a caption is shortened, whole in
+    // its hint).
+    QHash<int, int> needs, wordNeeds;
+    int allNeeds = 0;
+    for (const int c : visible) {
+        const TAppGridColumn* col = FView->Column(c);
+        int need = col->ValueType == TAppValueType::Date       ? dateWidth
+                   : col->ValueType == TAppValueType::DateTime ? dateTimeWidth
+                                                                : 0;
+        const QString footer = FView->FooterTextForColumn(c);
+        if (!footer.isEmpty())
+            need = std::max(need, footerMetrics.horizontalAdvance(footer) + 8 + margin);
+        int words = 0;
+        for (const QString& word : col->Caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            words = std::max(words, headerMetrics.horizontalAdvance(word) + headerMargin);
+        needs.insert(c, need);
+        wordNeeds.insert(c, words);
+        allNeeds += std::max(need, words);
+    }
+    const bool wordsFit = allNeeds <= available;
     for (bool again = true; again;) {
         again = false;
         for (const int c : visible) {
             const TAppGridColumn* col = FView->Column(c);
-            int need = col->ValueType == TAppValueType::Date       ? dateWidth
-                       : col->ValueType == TAppValueType::DateTime ? dateTimeWidth
-                                                                    : 0;
-            // Nor is a sum under the list: the column keeps room for it.
-            const QString footer = FView->FooterTextForColumn(c);
-            if (!footer.isEmpty())
-                need = std::max(need, footerMetrics.horizontalAdvance(footer) + 8 + margin);
-            // Nor a word of its caption: a caption breaks between words only.
-            for (const QString& word : col->Caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                need = std::max(need, headerMetrics.horizontalAdvance(word) + headerMargin);
-            needs.insert(c, need);
+            const int need = wordsFit ? std::max(needs.value(c), wordNeeds.value(c)) : needs.value(c);
             if (need == 0 || pinned.contains(c) || total - std::max(1.0, col->Weight) <= 0)
                 continue;
             const int free = available - std::accumulate(pinned.begin(), pinned.end(), 0);
@@ -446,9 +457,7 @@ void TAppGrid::FitColumnsToWidth()
         int w = pinned.value(c, 0);
         if (w == 0)
             w = c == lastShared ? shared - sharedWidths : int(std::max(1.0, FView->Column(c)->Weight) * shared / total);
-        // When the list is too narrow for every column's need, the columns
-        // keep it and the list scrolls sideways.
-        w = std::max({w, h->minimumSectionSize(), needs.value(c, 0)});
+        w = std::max(w, h->minimumSectionSize());
         if (h->sectionSize(c) != w)
             h->resizeSection(c, w);
     }

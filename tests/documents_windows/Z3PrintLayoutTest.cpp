@@ -42,4 +42,11 @@ TEST(Z3PrintLayout, ColumnHeadingsBreakOnlyBetweenWords)
                         << "heading \"" << item.Text.toStdString() << "\" broken at \"" << part.toStdString() << '"';
         }
     EXPECT_GE(checked, headings.size());
+    // To look at it: the pages as a PDF when PELVO_SCREENSHOT_DIR names a folder.
+    if (const QString out = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QPdfWriter pdf(out + QStringLiteral("/z3.pdf"));
+        pdf.setResolution(600);
+        pdf.setPageLayout(pages.PageLayout);
+        EXPECT_TRUE(TPrintLayout::Render(pdf, pages));
+    }
 }
