@@ -251,7 +251,7 @@ void TAppCodeForm::PlaceStatus(bool grow)
     const QString text = FStatus->text();
     // The room beside the buttons: the inline label's width once laid out.
     bool wide = false;
-    if (!text.isEmpty() && !FFooter->isHidden() && FStatus->isVisible() && !(FCompactFooter && StatusChangedProc())) {
+    if (!text.isEmpty() && !FFooter->isHidden() && FStatus->isVisible()) {
         // A resize has laid the children out already; a new text has not.
         if (grow && layout())
             layout()->activate();

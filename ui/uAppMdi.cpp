@@ -598,7 +598,7 @@ QLabel* TAppMdi::StatusPanel()
             // never widens the window.
             auto* panel = new TAppStatusPanel(bar);
             panel->setObjectName(QStringLiteral("AppMdiStatus"));
-            bar->addWidget(panel, 1);
+            bar->addWidget(panel, 3);
             M().StatusPanel = panel;
         }
     }

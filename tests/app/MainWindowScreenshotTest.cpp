@@ -42,6 +42,7 @@ TEST_F(MainWindowTest, ScreenshotsOfTheRibbonInBothThemesAtTwoScales)
     // A module window as a tab, and the help tab with the appearance buttons.
     SetAppThemeMode(TAppThemeMode::tmLight, false);
     SetWindowScale(100, false);
+    Main->setGeometry(Main->screen()->availableGeometry());
     QWidget* form = TAppMdi::Open(QStringLiteral("PROBA"), [] { return new TfrmMainSample(); });
     // A long message of the tab in the status bar: cut, with "więcej" to open it whole.
     static_cast<TAppCodeForm*>(form)->SetStatus(
