@@ -1,12 +1,12 @@
 // The dialog of one payroll list with its items, and the summary and
 // due-date texts of a list.
 #include "payroll/windows/uPayrollsForm.h"
-#include "ui/uAppDataChanges.h"
 
 #include "payroll/windows/uPayrollItemForm.h"
 
 #include "domain/uMoney.h"
 #include "domain/uPayrollValidation.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 

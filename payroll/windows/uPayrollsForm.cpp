@@ -1,8 +1,8 @@
 // The list of the company's payroll lists with their totals.
 #include "payroll/windows/uPayrollsForm.h"
-#include "ui/uAppDataChanges.h"
 
 #include "domain/uMoney.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDateRange.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
