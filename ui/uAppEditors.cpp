@@ -165,8 +165,12 @@ void TAppDateEdit::Step(int step)
 {
     if (isReadOnly())
         return;
+    // Only a whole date is stepped: an empty field stays empty and a text
+    // being typed is left as typed (a date comes only from the clerk).
     const auto parsed = ParseTyped(text());
-    QDate base = parsed && parsed->isValid() ? *parsed : FDate;
+    if (!parsed || !parsed->isValid())
+        return;
+    QDate base = *parsed;
     const QString t = text();
     int part = 0;
     if (!t.contains(QRegularExpression(QStringLiteral("[./ \\-]"))) && t.size() == 8) {
@@ -178,10 +182,7 @@ void TAppDateEdit::Step(int step)
                 ++part;
         part = std::min(part, 2);
     }
-    if (!base.isValid())
-        base = QDate::currentDate();  // the arrows on an empty field start from today
-    else
-        base = part == 0 ? base.addDays(step) : part == 1 ? base.addMonths(step) : base.addYears(step);
+    base = part == 0 ? base.addDays(step) : part == 1 ? base.addMonths(step) : base.addYears(step);
     setText(Shown(base));
     MarkInvalid(false);
     Store(base, true);

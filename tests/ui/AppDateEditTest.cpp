@@ -215,6 +215,19 @@ TEST_F(AppDateEdit, ArrowKeysStepThePartUnderTheCaret)
     }
 }
 
+TEST_F(AppDateEdit, ArrowKeysOnAnEmptyFieldPutNoDateInIt)
+{
+    F.Date->Clear();
+    TabInto(F);
+    QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp})
+        QTest::keyClick(F.Date, key);
+    QTest::keyClick(F.Date, Qt::Key_Tab);
+    EXPECT_TRUE(F.Date->IsEmpty());
+    EXPECT_TRUE(F.Date->text().isEmpty());
+    EXPECT_TRUE(edited.isEmpty());
+}
+
 TEST_F(AppDateEdit, DeleteOrBackspaceOnTheSelectedDateEmptiesAnOptionalField)
 {
     for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
