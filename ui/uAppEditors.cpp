@@ -1,20 +1,19 @@
 #include "ui/uAppEditors.h"
 
 #include "ui/uAppGrid.h"
-
 #include "ui/uAppTheme.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QKeyEvent>
-#include <QLocale>
-#include <QRegularExpressionValidator>
 
 namespace {
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
