@@ -5,6 +5,7 @@
 #include "ui/uAppCodeForm.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -256,4 +257,33 @@ TEST_F(AppDateEdit, LeavingAnUntouchedFieldChangesNothing)
         EXPECT_TRUE(edited.isEmpty());
         EXPECT_EQ(F.Date->text(), d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString());
     }
+}
+
+TEST_F(AppDateEdit, TheCalendarOpensFromTheKeyboardAndTakesTheDayChosenInIt)
+{
+    F.Date->SetDate(QDate(2026, 4, 10));
+    TabInto(F);
+    QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+    QTest::keyClick(F.Date, Qt::Key_Down, Qt::AltModifier);
+    QApplication::processEvents();
+    auto* calendar = qobject_cast<QCalendarWidget*>(QApplication::focusWidget());
+    if (!calendar && QApplication::focusWidget())
+        calendar = QApplication::focusWidget()->findChild<QCalendarWidget*>();
+    if (!calendar && QApplication::activePopupWidget())
+        calendar = QApplication::activePopupWidget()->findChild<QCalendarWidget*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 4, 10));
+    if (const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !dir.isEmpty())
+        calendar->window()->grab().save(dir + QStringLiteral("/date_calendar.png"));
+    // A week on with the arrow key, then Enter.
+    QWidget* days = QApplication::focusWidget();
+    ASSERT_TRUE(days);
+    QTest::keyClick(days, Qt::Key_Down);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 4, 17));
+    QTest::keyClick(days, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(F.Date->Date(), QDate(2026, 4, 17));
+    EXPECT_EQ(F.Date->text(), QStringLiteral("17.04.2026"));
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_FALSE(QApplication::activePopupWidget());
 }
