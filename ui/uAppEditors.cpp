@@ -10,7 +10,9 @@
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -34,6 +36,29 @@ bool IsWholeShown(const QString& t)
 
 // Start of the part (day 0, month 3, year 6) that holds the position.
 int PartStart(int pos) { return pos <= 2 ? 0 : pos <= 5 ? 3 : 6; }
+
+// The control is shown, or would be on its page of a tab set; a control
+// hidden on purpose is not.
+bool OnShownOrTabPage(QWidget* control, QWidget* window)
+{
+    for (QWidget* w = control; w && w != window; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<QStackedWidget*>(w->parentWidget()))
+            return false;
+    return true;
+}
+
+// Brings up the page of every tab set the control sits in.
+void ShowPagesOf(QWidget* control, QWidget* window)
+{
+    QWidget* child = control;
+    for (QWidget* w = control->parentWidget(); w && child != window; child = w, w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentWidget(child);
+            else
+                stack->setCurrentWidget(child);
+        }
+}
 
 // Only one field at a time refuses, so that two fields never take the focus
 // from each other.
@@ -226,9 +251,14 @@ bool TAppDateEdit::RefuseInvalidIn(QWidget* window)
 {
     if (!window)
         return false;
-    for (TAppDateEdit* edit : window->findChildren<TAppDateEdit*>())
-        if (edit->isVisible() && edit->isEnabled() && edit->RefuseInvalid())
-            return true;
+    for (TAppDateEdit* edit : window->findChildren<TAppDateEdit*>()) {
+        if (!edit->isEnabled() || edit->HasValidText() || !OnShownOrTabPage(edit, window))
+            continue;
+        // A field left on another page of the window: that page comes up.
+        ShowPagesOf(edit, window);
+        edit->RefuseInvalid();
+        return true;
+    }
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -286,4 +287,48 @@ TEST_F(AppDateEdit, TheCalendarOpensFromTheKeyboardAndTakesTheDayChosenInIt)
     EXPECT_EQ(F.Date->text(), QStringLiteral("17.04.2026"));
     EXPECT_EQ(edited.size(), 1);
     EXPECT_FALSE(QApplication::activePopupWidget());
+}
+
+TEST(AppDateEditPages, SavingRefusesAWrongDateLeftOnAnotherPageAndShowsThatPage)
+{
+    class TfrmPages : public TAppCodeForm {
+    public:
+        TfrmPages() : TAppCodeForm(nullptr, QStringLiteral("Strony"))
+        {
+            TAppLayoutGroup* tabs = AddGroup(FBody, QString(), TAppLayoutDirection::ldTabbed);
+            First = AddText(AddGroup(tabs, QStringLiteral("Pierwsza"), TAppLayoutDirection::ldVertical),
+                            QStringLiteral("Nazwa:"), 20, 0);
+            Date = AddDate(AddGroup(tabs, QStringLiteral("Druga"), TAppLayoutDirection::ldVertical),
+                           QStringLiteral("Data:"));
+            AddSaveButtons(true, [this] {
+                ++Saves;
+                return false;
+            });
+        }
+        QLineEdit* First = nullptr;
+        TAppDateEdit* Date = nullptr;
+        int Saves = 0;
+    } f;
+    ShowActive(&f);
+    auto* tabs = f.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    f.Date->SetDate(QDate(2025, 3, 15));
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    f.Date->setFocus(Qt::TabFocusReason);
+    f.Date->selectAll();
+    QTest::keyClicks(f.Date, QStringLiteral("31.02.2026"));
+    tabs->setCurrentIndex(0);  // the clerk goes to the other page and saves from there
+    QApplication::processEvents();
+    QPushButton* save = nullptr;
+    for (QPushButton* b : f.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Zapisz"))
+            save = b;
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f.Saves, 0);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f.Date);
+    EXPECT_EQ(f.Date->Date(), QDate(2025, 3, 15));
 }
