@@ -412,8 +412,13 @@ QPushButton* TAppCodeForm::AddButton(TAppLayoutGroup* parent, const QString& cap
     b->setAutoDefault(false);
     b->setFixedHeight(32);
     LoadAppIcon(b, icon, 16);
+    // A date field still holding a text that is no date stops the command:
+    // nothing may run on a date the clerk did not type.
     if (onClick)
-        connect(b, &QPushButton::clicked, this, [onClick] { onClick(); });
+        connect(b, &QPushButton::clicked, this, [this, onClick] {
+            if (!TAppDateEdit::RefuseInvalidIn(this))
+                onClick();
+        });
     const int w = width > 0 ? width : fontMetrics().horizontalAdvance(StripAccelerator(caption)) + 56;
     b->setFixedWidth(w);
     TAppLayoutItem* item = AddItem(parent, b, QString(), TAppAlignHorz::ahLeft);

@@ -89,6 +89,9 @@ TEST_F(TKeyboardMonthTest, EveryDateOfTheMonthIsTypedAndStoredAsTyped)
     EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Niepoprawna data")));
     QTest::keyClick(dialog.PaymentDateEdit(), Qt::Key_Return);  // Enter saves nothing either
     EXPECT_EQ(dialog.Payroll().Id, 0);
+    dialog.AddEmployeesButton()->click();  // nor does a command that saves the list first
+    EXPECT_EQ(dialog.Payroll().Id, 0);
+    EXPECT_TRUE(dialog.Items().isEmpty());
     TypeDate(dialog.PaymentDateEdit(), QStringLiteral("10.4.2025"));
     dialog.AddEmployeesButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(dialog.AddEmployeesButton(), Qt::Key_Space);
