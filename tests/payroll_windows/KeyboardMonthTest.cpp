@@ -62,6 +62,10 @@ TEST_F(TKeyboardMonthTest, EveryDateOfTheMonthIsTypedAndStoredAsTyped)
         ChooseByKeys(dialog.PersonCombo(), dialog.PersonCombo()->itemText(person));
         TypeDate(dialog.ConclusionEdit(), QStringLiteral("28022025"));
         TypeDate(dialog.StartEdit(), QStringLiteral("3.3.2025"));
+        // A fixed term: the end typed into the empty field is the day typed.
+        ChooseByKeys(dialog.KindCombo(), TEmploymentKindHelper::Caption(ekFixedTerm));
+        ASSERT_TRUE(dialog.EndEdit()->IsEmpty());
+        TypeDate(dialog.EndEdit(), QStringLiteral("31.12.2025"));
         TypeText(dialog.PositionEdit(), QStringLiteral("Kadrowa"));
         TypeText(dialog.SalaryEdit(), QStringLiteral("6000"));
         SnapPayroll(&dialog, QStringLiteral("klawiatura-01-umowa"));
@@ -74,6 +78,7 @@ TEST_F(TKeyboardMonthTest, EveryDateOfTheMonthIsTypedAndStoredAsTyped)
     ASSERT_TRUE(Payroll->FindContract(contract.Id, stored));
     EXPECT_EQ(stored.ConclusionDate, QDate(2025, 2, 28));
     EXPECT_EQ(stored.StartDate, QDate(2025, 3, 3));
+    EXPECT_EQ(stored.EndDate, QDate(2025, 12, 31));
 
     // The list: opened on the wrong month, set to March with the arrow keys
     // (the proposals follow), the payment day typed; a wrong day first.
