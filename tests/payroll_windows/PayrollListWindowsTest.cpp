@@ -214,6 +214,13 @@ TEST_F(TPayrollListsTest, ListsWindowFollowsRecalculationsAndApprovalsMadeElsewh
     ASSERT_TRUE(dialog.Approve()) << dialog.StatusText().toStdString();
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(lists.Items()[lists.SelectedIndex()].Status, prsApproved);
+
+    // Sick-leave certificates imported in the absences window: the lists are
+    // read again too.
+    heard = 0;
+    absences.EzlaImporter = [] { return true; };
+    ASSERT_TRUE(absences.ImportEzla());
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(TPayrollListsTest, EveryColumnCaptionOfTheListDialogShowsItsWholeWords)
