@@ -437,15 +437,18 @@ void TPayrollBonusRepository::SaveBonusGrant(TBonusGrant& grant, const QString& 
             throw EPayrollConflictError(
                 QStringLiteral("Premię zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz je ponownie.")
                     .arg(stored.ModifiedBy));
-        RequireNotOnApprovedList(pckBonusGrant, g.Id, QStringLiteral("Premia"));
         if (stored.PersonId != g.PersonId)
             persons.append(stored.PersonId);
     }
-    CheckPayrollTarget(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth, QStringLiteral("Premię"));
 
     const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->ChangeAndRecalculate(persons, [&] {
+        // The lists are looked at under the write lock: one approved just
+        // before takes no grant.
+        if (g.Id != 0)
+            RequireNotOnApprovedList(pckBonusGrant, g.Id, QStringLiteral("Premia"));
+        CheckPayrollTarget(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth, QStringLiteral("Premię"));
         TSqlParams values{{P(u"id_premia_rodzaj"), g.TypeId},
                           {P(u"id_umowa_wykonawca"), g.PersonId},
                           {P(u"za_okres_od"), g.ForFrom},
@@ -490,8 +493,8 @@ void TPayrollBonusRepository::DeleteBonusGrant(qint32 id)
     if (!FindBonusGrant(id, g))
         return;
     FPayroll->RequirePayroll(g.CompanyId);
-    RequireNotOnApprovedList(pckBonusGrant, g.Id, QStringLiteral("Premia"));
     FPayroll->ChangeAndRecalculate({g.PersonId}, [&] {
+        RequireNotOnApprovedList(pckBonusGrant, g.Id, QStringLiteral("Premia"));
         FPayroll->Connection()->ExecSQL(QStringLiteral("DELETE FROM premia WHERE id = :id"), {{P(u"id"), id}});
     });
 }

@@ -120,8 +120,11 @@ void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QD
 void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& persons, const std::function<void()>& change)
 {
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot(persons);
     RunInTransaction([&] {
+        // The approved results are taken under the write lock: a list
+        // approved by another user just before is in them, and the change
+        // that would alter it is refused.
+        const TSnapshot snapshot = Snapshot(persons);
         change();
         RecalculateAndCheck(snapshot, QDate());
     });

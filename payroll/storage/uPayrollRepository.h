@@ -219,9 +219,10 @@ public:
     int AddEmployees(qint32 payrollId);
     TPayrollItem AddItem(qint32 payrollId, qint32 contractId, const QString& user);
     // Saves a new or changed item; on return the item as stored after the
-    // recalculation. A stored item is saved over the inputs the editor read
-    // (asRead): when another user changed its hours or entered components
-    // meanwhile, the save is refused with EPayrollConflictError.
+    // recalculation. A stored item is saved over the version the editor read
+    // (asRead): when another user saved any input of it meanwhile (hours,
+    // overtime, night hours, notes, components), the save is refused with
+    // EPayrollConflictError.
     void SaveItem(TPayrollItem& item, const TPayrollItem& asRead);
     // The same without the editor's reading: the last save wins.
     void SaveItem(TPayrollItem& item);
@@ -361,6 +362,9 @@ private:
     void StoreItemResult(const TPayrollItem& item);
     void SaveItemOver(TPayrollItem& item, const TPayrollItem* asRead);
     void RequireDraftList(const TPayroll& payroll);
+    // The list read under the write lock; refused unless it is a draft
+    // (EPayrollError `missing` when it is gone).
+    TPayroll DraftListNow(qint32 payrollId, const QString& missing);
 
     // Snapshot and recheck of several persons.
     TSnapshot Snapshot(const QList<qint32>& persons);
