@@ -98,9 +98,10 @@ TEST_F(PayrollSchema, EmptyFileGetsEveryTableIndexAndStepRecord)
     EXPECT_EQ(contract.value(22), QStringLiteral("ubezpieczenie_chorobowe_od"));
     EXPECT_EQ(contract.last(), QStringLiteral("miejsce_pracy"));
     const QStringList item = Columns(*Db, QStringLiteral("lista_plac_pozycja"));
-    EXPECT_EQ(item.size(), 71);
+    EXPECT_EQ(item.size(), 72);
     EXPECT_EQ(item.value(38), QStringLiteral("uwagi"));
     EXPECT_EQ(item.value(69), QStringLiteral("fep"));
+    EXPECT_EQ(item.last(), QStringLiteral("wersja"));
     const QStringList component = Columns(*Db, QStringLiteral("lista_plac_skladnik"));
     EXPECT_EQ(component.size(), 15);
     EXPECT_EQ(component.mid(11), (QStringList{QStringLiteral("okres_premii"), QStringLiteral("za_okres_od"),
