@@ -107,6 +107,12 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
             c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp));
             return;
         }
+        // Bills added by another user since the first look count too: read
+        // again under the write lock.
+        hadBills = !QueryBills(QStringLiteral("r.id_umowa = :id"), {{QStringLiteral("id"), c.Id}}).isEmpty();
+        TCivilContract current;
+        if (hadBills && FindContract(c.Id, current) && (current.Kind != c.Kind || current.PersonId != c.PersonId))
+            throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
         ContractTable().UpdateVersioned<ECivilContractConflictError>(
             *FConnection, c.Id, c.Version, values, stamp,
             QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")
