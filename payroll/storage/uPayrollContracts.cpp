@@ -292,6 +292,13 @@ void TPayrollRepository::DeleteContract(qint32 id)
                 .arg(c.Number));
     TCalcScope scope(*this);
     RunInTransaction([&] {
+        // An item added by another user since the first look keeps the contract.
+        if (ReadInt64(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE "
+                                                           "id_umowa_o_prace = :id"),
+                                            {{P(u"id"), id}})) > 0)
+            throw EPayrollError(
+                QStringLiteral("Umowa %1 jest na listach płac - nie można jej usunąć (można wpisać datę zakończenia).")
+                    .arg(c.Number));
         const TSnapshot snapshot = Snapshot({c.PersonId});
         FConnection->ExecSQL(QStringLiteral("DELETE FROM umowa_o_prace_zmiana WHERE id_umowa_o_prace = :id"),
                              {{P(u"id"), id}});

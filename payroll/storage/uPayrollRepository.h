@@ -10,11 +10,14 @@
 // calculation of the domain and stores the result in the transaction of the
 // change that caused it.
 //
-// Every change that can alter a person's pay runs as snapshot and recheck:
-// before the transaction the results of the person's approved items are
-// calculated; inside it the change is written, the person's draft items (and
-// contract bills) are recalculated and stored, and the change is refused and
-// rolled back when an approved item would pay or report differently.
+// Every change that can alter a person's pay runs as snapshot and recheck,
+// all inside one transaction that first takes the write lock (BEGIN
+// IMMEDIATE on SQLite, an application lock on SQL Server): the list's status
+// and the results of the person's approved items are read, the change is
+// written, the person's draft items (and contract bills) are recalculated and
+// stored, and the change is refused and rolled back when an approved item
+// would pay or report differently. Checks made before the transaction only
+// give an early answer; the ones that decide are made again under the lock.
 //
 // Inputs kept by later parts of the program (absences, schedules, PPK
 // members, deduction titles, opening data, bonuses) enter through the seams
