@@ -2,6 +2,7 @@
 // and the warnings shown beside a contract.
 #include "payroll/storage/uPayrollCalcCache.h"
 
+#include "base/uXmlChars.h"
 #include "contracts/uCivilContractRepository.h"
 #include "contracts/uDocumentNumbers.h"
 #include "core/uDataModule.h"
@@ -212,6 +213,14 @@ QString TPayrollRepository::NextContractNumber(qint32 companyId, int year)
 
 void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QString& user)
 {
+    // The texts of a contract reach the ZUS registration files and printouts:
+    // characters XML cannot hold are refused as typed.
+    for (const auto& [text, caption] : {std::pair{&contract.Number, u"Numer umowy"}, {&contract.Position, u"Stanowisko"},
+                                        {&contract.WorkPlace, u"Miejsce pracy"},
+                                        {&contract.TerminationLegalText, u"Podstawa prawna rozwiązania"},
+                                        {&contract.Notes, u"Uwagi"}})
+        if (const QString m = NonXmlCharMessage(QString::fromUtf16(caption), *text); !m.isEmpty())
+            throw EPayrollError(m);
     TEmploymentContract c = TEmploymentContractHelper::Normalized(contract);
     RequirePayroll(c.CompanyId);
     RequireValid(ValidateEmploymentContract(c));
