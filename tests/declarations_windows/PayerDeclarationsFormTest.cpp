@@ -1,6 +1,7 @@
 // The payer's declarations window driven headless with its reads and
 // commands passed in as functions, over a real send history on SQLite.
 
+#include "tests/common/WindowPictureCheck.h"
 #include "declarations/windows/uPayerDeclarationsForm.h"
 
 #include "core/uCompanyRepository.h"
@@ -532,12 +533,11 @@ TEST_F(PayerDeclarationsForm, Pit11ListNotesFilesPrintAndSending)
     EXPECT_EQ(sentPersons, QList<qint32>{5});
 }
 
-// Pictures of every tab for a look by eye: only when a folder is named.
-TEST_F(PayerDeclarationsForm, ScreenshotsOnRequest)
+// Every tab is laid out inside the window and drawn; the pictures are kept
+// for a look by eye when PELVO_SCREENSHOT_DIR names a folder.
+TEST_F(PayerDeclarationsForm, EveryTabLaidOutAndDrawn)
 {
     const QString folder = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "PELVO_SCREENSHOT_DIR not set";
     auto form = Make();
     form->ReadPayments = [&](int, int, const TPayerOwnerZus&) {
         TPayerPayment tax = Payment("Pelvo/PIT-4R/2026-12", "350");
@@ -553,7 +553,10 @@ TEST_F(PayerDeclarationsForm, ScreenshotsOnRequest)
     for (int i = 0; i < form->Tabs()->count(); ++i) {
         form->Tabs()->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(QStringLiteral("%1/payer-tab-%2.png").arg(folder).arg(i)));
+        const QPixmap picture = TestPictures::GrabChecked(form.get(), QStringLiteral("payer-tab-%1").arg(i));
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QStringLiteral("%1/payer-tab-%2.png").arg(folder).arg(i)));
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/common/WindowPictureCheck.h"
 #include "PpkFakeStore.h"
 
 #include "base/uDateTexts.h"
@@ -406,8 +407,7 @@ TEST_F(PpkFormTest, Screenshots)
     auto save = [&](QWidget* w, const QString& name) {
         w->show();
         QTest::qWait(80);
-        const QPixmap pm = w->grab();
-        EXPECT_FALSE(pm.isNull());
+        const QPixmap pm = TestPictures::GrabChecked(w, name);
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
             pm.save(dir + u'/' + name + QStringLiteral(".png"));
