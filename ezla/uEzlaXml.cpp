@@ -1,7 +1,6 @@
 #include "ezla/uEzlaXml.h"
 
 #include <QLocale>
-#include <QSet>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -65,15 +64,16 @@ public:
     }
 
 private:
-    // Equal names share one string: a file of many elements keeps few names.
+    // Equal names share one string: a file of many elements keeps few names,
+    // and an element of a known name costs no allocation.
     QString Name(QStringView name)
     {
-        const auto found = FNames.constFind(name.toString());
-        if (found != FNames.constEnd())
-            return *found;
+        for (const QString& known : FNames)
+            if (known.size() == name.size() && QStringView(known) == name)
+                return known;
         const QString kept = name.toString();
-        if (FNames.size() < 4096)
-            FNames.insert(kept);
+        if (FNames.size() < 256)
+            FNames.push_back(kept);
         return kept;
     }
     template <typename Text>
@@ -89,7 +89,7 @@ private:
     TXmlLimits FLimits;
     qsizetype FElements = 0;
     qsizetype FTextChars = 0;
-    QSet<QString> FNames;
+    std::vector<QString> FNames;
 };
 
 TEzlaDocuments ReadDocuments(const TEzlaElement& root, const QString& sourceName);
