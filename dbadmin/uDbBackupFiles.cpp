@@ -135,8 +135,8 @@ TBackupArchiveFile::TBackupArchiveFile(const QString& wanted)
         }
         FFileName = name;
         if (QFileInfo::exists(name)) {  // written by another program meanwhile
-            FPart.reset();
             ::unlink(Native(part).constData());
+            FPart.reset();
             continue;
         }
         return;
