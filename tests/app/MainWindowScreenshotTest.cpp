@@ -42,7 +42,18 @@ TEST_F(MainWindowTest, ScreenshotsOfTheRibbonInBothThemesAtTwoScales)
     // A module window as a tab, and the help tab with the appearance buttons.
     SetAppThemeMode(TAppThemeMode::tmLight, false);
     SetWindowScale(100, false);
+    Main->setGeometry(Main->screen()->availableGeometry());
     QWidget* form = TAppMdi::Open(QStringLiteral("PROBA"), [] { return new TfrmMainSample(); });
+    // A long message of the tab in the status bar: cut, with "więcej" to open it whole.
+    static_cast<TAppCodeForm*>(form)->SetStatus(
+        QStringLiteral("Nie utworzono przelewu (Wynagrodzenie, Anna Nowak): Wybierz aktywny rachunek bankowy firmy "
+                       "albo dodaj go w oknie „Rachunki firmy”, a potem utwórz przelewy jeszcze raz. Pozostałe "
+                       "przelewy utworzono."),
+        true);
+    QTest::qWait(80);
+    const QPixmap status = TestPictures::GrabChecked(Main.get(), QStringLiteral("main_status_long"));
+    if (!dir.isEmpty())
+        status.save(dir + QStringLiteral("/main_status_long.png"));
     Main->Ribbon()->SetActiveTab(Main->HelpTab());
     QTest::qWait(80);
     const QPixmap help = TestPictures::GrabChecked(Main.get(), QStringLiteral("main_tab_help"));

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSet>
+#include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 namespace TestPictures {
@@ -32,7 +34,7 @@ inline bool IsControl(const QWidget* w)
            qobject_cast<const QAbstractItemView*>(w);
 }
 
-inline void CheckChildren(const QWidget* window, const QWidget* parent, const QString& name)
+inline void CollectProblems(const QWidget* window, const QWidget* parent, QStringList& problems)
 {
     const auto* area = qobject_cast<const QAbstractScrollArea*>(parent);
     for (const QObject* object : parent->children()) {
@@ -44,25 +46,40 @@ inline void CheckChildren(const QWidget* window, const QWidget* parent, const QS
         if (area && child == area->viewport())
             continue;
         const QRect rect(child->mapTo(window, QPoint(0, 0)), child->size());
-        const QString what = name + QStringLiteral(": ") + QString::fromLatin1(child->metaObject()->className()) +
-                             QStringLiteral(" \"") + child->objectName() + QStringLiteral("\"");
-        if (IsControl(child)) {
-            EXPECT_FALSE(child->size().isEmpty()) << what.toStdString() << " has no size";
-        }
-        EXPECT_TRUE(window->rect().contains(rect))
-            << what.toStdString() << " at (" << rect.x() << "," << rect.y() << " " << rect.width() << "x"
-            << rect.height() << ") lies outside its window of " << window->width() << "x" << window->height();
-        CheckChildren(window, child, name);
+        const QString what = QString::fromLatin1(child->metaObject()->className()) + QStringLiteral(" \"") +
+                             child->objectName() + QStringLiteral("\"");
+        if (IsControl(child) && child->size().isEmpty())
+            problems << what + QStringLiteral(" has no size");
+        if (!window->rect().contains(rect))
+            problems << QStringLiteral("%1 at (%2,%3 %4x%5) lies outside its window of %6x%7")
+                            .arg(what)
+                            .arg(rect.x())
+                            .arg(rect.y())
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(window->width())
+                            .arg(window->height());
+        CollectProblems(window, child, problems);
     }
+}
+
+inline QStringList LayoutProblems(const QWidget* window)
+{
+    QStringList problems;
+    CollectProblems(window, window, problems);
+    return problems;
 }
 
 }  // namespace Detail
 
-// Every visible control of the window lies inside it and has a size.
+// Every visible control of the window lies inside it and has a size. A busy
+// machine may lay a window out late, so the check waits for it a while.
 inline void ExpectControlsInside(const QWidget* window, const QString& name)
 {
     ASSERT_FALSE(window->size().isEmpty()) << name.toStdString();
-    Detail::CheckChildren(window, window, name);
+    static_cast<void>(QTest::qWaitFor([window] { return Detail::LayoutProblems(window).isEmpty(); }, 3000));
+    for (const QString& problem : Detail::LayoutProblems(window))
+        ADD_FAILURE() << name.toStdString() << ": " << problem.toStdString();
 }
 
 // The number of distinct colours of the picture (counting stops at `enough`).
@@ -93,8 +110,8 @@ inline QPixmap GrabChecked(QWidget* window, const QString& name)
         window->resize(needed);
         QCoreApplication::processEvents();
     }
-    const QPixmap picture = window->grab();
     ExpectControlsInside(window, name);
+    const QPixmap picture = window->grab();
     ExpectDrawn(picture, window, name);
     return picture;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Records of the PIT tests: persons with valid PESELs, a payer company,
 // approved bills and payroll items, and the run of the official validator
-// (xmllint against the schemas of ../shared/schemas through their catalog).
+// (xmllint against the official schemas kept in resources/schemas/official,
+// offline through their catalog).
 
 #include "tests/common/ExternalTool.h"
 #include "core/uCompany.h"

@@ -533,6 +533,50 @@ TEST_F(PayerDeclarationsForm, Pit11ListNotesFilesPrintAndSending)
     EXPECT_EQ(sentPersons, QList<qint32>{5});
 }
 
+// A taxpayer whose street is longer than the form takes: the list notes it
+// beside the person, and neither saving nor sending writes anything; the
+// status line names the person and the field.
+TEST_F(PayerDeclarationsForm, Pit11BreakingTheFormsRulesIsNeitherSavedNorSent)
+{
+    Company.Name = QStringLiteral("Firma sp. z o.o.");
+    TContractPerson jan;
+    jan.Id = 7;
+    jan.FirstName = QStringLiteral("Jan");
+    jan.LastName = QStringLiteral("Kowalski");
+    jan.Pesel = QStringLiteral("92020256781");
+    jan.BirthDate = QDate(1992, 2, 2);
+    jan.TaxOfficeCode = QStringLiteral("0202");
+    jan.CountryCode = QStringLiteral("PL");
+    jan.City = QStringLiteral("Kraków");
+    jan.Street = QString(67, u'ł');
+    jan.HouseNumber = QStringLiteral("1");
+    TPayerPit11Row row;
+    row.Person = jan;
+    row.HasCivil = true;
+    row.Merged.Year = 2026;
+    row.Merged.Person = jan;
+    row.Merged.Mandate.Revenue = M("500");
+    row.Revenue = M("500");
+
+    auto form = Make();
+    form->PitPayerData = [this] { return NewContractPayer(Company, QStringLiteral("0202")); };
+    form->ReadPit11 = [&](int) { return TPayerPit11Rows{row}; };
+    int saved = 0, sent = 0;
+    form->SaveXml = [&](const QString&, const QString&) { return ++saved > 0; };
+    form->SetSendDocument([&](const QString&, int, qint32, const QString&, bool, const QString&) { return ++sent > 0; });
+    form->LoadPit11();
+    const QString rule = QStringLiteral("Podatnik Jan Kowalski: ulica ma 67 znaków, a formularz przyjmuje najwyżej 65 - "
+                                        "skróć ją w danych osoby.");
+    EXPECT_TRUE(GetGridValue(form->Pit11View(), 0, 9).toString().contains(rule));
+    ASSERT_TRUE(LocateGridValue(form->Pit11View(), 7, 0));
+    EXPECT_FALSE(form->SavePit11());
+    EXPECT_TRUE(form->StatusText().contains(rule)) << form->StatusText().toStdString();
+    EXPECT_FALSE(form->SendPit11());
+    EXPECT_TRUE(form->StatusText().contains(rule)) << form->StatusText().toStdString();
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(sent, 0);
+}
+
 // Every tab is laid out inside the window and drawn; the pictures are kept
 // for a look by eye when PELVO_SCREENSHOT_DIR names a folder.
 TEST_F(PayerDeclarationsForm, EveryTabLaidOutAndDrawn)

@@ -4,6 +4,7 @@
 #include "base/uDateTexts.h"
 #include "ppk/windows/uPpkDialogs.h"
 #include "ppk/windows/uPpkForm.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
@@ -428,4 +429,17 @@ TEST_F(PpkFormTest, Screenshots)
                          true, Today);
     save(&member, QStringLiteral("ppk_uczestnik_dialog"));
     member.close();
+}
+
+TEST_F(PpkFormTest, AListApprovedElsewhereShowsAsApprovedWithoutRefresh)
+{
+    Store->Items[0].PayrollStatus = prsDraft;
+    auto form = Form(true);
+    ASSERT_EQ(form->MonthView()->RecordCount(), 1);
+    EXPECT_EQ(form->MonthView()->DisplayText(0, 4), QStringLiteral("robocza"));
+    // The list is approved in the payroll lists window, which tells the
+    // program that payroll lists changed.
+    Store->Items[0].PayrollStatus = prsApproved;
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    EXPECT_EQ(form->MonthView()->DisplayText(0, 4), QStringLiteral("zatwierdzona"));
 }
