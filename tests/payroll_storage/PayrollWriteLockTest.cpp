@@ -201,8 +201,9 @@ TEST_F(PayrollWriteLock, ItemsAddedOrDeletedNeverChangeAnApprovedList)
     approvedFirst = RaceWithApproval(Feb.Id, [&] { Mine->DeleteItem(secondItem); }, refusal);
     onList = Payroll->GetItems(Feb.Id).size();
     EXPECT_EQ(onList, approvedFirst ? 2 : 1) << refusal.toStdString();
-    if (approvedFirst)
+    if (approvedFirst) {
         EXPECT_EQ(refusal, ApprovedListMessage(Feb));
+    }
     ExpectApprovedItemsWhole(Feb);
 }
 
