@@ -567,13 +567,14 @@ TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& 
     }
     TdmDatabase& db = *payroll.Connection();
     TPayComponents result;
-    TDbRow grants = db.Select(
+    TPayrollRepository::TKeptRow grantsKept = payroll.SelectKept(
         QStringLiteral("SELECT g.id, g.za_okres_od, g.za_okres_do, g.kwota, g.id_lista_plac, g.rok_wyplaty, "
                        "g.miesiac_wyplaty, r.nazwa, r.rodzaj, r.okres, r.sposob, r.wartosc, r.zmniejszana, r.zus, r.pit "
                        "FROM premia g JOIN premia_rodzaj r ON r.id = g.id_premia_rodzaj WHERE g.id_umowa_wykonawca = "
                        ":id_osoby AND (") +
             condition(QStringLiteral("g")) + QStringLiteral(") ORDER BY g.id"),
         params);
+    TDbRow& grants = *grantsKept;
     struct TRow {
         TBonusType Type;
         TBonusGrant Grant;

@@ -17,6 +17,11 @@
 
 struct TPayrollRepository::TCalcCache {
     int Depth = 0;
+    // Off: the reads below read per item again and each statement is
+    // prepared anew (the plain path the kept reads must match, for tests).
+    bool Enabled = true;
+    bool Keeps() const { return Depth > 0; }
+    bool KeepsBatch() const { return Enabled && Depth > 0; }
     std::map<QDate, TPayrollRates> Rates;
     std::map<qint32, std::pair<bool, TEmploymentContract>> Contracts;
     std::map<qint32, std::pair<bool, TContractPerson>> Persons;
@@ -29,6 +34,17 @@ struct TPayrollRepository::TCalcCache {
     // reads every contract of the company, so it is done once an operation.
     std::map<std::pair<qint32, int>, bool> BenefitsPayerPays;
     std::map<qint32, TPpkSettingsList> PpkSettings;
+    // Of the person whose items are calculated: read once for all the items
+    // of a set of passes instead of once an item.
+    std::map<qint32, TPersonStatements> StatementLists;
+    std::map<qint32, TAbsences> Absences;
+    std::map<std::pair<qint32, qint32>, TPpkMembers> PpkMembers;
+    // The reads repeated for every person, prepared once an operation.
+    struct TPrepared {
+        TDbRow Row;
+        bool Busy = false;
+    };
+    std::map<QString, TPrepared> Prepared;
 
     void ClearPersonReads()
     {
@@ -40,6 +56,9 @@ struct TPayrollRepository::TCalcCache {
         Openings.clear();
         DeductionTitles.clear();
         PpkSettings.clear();
+        StatementLists.clear();
+        Absences.clear();
+        PpkMembers.clear();
     }
 };
 
@@ -53,6 +72,7 @@ public:
             FCache.Rates.clear();
             FCache.BenefitsPayerPays.clear();
             FCache.ClearPersonReads();
+            FCache.Prepared.clear();
         }
     }
     TCalcScope(const TCalcScope&) = delete;

@@ -227,9 +227,9 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
 {
     TPayrollItems items;
     {
-        TDbRow row = FConnection->Select(ItemSelect() + QStringLiteral(" WHERE ") + condition +
-                                             QStringLiteral(" ORDER BY p.id"),
-                                         params);
+        TKeptRow rowKept = SelectKept(ItemSelect() + QStringLiteral(" WHERE ") + condition + QStringLiteral(" ORDER BY p.id"),
+                                params);
+        TDbRow& row = *rowKept;
         while (row.Next())
             items.append(ReadItemRow(row));
     }
@@ -243,7 +243,7 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
         return at != items.end() && at->Id == id ? &*at : nullptr;
     };
     {
-        TDbRow row = FConnection->Select(
+        TKeptRow rowKept = SelectKept(
             QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.pit, "
                            "s.chorobowe, s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do, "
                            "s.id_zrodla FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = "
@@ -251,12 +251,13 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                            "ON u.id = p.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE ") +
                 condition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
             params);
+        TDbRow& row = *rowKept;
         while (row.Next())
             if (TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja")))
                 item->Components.append(ReadComponentRow(row));
     }
     {
-        TDbRow row = FConnection->Select(
+        TKeptRow rowKept = SelectKept(
             QStringLiteral("SELECT d.id, d.id_lista_plac_pozycja, d.id_potracenie, d.kwota, t.rodzaj, t.wierzyciel, "
                            "t.sygnatura FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie JOIN "
                            "lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja JOIN lista_plac l ON l.id = "
@@ -264,6 +265,7 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                            "w.id = p.id_umowa_wykonawca WHERE ") +
                 condition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"),
             params);
+        TDbRow& row = *rowKept;
         while (row.Next()) {
             TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja"));
             if (!item)

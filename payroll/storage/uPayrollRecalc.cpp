@@ -24,7 +24,7 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
     if (items.isEmpty())
         return;
     const TContractBills bills = PersonBills(personId);
-    const TAbsenceDays days = CalculateAbsenceDays(personId, PersonAbsences(personId), items);
+    const TAbsenceDays days = CalculateAbsenceDays(personId, CachedAbsences(personId), items);
     const int startYear = fromDate.isValid() ? fromDate.year() : 0;
     std::stable_sort(items.begin(), items.end(), ItemPaidBefore);
 

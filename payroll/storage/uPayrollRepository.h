@@ -49,12 +49,14 @@
 #include "domain/uWorkTimeRecord.h"
 #include "domain/uZusFiling.h"
 
+#include "core/uDbRow.h"
 #include "core/uDbValues.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TdmDatabase;
 class TCivilContractRepository;
@@ -341,6 +343,29 @@ public:
     TPpkNotices PpkNotices(qint32 companyId, const QDate& today);
     void SetPpkProgress(TPayrollProgressFunc progress) { FPpkProgress = std::move(progress); }
 
+    // Off: an operation reads the person's statements, absences and PPK
+    // entries again for every item and prepares every statement anew, as
+    // before these reads were kept (for tests that compare the two; on by
+    // default).
+    void SetCalcReadsKept(bool kept);
+    // The rows of a read through a statement prepared once for the operation
+    // (afresh outside one); the statement is free again when this ends.
+    class TKeptRow {
+    public:
+        explicit TKeptRow(TDbRow row);
+        TKeptRow(TDbRow& kept, bool& busy);
+        ~TKeptRow();
+        TKeptRow(const TKeptRow&) = delete;
+        TKeptRow& operator=(const TKeptRow&) = delete;
+        TDbRow& operator*() const { return *FRow; }
+
+    private:
+        std::optional<TDbRow> FOwn;
+        TDbRow* FRow = nullptr;
+        bool* FBusy = nullptr;
+    };
+    TKeptRow SelectKept(const QString& sql, const TSqlParams& params);
+
 private:
     struct TCalcCache;
     friend class TCalcScope;
@@ -373,6 +398,7 @@ private:
     TEmploymentChanges CachedChanges(qint32 contractId);
     TPersonStatement CachedStatement(qint32 personId, const QDate& day);
     TEmploymentContracts CachedPersonContracts(qint32 companyId, qint32 personId);
+    TAbsences CachedAbsences(qint32 personId);
     TContractBills PersonBills(qint32 personId);
     void FillPpkAndDeductions(TPayrollCalcContext& context, const TPayrollItem& item, const TContractPerson& person,
                               const TPayrollItems& personItems, const TContractBills& personBills);
@@ -424,6 +450,7 @@ private:
     // PPK (uPayrollPpk.cpp).
     TPpkMembers QueryPpkMembers(const QString& condition, const TSqlParams& params);
     TPpkSettingsList CachedPpkSettings(qint32 companyId);
+    TPpkMembers CachedPpkMembers(qint32 companyId, qint32 personId);
     TPpkRates PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day);
     bool PpkIncomeSameMonthOf(qint32 companyId, const QDate& day);
     void RecalculateCompanyWith(qint32 companyId, const std::function<void()>& change);
