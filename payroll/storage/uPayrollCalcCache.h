@@ -45,6 +45,19 @@ struct TPayrollRepository::TCalcCache {
         bool Busy = false;
     };
     std::map<QString, TPrepared> Prepared;
+    // The items of the person being recalculated, kept from one set of
+    // passes to the next within a recalculation of several persons
+    // (TItemsKeptScope); an item stored meanwhile is read again. One person
+    // at a time, so the memory does not grow with the company.
+    int ItemsKeptDepth = 0;
+    qint32 ItemsPersonId = 0;
+    TPayrollItems PersonItems;
+    bool KeepsItems() const { return Enabled && ItemsKeptDepth > 0; }
+    void ForgetItems()
+    {
+        ItemsPersonId = 0;
+        PersonItems.clear();
+    }
 
     void ClearPersonReads()
     {
@@ -79,6 +92,30 @@ public:
     TCalcScope& operator=(const TCalcScope&) = delete;
 
 private:
+    TPayrollRepository::TCalcCache& FCache;
+};
+
+// A recalculation of several persons inside its transaction, after the
+// change: the only writes to items while it lasts are the stored results of
+// the recalculation itself (and the approval of a list), so each person's
+// items are read once for all its sets of passes.
+class TItemsKeptScope {
+public:
+    explicit TItemsKeptScope(TPayrollRepository& repository) : FScope(repository), FCache(*repository.FCache)
+    {
+        if (FCache.ItemsKeptDepth++ == 0)
+            FCache.ForgetItems();
+    }
+    ~TItemsKeptScope()
+    {
+        if (--FCache.ItemsKeptDepth == 0)
+            FCache.ForgetItems();
+    }
+    TItemsKeptScope(const TItemsKeptScope&) = delete;
+    TItemsKeptScope& operator=(const TItemsKeptScope&) = delete;
+
+private:
+    TCalcScope FScope;
     TPayrollRepository::TCalcCache& FCache;
 };
 

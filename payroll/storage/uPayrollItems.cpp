@@ -1,7 +1,7 @@
 // Payroll items with their pay components and deductions: reading, inserting
 // an item with its entered inputs, replacing the entered components and
 // storing the result of a calculation.
-#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 
 #include "base/uPolishText.h"
 #include "core/uDataModule.h"
@@ -307,6 +307,8 @@ bool TPayrollRepository::FindItem(qint32 id, TPayrollItem& item)
 
 TPayrollItems TPayrollRepository::GetPersonItems(qint32 personId)
 {
+    if (FCache->KeepsItems())
+        return KeptPersonItems(personId);
     return QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
 }
 

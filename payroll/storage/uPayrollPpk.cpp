@@ -183,6 +183,7 @@ void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::fun
     const TSnapshot snapshot = Snapshot(persons);
     RunInTransaction([&] {
         change();
+        TItemsKeptScope items(*this);
         for (qsizetype n = 0; n < snapshot.size(); ++n) {
             RecalculatePerson(snapshot[n].first, QDate(), true);
             RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);

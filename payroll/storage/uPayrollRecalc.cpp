@@ -43,9 +43,56 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
             items[n] = item;
             noted[n] = true;
         }
+    QList<qint32> stored;
     for (qsizetype n = 0; n < items.size(); ++n)
-        if (noted[n])
+        if (noted[n]) {
             StoreItemResult(items[n]);
+            stored.append(items[n].Id);
+        }
+    ItemsStored(personId, stored);
+}
+
+TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
+{
+    if (FCache->ItemsPersonId != personId) {
+        FCache->ForgetItems();
+        FCache->PersonItems = QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
+        FCache->ItemsPersonId = personId;
+    }
+    return FCache->PersonItems;
+}
+
+// The kept items take the stored ones as the database now gives them.
+void TPayrollRepository::ItemsStored(qint32 personId, const QList<qint32>& itemIds)
+{
+    if (!FCache->KeepsItems() || FCache->ItemsPersonId != personId)
+        return;
+    TPayrollItems& kept = FCache->PersonItems;
+    for (qint32 id : itemIds) {
+        const TPayrollItems fresh = QueryItems(QStringLiteral("p.id = :id"), {{P(u"id"), id}});
+        const int at = TPayrollItemArrayHelper::IndexOfId(kept, id);
+        if (fresh.size() != 1 || at < 0) {
+            FCache->ForgetItems();
+            return;
+        }
+        kept[at] = fresh.first();
+    }
+}
+
+// A list approved (or not) within the scope: its kept items take the list's
+// state as stored.
+void TPayrollRepository::ListStatusChanged(qint32 payrollId)
+{
+    if (!FCache->KeepsItems() || FCache->ItemsPersonId == 0)
+        return;
+    TPayroll payroll;
+    if (!FindPayroll(payrollId, payroll)) {
+        FCache->ForgetItems();
+        return;
+    }
+    for (TPayrollItem& item : FCache->PersonItems)
+        if (item.PayrollId == payrollId)
+            item.PayrollStatus = payroll.Status;
 }
 
 void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDate, bool checkApprovedBills)
@@ -111,6 +158,7 @@ TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& 
 
 void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate)
 {
+    TItemsKeptScope items(*this);
     for (const auto& [person, results] : snapshot) {
         RecalculatePerson(person, fromDate, true);
         RequireApprovedUnchanged(person, results);

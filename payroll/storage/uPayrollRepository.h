@@ -372,6 +372,7 @@ private:
     // Bonuses and jubilee awards read the absence days through the seams below.
     friend class TPayrollBonusRepository;
     friend class TPersonReadScope;
+    friend class TItemsKeptScope;
     // The documents read the person's deduction titles as the item calculation does.
     friend class TPayrollDocumentSource;
     // The bill hooks read the person's payroll data (uPayrollBillHooks.cpp).
@@ -399,6 +400,10 @@ private:
     TPersonStatement CachedStatement(qint32 personId, const QDate& day);
     TEmploymentContracts CachedPersonContracts(qint32 companyId, qint32 personId);
     TAbsences CachedAbsences(qint32 personId);
+    // The person's items within a TItemsKeptScope (uPayrollRecalc.cpp).
+    TPayrollItems KeptPersonItems(qint32 personId);
+    void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
+    void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);
     void FillPpkAndDeductions(TPayrollCalcContext& context, const TPayrollItem& item, const TContractPerson& person,
                               const TPayrollItems& personItems, const TContractBills& personBills);
