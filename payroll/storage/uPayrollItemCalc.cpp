@@ -148,6 +148,16 @@ TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId,
 
 TContractBills TPayrollRepository::PersonBills(qint32 personId)
 {
+    // Most employees have no contract bills: one count spares the person and
+    // the bill reads.
+    if (FCache->KeepsBatch()) {
+        TKeptRow countKept = SelectKept(
+            QStringLiteral("SELECT COUNT(*) AS n FROM umowa_rachunek WHERE id_umowa_wykonawca = :id"),
+            {{QStringLiteral("id"), personId}});
+        TDbRow& count = *countKept;
+        if (count.Next() && count.Int64(u"n") == 0)
+            return {};
+    }
     TContractPerson person;
     if (!CachedPerson(personId, person))
         return {};

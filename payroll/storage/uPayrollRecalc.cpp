@@ -20,12 +20,23 @@ QString P(const char16_t* name) { return QString::fromUtf16(name); }
 void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate)
 {
     TPersonReadScope scope(*this);
+    const int startYear = fromDate.isValid() ? fromDate.year() : 0;
+    if (FCache->KeepsBatch()) {
+        // A person with no draft item to recalculate has nothing read.
+        TKeptRow draftsKept = SelectKept(
+            QStringLiteral("SELECT COUNT(*) AS n FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
+                           "WHERE p.id_umowa_wykonawca = :id AND l.stan <> :zatwierdzona AND (l.rok >= :rok OR "
+                           "l.data_wyplaty >= :od)"),
+            {{P(u"id"), personId}, {P(u"zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)}, {P(u"rok"), startYear}, {P(u"od"), QDate(std::max(startYear, 1), 1, 1)}});
+        TDbRow& drafts = *draftsKept;
+        if (drafts.Next() && drafts.Int64(u"n") == 0)
+            return;
+    }
     TPayrollItems items = GetPersonItems(personId);
     if (items.isEmpty())
         return;
     const TContractBills bills = PersonBills(personId);
     const TAbsenceDays days = CalculateAbsenceDays(personId, CachedAbsences(personId), items);
-    const int startYear = fromDate.isValid() ? fromDate.year() : 0;
     std::stable_sort(items.begin(), items.end(), ItemPaidBefore);
 
     // Two passes: an item of an earlier payment may take figures from a
