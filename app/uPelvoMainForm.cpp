@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
+#include <algorithm>
 #include <QTabWidget>
 
 namespace {
@@ -409,6 +410,12 @@ void TfrmPelvoMain::UpdateUserInfo()
     FPanels[3]->setText(CompanyText());
     for (QLabel* panel : FPanels)
         panel->setToolTip(panel->text());
+    // The user and company panels take the width of their text (a very long
+    // one is cut, with the whole text in its hint).
+    for (const int i : {0, 3}) {
+        const int needed = FPanels[i]->fontMetrics().horizontalAdvance(FPanels[i]->text()) + 12;
+        FPanels[i]->setFixedWidth(std::clamp(needed, i == 0 ? 200 : 240, 480));
+    }
     HeaderCompanyText() = hasCompany && !FSession.Company.Nip.trimmed().isEmpty()
                               ? FSession.Company.ShortName + QStringLiteral(" (NIP ") +
                                     FSession.Company.FormattedNip() + u')'

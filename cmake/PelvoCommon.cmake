@@ -67,7 +67,7 @@ function(pelvo_add_tests name sources_var)
   endif()
   target_compile_definitions(${name} PRIVATE
     PELVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PELVO_SCHEMAS_DIR="${PROJECT_SOURCE_DIR}/../shared/schemas")
+    PELVO_SCHEMAS_DIR="${PROJECT_SOURCE_DIR}/resources/schemas/official")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -5,6 +5,7 @@
 #include "contracts/uCivilContractRepository.h"
 
 #include "contracts/uCivilContractTables.h"
+#include "contracts/uDocumentNumbers.h"
 #include "core/uCompany.h"
 #include "core/uDataModule.h"
 #include "core/uDbRow.h"
@@ -137,6 +138,13 @@ QString ChangedMeanwhile(const QString& number)
         .arg(number);
 }
 
+void RequireNumberNotTooLarge(const QString& number, const QString& prefix)
+{
+    const QString message = NumberTooLargeMessage(number, prefix);
+    if (!message.isEmpty())
+        throw ECivilContractError(message);
+}
+
 QString ApprovedMessage(const QString& number)
 {
     return QStringLiteral("Rachunek %1 jest zatwierdzony - najpierw cofnij zatwierdzenie.").arg(number);
@@ -178,21 +186,12 @@ bool TCivilContractRepository::FindBill(qint32 id, TContractBill& bill)
 
 QString TCivilContractRepository::NextBillNumber(qint32 companyId, int year)
 {
-    const QString prefix = QStringLiteral("R/");
-    const QString suffix = u'/' + QString::number(year);
-    int highest = 0;
+    QStringList numbers;
     TDbRow row = FConnection->Select(QStringLiteral("SELECT numer FROM umowa_rachunek WHERE id_firma = :id_firma"),
                                      {{QStringLiteral("id_firma"), companyId}});
-    while (row.Next()) {
-        const QString number = row.Text(u"numer");
-        if (number.size() < prefix.size() + suffix.size() || !number.startsWith(prefix) || !number.endsWith(suffix))
-            continue;
-        bool ok = false;
-        const int n = number.mid(prefix.size(), number.size() - prefix.size() - suffix.size()).toInt(&ok);
-        if (ok && n > highest)
-            highest = n;
-    }
-    return prefix + QString::number(highest + 1) + suffix;
+    while (row.Next())
+        numbers.append(row.Text(u"numer"));
+    return NextSequenceNumber(numbers, QStringLiteral("R/"), u'/' + QString::number(year));
 }
 
 namespace {
@@ -319,6 +318,33 @@ void TCivilContractRepository::RecalculatePersonBills(qint32 personId, int year,
 
 // ------------------------------------------------------------------ writes
 
+void TCivilContractRepository::RequireApprovedOfMonthUnchanged(qint32 personId, const QDate& month,
+                                                               const TContractBill* entering, qint32 leavingId)
+{
+    TContractBills year = PersonYearBills(personId, month.year());
+    if (leavingId != 0)
+        year.removeIf([leavingId](const TContractBill& x) { return x.Id == leavingId; });
+    if (entering) {
+        const qsizetype at = entering->Id != 0 ? TContractBillArrayHelper::IndexOfId(year, entering->Id) : -1;
+        if (at >= 0)
+            year[at] = *entering;
+        else
+            year.append(*entering);
+    }
+    TCalcCache cache;
+    for (const TContractBill& x : year) {
+        if (x.Status != TContractBillStatus::cbsApproved || !SameMonth(x.PaymentDate, month))
+            continue;
+        TContractBill y = x;
+        CalculateWith(y, year, &cache);
+        if (!SameContributionsTaxAndNet(x, y))
+            throw ECivilContractError(
+                QStringLiteral("Rachunek zmienia składki albo potrącenia zatwierdzonego rachunku %1 z tego samego "
+                               "miesiąca (przychód osoby w miesiącu) - najpierw cofnij zatwierdzenie rachunku %1.")
+                    .arg(x.Number));
+    }
+}
+
 void TCivilContractRepository::SaveBill(TContractBill& bill, const QString& user)
 {
     TContractBill b = bill;
@@ -336,53 +362,46 @@ void TCivilContractRepository::SaveBill(TContractBill& bill, const QString& user
     RequireTextFits(b.Notes, 1000, QStringLiteral("Uwagi"));
     RequireUserFits(user);
 
+    RequireNumberNotTooLarge(b.Number, QStringLiteral("R/"));
+
+    // Everything that decides whether the save may touch the person's month
+    // (the stored bill, its number, the approved bills of the months it
+    // enters and leaves, the approved payroll results) is read under the
+    // write lock, so a bill approved by another user just before is seen.
     TContractBill stored;
     const bool wasStored = b.Id != 0;
-    if (wasStored) {
-        if (!FindBill(b.Id, stored))
-            throw ECivilContractError(QStringLiteral("Nie znaleziono rachunku - mógł zostać usunięty."));
-        if (stored.Status == TContractBillStatus::cbsApproved)
-            throw ECivilContractError(ApprovedMessage(stored.Number));
-        if (stored.Version != b.Version)
-            throw ECivilContractConflictError(
-                QStringLiteral("Rachunek %1 zmienił w międzyczasie inny użytkownik (%2) - zamknij okno i otwórz go "
-                               "ponownie.")
-                    .arg(stored.Number, stored.ModifiedBy));
-    }
-    const qint64 sameNumber = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"),
-        {{QStringLiteral("id_firma"), b.CompanyId}, {QStringLiteral("numer"), b.Number}, {QStringLiteral("id"), b.Id}}));
-    if (sameNumber > 0)
-        throw ECivilContractError(QStringLiteral("Rachunek o numerze %1 już jest - zmień numer.").arg(b.Number));
-
-    Calculate(b);
-
-    // An approved bill of the same month must calculate as before with this
-    // bill in the person's month.
-    TContractBills year = PersonYearBills(b.PersonId, b.PaymentDate.year());
-    const qsizetype at = wasStored ? TContractBillArrayHelper::IndexOfId(year, b.Id) : -1;
-    if (at >= 0)
-        year[at] = b;
-    else
-        year.append(b);
-    TCalcCache cache;
-    for (const TContractBill& x : year) {
-        if (x.Status != TContractBillStatus::cbsApproved || !SameMonth(x.PaymentDate, b.PaymentDate))
-            continue;
-        TContractBill y = x;
-        CalculateWith(y, year, &cache);
-        if (!SameContributionsTaxAndNet(x, y))
-            throw ECivilContractError(
-                QStringLiteral("Rachunek zmienia składki albo potrącenia zatwierdzonego rachunku %1 z tego samego "
-                               "miesiąca (przychód osoby w miesiącu) - najpierw cofnij zatwierdzenie rachunku %1.")
-                    .arg(x.Number));
-    }
-
-    const TContractBillsChangedProc changed = FBillsChanging ? FBillsChanging(b.PersonId) : nullptr;
-    const QDate firstChanged =
-        wasStored && stored.PaymentDate < b.PaymentDate ? stored.PaymentDate : b.PaymentDate;
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
+        if (wasStored) {
+            if (!FindBill(b.Id, stored))
+                throw ECivilContractError(QStringLiteral("Nie znaleziono rachunku - mógł zostać usunięty."));
+            if (stored.Status == TContractBillStatus::cbsApproved)
+                throw ECivilContractError(ApprovedMessage(stored.Number));
+            if (stored.Version != b.Version)
+                throw ECivilContractConflictError(
+                    QStringLiteral("Rachunek %1 zmienił w międzyczasie inny użytkownik (%2) - zamknij okno i otwórz go "
+                                   "ponownie.")
+                        .arg(stored.Number, stored.ModifiedBy));
+        }
+        const qint64 sameNumber = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"),
+            {{QStringLiteral("id_firma"), b.CompanyId}, {QStringLiteral("numer"), b.Number}, {QStringLiteral("id"), b.Id}}));
+        if (sameNumber > 0)
+            throw ECivilContractError(QStringLiteral("Rachunek o numerze %1 już jest - zmień numer.").arg(b.Number));
+
+        Calculate(b);
+
+        // An approved bill of the same month must calculate as before with
+        // this bill in the person's month, and so must one of the month the
+        // bill leaves.
+        RequireApprovedOfMonthUnchanged(b.PersonId, b.PaymentDate, &b, 0);
+        if (wasStored && !SameMonth(stored.PaymentDate, b.PaymentDate))
+            RequireApprovedOfMonthUnchanged(b.PersonId, stored.PaymentDate,
+                                            stored.PaymentDate.year() == b.PaymentDate.year() ? &b : nullptr, b.Id);
+
+        const TContractBillsChangedProc changed = FBillsChanging ? FBillsChanging(b.PersonId) : nullptr;
+        const QDate firstChanged =
+            wasStored && stored.PaymentDate < b.PaymentDate ? stored.PaymentDate : b.PaymentDate;
         if (wasStored) {
             BillTable().UpdateVersioned<ECivilContractConflictError>(*FConnection, b.Id, b.Version, EnteredValues(b),
                                                                      stamp, ChangedMeanwhile(b.Number), DraftStatus);
@@ -417,8 +436,15 @@ void TCivilContractRepository::DeleteBill(qint32 id)
     CompanyById(b.CompanyId);
     if (b.Status == TContractBillStatus::cbsApproved)
         throw ECivilContractError(ApprovedMessage(b.Number));
-    const TContractBillsChangedProc changed = FBillsChanging ? FBillsChanging(b.PersonId) : nullptr;
     RunInTransaction([&] {
+        // Read again under the write lock: approved meanwhile, the bill stays;
+        // an approved bill of its month must calculate as before without it.
+        if (!FindBill(id, b))
+            return;
+        if (b.Status == TContractBillStatus::cbsApproved)
+            throw ECivilContractError(ApprovedMessage(b.Number));
+        RequireApprovedOfMonthUnchanged(b.PersonId, b.PaymentDate, nullptr, b.Id);
+        const TContractBillsChangedProc changed = FBillsChanging ? FBillsChanging(b.PersonId) : nullptr;
         FConnection->ExecSQL(QStringLiteral("DELETE FROM umowa_rachunek_potracenie WHERE id_umowa_rachunek = :id"),
                              {{QStringLiteral("id"), id}});
         BillTable().Delete(*FConnection, id);

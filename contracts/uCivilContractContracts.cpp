@@ -3,6 +3,7 @@
 #include "contracts/uCivilContractRepository.h"
 
 #include "contracts/uCivilContractTables.h"
+#include "contracts/uDocumentNumbers.h"
 #include "core/uCompany.h"
 #include "core/uDataModule.h"
 #include "core/uDbRow.h"
@@ -19,23 +20,6 @@ void RequireValid(const TContractValidationResult& result)
 {
     if (!result.Valid)
         throw ECivilContractError(result.Message);
-}
-
-// The highest sequence number among the numbers "<prefix><n><suffix>",
-// compared exactly (letter case too); a middle that is no integer counts 0.
-int HighestSequence(TDbRow& numbers, const QString& prefix, const QString& suffix)
-{
-    int highest = 0;
-    while (numbers.Next()) {
-        const QString number = numbers.Text(u"numer");
-        if (number.size() < prefix.size() + suffix.size() || !number.startsWith(prefix) || !number.endsWith(suffix))
-            continue;
-        bool ok = false;
-        const int n = number.mid(prefix.size(), number.size() - prefix.size() - suffix.size()).toInt(&ok);
-        if (ok && n > highest)
-            highest = n;
-    }
-    return highest;
 }
 
 TSqlParams ContractValues(const TCivilContract& c)
@@ -69,10 +53,13 @@ QString TCivilContractRepository::NextContractNumber(qint32 companyId, TContract
 {
     const QString prefix = TContractKindHelper::Symbol(kind) + u'/';
     const QString suffix = u'/' + QString::number(year);
-    TDbRow numbers = FConnection->Select(
+    TDbRow row = FConnection->Select(
         QStringLiteral("SELECT numer FROM umowa WHERE id_firma = :id_firma AND rodzaj = :rodzaj"),
         {{QStringLiteral("id_firma"), companyId}, {QStringLiteral("rodzaj"), TContractKindHelper::Code(kind)}});
-    return prefix + QString::number(HighestSequence(numbers, prefix, suffix) + 1) + suffix;
+    QStringList numbers;
+    while (row.Next())
+        numbers.append(row.Text(u"numer"));
+    return NextSequenceNumber(numbers, prefix, suffix);
 }
 
 void TCivilContractRepository::SaveContract(TCivilContract& contract, const QString& user)
@@ -81,6 +68,9 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
     CompanyById(c.CompanyId);
     RequireValid(ValidateCivilContract(c));
     RequireTextFits(c.Number, 50, QStringLiteral("Numer umowy"));
+    if (const QString tooLarge = NumberTooLargeMessage(c.Number, TContractKindHelper::Symbol(c.Kind) + u'/');
+        !tooLarge.isEmpty())
+        throw ECivilContractError(tooLarge);
     RequireTextFits(c.Subject, 1000, QStringLiteral("Przedmiot umowy"));
     RequireTextFits(c.OccupationCode, 6, QStringLiteral("Kod zawodu"));
     RequireTextFits(c.Notes, 1000, QStringLiteral("Uwagi"));
@@ -117,6 +107,12 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
             c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp));
             return;
         }
+        // Bills added by another user since the first look count too: read
+        // again under the write lock.
+        hadBills = !QueryBills(QStringLiteral("r.id_umowa = :id"), {{QStringLiteral("id"), c.Id}}).isEmpty();
+        TCivilContract current;
+        if (hadBills && FindContract(c.Id, current) && (current.Kind != c.Kind || current.PersonId != c.PersonId))
+            throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
         ContractTable().UpdateVersioned<ECivilContractConflictError>(
             *FConnection, c.Id, c.Version, values, stamp,
             QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")

@@ -19,8 +19,10 @@ void RequireValid(const TContractValidationResult& result)
         throw ECivilContractError(result.Message);
 }
 
-// Every text of a person against its column.
-void RequirePersonTextsFit(const TContractPerson& p)
+// Every text of a person against its column; with `charsOnly` only the
+// characters are checked (on the input as typed, before blanks are
+// normalised: a vertical tab must be refused, not turned into a space).
+void RequirePersonTextsFit(const TContractPerson& p, bool charsOnly = false)
 {
     const struct {
         const QString& Text;
@@ -58,7 +60,7 @@ void RequirePersonTextsFit(const TContractPerson& p)
         {p.Registered.FlatNumber, 20, u"Nr lokalu adresu zameldowania"},
     };
     for (const auto& t : texts)
-        RequireTextFits(t.Text, t.Length, QString::fromUtf16(t.Caption));
+        RequireTextFits(t.Text, charsOnly ? int(t.Text.size()) : t.Length, QString::fromUtf16(t.Caption));
 }
 
 // The data columns of a person (all but the key, the company and the audit).
@@ -122,6 +124,7 @@ TSqlParams StatementValues(const TPersonStatement& s)
 
 void TCivilContractRepository::SavePerson(TContractPerson& person, const QString& user)
 {
+    RequirePersonTextsFit(person, true);
     TContractPerson p = TContractPersonHelper::Normalized(person);
     CompanyById(p.CompanyId);
     RequireValid(ValidateContractPerson(p));

@@ -10,6 +10,7 @@
 #include "contracts/uCivilContractTables.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
+#include "core/uDbApplicationLock.h"
 #include "core/uDbMigrator.h"
 #include "core/uDbRow.h"
 #include "domain/uCivilContractHelpers.h"
@@ -122,7 +123,16 @@ QDate TCivilContractRepository::Today() const { return FClock().date(); }
 
 void TCivilContractRepository::RunInTransaction(const std::function<void()>& work)
 {
-    FConnection->RunInTransaction(work);
+    // The checks of a write (approved bills of the month, the next number)
+    // come after the write lock of the payroll and contract data: on SQLite
+    // BEGIN IMMEDIATE, on SQL Server the application lock the payroll side
+    // takes too.
+    FConnection->RunInTransaction([&] {
+        if (TakeApplicationLock(*FConnection, QString::fromUtf16(CompanyDataLockResource), TAppLockOwner::Transaction,
+                                CompanyDataLockTimeoutMs) < 0)
+            throw ECivilContractError(CompanyDataBusyMessage());
+        work();
+    });
 }
 
 TCompany TCivilContractRepository::CompanyById(qint32 companyId)

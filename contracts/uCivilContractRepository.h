@@ -209,6 +209,11 @@ private:
     // (read in the same transaction); the recalculated figures go back there.
     void RecalculatePersonBills(qint32 personId, int year, int fromMonth, TContractBills* yearBills = nullptr);
     void UpdateBillCalculation(const TContractBill& bill);
+    // Refuses (the same-month message) when an approved bill of the person in
+    // the month of `month` would calculate differently with `entering` put in
+    // (at its own date) and the bill `leavingId` taken out.
+    void RequireApprovedOfMonthUnchanged(qint32 personId, const QDate& month, const TContractBill* entering,
+                                         qint32 leavingId);
     void RecalculateStatementYears(qint32 personId, const QDate& firstDay);
 
     TdmDatabase* FConnection = nullptr;

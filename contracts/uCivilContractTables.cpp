@@ -1,5 +1,6 @@
 #include "contracts/uCivilContractTables.h"
 
+#include "base/uXmlChars.h"
 #include "domain/uCivilContract.h"
 
 namespace {
@@ -141,6 +142,10 @@ const QStringList& BillCalculationColumns()
 
 void RequireTextFits(const QString& text, int maxLength, const QString& caption)
 {
+    // Names, addresses and notes reach the KEDU and PIT files, which cannot
+    // hold control characters.
+    if (const QString m = NonXmlCharMessage(caption, text); !m.isEmpty())
+        throw ECivilContractError(m);
     if (text.size() <= maxLength)
         return;
     throw ECivilContractError(QStringLiteral("Pole „%1” może mieć najwyżej %2 %3 - skróć tekst.")

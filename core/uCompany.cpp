@@ -1,5 +1,7 @@
 #include "core/uCompany.h"
 
+#include "base/uXmlChars.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -191,6 +193,25 @@ TCompanyValidationResult ValidateCompany(const TCompany& company, const QDate& t
                     QStringLiteral("Uzupełnij pierwszą linię adresu do korespondencji (ulica i numer) albo usuń drugą."));
     if (c.StartDate.isValid() && (c.StartDate.year() < 1900 || c.StartDate > today.addDays(366)))
         return fail(cpfStartDate, QStringLiteral("Data rozpoczęcia działalności jest niepoprawna (od %1 roku do roku naprzód).").arg(1900));
+    // Names and addresses go into the KEDU and PIT files, which cannot hold
+    // control characters.
+    const struct {
+        TCompanyField Field;
+        const QString& Text;
+        const char16_t* Caption;
+    } texts[] = {
+        {cpfShortName, company.ShortName, u"Skrócona nazwa"},
+        {cpfName, company.Name, u"Pełna nazwa"},
+        {cpfFirstName, company.FirstName, u"Imię"},
+        {cpfLastName, company.LastName, u"Nazwisko"},
+        {cpfAddressLine1, company.AddressLine1, u"Adres, linia 1"},
+        {cpfAddressLine2, company.AddressLine2, u"Adres, linia 2"},
+        {cpfCorrAddressLine1, company.CorrAddressLine1, u"Adres do korespondencji, linia 1"},
+        {cpfCorrAddressLine2, company.CorrAddressLine2, u"Adres do korespondencji, linia 2"},
+    };
+    for (const auto& t : texts)
+        if (const QString m = NonXmlCharMessage(QString::fromUtf16(t.Caption), t.Text); !m.isEmpty())
+            return fail(t.Field, m);
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "core/uDbMigrator.h"
+#include "core/uDbApplicationLock.h"
 
 #include "core/uDataModule.h"
 #include "base/uLog.h"
@@ -191,9 +192,7 @@ void LockSchemaChanges(TdmDatabase& db)
 {
     if (!IsSqlServer(db))
         return;
-    const int code = ReadInt(db.GetValue(
-        QStringLiteral("SET NOCOUNT ON; DECLARE @wynik INT; EXEC @wynik = sp_getapplock @Resource = N'Qir_wersja_bazy', "
-                       "@LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = 60000; SELECT @wynik AS wynik")));
+    const int code = TakeApplicationLock(db, QStringLiteral("Qir_wersja_bazy"), TAppLockOwner::Transaction, 60000);
     if (code < 0)
         throw EDbMigration(QStringLiteral("Strukturę bazy danych aktualizuje teraz inny program i nie skończył w ciągu "
                                           "minuty. Uruchom program ponownie za chwilę."));

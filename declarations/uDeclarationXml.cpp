@@ -1,5 +1,8 @@
 #include "declarations/uDeclarationXml.h"
 
+#include "base/uXmlChars.h"
+#include "declarations/uFormFieldRules.h"
+
 #include "domain/uIdentifiers.h"
 #include "domain/uMoney.h"
 #include "transfers/uWhiteList.h"
@@ -17,7 +20,9 @@ TContractXml::TContractXml()
 
 QString TContractXml::Escape(const QString& text)
 {
-    QString t = text;
+    // The data are checked for such characters before writing; dropping any
+    // that slipped through keeps the document well-formed whatever happens.
+    QString t = WithoutNonXmlChars(text);
     t.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
     t.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
     t.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
@@ -109,13 +114,28 @@ QStringList ValidateContractPayer(const TContractPayer& payer)
     QStringList list;
     if (!IsValidNipNumber(payer.Nip))
         list << QStringLiteral("Płatnik: brak poprawnego NIP-u firmy.");
+    const QString where = QStringLiteral("w danych firmy");
+    const auto add = [&list](const QStringList& problems) {
+        for (const QString& m : problems)
+            list << QStringLiteral("Płatnik: ") + m;
+    };
     if (payer.NaturalPerson) {
         if (payer.FirstName.isEmpty() || payer.LastName.isEmpty())
             list << QStringLiteral("Płatnik: brak imienia lub nazwiska właściciela firmy.");
         if (!payer.BirthDate.isValid())
             list << QStringLiteral("Płatnik: brak daty urodzenia właściciela firmy (dane firmy).");
+        else if (!IsFormDate(payer.BirthDate))
+            list << QStringLiteral("Płatnik: data urodzenia właściciela %1 jest spoza zakresu formularza (1900-2050) - "
+                                   "popraw ją w danych firmy.")
+                        .arg(XmlDate(payer.BirthDate));
+        add(FormTextProblems(FirstGivenName(payer.FirstName), FormFields::FirstName, where));
+        add(FormTextProblems(payer.LastName, FormFields::LastName, where));
     } else if (payer.FullName.isEmpty()) {
         list << QStringLiteral("Płatnik: brak pełnej nazwy firmy.");
+    } else {
+        // The name is cut to the form's 240 characters when written.
+        add(FormTextProblems(payer.FullName, TFormField{FormFields::FullName.Caption, FormFields::FullName.Pronoun, 0},
+                             where));
     }
     return list;
 }
@@ -132,7 +152,7 @@ void WritePayerSubject(TContractXml& xml, const TContractPayer& payer, const QSt
     } else {
         xml.Open(QStringLiteral("OsobaNiefizyczna"));
         xml.Element(QStringLiteral("NIP"), payer.Nip);
-        xml.Element(QStringLiteral("PelnaNazwa"), payer.FullName.left(240));
+        xml.Element(QStringLiteral("PelnaNazwa"), FormTextLeft(payer.FullName, 240));
     }
     xml.Close();
     xml.Close();

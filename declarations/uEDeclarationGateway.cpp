@@ -79,8 +79,8 @@ TEDeclarationGateway::TEDeclarationGateway(TEDeclarationEnvironment environment,
 QString TEDeclarationGateway::Envelope(const QString& operation, const QString& body)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
-                          "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns=\"https://") +
-           TEDeclarationEnvironmentHelper::Host(edeProduction) + QStringLiteral("/xsd\"><soapenv:Header/><soapenv:Body><ns:") +
+                          "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns=\"") +
+           QString::fromUtf16(EDeclarationGatewayNamespace) + QStringLiteral("\"><soapenv:Header/><soapenv:Body><ns:") +
            operation + QLatin1Char('>') + body + QStringLiteral("</ns:") + operation + QLatin1Char('>') +
            QStringLiteral("</soapenv:Body></soapenv:Envelope>");
 }
@@ -99,12 +99,14 @@ TEDeclarationResult TEDeclarationGateway::Call(const QString& operation, const Q
     throw EEDeclarationError(QStringLiteral("Bramka e-Deklaracje odpowiedziała kodem HTTP %1.").arg(status));
 }
 
-TEDeclarationResult TEDeclarationGateway::SendSigned(const QString& document)
+TEDeclarationResult TEDeclarationGateway::SendSigned(const QString& document) { return SendSigned(document.toUtf8()); }
+
+TEDeclarationResult TEDeclarationGateway::SendSigned(const QByteArray& document)
 {
-    if (!document.contains(QStringLiteral("http://www.w3.org/2000/09/xmldsig#")))
+    if (!document.contains("http://www.w3.org/2000/09/xmldsig#"))
         throw EEDeclarationError(QStringLiteral("Dokument nie zawiera podpisu elektronicznego."));
     const TEDeclarationResult result = Call(QStringLiteral("sendDocument"),
-                                            QStringLiteral("<ns:document>") + Base64OfUtf8(document) +
+                                            QStringLiteral("<ns:document>") + QString::fromLatin1(document.toBase64()) +
                                                 QStringLiteral("</ns:document>"));
     if (result.ReferenceId.isEmpty())
         throw EEDeclarationError::CreateStatus(

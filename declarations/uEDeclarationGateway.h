@@ -4,10 +4,13 @@
 // (sending a signed document, sending an unsigned one with authorising data,
 // asking for the state and the official receipt, UPO, of a document sent).
 //
-// The gateway's hosts are installation settings; TLS certificates and host
-// names are verified as standard.
+// The gateway's hosts are installation settings (a proxy or a new address);
+// TLS certificates and host names are verified as standard. The namespaces
+// of the requests are the interface's fixed identifiers, not addresses: they
+// never follow the hosts.
 
 #include "base/uException.h"
+#include "declarations/uEDeclarationStatus.h"
 #include "declarations/uJpkGateway.h"
 #include "platform/uKsefCertificate.h"
 
@@ -47,6 +50,9 @@ QString SignXades(const QString& form, IKsefSigner* signer, const QDateTime& sig
 
 enum TEDeclarationEnvironment { edeTest, edeProduction };
 
+// The namespace of the gateway's GateService.xsd, the same for both gateways.
+inline constexpr char16_t EDeclarationGatewayNamespace[] = u"https://bramka.e-deklaracje.mf.gov.pl/xsd";
+
 inline constexpr char16_t EDeclarationProductionHostSetting[] = u"EDeklaracje/BramkaProdukcyjna";
 inline constexpr char16_t EDeclarationTestHostSetting[] = u"EDeklaracje/BramkaTestowa";
 
@@ -64,9 +70,9 @@ struct TEDeclarationResult {
     QString Description;
     QString Upo;
 
-    bool IsAccepted() const { return Status == 200; }
-    bool IsRejected() const { return Status == 100 || Status == 101 || Status == 300 || Status >= 400; }
-    bool IsInProgress() const { return !IsAccepted() && !IsRejected(); }
+    bool IsAccepted() const { return EDeclarationStatusAccepted(Status); }
+    bool IsRejected() const { return EDeclarationStatusRejected(Status); }
+    bool IsInProgress() const { return EDeclarationStatusInProgress(Status); }
 };
 
 class IEDeclarationTransport {
@@ -94,7 +100,11 @@ public:
     // Tests point the gateway at their own server.
     void SetUrl(const QString& url) { FUrl = url; }
 
+    // A document signed in the program (sent as its UTF-8).
     TEDeclarationResult SendSigned(const QString& document);
+    // A signed file exactly as it lies on disk: its encoding, byte-order mark
+    // and line ends are part of what the signature covers.
+    TEDeclarationResult SendSigned(const QByteArray& document);
     TEDeclarationResult SendWithAuthData(const QString& form, const TJpkAuthData& authData);
     TEDeclarationResult RequestUpo(const QString& referenceId);
 

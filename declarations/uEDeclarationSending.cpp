@@ -2,6 +2,7 @@
 
 #include "base/uException.h"
 #include "declarations/uPayerSending.h"
+#include "declarations/uSignedDeclaration.h"
 
 #include <QDateTime>
 
@@ -32,7 +33,7 @@ namespace {
 
 TEDeclarationResult CallGateway(TEDeclarationGateway& gateway, const TPelvoSendRequest& request,
                                 TEDeclarationSendMethod method, const TJpkAuthData& authData, IKsefSigner* signer,
-                                const QString& signedText)
+                                const QByteArray& signedFile)
 {
     switch (method) {
     case TEDeclarationSendMethod::esmSignature: {
@@ -42,13 +43,15 @@ TEDeclarationResult CallGateway(TEDeclarationGateway& gateway, const TPelvoSendR
         const QString signedForm = SignXades(request.Xml, signer, QDateTime::currentDateTimeUtc());
         return gateway.SendSigned(signedForm);
     }
-    case TEDeclarationSendMethod::esmSignedFile:
-        // A file signed elsewhere goes as it is; it must at least be the
-        // form the user meant to send.
-        if (!signedText.contains(request.Document))
-            throw EPayerSendError(
-                QStringLiteral("Wybrany plik podpisany nie zawiera dokumentu %1.").arg(request.Document));
-        return gateway.SendSigned(signedText);
+    case TEDeclarationSendMethod::esmSignedFile: {
+        // A file signed elsewhere goes byte for byte as it is, and only when
+        // it holds the form of this sending: the same form, variant, year,
+        // purpose, payer and taxpayer.
+        const QString difference = SignedFileDifference(signedFile, request);
+        if (!difference.isEmpty())
+            throw EPayerSendError(difference);
+        return gateway.SendSigned(signedFile);
+    }
     case TEDeclarationSendMethod::esmAuthData: {
         const QString problem = authData.Validate();
         if (!problem.isEmpty())
@@ -65,7 +68,7 @@ TEDeclarationResult CallGateway(TEDeclarationGateway& gateway, const TPelvoSendR
 
 TPayerSend SendDeclaration(TPayerSendRepository* sends, const TPelvoSendRequest& request,
                            TEDeclarationEnvironment environment, TEDeclarationSendMethod method,
-                           const TJpkAuthData& authData, IKsefSigner* signer, const QString& signedText,
+                           const TJpkAuthData& authData, IKsefSigner* signer, const QByteArray& signedFile,
                            const QString& login, IEDeclarationTransportPtr transport)
 {
     if (!sends)
@@ -76,7 +79,7 @@ TPayerSend SendDeclaration(TPayerSendRepository* sends, const TPelvoSendRequest&
     TEDeclarationGateway gateway(environment, std::move(transport));
     TEDeclarationResult result;
     try {
-        result = CallGateway(gateway, request, method, authData, signer, signedText);
+        result = CallGateway(gateway, request, method, authData, signer, signedFile);
     } catch (const EEDeclarationError& e) {
         throw EPayerSendError(e.message() +
                               TEDeclarationGateway::DuplicateHint(e.Status(), request.Correction, request.Document));

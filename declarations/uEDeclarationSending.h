@@ -11,6 +11,7 @@
 #include "declarations/uPayerSends.h"
 #include "platform/uKsefCertificate.h"
 
+#include <QByteArray>
 #include <QString>
 
 struct TPelvoSendRequest {
@@ -34,10 +35,12 @@ struct TEDeclarationSendMethodHelper {
 };
 
 // Signs or accompanies the form, sends it and stores the history row of the
-// accepted document. A null transport makes the gateway use HTTPS.
+// accepted document. A file signed outside the program (`signedFile`, its
+// bytes as on disk) is sent unchanged once it proves to hold the request's
+// form. A null transport makes the gateway use HTTPS.
 TPayerSend SendDeclaration(TPayerSendRepository* sends, const TPelvoSendRequest& request,
                            TEDeclarationEnvironment environment, TEDeclarationSendMethod method,
-                           const TJpkAuthData& authData, IKsefSigner* signer, const QString& signedText,
+                           const TJpkAuthData& authData, IKsefSigner* signer, const QByteArray& signedFile,
                            const QString& login, IEDeclarationTransportPtr transport = {});
 
 // Asks the gateway for the state and receipt of a recorded sending, whatever

@@ -1,7 +1,6 @@
 #include "declarations/uJpkGateway.h"
 
 #include "declarations/uKsefXades.h"
-#include "platform/uSettingsStore.h"
 
 #include <QRegularExpression>
 
@@ -41,13 +40,7 @@ QString TJpkAuthData::Xml() const
            QStringLiteral("</podp:DaneAutoryzujace>");
 }
 
-QString EDeclarationSignatureNamespace()
-{
-    QString host = Platform::UserSettings()->value(QStringLiteral("EDeklaracje/SerwerDefinicji")).toString().trimmed();
-    if (host.isEmpty())
-        host = QStringLiteral("e-deklaracje.mf.gov.pl");
-    return QStringLiteral("http://%1/Repozytorium/Definicje/Podpis/").arg(host);
-}
+QString EDeclarationSignatureNamespace() { return QString::fromUtf16(EDeclarationSignatureNamespaceUri); }
 
 bool HasOwnerData(const TCompany& company)
 {

@@ -23,8 +23,10 @@ struct TJpkAuthData {
     QString Xml() const;
 };
 
-// The namespace of the gateway's signature definitions: "http://" + host +
-// "/Repozytorium/Definicje/Podpis/" (the host is an installation setting).
+// The namespace of the authorising data (the gateway's signature
+// definitions): a fixed identifier, whatever address the gateway has.
+inline constexpr char16_t EDeclarationSignatureNamespaceUri[] =
+    u"http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Podpis/";
 QString EDeclarationSignatureNamespace();
 
 bool HasOwnerData(const TCompany& company);

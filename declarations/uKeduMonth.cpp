@@ -1,5 +1,7 @@
 #include "declarations/uKeduMonth.h"
 
+#include "declarations/uFormFieldRules.h"
+#include "declarations/uFormSchemaCheck.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uIdentifiers.h"
 
@@ -46,6 +48,16 @@ QString PersonLabel(const TContractPerson& p)
     return name.isEmpty() ? QStringLiteral("Osoba (id %1)").arg(p.Id) : name;
 }
 
+// The characters of a person's names that no XML file can hold.
+QStringList NameCharProblems(const QString& who, const QString& lastName, const QString& firstName, const QString& where)
+{
+    QStringList list;
+    for (const QString& m : FormTextProblems(lastName, FormFields::KeduLastName, where) +
+                                FormTextProblems(firstName, FormFields::KeduFirstName, where))
+        list << who + QStringLiteral(": ") + m;
+    return list;
+}
+
 QStringList CheckMonth(const TPayerKeduPayer& payer, const TPayerZusMonth& month, const TPayerOwnerZus& owner,
                        Currency accidentRate)
 {
@@ -64,15 +76,24 @@ QStringList CheckMonth(const TPayerKeduPayer& payer, const TPayerZusMonth& month
         // The report's identity block cannot be written without both names.
         if (r.Report.Person.LastName.trimmed().isEmpty() || r.Report.Person.FirstName.trimmed().isEmpty())
             list << QStringLiteral("%1: brak nazwiska albo imienia w danych osoby.").arg(name);
+        list += NameCharProblems(name, r.Report.Person.LastName, r.Report.Person.FirstName,
+                                 QStringLiteral("w danych osoby"));
     }
-    for (const TPayerRsaEntry& e : month.Rsa)
+    for (const TPayerRsaEntry& e : month.Rsa) {
+        const QString name = PersonLabel(e.Person) + QStringLiteral(" (raport RSA)");
         if (!IsValidPesel(e.Person.Pesel))
-            list << QStringLiteral("%1 (raport RSA): brak poprawnego PESEL-u.").arg(PersonLabel(e.Person));
+            list << QStringLiteral("%1: brak poprawnego PESEL-u.").arg(name);
+        if (e.Person.LastName.trimmed().isEmpty() || e.Person.FirstName.trimmed().isEmpty())
+            list << QStringLiteral("%1: brak nazwiska albo imienia w danych osoby.").arg(name);
+        list += NameCharProblems(name, e.Person.LastName, e.Person.FirstName, QStringLiteral("w danych osoby"));
+    }
     if (!TPayerOwnerZusHelper::IsEmpty(owner)) {
         if (!IsValidPesel(owner.Pesel))
             list << QStringLiteral("Właściciel: brak poprawnego PESEL-u.");
         if (owner.LastName.trimmed().isEmpty() || owner.FirstName.trimmed().isEmpty())
             list << QStringLiteral("Właściciel: brak nazwiska albo imienia (dane właściciela w programie księgowym).");
+        list += NameCharProblems(QStringLiteral("Właściciel"), owner.LastName, owner.FirstName,
+                                 QStringLiteral("w danych właściciela w programie księgowym"));
         const QString code = KeepDigits(owner.InsuranceCode);
         if (code.size() != 6)
             list << QStringLiteral("Właściciel: brak kodu tytułu ubezpieczenia.");
@@ -469,5 +490,7 @@ QString KeduMonthDocuments(const TPayerKeduPayer& payer, const TPayerZusMonth& m
     WriteRca(w, payer, month, owner, fillDate);
     if (!month.Rsa.isEmpty())
         WriteRsa(w, payer, month, fillDate);
-    return w.EndKedu();
+    const QString xml = w.EndKedu();
+    RequireValidKedu(xml);
+    return xml;
 }

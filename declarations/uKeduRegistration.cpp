@@ -1,6 +1,7 @@
 #include "declarations/uKeduRegistration.h"
 
 #include "base/uDateTexts.h"
+#include "declarations/uFormSchemaCheck.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uIdentifiers.h"
 #include "domain/uMoney.h"
@@ -377,5 +378,7 @@ QString BuildRegistrationKedu(const TPayerKeduPayer& payer, const TPayerRegistra
         case TZusRegistrationKind::crkRud: break;
         }
     }
-    return w.EndKedu();
+    const QString xml = w.EndKedu();
+    RequireValidKedu(xml);
+    return xml;
 }

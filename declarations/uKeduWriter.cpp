@@ -2,6 +2,8 @@
 
 #include "core/uCompany.h"
 #include "base/uPolishText.h"
+#include "base/uXmlChars.h"
+#include "declarations/uFormFieldRules.h"
 #include "domain/uIdentifiers.h"
 
 #include <QCoreApplication>
@@ -140,6 +142,10 @@ QStringList ValidateKeduPayer(const TPayerKeduPayer& payer)
     } else if (payer.ShortName.isEmpty()) {
         list << QStringLiteral("Płatnik: brak nazwy skróconej firmy.");
     }
+    for (const QString& m : FormTextProblems(payer.ShortName, FormFields::ShortName, QStringLiteral("w danych firmy")) +
+                                FormTextProblems(payer.LastName, FormFields::KeduLastName, QStringLiteral("w danych firmy")) +
+                                FormTextProblems(payer.FirstName, FormFields::KeduFirstName, QStringLiteral("w danych firmy")))
+        list << QStringLiteral("Płatnik: ") + m;
     return list;
 }
 
@@ -161,11 +167,13 @@ QString TrimRight(const QString& s)
 
 QString TPayerKeduWriter::Text(const QString& value, int maxLength, bool upper)
 {
-    QString s = value.trimmed();
+    // Characters XML cannot hold are refused with the data before writing;
+    // dropping any that slipped through keeps the file well-formed.
+    QString s = WithoutNonXmlChars(value).trimmed();
     if (upper)
         s = s.toUpper();
     if (maxLength > 0 && s.size() > maxLength)
-        s = TrimRight(s.left(maxLength));
+        s = TrimRight(FormTextLeft(s, maxLength));
     if (s.contains(u'&'))
         s.replace(u'&', QStringLiteral("&amp;"));
     if (s.contains(u'<'))

@@ -5,6 +5,7 @@
 // Rows are never deleted; only their status part changes later.
 
 #include "base/uException.h"
+#include "declarations/uEDeclarationStatus.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,12 +37,9 @@ struct TPayerSend {
 using TPayerSends = QList<TPayerSend>;
 
 struct TPayerSendHelper {
-    static bool IsAccepted(const TPayerSend& send) { return send.Status == 200; }
-    static bool IsRejected(const TPayerSend& send)
-    {
-        return send.Status == 100 || send.Status == 101 || send.Status == 300 || send.Status >= 400;
-    }
-    static bool IsInProgress(const TPayerSend& send) { return !IsAccepted(send) && !IsRejected(send); }
+    static bool IsAccepted(const TPayerSend& send) { return EDeclarationStatusAccepted(send.Status); }
+    static bool IsRejected(const TPayerSend& send) { return EDeclarationStatusRejected(send.Status); }
+    static bool IsInProgress(const TPayerSend& send) { return EDeclarationStatusInProgress(send.Status); }
     static QString StatusText(const TPayerSend& send);
 };
 

@@ -1,5 +1,7 @@
 #include "declarations/uPitForms.h"
 
+#include "declarations/uFormSchemaCheck.h"
+
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uIdentifiers.h"
 
@@ -15,10 +17,12 @@ QString Poz(const QString& position)
     return QStringLiteral(" poz=\"%1\"").arg(position);
 }
 
+// A blank text counts as not set: the form's text types take no empty value.
 void ElementIfSet(TContractXml& xml, const QString& name, const QString& value, const QString& attributes = QString())
 {
-    if (!value.isEmpty())
-        xml.Element(name, value, attributes);
+    const QString text = value.trimmed();
+    if (!text.isEmpty())
+        xml.Element(name, text, attributes);
 }
 
 void AmountIfPositive(TContractXml& xml, int position, Currency amount)
@@ -131,18 +135,18 @@ QString TCivilContractDeclarations::Pit11Xml(const TContractPayer& payer, const 
     xml.Open(QStringLiteral("OsobaFizyczna"));
     xml.Element(QStringLiteral("PESEL"), person.Pesel);
     xml.Element(QStringLiteral("ImiePierwsze"), FirstGivenName(person.FirstName));
-    xml.Element(QStringLiteral("Nazwisko"), person.LastName);
+    xml.Element(QStringLiteral("Nazwisko"), person.LastName.trimmed());
     xml.Element(QStringLiteral("DataUrodzenia"), XmlDate(person.BirthDate));
     xml.Close();
     xml.Open(QStringLiteral("AdresZamieszkania"), QStringLiteral(" rodzajAdresu=\"RAD\""));
-    xml.Element(QStringLiteral("KodKraju"), person.CountryCode, Poz(QStringLiteral("P_19A")));
+    xml.Element(QStringLiteral("KodKraju"), person.CountryCode.trimmed(), Poz(QStringLiteral("P_19A")));
     ElementIfSet(xml, QStringLiteral("Wojewodztwo"), person.Voivodeship);
     ElementIfSet(xml, QStringLiteral("Powiat"), person.County);
     ElementIfSet(xml, QStringLiteral("Gmina"), person.Commune);
     ElementIfSet(xml, QStringLiteral("Ulica"), person.Street, Poz(QStringLiteral("P_23")));
     ElementIfSet(xml, QStringLiteral("NrDomu"), person.HouseNumber, Poz(QStringLiteral("P_24")));
     ElementIfSet(xml, QStringLiteral("NrLokalu"), person.FlatNumber, Poz(QStringLiteral("P_25")));
-    xml.Element(QStringLiteral("Miejscowosc"), person.City, Poz(QStringLiteral("P_26")));
+    xml.Element(QStringLiteral("Miejscowosc"), person.City.trimmed(), Poz(QStringLiteral("P_26")));
     ElementIfSet(xml, QStringLiteral("KodPocztowy"), person.PostalCode, Poz(QStringLiteral("P_27")));
     xml.Close();
     xml.Close();
@@ -196,6 +200,7 @@ QString TCivilContractDeclarations::Pit11Xml(const TContractPayer& payer, const 
     xml.Close();
     xml.Element(QStringLiteral("Pouczenie"), QStringLiteral("1"));
     xml.Close();
+    RequireValidPit11(xml.Text(), pit);
     return xml.Text();
 }
 
@@ -230,6 +235,7 @@ QString TCivilContractDeclarations::Pit4RXml(const TContractPayer& payer, const 
     xml.Close();
     xml.Element(QStringLiteral("Pouczenia"), QStringLiteral("1"));
     xml.Close();
+    RequireValidPit4R(xml.Text());
     return xml.Text();
 }
 
@@ -252,5 +258,7 @@ QString TCivilContractDeclarations::Pit8ARXml(const TContractPayer& payer, const
     xml.Close();
     xml.Element(QStringLiteral("Pouczenia"), QStringLiteral("1"));
     xml.Close();
+    // No schema of PIT-8AR (14) is built in: the text is checked to be well-formed.
+    RequireWellFormedDeclaration(xml.Text(), QStringLiteral("PIT-8AR"));
     return xml.Text();
 }

@@ -1,5 +1,8 @@
 #include "declarations/uPitRecords.h"
 
+#include "base/uXmlChars.h"
+#include "declarations/uDeclarationXml.h"
+#include "declarations/uFormFieldRules.h"
 #include "declarations/uTaxOffices.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uIdentifiers.h"
@@ -128,6 +131,34 @@ QStringList ValidatePit11Taxpayer(const TContractPit11& pit)
                              .arg(p.TaxOfficeCode);
     if (p.CountryCode.trimmed().isEmpty() || p.City.trimmed().isEmpty())
         list << prefix + QStringLiteral("brak adresu zamieszkania (kraj, miejscowość).");
+    // What the form's schema asks of the texts it carries.
+    if (p.BirthDate.isValid() && !IsFormDate(p.BirthDate))
+        list << prefix + QStringLiteral("data urodzenia %1 jest spoza zakresu formularza (1900-2050) - popraw ją w "
+                                        "danych osoby.")
+                             .arg(XmlDate(p.BirthDate));
+    const QString where = QStringLiteral("w danych osoby");
+    const auto add = [&list, &prefix](const QStringList& problems) {
+        for (const QString& m : problems)
+            list << prefix + m;
+    };
+    if (FirstGivenName(p.FirstName).isEmpty())
+        list << prefix + QStringLiteral("brak imienia - uzupełnij je w danych osoby.");
+    add(FormTextProblems(FirstGivenName(p.FirstName), FormFields::FirstName, where));
+    if (p.LastName.trimmed().isEmpty())
+        list << prefix + QStringLiteral("brak nazwiska - uzupełnij je w danych osoby.");
+    add(FormTextProblems(p.LastName, FormFields::LastName, where));
+    const QString country = p.CountryCode.trimmed();
+    if (!country.isEmpty() && !FormCountryCodes().contains(country))
+        list << prefix + QStringLiteral("kraj „%1” nie jest kodem kraju - wpisz dwuliterowy kod (np. PL) w danych osoby.")
+                             .arg(WithoutNonXmlChars(country));
+    add(FormTextProblems(p.Voivodeship, FormFields::Voivodeship, where));
+    add(FormTextProblems(p.County, FormFields::County, where));
+    add(FormTextProblems(p.Commune, FormFields::Commune, where));
+    add(FormTextProblems(p.Street, FormFields::Street, where));
+    add(FormTextProblems(p.HouseNumber, FormFields::HouseNumber, where));
+    add(FormTextProblems(p.FlatNumber, FormFields::FlatNumber, where));
+    add(FormTextProblems(p.City, FormFields::City, where));
+    add(FormTextProblems(p.PostalCode, FormFields::PostalCode, where));
     if (pit.Year < Pit11FirstYear)
         list << QStringLiteral("PIT-11 za %1 - wzór PIT-11 (29) obsługuje lata od %2.").arg(pit.Year).arg(Pit11FirstYear);
     return list;

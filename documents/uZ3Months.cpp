@@ -4,6 +4,8 @@
 
 #include "documents/uZ3Certificate.h"
 
+#include <algorithm>
+
 #include "base/uPrintDocument.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
@@ -169,6 +171,21 @@ void TZ3Builder::FillMonths(TZ3Certificate& c)
         m.Reason = AbsenceSummary(first, last);
         c.Months << m;
     }
+    // Less than half worked in every month: the months with any day worked count,
+    // their pay topped up to the whole month, as the program's base takes them.
+    const bool anyCounted = std::any_of(c.Months.cbegin(), c.Months.cend(), [](const TZ3Month& m) { return m.Counted; });
+    bool underHalf = false;
+    if (!anyCounted)
+        for (TZ3Month& m : c.Months)
+            for (const TSicknessBaseMonth& b : baseMonths)
+                if (b.Year == m.Year && b.Month == m.Month && b.WorkedDays > 0) {
+                    m.BaseWage = SicknessBaseMonthFullAmount(b, defaultRate);
+                    m.Counted = underHalf = true;
+                }
+    if (underHalf)
+        c.Remarks << QStringLiteral("W każdym miesiącu przepracowano mniej niż połowę obowiązującego czasu pracy - do "
+                                    "podstawy wynagrodzenie miesięcy z co najmniej jednym dniem pracy, uzupełnione do "
+                                    "pełnego miesiąca (art. 38 ust. 2).");
     if (change.isValid())
         c.Remarks << QStringLiteral("Zmiana wymiaru czasu pracy od %1: poprzedni wymiar %2, obecny %3 - w tabeli "
                                     "wynagrodzenie za pełne miesiące kalendarzowe po zmianie wymiaru.")

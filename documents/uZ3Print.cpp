@@ -189,15 +189,15 @@ TPrintDocument TZ3Print::Document(const TZ3Certificate& c)
                QStringLiteral("12 miesięcy kalendarzowych przed miesiącem %1 - pełne miesiące zatrudnienia, zatwierdzone "
                               "listy płac (miesiąc, za który przysługuje wynagrodzenie)")
                    .arg(FormatPrintMonth(c.ReferenceDate.year(), c.ReferenceDate.month())));
-    s2.AddColumn(QStringLiteral("1. Rok"), 6, paCenter);
+    s2.AddColumn(QStringLiteral("1. Rok"), 5, paCenter);
     s2.AddColumn(QStringLiteral("2. Miesiąc"), 7, paCenter);
-    s2.AddColumn(QStringLiteral("3. Dni przepracowane"), 9, paRight);
-    s2.AddColumn(QStringLiteral("4. Dni do przepracowania"), 9, paRight);
-    s2.AddColumn(QStringLiteral("5. Przyczyna nieprzepracowania całego miesiąca"), 24, paLeft);
+    s2.AddColumn(QStringLiteral("3. Dni przepracowane"), 11, paRight);
+    s2.AddColumn(QStringLiteral("4. Dni do przepracowania"), 12, paRight);
+    s2.AddColumn(QStringLiteral("5. Przyczyna nieprzepracowania całego miesiąca"), 20, paLeft);
     s2.AddColumn(QStringLiteral("6. Stałe wynagrodzenie i składniki stałe w pełnej kwocie z umowy (brutto)"), 13, paRight);
     s2.AddColumn(QStringLiteral("7. Zmienne - pomniejszane proporcjonalnie"), 12, paRight);
-    s2.AddColumn(QStringLiteral("8. Premie i inne w kwocie faktycznej"), 12, paRight);
-    s2.AddColumn(QStringLiteral("9. Procent potrąconej składki"), 8, paRight);
+    s2.AddColumn(QStringLiteral("8. Premie i inne w kwocie faktycznej"), 11, paRight);
+    s2.AddColumn(QStringLiteral("9. Procent potrąconej składki"), 9, paRight);
     auto amountOrEmpty = [](const Currency& a) { return a.isZero() ? QString() : FormatPrintAmount(a); };
     for (const TZ3Month& m : c.Months)
         s2.AddRow({QString::number(m.Year), QStringLiteral("%1").arg(m.Month, 2, 10, QLatin1Char('0')),

@@ -25,6 +25,25 @@ QDate FirstDayOfMonth(int year, int month)
 }
 }  // namespace
 
+Currency LaborFundMonthPay(const TPayrollItem& item, const TEmploymentContract& contract, Currency pay)
+{
+    Currency b = pay;
+    // Days of sickness, benefit or other excused absence count as the pay the
+    // contract's terms would have given for them: the fixed salary's cut is
+    // restored, hourly pay is scaled from the days worked to the days missed.
+    if (contract.PayKind == epkHourly) {
+        if (item.WorkedDays > 0 && item.JustifiedDays > 0)
+            b = RoundGroszeOfQuotient(PelvoInt128(b.raw()) * (item.WorkedDays + item.JustifiedDays), item.WorkedDays);
+    } else {
+        b += item.JustifiedDeduction;
+    }
+    // A month the contract covers in part: scaled up by the full-time norm hours
+    // (never by the work-time fraction).
+    if (!TPayrollItemHelper::FullMonth(item) && item.PeriodHours > Zero && item.PeriodHours < item.MonthHours)
+        b = RoundGrosze(Proportion(b, item.MonthHours, item.PeriodHours));
+    return b;
+}
+
 Currency TPayrollRatesHelper::Pit2Reduction(const TPayrollRates& rates, TPit2Fraction fraction)
 {
     const int divisor = TPit2FractionHelper::Divisor(fraction);
@@ -102,10 +121,7 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
                                     contract.FundsExemptTo >= monthStart;
         if (!LaborFundAgeExempt(person, monthStart) && !context.FundsExempt && !contractExempt) {
             item.Fgsp = ApplyPercent(item.SocialBase, monthRates.Fgsp);
-            Currency b = Z + context.MonthZusBaseOther;
-            if (!TPayrollItemHelper::FullMonth(item) && item.PeriodHours > Zero && item.PeriodHours < item.MonthHours)
-                b = RoundGrosze(Proportion(b, item.MonthHours, item.PeriodHours));  // scaled up to a full month
-            if (b >= monthRates.MinimumWage)
+            if (LaborFundMonthPay(item, contract, Z + context.MonthZusBaseOther) >= monthRates.MinimumWage)
                 item.LaborFund = ApplyPercent(item.SocialBase, monthRates.LaborFund);
         }
     }

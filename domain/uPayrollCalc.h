@@ -89,6 +89,9 @@ struct TPayrollRatesHelper {
 void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contract, const TContractPerson& person,
                           const TPersonStatement& statement, const TPayrollCalcContext& context,
                           const TPayrollRates& monthRates, const TPayrollRates& payRates);
+// The month's pay converted to a whole month of the contract's terms, for the
+// test of the Labour Fund against the minimum wage.
+Currency LaborFundMonthPay(const TPayrollItem& item, const TEmploymentContract& contract, Currency pay);
 // Net pay of the minimum wage for the item's month at a work-time fraction.
 Currency NetMinimumWage(const TPayrollItem& item, const TEmploymentContract& contract, const TContractPerson& person,
                         const TPersonStatement& statement, const TPayrollCalcContext& context,

@@ -207,6 +207,8 @@ struct TPayrollItem {
     TItemDeductions Deductions;
     Currency Net;
     QString Notes;
+    // The version of the inputs entered on the item; every save of them raises it.
+    qint32 Version = 0;
     // Copies of the list's data, so that an item can be calculated and printed alone.
     QString PayrollNumber;
     qint32 Year = 0;

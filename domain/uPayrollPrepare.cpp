@@ -60,6 +60,29 @@ Currency PeriodBasicSalary(const TEmploymentContract& contract, const TEmploymen
     return RoundGrosze(salary);
 }
 
+namespace {
+// Σ monthly salary (raw) × full-time norm hours of each stretch of the period
+// with the same terms: the period's salary × the month's norm, unrounded.
+PelvoInt128 PeriodSalaryTimesNorm(const TEmploymentContract& contract, const TEmploymentChanges& changes,
+                                  const QDate& periodFrom, const QDate& periodTo)
+{
+    QList<QDate> starts{periodFrom};
+    for (const TEmploymentChange& ch : changes)
+        if (ch.ContractId == contract.Id && ch.ValidFrom.isValid() && ch.ValidFrom > periodFrom &&
+            ch.ValidFrom <= periodTo && !starts.contains(ch.ValidFrom))
+            starts.append(ch.ValidFrom);
+    std::sort(starts.begin(), starts.end());
+    PelvoInt128 sum = 0;
+    for (int i = 0; i < starts.size(); ++i) {
+        const QDate end = i + 1 < starts.size() ? starts[i + 1].addDays(-1) : periodTo;
+        const TEmploymentTerms terms = TEmploymentChangeArrayHelper::TermsOn(changes, contract, starts[i]);
+        if (terms.PayKind == epkMonthly)
+            sum += PelvoInt128(terms.MonthlySalary.raw()) * WorkingHoursNorm(starts[i], end);
+    }
+    return sum;
+}
+}  // namespace
+
 Currency ParentalBenefitAmount(int days, int daysOfMonth)
 {
     if (days < 1 || daysOfMonth < 1)
@@ -168,6 +191,12 @@ void PreparePayrollItem(TPayrollItem& item, const TEmploymentContract& contract,
     const int daysOfMonth = (year >= 1 && month >= 1 && month <= 12) ? QDate(year, month, 1).daysInMonth() : 0;
 
     Currency absentHours, absenceHours, justified, other, leavePay, leaveHours;
+    // Salary of the hours missed (raw salary × raw hours, over the month's
+    // hours), for the month in which sickness meets a start or end of work or
+    // another absence: then the salary is paid for the hours worked.
+    PelvoInt128 absentValue = 0;
+    Currency leaveCut, sickThirtieths;
+    bool sickDays = false, otherAbsence = false;
     Currency sick80Sum, sick100Sum;
     int sick80Count = 0, sick100Count = 0;
     QList<TLabel> labels;
@@ -193,7 +222,7 @@ void PreparePayrollItem(TPayrollItem& item, const TEmploymentContract& contract,
                 if (monthly && d.Rate < hundred && monthBase > Currency()) {
                     // Leave paid below 100 % takes the rest of its hourly value from the salary.
                     const Currency hourValue = (terms.MonthlySalary * h) / monthBase;
-                    justified += (hourValue * (hundred - d.Rate)) / qint64(100);
+                    leaveCut += (hourValue * (hundred - d.Rate)) / qint64(100);
                 }
                 continue;
             }
@@ -206,9 +235,13 @@ void PreparePayrollItem(TPayrollItem& item, const TEmploymentContract& contract,
                     ++item.JustifiedDays;
             }
             if (monthly) {
+                absentValue += PelvoInt128(terms.MonthlySalary.raw()) * h.raw();
                 if (d.Pay == apEmployer || d.Pay == apZus) {
-                    justified += terms.MonthlySalary / qint64(30);  // every calendar day, Sundays too
+                    sickDays = true;
+                    sickThirtieths += terms.MonthlySalary / qint64(30);  // every calendar day, Sundays too
                 } else if (monthBase > Currency()) {
+                    // Sickness without pay (waiting or exhausted days) is no other reason.
+                    otherAbsence = otherAbsence || (h > Currency() && !IsBenefitKind(d.Kind));
                     const Currency part = (terms.MonthlySalary * h) / monthBase;
                     if (IsExcusedKind(d.Kind))
                         justified += part;
@@ -264,7 +297,22 @@ void PreparePayrollItem(TPayrollItem& item, const TEmploymentContract& contract,
     } else if (!hourly) {
         item.WorkHours = MaxAmount(Currency(), RoundGrosze(periodWorkHours - absentHours));
         item.OtherDeduction = MinAmount(RoundGrosze(other), salary);
-        item.JustifiedDeduction = MinAmount(RoundGrosze(justified), salary - item.OtherDeduction);
+        const int monthNorm = MonthHoursNorm(year, month);
+        const bool partMonth = hasPeriod && (item.PeriodFrom.day() != 1 || item.PeriodTo.day() != daysOfMonth);
+        if (sickDays && (partMonth || otherAbsence) && monthNorm > 0 && monthBase > Currency()) {
+            // Sickness in a month in which work also began or ended, or with another
+            // absence: the monthly rate over the month's hours times the hours worked,
+            // with no thirtieths cut for the days of sickness.
+            const PelvoInt128 denominator = PelvoInt128(monthNorm) * monthBase.raw();
+            const PelvoInt128 worked = PeriodSalaryTimesNorm(contract, changes, item.PeriodFrom, item.PeriodTo) *
+                                           monthBase.raw() -
+                                       absentValue * monthNorm - PelvoInt128(leaveCut.raw()) * denominator;
+            const Currency paid = MaxAmount(Currency(), RoundGroszeOfQuotient(worked, denominator));
+            item.JustifiedDeduction = MaxAmount(Currency(), salary - item.OtherDeduction - paid);
+        } else {
+            justified += sickThirtieths + leaveCut;
+            item.JustifiedDeduction = MinAmount(RoundGrosze(justified), salary - item.OtherDeduction);
+        }
         const Currency p = scheduled ? input.SchedulePeriodHours : item.PeriodHours;
         if (p > Currency() && absenceHours >= p)
             item.JustifiedDeduction = salary - item.OtherDeduction;  // absent for the whole period

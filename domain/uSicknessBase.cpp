@@ -26,6 +26,12 @@ Currency Supplemented(Currency amount, int worked, int justified)
 {
     return RoundGroszeOfQuotient(PelvoInt128(amount.raw()) * (worked + justified), worked);
 }
+
+Currency AfterSocialRate(const TSicknessBaseMonth& month, Currency total, Currency defaultSocialRate)
+{
+    const Currency rate = month.SocialRate > Currency() ? month.SocialRate : defaultSocialRate;
+    return total - ApplyPercent(total, rate);
+}
 }  // namespace
 
 TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& items, const TEmploymentContracts& contracts)
@@ -106,21 +112,29 @@ TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& item
 
 Currency SicknessBaseMonthAmount(const TSicknessBaseMonth& month, Currency defaultSocialRate)
 {
-    Currency fixed = month.FixedAmount;
+    // Fixed pay counts in the full amount due whenever it was cut for an
+    // excused absence, also when the absence fell only on days off (a thirtieth
+    // is cut for every calendar day of sickness); variable pay is scaled up only
+    // for the working days missed.
+    const Currency fixed = month.FixedAmount + month.FixedDeduction;
     Currency variable = month.VariableAmount;
-    if (month.JustifiedDays > 0) {
-        fixed += month.FixedDeduction;  // the fixed pay as if the month had been worked whole
-        if (month.WorkedDays > 0)
-            variable = Supplemented(variable, month.WorkedDays, month.JustifiedDays);
-    }
-    const Currency rate = month.SocialRate > Currency() ? month.SocialRate : defaultSocialRate;
-    const Currency total = fixed + variable;
-    return total - ApplyPercent(total, rate);
+    if (month.JustifiedDays > 0 && month.WorkedDays > 0)
+        variable = Supplemented(variable, month.WorkedDays, month.JustifiedDays);
+    return AfterSocialRate(month, fixed + variable, defaultSocialRate);
+}
+
+Currency SicknessBaseMonthFullAmount(const TSicknessBaseMonth& month, Currency defaultSocialRate)
+{
+    const Currency fixed = month.FixedAmount + month.FixedDeduction;
+    Currency variable = month.VariableAmount;
+    if (month.WorkedDays > 0 && month.RequiredDays > month.WorkedDays)
+        variable = RoundGroszeOfQuotient(PelvoInt128(variable.raw()) * month.RequiredDays, month.WorkedDays);
+    return AfterSocialRate(month, fixed + variable, defaultSocialRate);
 }
 
 Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBaseMonths& months,
                                         Currency contractSalary, int workTimeNumerator, int workTimeDenominator,
-                                        Currency defaultSocialRate, QString& rule)
+                                        Currency defaultSocialRate, QString& rule, const QDate& employmentStart)
 {
     const int m0 = MonthIndex(firstDay);
     QList<const TSicknessBaseMonth*> full;
@@ -131,18 +145,43 @@ Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBa
     }
     const Currency netSalary = contractSalary - ApplyPercent(contractSalary, defaultSocialRate);
     if (full.isEmpty()) {
-        rule = QStringLiteral("wynagrodzenie z umowy za pełny miesiąc (art. 37 - brak pełnego miesiąca zatrudnienia)");
+        const int firstFull = employmentStart.isValid()
+                                  ? MonthIndex(employmentStart) + (employmentStart.day() == 1 ? 0 : 1)
+                                  : m0;
+        if (firstFull <= m0 - 1)
+            // Employed for whole months before, but their pay is not in the program
+            // (lists kept in another program before this one was taken into use).
+            rule = QStringLiteral("wynagrodzenie z umowy za pełny miesiąc - brak zatwierdzonych list płac za "
+                                  "miesiące przed niezdolnością (zatrudnienie od %1); podstawę z wynagrodzeń z "
+                                  "poprzedniego programu wpisz w nieobecności w polu \"Podstawa wymiaru wpisana "
+                                  "ręcznie\"")
+                       .arg(employmentStart.toString(QStringLiteral("dd.MM.yyyy")));
+        else
+            rule = QStringLiteral(
+                "wynagrodzenie z umowy za pełny miesiąc (art. 37 - brak pełnego miesiąca zatrudnienia)");
         return RoundGrosze(netSalary);
     }
     QList<const TSicknessBaseMonth*> counted;
     for (const TSicknessBaseMonth* m : full)
         if (m->RequiredDays == 0 || m->WorkedDays * 2 >= m->RequiredDays)
             counted.append(m);
+    // Less than half worked in every month: the pay of the months with any day
+    // worked, topped up to the whole month (fixed pay in full, variable pay
+    // scaled to the days to be worked).
+    const bool underHalf = counted.isEmpty();
+    if (underHalf)
+        for (const TSicknessBaseMonth* m : full)
+            if (m->WorkedDays > 0)
+                counted.append(m);
     if (counted.isEmpty()) {
-        rule = QStringLiteral("wynagrodzenie z umowy za pełny miesiąc (art. 38 - w każdym miesiącu przepracowano mniej "
-                              "niż połowę czasu pracy)");
+        rule = QStringLiteral("wynagrodzenie z umowy za pełny miesiąc (art. 38 - w każdym miesiącu nie przepracowano "
+                              "ani jednego dnia)");
         return RoundGrosze(netSalary);
     }
+    const auto amount = [&](const TSicknessBaseMonth& m) {
+        return underHalf ? SicknessBaseMonthFullAmount(m, defaultSocialRate)
+                         : SicknessBaseMonthAmount(m, defaultSocialRate);
+    };
     bool changed = false;
     for (const TSicknessBaseMonth* m : full)
         if (m->WorkTimeDenominator > 0 && workTimeDenominator > 0 &&
@@ -152,15 +191,19 @@ Currency TSicknessBaseCalc::MonthlyPart(const QDate& firstDay, const TSicknessBa
     Currency sum;
     if (!changed) {
         for (const TSicknessBaseMonth* m : counted)
-            sum += SicknessBaseMonthAmount(*m, defaultSocialRate);
-        rule = QStringLiteral("przeciętne wynagrodzenie z %1 mies. przed miesiącem niezdolności (art. 36)").arg(n);
+            sum += amount(*m);
+        rule = underHalf ? QStringLiteral("wynagrodzenie uzupełnione do pełnego miesiąca z %1 mies. (art. 38 ust. 2 - "
+                                          "w każdym miesiącu przepracowano mniej niż połowę czasu pracy)")
+                               .arg(n)
+                         : QStringLiteral("przeciętne wynagrodzenie z %1 mies. przed miesiącem niezdolności (art. 36)")
+                               .arg(n);
         return RoundGroszeOfQuotient(sum.raw(), n);
     }
     for (const TSicknessBaseMonth* m : counted) {
         TSicknessBaseMonth variableOnly = *m;
         variableOnly.FixedAmount = Currency();
         variableOnly.FixedDeduction = Currency();
-        sum += SicknessBaseMonthAmount(variableOnly, defaultSocialRate);
+        sum += amount(variableOnly);
     }
     rule = QStringLiteral("zmiana etatu - wynagrodzenie z umowy i średnie składniki zmienne z %1 mies. (art. 40)").arg(n);
     return RoundGroszeOfQuotient(PelvoInt128(netSalary.raw()) * n + sum.raw(), n);
@@ -227,7 +270,7 @@ Currency TSicknessBaseCalc::Calculate(const QDate& firstDay, const TSicknessBase
 {
     QString monthlyRule, bonusRule;
     const Currency monthly = MonthlyPart(firstDay, months, contractSalary, workTimeNumerator, workTimeDenominator,
-                                         defaultSocialRate, monthlyRule);
+                                         defaultSocialRate, monthlyRule, employmentStart);
     const Currency bonus = PeriodicBonusPart(firstDay, months, defaultSocialRate, bonusRule, employmentStart);
     rule = monthlyRule;
     if (bonus > Currency()) {

@@ -50,13 +50,17 @@ struct TSicknessBaseCalc {
                               const QDate& employmentStart = QDate());
     static Currency MonthlyPart(const QDate& firstDay, const TSicknessBaseMonths& months, Currency contractSalary,
                                 int workTimeNumerator, int workTimeDenominator, Currency defaultSocialRate,
-                                QString& rule);
+                                QString& rule, const QDate& employmentStart = QDate());
     static Currency PeriodicBonusPart(const QDate& firstDay, const TSicknessBaseMonths& months,
                                       Currency defaultSocialRate, QString& rule, const QDate& employmentStart = QDate());
 };
 
 // What one month adds to the base, after the employee's social contributions.
 Currency SicknessBaseMonthAmount(const TSicknessBaseMonth& month, Currency defaultSocialRate);
+// The month topped up to the whole month as for a person who worked less than
+// half the time in every month: fixed pay in full, variable pay divided by the
+// days worked and multiplied by the days to be worked.
+Currency SicknessBaseMonthFullAmount(const TSicknessBaseMonth& month, Currency defaultSocialRate);
 // The lowest base: the minimum wage less the employee's social contributions,
 // at the work-time fraction.
 Currency MinimumSicknessBase(Currency minimumWage, Currency employeeSocialRate, int workTimeNumerator,

@@ -125,7 +125,7 @@ QString EzlaServiceAccount() { return SettingText(EzlaServiceAccountSetting, QSt
 
 QString EzlaServiceNamespace()
 {
-    return SettingText(EzlaServiceNamespaceSetting, QStringLiteral("http://zus.pl/b2b/zus/channel/platnikRaportyZla"));
+    return SettingText(EzlaServiceNamespaceSetting, QString::fromUtf16(EzlaServiceDefaultNamespace));
 }
 
 TEzlaService::TEzlaService(TEzlaSoapTransport transport)
@@ -147,7 +147,7 @@ QString TEzlaService::RequestXml(const TEzlaServiceSettings& settings, const QSt
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:zus=\"%1\">"
                "<soapenv:Header/><soapenv:Body><zus:PobierzRaporty>"
-               "<dataOd>%2</dataOd><login>%3</login><haslo>%4</haslo><nip>%5</nip>"
+               "<login>%3</login><haslo>%4</haslo><nip>%5</nip><dataOd>%2</dataOd>"
                "</zus:PobierzRaporty></soapenv:Body></soapenv:Envelope>")
         .arg(XmlEscaped(EzlaServiceNamespace()), from.toString(QStringLiteral("yyyy-MM-dd")),
              XmlEscaped(settings.Login.trimmed()), XmlEscaped(settings.Password), NipDigits(nip));

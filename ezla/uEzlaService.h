@@ -45,6 +45,10 @@ QByteArray EzlaServiceSettingsJson(const TEzlaServiceSettings& settings);
 inline constexpr char16_t EzlaServiceHostSetting[] = u"RaportyEzla/Host";
 inline constexpr char16_t EzlaServiceAccountSetting[] = u"RaportyEzla/KontoTechniczne";
 inline constexpr char16_t EzlaServiceNamespaceSetting[] = u"RaportyEzla/PrzestrzenNazw";
+// The target namespace the service's interface publishes; the setting above
+// overrides it only should ZUS ever change it.
+inline constexpr char16_t EzlaServiceDefaultNamespace[] =
+    u"http://zus/zus.channel.platnikRaportyZla:wsdlPlatnikRaportyZla";
 QString EzlaServiceHost();
 // The technical account (its user name is its password); empty when the
 // installation has none.
@@ -82,6 +86,8 @@ public:
     void SetUrl(const QString& url) { FUrl = url; }
 
     static QString SoapAction();
+    // PobierzRaporty with login, haslo, nip and dataOd, in the order of the
+    // service's published interface (a sequence: another order is a fault).
     static QString RequestXml(const TEzlaServiceSettings& settings, const QString& nip, const QDate& from);
     static TEzlaServiceResult ParseResponse(const QString& xml);
     static QDate EarliestFrom(const QDateTime& today);

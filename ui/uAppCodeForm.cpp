@@ -251,7 +251,7 @@ void TAppCodeForm::PlaceStatus(bool grow)
     const QString text = FStatus->text();
     // The room beside the buttons: the inline label's width once laid out.
     bool wide = false;
-    if (!text.isEmpty() && !FFooter->isHidden() && FStatus->isVisible() && !(FCompactFooter && StatusChangedProc())) {
+    if (!text.isEmpty() && !FFooter->isHidden() && FStatus->isVisible()) {
         // A resize has laid the children out already; a new text has not.
         if (grow && layout())
             layout()->activate();
@@ -412,8 +412,13 @@ QPushButton* TAppCodeForm::AddButton(TAppLayoutGroup* parent, const QString& cap
     b->setAutoDefault(false);
     b->setFixedHeight(32);
     LoadAppIcon(b, icon, 16);
+    // A date field still holding a text that is no date stops the command:
+    // nothing may run on a date the clerk did not type.
     if (onClick)
-        connect(b, &QPushButton::clicked, this, [onClick] { onClick(); });
+        connect(b, &QPushButton::clicked, this, [this, onClick] {
+            if (!TAppDateEdit::RefuseInvalidIn(this))
+                onClick();
+        });
     const int w = width > 0 ? width : fontMetrics().horizontalAdvance(StripAccelerator(caption)) + 56;
     b->setFixedWidth(w);
     TAppLayoutItem* item = AddItem(parent, b, QString(), TAppAlignHorz::ahLeft);
@@ -462,6 +467,12 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon
     b->setProperty(kModalResultProperty, modalResult);
     b->setProperty(kHasClickHandlerProperty, bool(onClick));
     connect(b, &QPushButton::clicked, this, [this, onClick, modalResult] {
+        // A date field still holding a text that is no date stops every
+        // button but the ones that leave without taking anything.
+        const bool leaves = modalResult == mrCancel || modalResult == mrNo || modalResult == mrAbort
+                            || modalResult == mrIgnore;
+        if (!leaves && TAppDateEdit::RefuseInvalidIn(this))
+            return;
         if (onClick)
             onClick();
         if (modalResult != mrNone)

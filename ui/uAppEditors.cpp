@@ -1,70 +1,361 @@
 #include "ui/uAppEditors.h"
 
 #include "ui/uAppGrid.h"
+#include "ui/uAppTheme.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 namespace {
-// The value the edit holds while empty; it shows as a blank.
-const QDate kEmptyDate(1899, 12, 30);
-}  // namespace
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+const QString kInvalidDateAdvice =
+    QStringLiteral("Niepoprawna data. Wpisz dzień, miesiąc i rok, np. 10.04.2026, 10.4.2026 lub 10042026.");
 
-TAppDateEdit::TAppDateEdit(QWidget* parent) : QDateEdit(parent)
+QString Shown(const QDate& d) { return d.isValid() ? d.toString(kDateFormat) : QString(); }
+
+bool IsSeparator(QChar c) { return c == u'.' || c == u'-' || c == u'/' || c == u' '; }
+
+// The whole date as the field shows it: two-digit day and month, four-digit
+// year, dots between.
+bool IsWholeShown(const QString& t)
 {
-    setLocale(QLocale(QLocale::Polish, QLocale::Poland));  // Polish month and day names in the calendar
-    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    setCalendarPopup(true);
-    setMinimumDate(kEmptyDate);
-    setMaximumDate(QDate(9999, 12, 31));
-    setSpecialValueText(QStringLiteral(" "));
-    setDate(kEmptyDate);
-    if (calendarWidget()) {
-        calendarWidget()->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-        calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-    }
-    connect(this, &QDateEdit::dateChanged, this, [this](const QDate&) {
-        if (!FSetting)
-            emit DateEdited(Date());
-    });
+    static const QRegularExpression re(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+    return re.match(t).hasMatch();
 }
 
-QDate TAppDateEdit::Date() const
+// Start of the part (day 0, month 3, year 6) that holds the position.
+int PartStart(int pos) { return pos <= 2 ? 0 : pos <= 5 ? 3 : 6; }
+
+// The control is shown, or would be on its page of a tab set; a control
+// hidden on purpose is not.
+bool OnShownOrTabPage(QWidget* control, QWidget* window)
 {
-    const QDate d = date();
-    return d == kEmptyDate ? QDate() : d;
+    for (QWidget* w = control; w && w != window; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<QStackedWidget*>(w->parentWidget()))
+            return false;
+    return true;
+}
+
+// Brings up the page of every tab set the control sits in.
+void ShowPagesOf(QWidget* control, QWidget* window)
+{
+    QWidget* child = control;
+    for (QWidget* w = control->parentWidget(); w && child != window; child = w, w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentWidget(child);
+            else
+                stack->setCurrentWidget(child);
+        }
+}
+
+// Only one field at a time refuses, so that two fields never take the focus
+// from each other.
+QPointer<TAppDateEdit>& Refusing()
+{
+    static QPointer<TAppDateEdit> edit;
+    return edit;
+}
+}  // namespace
+
+TAppDateEdit::TAppDateEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setMaxLength(10);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./ \\-]{0,10}")), this));
+    setPlaceholderText(QString());
+    QAction* calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendar->setToolTip(QStringLiteral("Kalendarz (Alt+Strzałka w dół)"));
+    connect(calendar, &QAction::triggered, this, &TAppDateEdit::ShowCalendar);
+    connect(this, &QLineEdit::textEdited, this, [this] { TextEdited(); });
+}
+
+std::optional<QDate> TAppDateEdit::ParseTyped(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    int day = 0, month = 0, year = 0;
+    static const QRegularExpression digits8(QStringLiteral("^(\\d\\d)(\\d\\d)(\\d{4})$"));
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[./ \\-](\\d{1,2})[./ \\-](\\d{4})$"));
+    static const QRegularExpression ymd(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (auto m = digits8.match(t); m.hasMatch()) {
+        day = m.captured(1).toInt(), month = m.captured(2).toInt(), year = m.captured(3).toInt();
+    } else if (auto m = dmy.match(t); m.hasMatch()) {
+        day = m.captured(1).toInt(), month = m.captured(2).toInt(), year = m.captured(3).toInt();
+    } else if (auto m = ymd.match(t); m.hasMatch()) {
+        year = m.captured(1).toInt(), month = m.captured(2).toInt(), day = m.captured(3).toInt();
+    } else {
+        return std::nullopt;
+    }
+    const QDate d(year, month, day);
+    if (!d.isValid() || year < 1900)
+        return std::nullopt;
+    return d;
 }
 
 void TAppDateEdit::SetDate(const QDate& d)
 {
-    FSetting = true;
-    setDate(d.isValid() ? d : kEmptyDate);
-    FSetting = false;
+    const QDate value = d.isValid() ? d : QDate();
+    setText(Shown(value));
+    MarkInvalid(false);
+    Store(value, false);
 }
 
 void TAppDateEdit::Clear() { SetDate(QDate()); }
 
+void TAppDateEdit::Store(const QDate& d, bool byUser)
+{
+    if (d == FDate)
+        return;
+    FDate = d;
+    emit dateChanged(FDate);
+    if (byUser)
+        emit DateEdited(FDate);
+}
+
+// Every change the user makes to the text: a whole date (or an empty field)
+// is taken at once, anything else waits until it becomes one.
+void TAppDateEdit::TextEdited()
+{
+    const auto parsed = ParseTyped(text());
+    if (parsed) {
+        MarkInvalid(false);
+        Store(*parsed, true);
+    }
+}
+
+void TAppDateEdit::ShowText(const QString& t, int caret)
+{
+    setText(t);
+    setCursorPosition(caret);
+    TextEdited();
+}
+
+// Typing at the caret of a whole date overwrites its digits, as on a form:
+// the separators are stepped over, a separator typed after a single digit
+// makes that part "0" and the digit, and typing at the end starts anew.
+bool TAppDateEdit::Overwrite(QChar c)
+{
+    QString t = text();
+    if (hasSelectedText() || !IsWholeShown(t))
+        return false;
+    int pos = cursorPosition();
+    if (pos != FOverwriteCaret)
+        FTypedInPart = 0;
+    if (pos >= t.size()) {
+        if (!c.isDigit())
+            return true;
+        FTypedInPart = 0;
+        FOverwriteCaret = -1;
+        ShowText(QString(c), 1);
+        return true;
+    }
+    const int start = PartStart(pos);
+    if (IsSeparator(c)) {
+        if (start < 6) {
+            if (FTypedInPart == 1 && pos == start + 1) {
+                t[start + 1] = t[start];
+                t[start] = u'0';
+            }
+            FTypedInPart = 0;
+            FOverwriteCaret = start + 3;
+            ShowText(t, start + 3);
+        }
+        return true;
+    }
+    if (t[pos] == u'.')
+        ++pos;
+    if (pos == PartStart(pos))
+        FTypedInPart = 0;
+    t[pos] = c;
+    ++FTypedInPart;
+    FOverwriteCaret = pos + 1;
+    ShowText(t, pos + 1);
+    return true;
+}
+
+void TAppDateEdit::Step(int step)
+{
+    if (isReadOnly())
+        return;
+    // Only a whole date is stepped: an empty field stays empty and a text
+    // being typed is left as typed (a date comes only from the clerk).
+    const auto parsed = ParseTyped(text());
+    if (!parsed || !parsed->isValid())
+        return;
+    QDate base = *parsed;
+    const QString t = text();
+    int part = 0;
+    if (!t.contains(QRegularExpression(QStringLiteral("[./ \\-]"))) && t.size() == 8) {
+        const int pos = cursorPosition();
+        part = pos <= 2 ? 0 : pos <= 4 ? 1 : 2;
+    } else {
+        for (int i = 0; i < std::min<int>(cursorPosition(), t.size()); ++i)
+            if (IsSeparator(t[i]))
+                ++part;
+        part = std::min(part, 2);
+    }
+    base = part == 0 ? base.addDays(step) : part == 1 ? base.addMonths(step) : base.addYears(step);
+    setText(Shown(base));
+    MarkInvalid(false);
+    Store(base, true);
+    setSelection(part * 3, part == 2 ? 4 : 2);
+}
+
+void TAppDateEdit::MarkInvalid(bool invalid)
+{
+    if (FInvalidShown == invalid)
+        return;
+    FInvalidShown = invalid;
+    setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(ErrorTextColor().name())
+                          : QString());
+    setToolTip(invalid ? kInvalidDateAdvice : QString());
+}
+
+bool TAppDateEdit::RefuseInvalid()
+{
+    if (HasValidText())
+        return false;
+    MarkInvalid(true);
+    // The tip closes whenever the focus moves, so it is shown once the focus
+    // is back in the field.
+    auto tell = [this] { QToolTip::showText(mapToGlobal(QPoint(0, height())), kInvalidDateAdvice, this); };
+    if (hasFocus()) {
+        tell();
+    } else if (!Refusing() || Refusing() == this) {
+        Refusing() = this;
+        QTimer::singleShot(0, this, [this, tell] {
+            if (Refusing() == this)
+                Refusing() = nullptr;
+            if (isVisible() && isEnabled()) {
+                setFocus(Qt::OtherFocusReason);
+                tell();
+            }
+        });
+    }
+    return true;
+}
+
+bool TAppDateEdit::RefuseInvalidIn(QWidget* window)
+{
+    if (!window)
+        return false;
+    for (TAppDateEdit* edit : window->findChildren<TAppDateEdit*>()) {
+        if (!edit->isEnabled() || edit->HasValidText() || !OnShownOrTabPage(edit, window))
+            continue;
+        // A field left on another page of the window: that page comes up.
+        ShowPagesOf(edit, window);
+        edit->RefuseInvalid();
+        return true;
+    }
+    return false;
+}
+
+void TAppDateEdit::ShowCalendar()
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto* calendar = new QCalendarWidget(popup);
+    calendar->setLocale(QLocale(QLocale::Polish, QLocale::Poland));  // Polish month and day names
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(true);
+    const auto parsed = ParseTyped(text());
+    calendar->setSelectedDate(parsed && parsed->isValid() ? *parsed : FDate.isValid() ? FDate : QDate::currentDate());
+    layout->addWidget(calendar);
+    auto choose = [this, popup](const QDate& d) {
+        setText(Shown(d));
+        MarkInvalid(false);
+        Store(d, true);
+        popup->close();
+        setFocus(Qt::PopupFocusReason);
+    };
+    connect(calendar, &QCalendarWidget::clicked, popup, choose);
+    connect(calendar, &QCalendarWidget::activated, popup, choose);
+    popup->adjustSize();
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    calendar->setFocus();
+}
+
 void TAppDateEdit::keyPressEvent(QKeyEvent* e)
 {
-    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && e->modifiers() == Qt::NoModifier
-        && (IsEmpty() || lineEdit()->selectedText() == lineEdit()->text())) {
-        setDate(kEmptyDate);
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::NoModifier) {
+        Step(key == Qt::Key_Up ? 1 : -1);
         e->accept();
         return;
     }
-    if (IsEmpty() && e->text().size() == 1 && e->text()[0].isDigit()) {
-        // Typing into an empty edit starts from today.
-        setDate(QDate::currentDate());
-        selectAll();
+    if ((key == Qt::Key_Down && mods == Qt::AltModifier) || (key == Qt::Key_F4 && mods == Qt::NoModifier)) {
+        ShowCalendar();
+        e->accept();
+        return;
     }
-    QDateEdit::keyPressEvent(e);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (RefuseInvalid()) {
+            e->accept();  // the dialog's default button must not run on a text that is no date
+            return;
+        }
+        setText(Shown(FDate));
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (key == Qt::Key_Escape && text() != Shown(FDate)) {
+        setText(Shown(FDate));
+        MarkInvalid(false);
+        QToolTip::hideText();
+        e->accept();
+        return;
+    }
+    const QString typed = e->text();
+    if (typed.size() == 1 && !isReadOnly() && (mods & ~Qt::ShiftModifier) == Qt::NoModifier
+        && (typed[0].isDigit() || IsSeparator(typed[0])) && Overwrite(typed[0])) {
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 void TAppDateEdit::focusInEvent(QFocusEvent* e)
 {
-    QDateEdit::focusInEvent(e);
+    QLineEdit::focusInEvent(e);
+    FOverwriteCaret = -1;
+    // A click into a field that had not the focus takes the whole date, so
+    // that what the clerk types next replaces it.
+    if (e->reason() == Qt::MouseFocusReason && !text().isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus() && !hasSelectedText())
+                selectAll();
+        });
+}
+
+void TAppDateEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    if (RefuseInvalid())
+        return;
+    if (const auto parsed = ParseTyped(text()); parsed) {
+        Store(*parsed, true);
+        setText(Shown(FDate));
+    }
 }
 
 // ---------------------------------------------------------------------------

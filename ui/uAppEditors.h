@@ -6,27 +6,62 @@
 #include "base/uCurrency.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <optional>
 
-class TAppDateEdit : public QDateEdit {
+// A date field that takes typing the way a clerk types: "10.04.2026",
+// "10.4.2026", "10042026" (also with "-" or "/" between the parts) over the
+// selection, into an empty field, or over the digits at the caret of a
+// filled one. The arrow keys step the part under the caret, Delete on the
+// selected date empties it, Alt+Down or F4 opens the calendar. A text that is
+// no whole date is never taken: leaving the field with it is refused with
+// "Niepoprawna data" and the focus stays.
+class TAppDateEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TAppDateEdit(QWidget* parent = nullptr);
     // A null date when the edit is empty.
-    QDate Date() const;
+    QDate Date() const { return FDate; }
     void SetDate(const QDate& date);
-    bool IsEmpty() const { return Date().isNull(); }
+    bool IsEmpty() const { return FDate.isNull(); }
     void Clear();
+    QDate date() const { return FDate; }
+    void setDate(const QDate& d) { SetDate(d); }
+
+    // What a typed text means: a null date for an empty text, nothing when
+    // the text is no whole, real date.
+    static std::optional<QDate> ParseTyped(const QString& text);
+    // The text shown is a date (or empty), so leaving the field keeps it.
+    bool HasValidText() const { return ParseTyped(text()).has_value(); }
+    // Refuses a text that is no date: the message at the field and the focus
+    // back in it; true when it refused.
+    bool RefuseInvalid();
+    // The first date field of the window (or of any widget) holding a text
+    // that is no date is refused; true when one was.
+    static bool RefuseInvalidIn(QWidget* window);
+    void ShowCalendar();
 signals:
-    // Emitted after the user (or SetDate) changed the date.
+    // Emitted after the user changed the date (typing, arrows, calendar).
     void DateEdited(const QDate& date);
+    // Emitted after any change of the date, also by SetDate.
+    void dateChanged(const QDate& date);
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 private:
-    bool FSetting = false;
+    void TextEdited();
+    void Store(const QDate& d, bool byUser);
+    void ShowText(const QString& text, int caret);
+    bool Overwrite(QChar c);
+    void Step(int step);
+    void MarkInvalid(bool invalid);
+    QDate FDate;
+    // Digits typed into the part at the caret while overwriting a whole date,
+    // and where the caret stood after the last of them.
+    int FTypedInPart = 0;
+    int FOverwriteCaret = -1;
+    bool FInvalidShown = false;
 };
 
 class TAppNumberEdit : public QLineEdit {

@@ -397,21 +397,39 @@ void TAppGrid::FitColumnsToWidth()
     const int margin = 2 * (FTree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTree) + 2);
     const int dateWidth = FTree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + margin;
     const int dateTimeWidth = FTree->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + margin;
+    const QFontMetrics headerMetrics(h->font());
+    const int headerMargin = TAppGridHeader::TextMargin(h) + 2;
     QFont footerFont = FFooter->font();
     footerFont.setBold(true);
     const QFontMetrics footerMetrics(footerFont);
     QHash<int, int> pinned;
+    // What a column needs: a whole date; a whole sum under the list (the
+    // column keeps room for it); and every word of its caption, while the
+    // list has room for all of that (else a caption is shortened, whole in
+    // its hint).
+    QHash<int, int> needs, wordNeeds;
+    int allNeeds = 0;
+    for (const int c : visible) {
+        const TAppGridColumn* col = FView->Column(c);
+        int need = col->ValueType == TAppValueType::Date       ? dateWidth
+                   : col->ValueType == TAppValueType::DateTime ? dateTimeWidth
+                                                                : 0;
+        const QString footer = FView->FooterTextForColumn(c);
+        if (!footer.isEmpty())
+            need = std::max(need, footerMetrics.horizontalAdvance(footer) + 8 + margin);
+        int words = 0;
+        for (const QString& word : col->Caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            words = std::max(words, headerMetrics.horizontalAdvance(word) + headerMargin);
+        needs.insert(c, need);
+        wordNeeds.insert(c, words);
+        allNeeds += std::max(need, words);
+    }
+    const bool wordsFit = allNeeds <= available;
     for (bool again = true; again;) {
         again = false;
         for (const int c : visible) {
             const TAppGridColumn* col = FView->Column(c);
-            int need = col->ValueType == TAppValueType::Date       ? dateWidth
-                       : col->ValueType == TAppValueType::DateTime ? dateTimeWidth
-                                                                    : 0;
-            // Nor is a sum under the list: the column keeps room for it.
-            const QString footer = FView->FooterTextForColumn(c);
-            if (!footer.isEmpty())
-                need = std::max(need, footerMetrics.horizontalAdvance(footer) + 8 + margin);
+            const int need = wordsFit ? std::max(needs.value(c), wordNeeds.value(c)) : needs.value(c);
             if (need == 0 || pinned.contains(c) || total - std::max(1.0, col->Weight) <= 0)
                 continue;
             const int free = available - std::accumulate(pinned.begin(), pinned.end(), 0);

@@ -192,8 +192,9 @@ QVariant TAppGridDisplayModel::headerData(int section, Qt::Orientation orientati
         return c->Caption;
     if (role == Qt::TextAlignmentRole)
         return int((c->Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-    if (role == Qt::ToolTipRole && !c->Hint.isEmpty())
-        return c->Hint;
+    // The whole caption, for a column too narrow to show it.
+    if (role == Qt::ToolTipRole)
+        return c->Hint.isEmpty() ? c->Caption : c->Caption + QStringLiteral(": ") + c->Hint;
     return QVariant();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/uAppIcons.h"
 #include "ui/uAppLayout.h"
 #include "ui/uAppScale.h"
+#include "ui/uAppStatusPanel.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWarnings.h"
 
@@ -593,13 +594,11 @@ QLabel* TAppMdi::StatusPanel()
 {
     if (!M().StatusPanel && M().MainForm) {
         if (auto* bar = M().MainForm->findChild<QStatusBar*>()) {
-            auto* panel = new QLabel(bar);
+            // A long status ends in "więcej" and opens whole on a click; it
+            // never widens the window.
+            auto* panel = new TAppStatusPanel(bar);
             panel->setObjectName(QStringLiteral("AppMdiStatus"));
-            panel->setTextFormat(Qt::PlainText);
-            // A long status is cut, never widens the window (its hint holds it whole).
-            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            panel->setMinimumWidth(0);
-            bar->addWidget(panel, 1);
+            bar->addWidget(panel, 3);
             M().StatusPanel = panel;
         }
     }
@@ -618,8 +617,10 @@ void TAppMdi::ShowActiveStatus()
         text = code->StatusText();
         error = code->StatusIsError();
     }
-    panel->setText(text);
-    panel->setToolTip(text);
+    if (auto* message = qobject_cast<TAppStatusPanel*>(panel))
+        message->SetMessage(text, error);
+    else
+        panel->setText(text);
     // Without a status the other panels take the room.
     panel->setVisible(!text.isEmpty());
     QPalette p = panel->parentWidget() ? panel->parentWidget()->palette() : panel->palette();

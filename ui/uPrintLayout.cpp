@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
 #include <memory>
@@ -431,13 +432,32 @@ private:
         return edges;
     }
 
+    double HeadingSize(const QString& text, double width, double size, bool bold)
+    {
+        static const QRegularExpression spaces(QStringLiteral("\\s+"));
+        const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
+        for (double s = size; s >= 5.0; s -= 0.5) {
+            FontEntry& font = FFonts.Get(s, bold);
+            bool fits = true;
+            for (const QString& w : words)
+                fits = fits && font.Metrics.horizontalAdvance(w) <= width;
+            if (fits)
+                return s;
+        }
+        return 5.0;
+    }
+
     Band TableBand(const QList<QPair<double, double>>& edges, const QList<TPrintAlign>& aligns, const QStringList& cells,
         double minHeight, double size, bool bold, bool frame, bool shaded, TPrintAlign fixedAlign, bool useFixed)
     {
         Band b;
         b.MinHeight = minHeight;
         for (qsizetype i = 0; i < edges.size(); ++i) {
-            Cell c = MakeCell(edges.at(i).first, edges.at(i).second, 0, minHeight, size, bold,
+            // A column heading breaks between words only: its type gets
+            // smaller until its longest word fits the column.
+            const double cellSize =
+                useFixed ? HeadingSize(cells.value(i), edges.at(i).second - 2 * FGapX, size, bold) : size;
+            Cell c = MakeCell(edges.at(i).first, edges.at(i).second, 0, minHeight, cellSize, bold,
                 useFixed ? fixedAlign : aligns.at(i), VAlign::Center, frame, cells.value(i));
             c.Shaded = shaded;
             b.Cells.append(std::move(c));

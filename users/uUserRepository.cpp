@@ -1,6 +1,7 @@
 #include "users/uUserRepository.h"
 
 #include "core/uDataModule.h"
+#include "core/uDbApplicationLock.h"
 #include "core/uDbMigrator.h"
 #include "core/uDbTable.h"
 #include "platform/uSettingsStore.h"
@@ -311,13 +312,20 @@ int TUserRepository::OtherActiveAdmins(qint32 id)
 }
 
 // Takes the database's write lock at the start of a write unit, so that the
-// checks that follow see a state no other workstation changes until commit.
+// checks that follow (the first administrator, the last active one, a free
+// login, the next id) see a state no other workstation changes until commit.
+// On SQLite an empty update takes the file's write lock; on SQL Server an
+// application lock of the transaction (a table hint on a query that reads no
+// row would be folded away and lock nothing).
 void TUserRepository::LockForWrite()
 {
-    if (IsSqlServer(*FConnection))
-        FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM uzytkownik WITH (TABLOCKX, HOLDLOCK) WHERE 1 = 0"));
-    else
+    if (IsSqlServer(*FConnection)) {
+        if (TakeApplicationLock(*FConnection, QStringLiteral("Qir_uzytkownicy"), TAppLockOwner::Transaction, 60000) < 0)
+            throw EUserError(QStringLiteral("Użytkowników zmienia teraz inny program i nie skończył w ciągu minuty. "
+                                            "Spróbuj ponownie za chwilę."));
+    } else {
         FConnection->ExecSQL(QStringLiteral("UPDATE uzytkownik SET id = id WHERE 1 = 0"));
+    }
 }
 
 void TUserRepository::WriteRights(const TDbTable& table, const QString& key, qint32 ownerId,

@@ -1,6 +1,7 @@
 #include "users/uUserSessionLock.h"
 
 #include "core/uDataModule.h"
+#include "core/uDbApplicationLock.h"
 #include "base/uDateTexts.h"
 #include "core/uDbMigrator.h"
 #include "base/uLog.h"
@@ -157,11 +158,7 @@ bool TUserSessionLock::TryLock(qint32 userId, int& handle)
 {
     handle = -1;
     if (FSqlServer) {
-        const QVariant result = FConnection->GetValue(
-            QStringLiteral("SET NOCOUNT ON; DECLARE @wynik INT; EXEC @wynik = sp_getapplock @Resource = :zasob, "
-                           "@LockMode = 'Exclusive', @LockOwner = 'Session', @LockTimeout = 0; SELECT @wynik AS wynik"),
-            {{QStringLiteral("zasob"), ResourceName(userId)}});
-        const int code = ReadInt(result);
+        const int code = TakeApplicationLock(*FConnection, ResourceName(userId), TAppLockOwner::Session, 0);
         if (code == -999)
             throw EUserSessionLock(QStringLiteral("Błąd blokady użytkownika na serwerze SQL (sp_getapplock)."));
         return code >= 0;

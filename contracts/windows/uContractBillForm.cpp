@@ -4,6 +4,7 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uCivilContractValidation.h"
 #include "domain/uMoney.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppGridRecords.h"
 
 #include <QLabel>
@@ -346,6 +347,8 @@ bool TfrmContractBill::Save(bool approve)
     } catch (const ECivilContractError& e) {
         FBill.Id = bill.Id;
         FBill.Version = bill.Version;
+        if (bill.Id != 0)  // stored, only its approval was refused
+            NotifyDataChanged({TAppDataKind::adkBills, bill.Id, bill.PaymentDate}, this);
         SetStatus(e.message(), true);
         RevealAndFocus(ControlOfMessage(e.message(), {{QStringLiteral("Numer rachunku"), FNumber},
                                                       {QStringLiteral("Uwagi"), FNotes}}));
@@ -355,6 +358,7 @@ bool TfrmContractBill::Save(bool approve)
         return false;
     }
     FBill = bill;
+    NotifyDataChanged({TAppDataKind::adkBills, bill.Id, bill.PaymentDate}, this);
     return true;
 }
 

@@ -111,6 +111,8 @@ public:
 
     void LoadBills(qint32 selectId);
     void SetPeriod(int year, int month);
+    // Shows the month of the bill's payment day (unless the list shows it already) and selects the bill.
+    void ShowBill(qint32 id, const QDate& paymentDate);
     int SelectedIndex() const;
     bool SelectBill(qint32 id);
     bool EditBill();

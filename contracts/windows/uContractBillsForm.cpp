@@ -3,6 +3,7 @@
 
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
@@ -137,6 +138,14 @@ TfrmContractBills::TfrmContractBills(QWidget* owner, TCivilContractRepository* r
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów."));
     LoadBills(0);
+    // A bill saved here or in the contracts window is shown in its month and
+    // selected, whatever month the list showed before.
+    AddDataChangeListener(this, TAppDataKind::adkBills, [this](const TAppDataChange& change) {
+        if (change.Id != 0 && change.Date.isValid())
+            ShowBill(qint32(change.Id), change.Date);
+        else
+            LoadBills(0);
+    });
 }
 
 void TfrmContractBills::SetPrintProc(const TContractBillPrintProc& print)
@@ -170,6 +179,21 @@ void TfrmContractBills::SetPeriod(int year, int month)
         FMonth->setCurrentIndex(month);
     }
     LoadBills(0);
+}
+
+void TfrmContractBills::ShowBill(qint32 id, const QDate& paymentDate)
+{
+    const int month = FMonth->currentIndex();
+    const bool shown = FYear->currentText().toInt() == paymentDate.year()
+                       && (month == 0 || month == paymentDate.month());
+    if (shown) {
+        LoadBills(id);
+        return;
+    }
+    if (FYear->findText(QString::number(paymentDate.year())) < 0)
+        FYear->addItem(QString::number(paymentDate.year()));
+    SetPeriod(paymentDate.year(), paymentDate.month());
+    SelectBill(id);
 }
 
 QString TfrmContractBills::SummaryText() const
@@ -223,7 +247,10 @@ bool TfrmContractBills::EditBill()
         return false;
     TContractBill bill = FItems[index];
     const bool result = Editor(bill);
-    LoadBills(bill.Id);
+    if (result && bill.PaymentDate.isValid())
+        ShowBill(bill.Id, bill.PaymentDate);
+    else
+        LoadBills(bill.Id);
     return result;
 }
 

@@ -168,10 +168,10 @@ bool TEDeclarationSendControls::AskPassword(const TKsefCertificateInfo& certific
     return KsefPasswordQuestion(FForm)(certificate, password);
 }
 
-bool TEDeclarationSendControls::Prepare(IKsefSignerPtr& signer, QString& signedText, QString& phrase, QString& error)
+bool TEDeclarationSendControls::Prepare(IKsefSignerPtr& signer, QByteArray& signedFile, QString& phrase, QString& error)
 {
     signer.reset();
-    signedText.clear();
+    signedFile.clear();
     phrase.clear();
     error.clear();
     if (!FCanSend) {
@@ -205,7 +205,7 @@ bool TEDeclarationSendControls::Prepare(IKsefSignerPtr& signer, QString& signedT
         }
         case TEDeclarationSendMethod::esmSignedFile: {
             if (SignedFileFunc) {
-                signedText = SignedFileFunc();
+                signedFile = SignedFileFunc();
             } else {
                 const QString path = QFileDialog::getOpenFileName(
                     FForm, FDocumentName + QStringLiteral(" (podpis kwalifikowany, XAdES)"), QString(),
@@ -217,9 +217,11 @@ bool TEDeclarationSendControls::Prepare(IKsefSignerPtr& signer, QString& signedT
                     error = QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, file.errorString());
                     return false;
                 }
-                signedText = QString::fromUtf8(file.readAll());
+                // The bytes themselves: a re-encoded file no longer matches
+                // its signature.
+                signedFile = file.readAll();
             }
-            if (signedText.trimmed().isEmpty())
+            if (signedFile.trimmed().isEmpty())
                 return false;
             phrase = QStringLiteral("podpisany poza programem");
             return true;

@@ -10,6 +10,7 @@
 #include "declarations/uEDeclarationSending.h"
 #include "platform/uKsefCertificate.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,7 +23,8 @@ class TAppLayoutGroup;
 class TAppNumberEdit;
 
 using TEDeclarationSignerFunc = std::function<IKsefSignerPtr()>;
-using TEDeclarationSignedFileFunc = std::function<QString()>;
+// The bytes of the signed file, as on disk.
+using TEDeclarationSignedFileFunc = std::function<QByteArray()>;
 
 class TEDeclarationSendControls : public QObject {
     Q_OBJECT
@@ -32,7 +34,7 @@ public:
     void UpdateFields();
     // False with an error text when the choice cannot be sent (the text is
     // empty when the user only cancelled a file dialog).
-    bool Prepare(IKsefSignerPtr& signer, QString& signedText, QString& phrase, QString& error);
+    bool Prepare(IKsefSignerPtr& signer, QByteArray& signedFile, QString& phrase, QString& error);
     static QString MethodHint(TEDeclarationSendMethod method);
 
     TEDeclarationEnvironment Environment() const;

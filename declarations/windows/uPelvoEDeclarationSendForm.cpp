@@ -91,20 +91,31 @@ bool TfrmPelvoEDeclarationSend::Execute(TPayerSendRepository* sends, const TComp
 bool TfrmPelvoEDeclarationSend::Send()
 {
     IKsefSignerPtr signer;
-    QString signedText, phrase, error;
-    if (!FSendControls->Prepare(signer, signedText, phrase, error)) {
+    QByteArray signedFile;
+    QString phrase, error;
+    if (!FSendControls->Prepare(signer, signedFile, phrase, error)) {
         if (!error.isEmpty())
             SetStatus(error, true);
         return false;
     }
     const TEDeclarationEnvironment environment = FSendControls->Environment();
-    const QString question = QStringLiteral("Wysłać %1 przez e-Deklaracje (%2) %3?")
-                                 .arg(FRequest.Caption(), TEDeclarationEnvironmentHelper::Caption(environment), phrase);
+    QString question = QStringLiteral("Wysłać %1 przez e-Deklaracje (%2) %3?")
+                           .arg(FRequest.Caption(), TEDeclarationEnvironmentHelper::Caption(environment), phrase);
+    if (signer) {
+        // The list marks an expired certificate; the question says it again
+        // before the form is signed with it.
+        const TKsefCertificateInfo certificate = signer->Certificate();
+        if (IsCertificateExpired(certificate))
+            question = QStringLiteral("Certyfikat %1 wygasł %2 - podpis nim złożony jest nieważny i e-Deklaracje "
+                                      "odrzucą dokument. ")
+                           .arg(certificate.DisplayName, FormatAppDate(certificate.NotAfter.toLocalTime().date())) +
+                       question;
+    }
     if (ConfirmFunc && !ConfirmFunc(question))
         return false;
     try {
         FSent = SendDeclaration(FSends, FRequest, environment, FSendControls->Method(),
-                                CompanyAuthData(FCompany, FSendControls->AuthAmount()), signer.get(), signedText, FLogin,
+                                CompanyAuthData(FCompany, FSendControls->AuthAmount()), signer.get(), signedFile, FLogin,
                                 Transport);
     } catch (const EPayerSendError& e) {
         // The user may change the choice and try again.

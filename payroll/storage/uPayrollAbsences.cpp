@@ -185,76 +185,80 @@ qint32 TPayrollRepository::ChangeAbsence(const TAbsence& absence, qint32 removeI
     RequirePayroll(a.CompanyId);
     TCalcScope scope(*this);
 
-    TAbsence stored;
-    const bool hasStored = a.Id != 0;
-    if (hasStored) {
-        if (!FindAbsence(a.Id, stored))
-            throw EPayrollError(QStringLiteral("Nie znaleziono nieobecności - mogła zostać usunięta."));
-        if (!deleting && stored.Version != a.Version)
-            throw EPayrollConflictError(QStringLiteral("Nieobecność zmienił w międzyczasie inny użytkownik (%1) - "
-                                                       "zamknij okno i otwórz ją ponownie.")
-                                            .arg(stored.ModifiedBy));
-    }
-    if (!deleting) {
-        const TAbsenceValidationResult valid = ValidateAbsence(a);
-        if (!valid.Valid)
-            throw EPayrollError(valid.Message);
-        TContractPerson person;
-        if (!FPersons->FindPerson(a.PersonId, person) || person.CompanyId != a.CompanyId)
-            throw EPayrollError(QStringLiteral("Pracownik nieobecności nie należy do firmy."));
-        if (hasStored && stored.PersonId != a.PersonId)
-            throw EPayrollError(
-                QStringLiteral("Pracownika nieobecności nie można zmienić - usuń ją i dodaj nową."));
-        const TEmploymentContracts contracts = GetContracts(a.CompanyId, a.PersonId);
-        for (QDate day = a.DateFrom; day <= a.DateTo; day = day.addDays(1)) {
-            bool covered = false;
-            for (const TEmploymentContract& c : contracts)
-                if (c.CompanyId == a.CompanyId && TEmploymentContractHelper::ActiveOn(c, day)) {
-                    covered = true;
-                    break;
-                }
-            if (!covered)
-                throw EPayrollError(
-                    QStringLiteral("Dzień %1 nieobecności jest poza okresem umowy o pracę pracownika.")
-                        .arg(FormatAppDate(day)));
-        }
-    }
-
-    const TAbsences before = PersonAbsences(a.PersonId);
-    TAbsences after;
-    for (const TAbsence& other : before) {
-        if (!deleting && other.Id != a.Id && AbsenceOverlaps(other, a.DateFrom, a.DateTo))
-            throw EPayrollError(
-                QStringLiteral("Nieobecność nakłada się na inną nieobecność pracownika (%1, %2 - %3).")
-                    .arg(TAbsenceKindHelper::Caption(other.Kind), FormatAppDate(other.DateFrom),
-                         FormatAppDate(other.DateTo)));
-        if (other.Id != a.Id)
-            after.append(other);
-    }
-    if (!deleting)
-        after.append(a);
-
-    TAbsenceDays daysBefore, daysAfter;
-    TPayrollItems items;
-    {
-        TPersonReadScope reads(*this);
-        items = GetPersonItems(a.PersonId);
-        daysAfter = CalculateAbsenceDays(a.PersonId, items, after);
-        daysBefore = CalculateAbsenceDays(a.PersonId, items, before);
-    }
-    RequireApprovedAbsenceDaysUnchanged(items, daysBefore, daysAfter);
-    if (!deleting)
-        RequireLeaveLimits(a, items, daysAfter);
-
-    QDate start = a.DateFrom;
-    if (hasStored && stored.DateFrom.isValid() && stored.DateFrom < start)
-        start = stored.DateFrom;
-    if (IsParentalAbsence(a) || (hasStored && IsParentalAbsence(stored)))
-        start = start.addMonths(-12);
-
-    const TApprovedResults approved = ApprovedResultsOf(a.PersonId);
-    const TDbStamp stamp{user, Now()};
+    // The stored absence, the approved lists and their days are read under
+    // the write lock: what another user saved or approved just before is
+    // what this change is checked against.
+    qint32 written = 0;
     RunInTransaction([&] {
+        TAbsence stored;
+        const bool hasStored = a.Id != 0;
+        if (hasStored) {
+            if (!FindAbsence(a.Id, stored))
+                throw EPayrollError(QStringLiteral("Nie znaleziono nieobecności - mogła zostać usunięta."));
+            if (!deleting && stored.Version != a.Version)
+                throw EPayrollConflictError(QStringLiteral("Nieobecność zmienił w międzyczasie inny użytkownik (%1) - "
+                                                           "zamknij okno i otwórz ją ponownie.")
+                                                .arg(stored.ModifiedBy));
+        }
+        if (!deleting) {
+            const TAbsenceValidationResult valid = ValidateAbsence(a);
+            if (!valid.Valid)
+                throw EPayrollError(valid.Message);
+            TContractPerson person;
+            if (!FPersons->FindPerson(a.PersonId, person) || person.CompanyId != a.CompanyId)
+                throw EPayrollError(QStringLiteral("Pracownik nieobecności nie należy do firmy."));
+            if (hasStored && stored.PersonId != a.PersonId)
+                throw EPayrollError(
+                    QStringLiteral("Pracownika nieobecności nie można zmienić - usuń ją i dodaj nową."));
+            const TEmploymentContracts contracts = GetContracts(a.CompanyId, a.PersonId);
+            for (QDate day = a.DateFrom; day <= a.DateTo; day = day.addDays(1)) {
+                bool covered = false;
+                for (const TEmploymentContract& c : contracts)
+                    if (c.CompanyId == a.CompanyId && TEmploymentContractHelper::ActiveOn(c, day)) {
+                        covered = true;
+                        break;
+                    }
+                if (!covered)
+                    throw EPayrollError(
+                        QStringLiteral("Dzień %1 nieobecności jest poza okresem umowy o pracę pracownika.")
+                            .arg(FormatAppDate(day)));
+            }
+        }
+
+        const TAbsences before = PersonAbsences(a.PersonId);
+        TAbsences after;
+        for (const TAbsence& other : before) {
+            if (!deleting && other.Id != a.Id && AbsenceOverlaps(other, a.DateFrom, a.DateTo))
+                throw EPayrollError(
+                    QStringLiteral("Nieobecność nakłada się na inną nieobecność pracownika (%1, %2 - %3).")
+                        .arg(TAbsenceKindHelper::Caption(other.Kind), FormatAppDate(other.DateFrom),
+                             FormatAppDate(other.DateTo)));
+            if (other.Id != a.Id)
+                after.append(other);
+        }
+        if (!deleting)
+            after.append(a);
+
+        TAbsenceDays daysBefore, daysAfter;
+        TPayrollItems items;
+        {
+            TPersonReadScope reads(*this);
+            items = GetPersonItems(a.PersonId);
+            daysAfter = CalculateAbsenceDays(a.PersonId, items, after);
+            daysBefore = CalculateAbsenceDays(a.PersonId, items, before);
+        }
+        RequireApprovedAbsenceDaysUnchanged(items, daysBefore, daysAfter);
+        if (!deleting)
+            RequireLeaveLimits(a, items, daysAfter);
+
+        QDate start = a.DateFrom;
+        if (hasStored && stored.DateFrom.isValid() && stored.DateFrom < start)
+            start = stored.DateFrom;
+        if (IsParentalAbsence(a) || (hasStored && IsParentalAbsence(stored)))
+            start = start.addMonths(-12);
+
+        const TDbStamp stamp{user, Now()};
+        const TApprovedResults approved = ApprovedResultsOf(a.PersonId);
         if (deleting) {
             const int rows = FConnection->ExecSQL(QStringLiteral("DELETE FROM nieobecnosc WHERE id = :id AND wersja = :wersja"),
                                                   {{P(u"id"), removeId}, {P(u"wersja"), stored.Version}});
@@ -273,8 +277,9 @@ qint32 TPayrollRepository::ChangeAbsence(const TAbsence& absence, qint32 removeI
         }
         RecalculatePerson(a.PersonId, start, true);
         RequireApprovedUnchanged(a.PersonId, approved);
+        written = a.Id;
     });
-    return a.Id;
+    return written;
 }
 
 void TPayrollRepository::RequireApprovedAbsenceDaysUnchanged(const TPayrollItems& items, const TAbsenceDays& before,

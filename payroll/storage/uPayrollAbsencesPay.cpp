@@ -5,6 +5,7 @@
 // Nothing is stored: each call rebuilds the days from the absences and items.
 #include "payroll/storage/uPayrollCalcCache.h"
 
+#include "domain/uLeavePay.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
 #include "domain/uPayrollLeave.h"
@@ -38,45 +39,15 @@ Currency FractionOfHours(int hours, const TEmploymentTerms& terms)
                                  PelvoInt128(terms.WorkTimeDenominator));
 }
 
-bool IsHourly(const TEmploymentContracts& contracts, qint32 contractId)
-{
-    const int c = TEmploymentContractArrayHelper::IndexOfId(contracts, contractId);
-    return c >= 0 && contracts[c].PayKind == epkHourly;
-}
-
 }  // namespace
 
 void TPayrollRepository::PreviousMonthsVariablePay(const TPayrollItems& items, const TEmploymentContracts& contracts,
                                                    const QDate& month, Currency& amount, Currency& hours, int& months)
 {
-    amount = Currency();
-    hours = Currency();
-    months = 0;
-    const QDate first(month.year(), month.month(), 1);
-    for (int back = 1; back <= 3; ++back) {
-        const QDate m = first.addMonths(-back);
-        bool found = false;
-        Currency monthHours;
-        for (const TPayrollItem& item : items) {
-            if (item.PayrollStatus != prsApproved || item.Year != m.year() || item.Month != m.month())
-                continue;
-            found = true;
-            const bool hourly = IsHourly(contracts, item.ContractId);
-            for (const TPayComponent& p : item.Components) {
-                if (p.Kind == pckAward || p.Kind == pckSickPay || p.Kind == pckLeavePay || p.Kind == pckLeaveEquivalent)
-                    continue;
-                if (!p.Fixed || (p.Auto && hourly))
-                    amount += p.Amount;
-            }
-            const Currency h = item.WorkHours + item.Overtime50 + item.Overtime100;
-            if (h > monthHours)
-                monthHours = h;
-        }
-        if (found) {
-            ++months;
-            hours += monthHours;
-        }
-    }
+    const TLeavePayBasis basis = LeavePayBasisOf(items, contracts, month);
+    amount = basis.Variable;
+    hours = basis.Hours;
+    months = basis.Months;
 }
 
 TAbsenceDays TPayrollRepository::CalculateAbsenceDays(qint32 personId, const TPayrollItems& personItems,
@@ -122,15 +93,11 @@ TAbsenceDays TPayrollRepository::CalculateAbsenceDays(qint32 personId, const TPa
         if (rate == leaveRates.end()) {
             const int a = TAbsenceArrayHelper::IndexOf(absences, d.AbsenceId);
             const QDate reference = a >= 0 ? absences[a].DateFrom : d.Date;
-            Currency amount, hours;
-            int months = 0;
-            PreviousMonthsVariablePay(personItems, contracts, reference, amount, hours, months);
-            Currency r = hours > Currency() ? amount / hours : Currency();
-            if (r == Currency() && hourly)
-                r = terms.HourlyRate;
-            rate = leaveRates.emplace(d.AbsenceId, r).first;
+            rate = leaveRates.emplace(d.AbsenceId, LeaveVariableHourRate(LeavePayBasisOf(personItems, contracts, reference)))
+                       .first;
         }
-        d.HourRate = rate->second;
+        // The hourly wage counts at the rate due on the day of leave.
+        d.HourRate = rate->second + (hourly ? terms.HourlyRate : Currency());
         // rate × hours × percent / 100, rounded once
         d.DailyPay = RoundGroszeOfQuotient(PelvoInt128(d.HourRate.raw()) * d.Hours.raw() * d.Rate.raw(),
                                            PelvoInt128(Currency::Scale) * Currency::Scale * 100);
@@ -211,17 +178,14 @@ void TPayrollRepository::PrepareLeaveEquivalent(TPayrollPrepareInput& input, con
     if (remaining <= Currency())
         return;
     const TEmploymentTerms terms = TEmploymentChangeArrayHelper::TermsOn(CachedChanges(contract.Id), contract, end);
-    Currency amount, hours;
-    int months = 0;
-    PreviousMonthsVariablePay(personItems, contracts, QDate(item.Year, item.Month, 1), amount, hours, months);
-    Currency base = terms.PayKind == epkMonthly ? terms.MonthlySalary : Currency();
-    if (months > 0) {
-        base += amount / qint64(months);
-    } else if (contract.PayKind == epkHourly && terms.WorkTimeDenominator > 0) {
-        base += RoundGroszeOfQuotient(PelvoInt128(terms.HourlyRate.raw()) * MonthHoursNorm(item.Year, item.Month) *
+    // Pay set as a monthly or an hourly rate counts as due in the month.
+    Currency fixed = terms.PayKind == epkMonthly ? terms.MonthlySalary : Currency();
+    if (contract.PayKind == epkHourly && terms.WorkTimeDenominator > 0)
+        fixed = RoundGroszeOfQuotient(PelvoInt128(terms.HourlyRate.raw()) * MonthHoursNorm(item.Year, item.Month) *
                                           terms.WorkTimeNumerator,
                                       PelvoInt128(terms.WorkTimeDenominator));
-    }
+    const Currency base =
+        LeaveEquivalentPayBase(LeavePayBasisOf(personItems, contracts, QDate(item.Year, item.Month, 1)), fixed);
     input.EquivalentHours = remaining;
     input.EquivalentAmount =
         LeaveEquivalentAmount(base, end.year(), terms.WorkTimeNumerator, terms.WorkTimeDenominator, remaining);

@@ -134,12 +134,16 @@ Currency BonusGrantAmount(TPayrollRepository& payroll, const TBonusType& type, c
 // The components the person's grants and awards add to a payroll item: those
 // tied to the item's list and, with `dueInMonth`, those due in its payroll
 // month without an existing list. Only the item of the person's
-// bonus-carrying contract (the lowest id in force on the payment day) gets any.
+// bonus-carrying contract on the item's list gets any.
 TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& item,
                                const TEmploymentContract& contract, bool dueInMonth, const TAbsenceDays& absenceDays);
 
 // The contract whose item carries the person's bonuses on a list of the month
-// paid on the day (a null day: the lowest id overlapping the month); false
-// when none.
-bool BonusCarryingContract(const TEmploymentContracts& personContracts, int year, int month, const QDate& paymentDate,
-                           TEmploymentContract& contract);
+// paid on the day. Among the contracts with an item on the list (onList):
+// those in force in the list's month first, then the one in force on the
+// payment day, then the lowest id - so a grant always lands on an item the
+// person has on the list. Without items (onList empty): the lowest id in
+// force on the payment day (a null day: overlapping the month). False when
+// none.
+bool BonusCarryingContract(const TEmploymentContracts& personContracts, const QList<qint32>& onList, int year,
+                           int month, const QDate& paymentDate, TEmploymentContract& contract);

@@ -217,26 +217,43 @@ void TPayrollBonusRepository::CheckPayrollTarget(qint32 companyId, qint32 person
                                     .arg(item.PayrollNumber, MonthYearText(year, month)));
 }
 
-bool BonusCarryingContract(const TEmploymentContracts& personContracts, int year, int month, const QDate& paymentDate,
-                           TEmploymentContract& contract)
+bool BonusCarryingContract(const TEmploymentContracts& personContracts, const QList<qint32>& onList, int year,
+                           int month, const QDate& paymentDate, TEmploymentContract& contract)
 {
     const QDate first(year, month, 1);
     const QDate last(year, month, first.daysInMonth());
+    auto inMonth = [&](const TEmploymentContract& c) {
+        return c.StartDate <= last && (!c.EndDate.isValid() || c.EndDate >= first);
+    };
+    auto onPayDay = [&](const TEmploymentContract& c) {
+        return paymentDate.isValid() && TEmploymentContractHelper::ActiveOn(c, paymentDate);
+    };
+    // Lower is preferred; -1 leaves the contract out.
+    auto rank = [&](const TEmploymentContract& c) {
+        if (onList.isEmpty())
+            return (paymentDate.isValid() ? onPayDay(c) : inMonth(c)) ? 0 : -1;
+        if (!onList.contains(c.Id))
+            return -1;
+        return (inMonth(c) ? 0 : 2) + (onPayDay(c) ? 0 : 1);
+    };
     const TEmploymentContract* found = nullptr;
+    int foundRank = 0;
     for (const TEmploymentContract& c : personContracts) {
-        const bool fits = paymentDate.isValid()
-                              ? TEmploymentContractHelper::ActiveOn(c, paymentDate)
-                              : (c.StartDate <= last && (!c.EndDate.isValid() || c.EndDate >= first));
-        if (fits && (!found || c.Id < found->Id))
+        const int r = rank(c);
+        if (r < 0)
+            continue;
+        if (!found || r < foundRank || (r == foundRank && c.Id < found->Id)) {
             found = &c;
+            foundRank = r;
+        }
     }
     if (found)
         contract = *found;
     return found != nullptr;
 }
 
-// A grant or award tied to a list is paid only on the item of the person's
-// bonus-carrying contract on that list; without such an item it never is.
+// A grant or award tied to a list is paid on an item the person has on that
+// list; without any, it never is.
 QStringList TPayrollBonusRepository::PayrollTargetWarnings(qint32 personId, qint32 payrollId, const QString& subject)
 {
     if (payrollId == 0 || personId == 0)
@@ -244,14 +261,8 @@ QStringList TPayrollBonusRepository::PayrollTargetWarnings(qint32 personId, qint
     TPayroll list;
     if (!FPayroll->FindPayroll(payrollId, list))
         return {};
-    TContractPerson person;
-    if (!FPayroll->Persons().FindPerson(personId, person))
-        return {};
-    TEmploymentContract carrier;
-    const bool hasCarrier = BonusCarryingContract(FPayroll->GetContracts(person.CompanyId, personId), list.Year,
-                                                  list.Month, list.PaymentDate, carrier);
     for (const TPayrollItem& item : FPayroll->GetItems(payrollId))
-        if (item.PersonId == personId && (!hasCarrier || item.ContractId == carrier.Id))
+        if (item.PersonId == personId)
             return {};
     return {QStringLiteral("%1 nie zostanie wypłacona: wybrana lista płac nie zawiera umowy, z którą wypłacane są "
                            "premie.")
@@ -437,15 +448,18 @@ void TPayrollBonusRepository::SaveBonusGrant(TBonusGrant& grant, const QString& 
             throw EPayrollConflictError(
                 QStringLiteral("Premię zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz je ponownie.")
                     .arg(stored.ModifiedBy));
-        RequireNotOnApprovedList(pckBonusGrant, g.Id, QStringLiteral("Premia"));
         if (stored.PersonId != g.PersonId)
             persons.append(stored.PersonId);
     }
-    CheckPayrollTarget(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth, QStringLiteral("Premię"));
 
     const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->ChangeAndRecalculate(persons, [&] {
+        // The lists are looked at under the write lock: one approved just
+        // before takes no grant.
+        if (g.Id != 0)
+            RequireNotOnApprovedList(pckBonusGrant, g.Id, QStringLiteral("Premia"));
+        CheckPayrollTarget(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth, QStringLiteral("Premię"));
         TSqlParams values{{P(u"id_premia_rodzaj"), g.TypeId},
                           {P(u"id_umowa_wykonawca"), g.PersonId},
                           {P(u"za_okres_od"), g.ForFrom},
@@ -490,8 +504,8 @@ void TPayrollBonusRepository::DeleteBonusGrant(qint32 id)
     if (!FindBonusGrant(id, g))
         return;
     FPayroll->RequirePayroll(g.CompanyId);
-    RequireNotOnApprovedList(pckBonusGrant, g.Id, QStringLiteral("Premia"));
     FPayroll->ChangeAndRecalculate({g.PersonId}, [&] {
+        RequireNotOnApprovedList(pckBonusGrant, g.Id, QStringLiteral("Premia"));
         FPayroll->Connection()->ExecSQL(QStringLiteral("DELETE FROM premia WHERE id = :id"), {{P(u"id"), id}});
     });
 }
@@ -545,9 +559,21 @@ TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& 
 {
     if (contract.PersonId == 0 || item.Year == 0 || item.Month < 1 || item.Month > 12)
         return {};
+    // The person's contracts with an item on this list (the item being
+    // calculated is on it, saved or not).
+    QList<qint32> onList{contract.Id};
+    if (item.PayrollId != 0) {
+        TDbRow row = payroll.Connection()->Select(
+            QStringLiteral("SELECT id_umowa_o_prace FROM lista_plac_pozycja WHERE id_lista_plac = :id_lista_plac AND "
+                           "id_umowa_wykonawca = :id_osoby"),
+            {{P(u"id_lista_plac"), item.PayrollId}, {P(u"id_osoby"), contract.PersonId}});
+        while (row.Next())
+            if (!onList.contains(row.Int(u"id_umowa_o_prace")))
+                onList.append(row.Int(u"id_umowa_o_prace"));
+    }
     TEmploymentContract carrier;
-    if (BonusCarryingContract(payroll.GetContracts(contract.CompanyId, contract.PersonId), item.Year, item.Month,
-                              item.PaymentDate, carrier) &&
+    if (BonusCarryingContract(payroll.GetContracts(contract.CompanyId, contract.PersonId), onList, item.Year,
+                              item.Month, item.PaymentDate, carrier) &&
         carrier.Id != contract.Id)
         return {};
 

@@ -2,8 +2,11 @@
 // and the warnings shown beside a contract.
 #include "payroll/storage/uPayrollCalcCache.h"
 
+#include "base/uXmlChars.h"
 #include "contracts/uCivilContractRepository.h"
+#include "contracts/uDocumentNumbers.h"
 #include "core/uDataModule.h"
+#include "core/uDbApplicationLock.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollError.h"
 #include "domain/uPayrollValidation.h"
@@ -158,7 +161,15 @@ int ProbationLimitMonths(const TEmploymentContract& fixedTerm)
 
 void TPayrollRepository::RunInTransaction(const std::function<void()>& work)
 {
-    FConnection->RunInTransaction(work);
+    // Every write first takes the write lock of the payroll and contract data
+    // (SQLite: BEGIN IMMEDIATE; SQL Server: the application lock), and only
+    // then reads what it checks.
+    FConnection->RunInTransaction([&] {
+        if (TakeApplicationLock(*FConnection, QString::fromUtf16(CompanyDataLockResource), TAppLockOwner::Transaction,
+                                CompanyDataLockTimeoutMs) < 0)
+            throw EPayrollError(CompanyDataBusyMessage());
+        work();
+    });
 }
 
 TContractPersons TPayrollRepository::GetEmployees(qint32 companyId, bool includeInactive)
@@ -197,14 +208,24 @@ QString TPayrollRepository::NextContractNumber(qint32 companyId, int year)
     const QString suffix = u'/' + QString::number(year);
     TDbRow numbers = FConnection->Select(QStringLiteral("SELECT numer FROM umowa_o_prace WHERE id_firma = :id_firma"),
                                          {{P(u"id_firma"), companyId}});
-    return prefix + QString::number(HighestNumberSequence(numbers, prefix, suffix) + 1) + suffix;
+    return NextNumberInSequence(numbers, prefix, suffix);
 }
 
 void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QString& user)
 {
+    // The texts of a contract reach the ZUS registration files and printouts:
+    // characters XML cannot hold are refused as typed.
+    for (const auto& [text, caption] : {std::pair{&contract.Number, u"Numer umowy"}, {&contract.Position, u"Stanowisko"},
+                                        {&contract.WorkPlace, u"Miejsce pracy"},
+                                        {&contract.TerminationLegalText, u"Podstawa prawna rozwiązania"},
+                                        {&contract.Notes, u"Uwagi"}})
+        if (const QString m = NonXmlCharMessage(QString::fromUtf16(caption), *text); !m.isEmpty())
+            throw EPayrollError(m);
     TEmploymentContract c = TEmploymentContractHelper::Normalized(contract);
     RequirePayroll(c.CompanyId);
     RequireValid(ValidateEmploymentContract(c));
+    if (const QString tooLarge = NumberTooLargeMessage(c.Number.trimmed(), QStringLiteral("UP/")); !tooLarge.isEmpty())
+        throw EPayrollError(tooLarge);
     TContractPerson person;
     if (!FPersons->FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
         throw EPayrollError(QStringLiteral("Pracownik umowy nie należy do firmy."));
@@ -245,9 +266,9 @@ void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QStri
     if (previousPerson != 0)
         persons.append(previousPerson);
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot(persons);
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
+        const TSnapshot snapshot = Snapshot(persons);
         TSqlParams values = ContractValues(c);
         if (c.Id == 0) {
             values.append({P(u"id_firma"), c.CompanyId});
@@ -279,8 +300,15 @@ void TPayrollRepository::DeleteContract(qint32 id)
             QStringLiteral("Umowa %1 jest na listach płac - nie można jej usunąć (można wpisać datę zakończenia).")
                 .arg(c.Number));
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot({c.PersonId});
     RunInTransaction([&] {
+        // An item added by another user since the first look keeps the contract.
+        if (ReadInt64(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE "
+                                                           "id_umowa_o_prace = :id"),
+                                            {{P(u"id"), id}})) > 0)
+            throw EPayrollError(
+                QStringLiteral("Umowa %1 jest na listach płac - nie można jej usunąć (można wpisać datę zakończenia).")
+                    .arg(c.Number));
+        const TSnapshot snapshot = Snapshot({c.PersonId});
         FConnection->ExecSQL(QStringLiteral("DELETE FROM umowa_o_prace_zmiana WHERE id_umowa_o_prace = :id"),
                              {{P(u"id"), id}});
         EmploymentContractTable().Delete(*FConnection, id);
@@ -331,9 +359,9 @@ void TPayrollRepository::SaveChange(TEmploymentChange& change, const QString& us
             throw EPayrollError(QStringLiteral("Zmiana warunków od tego dnia już jest - popraw ją zamiast dodawać nową."));
 
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot({contract.PersonId});
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
+        const TSnapshot snapshot = Snapshot({contract.PersonId});
         TSqlParams values{{P(u"obowiazuje_od"), z.ValidFrom},
                           {P(u"stanowisko"), z.Position},
                           {P(u"etat_licznik"), z.WorkTimeNumerator},
@@ -369,8 +397,8 @@ void TPayrollRepository::DeleteChange(qint32 id)
     row.Finish();
     RequirePayroll(companyId);
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot({personId});
     RunInTransaction([&] {
+        const TSnapshot snapshot = Snapshot({personId});
         EmploymentChangeTable().Delete(*FConnection, id);
         RecalculateAndCheck(snapshot, QDate());
     });

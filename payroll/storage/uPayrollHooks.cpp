@@ -58,8 +58,8 @@ void TPayrollRepository::InstallContractHooks()
         AsContractError([&] { RecalculatePerson(personId, firstDay, false); });
     });
     // A bill enters the items of its month (contribution base, costs, PIT-2):
-    // the approved results are taken before the bill's transaction and
-    // compared after its write, inside it.
+    // the approved results are taken inside the bill's transaction, under
+    // the write lock and before its write, and compared after the write.
     FPersons->SetBillsChanging([this](qint32 personId) -> TContractBillsChangedProc {
         TApprovedResults snapshot;
         AsContractError([&] { snapshot = ApprovedResultsOf(personId); });

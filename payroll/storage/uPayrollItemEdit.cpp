@@ -35,35 +35,6 @@ QString HoursText(Currency hours)
     return text;
 }
 
-// The inputs a user enters on an item, as another user's save would change
-// them: the hours when entered by hand, the manual-hours flag, and the
-// entered components with their kind, amount and place. The amount of the
-// basic salary taken from the contract belongs to the calculation.
-bool SameEnteredInputs(const TPayrollItem& stored, const TPayrollItem& read)
-{
-    if (stored.ManualHours != read.ManualHours)
-        return false;
-    if (stored.ManualHours && RoundGrosze(stored.WorkHours) != RoundGrosze(read.WorkHours))
-        return false;
-    auto entered = [](const TPayrollItem& item) {
-        TPayComponents list;
-        for (const TPayComponent& c : item.Components)
-            if (!TPayComponentHelper::IsCalculated(c))
-                list.append(c);
-        return list;
-    };
-    const TPayComponents a = entered(stored), b = entered(read);
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype n = 0; n < a.size(); ++n) {
-        if (a[n].Kind != b[n].Kind || a[n].Auto != b[n].Auto)
-            return false;
-        if (!a[n].Auto && RoundGrosze(a[n].Amount) != RoundGrosze(b[n].Amount))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void TPayrollRepository::RequireDraftList(const TPayroll& payroll)
@@ -74,59 +45,67 @@ void TPayrollRepository::RequireDraftList(const TPayroll& payroll)
             QStringLiteral("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(payroll.Number));
 }
 
-int TPayrollRepository::AddEmployees(qint32 payrollId)
+TPayroll TPayrollRepository::DraftListNow(qint32 payrollId, const QString& missing)
 {
     TPayroll payroll;
     if (!FindPayroll(payrollId, payroll))
-        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę."));
+        throw EPayrollError(missing);
     RequireDraftList(payroll);
-    const TPayrollItems onList = GetItems(payrollId);
-    TPayrollItems added;
-    QList<qint32> persons;
-    for (const TEmploymentContract& contract : GetContracts(payroll.CompanyId, 0)) {
-        QDate from, to;
-        if (!TEmploymentContractHelper::PeriodInMonth(contract, payroll.Year, payroll.Month, from, to))
-            continue;
-        if (std::any_of(onList.begin(), onList.end(),
-                        [&](const TPayrollItem& i) { return i.ContractId == contract.Id; }))
-            continue;
-        added.append(NewPayrollItem(payroll, contract));
-        if (!persons.contains(contract.PersonId))
-            persons.append(contract.PersonId);
-    }
-    if (added.isEmpty())
-        return 0;
+    return payroll;
+}
+
+int TPayrollRepository::AddEmployees(qint32 payrollId)
+{
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot(persons);
+    int count = 0;
+    // The list, its items and the contracts are read under the write lock: a
+    // list approved (or filled) meanwhile by another user is seen as it is.
     RunInTransaction([&] {
+        const TPayroll payroll =
+            DraftListNow(payrollId, QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę."));
+        const TPayrollItems onList = GetItems(payrollId);
+        TPayrollItems added;
+        QList<qint32> persons;
+        for (const TEmploymentContract& contract : GetContracts(payroll.CompanyId, 0)) {
+            QDate from, to;
+            if (!TEmploymentContractHelper::PeriodInMonth(contract, payroll.Year, payroll.Month, from, to))
+                continue;
+            if (std::any_of(onList.begin(), onList.end(),
+                            [&](const TPayrollItem& i) { return i.ContractId == contract.Id; }))
+                continue;
+            added.append(NewPayrollItem(payroll, contract));
+            if (!persons.contains(contract.PersonId))
+                persons.append(contract.PersonId);
+        }
+        if (added.isEmpty())
+            return;
+        const TSnapshot snapshot = Snapshot(persons);
         for (const TPayrollItem& item : added)
             InsertItem(item);
         RecalculateAndCheck(snapshot, QDate());
+        count = int(added.size());
     });
-    return int(added.size());
+    return count;
 }
 
 TPayrollItem TPayrollRepository::AddItem(qint32 payrollId, qint32 contractId, const QString& user)
 {
     Q_UNUSED(user);  // items carry no audit columns
-    TPayroll payroll;
-    if (!FindPayroll(payrollId, payroll))
-        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę."));
-    RequireDraftList(payroll);
-    TEmploymentContract contract;
-    if (!FindContract(contractId, contract) || contract.CompanyId != payroll.CompanyId)
-        throw EPayrollError(QStringLiteral("Umowa o pracę nie należy do firmy listy płac."));
-    const qint64 onList = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE id_lista_plac = :id AND id_umowa_o_prace = :umowa"),
-        {{P(u"id"), payrollId}, {P(u"umowa"), contractId}}));
-    if (onList > 0)
-        throw EPayrollError(OnListMessage(contract.Number, payroll.Number));
-    const TPayrollItem item = NewPayrollItem(payroll, contract);
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot({contract.PersonId});
     qint32 id = 0;
     RunInTransaction([&] {
-        id = InsertItem(item);
+        const TPayroll payroll =
+            DraftListNow(payrollId, QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę."));
+        TEmploymentContract contract;
+        if (!FindContract(contractId, contract) || contract.CompanyId != payroll.CompanyId)
+            throw EPayrollError(QStringLiteral("Umowa o pracę nie należy do firmy listy płac."));
+        const qint64 onList = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE id_lista_plac = :id AND id_umowa_o_prace = :umowa"),
+            {{P(u"id"), payrollId}, {P(u"umowa"), contractId}}));
+        if (onList > 0)
+            throw EPayrollError(OnListMessage(contract.Number, payroll.Number));
+        const TSnapshot snapshot = Snapshot({contract.PersonId});
+        id = InsertItem(NewPayrollItem(payroll, contract));
         RecalculateAndCheck(snapshot, QDate());
     });
     TPayrollItem stored;
@@ -142,9 +121,10 @@ void TPayrollRepository::SaveItem(TPayrollItem& item) { SaveItemOver(item, nullp
 void TPayrollRepository::SaveItemOver(TPayrollItem& item, const TPayrollItem* asRead)
 {
     TPayrollItem i = item;
+    const QString noList = QStringLiteral("Nie znaleziono listy płac pozycji.");
     TPayroll payroll;
     if (!FindPayroll(i.PayrollId, payroll))
-        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac pozycji."));
+        throw EPayrollError(noList);
     RequireDraftList(payroll);
     const TPayrollValidationResult valid = ValidatePayrollItem(i);
     if (!valid.Valid)
@@ -154,21 +134,6 @@ void TPayrollRepository::SaveItemOver(TPayrollItem& item, const TPayrollItem* as
         throw EPayrollError(QStringLiteral("Umowa o pracę pozycji nie należy do firmy listy płac."));
     i.PersonId = contract.PersonId;
     const QString deleted = QStringLiteral("Nie znaleziono pozycji listy płac - mogła zostać usunięta.");
-    if (i.Id != 0) {
-        TPayrollItem stored;
-        if (!FindItem(i.Id, stored) || stored.PayrollId != i.PayrollId)
-            throw EPayrollError(deleted);
-        if (stored.ContractId != i.ContractId)
-            throw EPayrollError(
-                QStringLiteral("Umowy pozycji listy płac nie można zmienić - usuń pozycję i dodaj pracownika."));
-    } else {
-        const qint64 onList = ReadInt64(FConnection->GetValue(
-            QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE id_lista_plac = :id AND id_umowa_o_prace = "
-                           ":umowa"),
-            {{P(u"id"), i.PayrollId}, {P(u"umowa"), i.ContractId}}));
-        if (onList > 0)
-            throw EPayrollError(OnListMessage(contract.Number, payroll.Number));
-    }
 
     // Hours of an hourly-paid contract are entered by hand when they differ
     // from those the calculation gives the month.
@@ -184,31 +149,49 @@ void TPayrollRepository::SaveItemOver(TPayrollItem& item, const TPayrollItem* as
     }
 
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot({i.PersonId});
     RunInTransaction([&] {
+        // What decides whether the save may go ahead is read again under the
+        // write lock: the list may have been approved, the item deleted or
+        // edited since the editor read them.
+        const TPayroll current = DraftListNow(i.PayrollId, noList);
+        const TSnapshot snapshot = Snapshot({i.PersonId});
         if (i.Id != 0) {
-            // Items carry no version: the inputs the editor read are compared
-            // with those stored, inside the transaction, so that two clerks
-            // editing one item never lose each other's hours or components.
             TPayrollItem stored;
-            if (!FindItem(i.Id, stored))
+            if (!FindItem(i.Id, stored) || stored.PayrollId != i.PayrollId)
                 throw EPayrollError(deleted);
-            if (asRead && !SameEnteredInputs(stored, *asRead))
-                throw EPayrollConflictError(QStringLiteral("Pozycję listy płac zmienił w międzyczasie inny użytkownik. "
-                                                           "Zamknij okno i otwórz je ponownie."));
-            FConnection->ExecSQL(
+            if (stored.ContractId != i.ContractId)
+                throw EPayrollError(
+                    QStringLiteral("Umowy pozycji listy płac nie można zmienić - usuń pozycję i dodaj pracownika."));
+            // Every input the editor writes carries the item's version: a save
+            // over another user's save of any of them is refused.
+            const QString conflict = QStringLiteral(
+                "Pozycję listy płac zmienił w międzyczasie inny użytkownik. Zamknij okno i otwórz je ponownie.");
+            if (asRead && stored.Version != asRead->Version)
+                throw EPayrollConflictError(conflict);
+            TSqlParams values{{P(u"godziny_pracy"), i.WorkHours},
+                              {P(u"uwagi"), SqlTextOrNull(i.Notes.trimmed())},
+                              {P(u"nadgodziny_50"), i.Overtime50},
+                              {P(u"nadgodziny_100"), i.Overtime100},
+                              {P(u"godziny_nocne"), i.NightHours},
+                              {P(u"godziny_reczne"), i.ManualHours ? 1 : 0},
+                              {P(u"id"), i.Id},
+                              {P(u"wersja"), stored.Version}};
+            const int changed = FConnection->ExecSQL(
                 QStringLiteral("UPDATE lista_plac_pozycja SET godziny_pracy = :godziny_pracy, uwagi = :uwagi, "
                                "nadgodziny_50 = :nadgodziny_50, nadgodziny_100 = :nadgodziny_100, godziny_nocne = "
-                               ":godziny_nocne, godziny_reczne = :godziny_reczne WHERE id = :id"),
-                {{P(u"godziny_pracy"), i.WorkHours},
-                 {P(u"uwagi"), SqlTextOrNull(i.Notes.trimmed())},
-                 {P(u"nadgodziny_50"), i.Overtime50},
-                 {P(u"nadgodziny_100"), i.Overtime100},
-                 {P(u"godziny_nocne"), i.NightHours},
-                 {P(u"godziny_reczne"), i.ManualHours ? 1 : 0},
-                 {P(u"id"), i.Id}});
+                               ":godziny_nocne, godziny_reczne = :godziny_reczne, wersja = wersja + 1 WHERE id = :id "
+                               "AND wersja = :wersja"),
+                values);
+            if (changed != 1)
+                throw EPayrollConflictError(conflict);
             WriteComponents(i);
         } else {
+            const qint64 onList = ReadInt64(FConnection->GetValue(
+                QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE id_lista_plac = :id AND "
+                               "id_umowa_o_prace = :umowa"),
+                {{P(u"id"), i.PayrollId}, {P(u"umowa"), i.ContractId}}));
+            if (onList > 0)
+                throw EPayrollError(OnListMessage(contract.Number, current.Number));
             i.Id = InsertItem(i);
         }
         RecalculateAndCheck(snapshot, QDate());
@@ -221,16 +204,16 @@ void TPayrollRepository::SaveItemOver(TPayrollItem& item, const TPayrollItem* as
 
 void TPayrollRepository::DeleteItem(qint32 id)
 {
-    TPayrollItem item;
-    if (!FindItem(id, item))
-        return;
-    TPayroll payroll;
-    if (!FindPayroll(item.PayrollId, payroll))
-        return;
-    RequireDraftList(payroll);
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot({item.PersonId});
     RunInTransaction([&] {
+        TPayrollItem item;
+        if (!FindItem(id, item))
+            return;
+        TPayroll payroll;
+        if (!FindPayroll(item.PayrollId, payroll))
+            return;
+        RequireDraftList(payroll);
+        const TSnapshot snapshot = Snapshot({item.PersonId});
         const TSqlParams key{{P(u"id"), id}};
         FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id"), key);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id"), key);

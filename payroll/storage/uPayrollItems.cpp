@@ -119,7 +119,7 @@ QString ItemSelect()
 {
     static const QString select = QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.") +
                                   ItemColumns().join(QStringLiteral(", p.")) +
-                                  QStringLiteral(", p.uwagi, l.numer AS numer_listy, l.rok, l.miesiac, "
+                                  QStringLiteral(", p.uwagi, p.wersja, l.numer AS numer_listy, l.rok, l.miesiac, "
                                                  "l.data_wyplaty, l.stan AS stan_listy, l.stopa_wypadkowa, l.id_firma, "
                                                  "u.numer AS numer_umowy, w.nazwisko, w.imie") +
                                   ItemJoins;
@@ -145,6 +145,7 @@ TPayrollItem ReadItemRow(const TDbRow& r)
     for (const TIntColumn& c : DayColumns)
         i.*c.Field = r.Int(c.Name);
     i.Notes = r.Text(u"uwagi");
+    i.Version = r.Int(u"wersja");
     i.PayrollNumber = r.Text(u"numer_listy");
     i.Year = r.Int(u"rok");
     i.Month = r.Int(u"miesiac");

@@ -461,18 +461,21 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& award, const QStri
             throw EPayrollConflictError(
                 QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz je ponownie.")
                     .arg(stored.first().ModifiedBy));
-        RequireNotOnApprovedList(pckJubilee, a.Id, QStringLiteral("Nagroda jubileuszowa"));
     }
     for (const TJubileeAward& other : GetJubileeAwards(a.CompanyId, a.PersonId))
         if (other.Id != a.Id && other.Years == a.Years)
             throw EPayrollError(QStringLiteral("Nagroda za %1 lat pracy dla tego pracownika już jest (lista za %2).")
                                     .arg(a.Years)
                                     .arg(MonthYearText(other.PayYear, other.PayMonth)));
-    CheckPayrollTarget(a.CompanyId, a.PersonId, a.PayrollId, a.PayYear, a.PayMonth, QStringLiteral("Nagrodę"));
 
     const TDbStamp stamp{user, FPayroll->Now()};
     TdmDatabase& db = *FPayroll->Connection();
     FPayroll->ChangeAndRecalculate({a.PersonId}, [&] {
+        // The lists are looked at under the write lock: one approved just
+        // before takes no award.
+        if (a.Id != 0)
+            RequireNotOnApprovedList(pckJubilee, a.Id, QStringLiteral("Nagroda jubileuszowa"));
+        CheckPayrollTarget(a.CompanyId, a.PersonId, a.PayrollId, a.PayYear, a.PayMonth, QStringLiteral("Nagrodę"));
         TSqlParams values{{P(u"lata"), a.Years},
                           {P(u"data_nabycia"), a.RightDate},
                           {P(u"procent"), QVariant::fromValue(a.Percent)},
@@ -507,8 +510,8 @@ void TPayrollBonusRepository::DeleteJubileeAward(qint32 id)
         return;
     const TJubileeAward& a = stored.first();
     FPayroll->RequirePayroll(a.CompanyId);
-    RequireNotOnApprovedList(pckJubilee, a.Id, QStringLiteral("Nagroda jubileuszowa"));
     FPayroll->ChangeAndRecalculate({a.PersonId}, [&] {
+        RequireNotOnApprovedList(pckJubilee, a.Id, QStringLiteral("Nagroda jubileuszowa"));
         FPayroll->Connection()->ExecSQL(QStringLiteral("DELETE FROM nagroda_jubileuszowa WHERE id = :id"),
                                         {{P(u"id"), id}});
     });

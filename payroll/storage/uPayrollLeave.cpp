@@ -127,10 +127,10 @@ void TPayrollRepository::AddLeaveAdjustment(TLeaveAdjustment& adjustment, const 
         throw EPayrollError(QStringLiteral("Opis korekty - najwyżej 200 znaków."));
 
     TCalcScope scope(*this);
-    const TApprovedResults approved = ApprovedResultsOf(k.PersonId);
     k.CreatedBy = user.trimmed();
     k.CreatedAt = Now();
     RunInTransaction([&] {
+        const TApprovedResults approved = ApprovedResultsOf(k.PersonId);
         k.Id = qint32(FConnection->InsertAndGetId(QStringLiteral("urlop_korekta"),
                                                   {{P(u"id_firma"), k.CompanyId},
                                                    {P(u"id_umowa_wykonawca"), k.PersonId},
@@ -154,8 +154,8 @@ void TPayrollRepository::DeleteLeaveAdjustment(qint32 id)
     const TLeaveAdjustment k = ReadLeaveAdjustmentRow(row);
     RequirePayroll(k.CompanyId);
     TCalcScope scope(*this);
-    const TApprovedResults approved = ApprovedResultsOf(k.PersonId);
     RunInTransaction([&] {
+        const TApprovedResults approved = ApprovedResultsOf(k.PersonId);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM urlop_korekta WHERE id = :id"), {{P(u"id"), id}});
         RecalculatePerson(k.PersonId, QDate(k.Year, 1, 1), true);
         RequireApprovedUnchanged(k.PersonId, approved);

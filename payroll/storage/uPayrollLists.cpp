@@ -3,6 +3,7 @@
 #include "payroll/storage/uPayrollCalcCache.h"
 
 #include "contracts/uCivilContractRepository.h"
+#include "contracts/uDocumentNumbers.h"
 #include "core/uDataModule.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
@@ -118,7 +119,7 @@ QString TPayrollRepository::NextPayrollNumber(qint32 companyId, int year)
     const QString suffix = u'/' + QString::number(year);
     TDbRow numbers = FConnection->Select(QStringLiteral("SELECT numer FROM lista_plac WHERE id_firma = :id_firma"),
                                          {{P(u"id_firma"), companyId}});
-    return prefix + QString::number(HighestNumberSequence(numbers, prefix, suffix) + 1) + suffix;
+    return NextNumberInSequence(numbers, prefix, suffix);
 }
 
 TPayroll TPayrollRepository::NewPayroll(qint32 companyId, int year, int month)
@@ -147,6 +148,8 @@ void TPayrollRepository::SavePayroll(TPayroll& payroll, const QString& user)
     const TPayrollValidationResult valid = ValidatePayroll(l);
     if (!valid.Valid)
         throw EPayrollError(valid.Message);
+    if (const QString tooLarge = NumberTooLargeMessage(l.Number, QStringLiteral("LP/")); !tooLarge.isEmpty())
+        throw EPayrollError(tooLarge);
     RequireEditablePeriod(l);
     QList<qint32> persons;
     if (l.Id != 0) {
@@ -173,9 +176,9 @@ void TPayrollRepository::SavePayroll(TPayroll& payroll, const QString& user)
         throw EPayrollError(QStringLiteral("Lista płac o numerze %1 już jest - zmień numer.").arg(l.Number));
 
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot(persons);
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
+        const TSnapshot snapshot = Snapshot(persons);
         TSqlParams values{{P(u"numer"), l.Number},
                           {P(u"rok"), l.Year},
                           {P(u"miesiac"), l.Month},
@@ -211,8 +214,14 @@ void TPayrollRepository::DeletePayroll(qint32 id)
     if (l.Status == prsApproved)
         throw EPayrollError(ApprovedMessage(l.Number));
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot(PayrollPersons(id));
     RunInTransaction([&] {
+        // A list approved by another user since the first look stays.
+        TPayroll now;
+        if (!FindPayroll(id, now))
+            return;
+        if (now.Status == prsApproved)
+            throw EPayrollError(ApprovedMessage(now.Number));
+        const TSnapshot snapshot = Snapshot(PayrollPersons(id));
         const TSqlParams key{{P(u"id"), id}};
         FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id "
                                             "FROM lista_plac_pozycja WHERE id_lista_plac = :id)"),
@@ -238,9 +247,9 @@ void TPayrollRepository::ApprovePayroll(qint32 id, const QString& user)
     if (l.ItemCount == 0)
         throw EPayrollError(QStringLiteral("Lista płac %1 nie ma pozycji - dodaj pracowników.").arg(l.Number));
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot(PayrollPersons(id));
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
+        const TSnapshot snapshot = Snapshot(PayrollPersons(id));
         // The list's own items, still drafts, are calculated from the data of
         // this moment: the approved figures are those of the approval.
         TItemsKeptScope items(*this);

@@ -137,18 +137,18 @@ void TPayrollRepository::SaveOpening(TPayrollOpening& opening, const QString& us
         throw EPayrollError(invalid);
     if (o.Notes.size() > 500)
         throw EPayrollError(QStringLiteral("Uwagi - najwyżej 500 znaków."));
-    TPayrollOpening same;
-    if (FindOpening(o.PersonId, o.Year, same) && same.Id != o.Id)
-        throw EPayrollError(QStringLiteral("Dane z poprzedniego programu pracownika %1 na %2 r. są już zapisane - "
-                                           "popraw je.")
-                                .arg(TContractPersonHelper::NameLastFirst(person))
-                                .arg(o.Year));
 
     TCalcScope scope(*this);
-    const TApprovedResults approved = ApprovedResultsOf(o.PersonId);
     o.ModifiedBy = user.trimmed();
     o.ModifiedAt = Now();
     RunInTransaction([&] {
+        TPayrollOpening same;
+        if (FindOpening(o.PersonId, o.Year, same) && same.Id != o.Id)
+            throw EPayrollError(QStringLiteral("Dane z poprzedniego programu pracownika %1 na %2 r. są już zapisane - "
+                                               "popraw je.")
+                                    .arg(TContractPersonHelper::NameLastFirst(person))
+                                    .arg(o.Year));
+        const TApprovedResults approved = ApprovedResultsOf(o.PersonId);
         TSqlParams values = OpeningValues(o);
         if (o.Id == 0) {
             values.append({P(u"id_firma"), o.CompanyId});
@@ -180,8 +180,8 @@ void TPayrollRepository::DeleteOpening(qint32 id)
     const TPayrollOpening o = ReadOpeningRow(row);
     RequirePayroll(o.CompanyId);
     TCalcScope scope(*this);
-    const TApprovedResults approved = ApprovedResultsOf(o.PersonId);
     RunInTransaction([&] {
+        const TApprovedResults approved = ApprovedResultsOf(o.PersonId);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM pracownik_dane_poczatkowe WHERE id = :id"), {{P(u"id"), id}});
         RecalculatePerson(o.PersonId, QDate(o.Year, 1, 1), true);
         RequireApprovedUnchanged(o.PersonId, approved);

@@ -180,8 +180,8 @@ void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::fun
     TCalcScope scope(*this);
     QList<qint32> persons = CompanyPersons(companyId);
     std::sort(persons.begin(), persons.end());
-    const TSnapshot snapshot = Snapshot(persons);
     RunInTransaction([&] {
+        const TSnapshot snapshot = Snapshot(persons);
         change();
         TItemsKeptScope items(*this);
         for (qsizetype n = 0; n < snapshot.size(); ++n) {

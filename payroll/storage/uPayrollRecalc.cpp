@@ -147,16 +147,18 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint3
 
 void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot)
 {
-    for (const TApprovedResult& now : ApprovedResultsOf(personId))
-        for (const TApprovedResult& before : snapshot) {
-            if (before.Id != now.Id)
-                continue;
-            if (before.Zus != now.Zus || before.Tax != now.Tax || before.Net != now.Net || before.Ppk != now.Ppk)
-                throw EPayrollError(
-                    QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka "
-                                   "pracownika, wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
-                        .arg(now.PayrollNumber));
-        }
+    for (const TApprovedResult& now : ApprovedResultsOf(personId)) {
+        const auto before = std::find_if(snapshot.begin(), snapshot.end(),
+                                         [&](const TApprovedResult& r) { return r.Id == now.Id; });
+        // An item approved since the snapshot has no figures to compare with:
+        // the change cannot be shown to leave it as approved.
+        if (before == snapshot.end() || before->Zus != now.Zus || before->Tax != now.Tax || before->Net != now.Net ||
+            before->Ppk != now.Ppk)
+            throw EPayrollError(
+                QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka "
+                               "pracownika, wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
+                    .arg(now.PayrollNumber));
+    }
 }
 
 TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& persons)
@@ -179,8 +181,11 @@ void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QD
 void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& persons, const std::function<void()>& change)
 {
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot(persons);
     RunInTransaction([&] {
+        // The approved results are taken under the write lock: a list
+        // approved by another user just before is in them, and the change
+        // that would alter it is refused.
+        const TSnapshot snapshot = Snapshot(persons);
         change();
         RecalculateAndCheck(snapshot, QDate());
     });

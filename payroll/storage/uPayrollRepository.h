@@ -10,11 +10,14 @@
 // calculation of the domain and stores the result in the transaction of the
 // change that caused it.
 //
-// Every change that can alter a person's pay runs as snapshot and recheck:
-// before the transaction the results of the person's approved items are
-// calculated; inside it the change is written, the person's draft items (and
-// contract bills) are recalculated and stored, and the change is refused and
-// rolled back when an approved item would pay or report differently.
+// Every change that can alter a person's pay runs as snapshot and recheck,
+// all inside one transaction that first takes the write lock (BEGIN
+// IMMEDIATE on SQLite, an application lock on SQL Server): the list's status
+// and the results of the person's approved items are read, the change is
+// written, the person's draft items (and contract bills) are recalculated and
+// stored, and the change is refused and rolled back when an approved item
+// would pay or report differently. Checks made before the transaction only
+// give an early answer; the ones that decide are made again under the lock.
 //
 // Inputs kept by later parts of the program (absences, schedules, PPK
 // members, deduction titles, opening data, bonuses) enter through the seams
@@ -221,9 +224,10 @@ public:
     int AddEmployees(qint32 payrollId);
     TPayrollItem AddItem(qint32 payrollId, qint32 contractId, const QString& user);
     // Saves a new or changed item; on return the item as stored after the
-    // recalculation. A stored item is saved over the inputs the editor read
-    // (asRead): when another user changed its hours or entered components
-    // meanwhile, the save is refused with EPayrollConflictError.
+    // recalculation. A stored item is saved over the version the editor read
+    // (asRead): when another user saved any input of it meanwhile (hours,
+    // overtime, night hours, notes, components), the save is refused with
+    // EPayrollConflictError.
     void SaveItem(TPayrollItem& item, const TPayrollItem& asRead);
     // The same without the editor's reading: the last save wins.
     void SaveItem(TPayrollItem& item);
@@ -387,6 +391,9 @@ private:
     void StoreItemResult(const TPayrollItem& item);
     void SaveItemOver(TPayrollItem& item, const TPayrollItem* asRead);
     void RequireDraftList(const TPayroll& payroll);
+    // The list read under the write lock; refused unless it is a draft
+    // (EPayrollError `missing` when it is gone).
+    TPayroll DraftListNow(qint32 payrollId, const QString& missing);
 
     // Snapshot and recheck of several persons.
     TSnapshot Snapshot(const QList<qint32>& persons);

@@ -109,8 +109,8 @@ void TPayrollRepository::SaveNightStartMinute(qint32 companyId, int minute)
         persons.append(row.Int(u"id_umowa_wykonawca"));
     row.Finish();
     TCalcScope scope(*this);
-    const TSnapshot snapshot = Snapshot(persons);
     RunInTransaction([&] {
+        const TSnapshot snapshot = Snapshot(persons);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM pelvo_ustawienia WHERE id_firma = :id_firma"),
                              {{P(u"id_firma"), companyId}});
         FConnection->ExecSQL(
@@ -206,8 +206,8 @@ void TPayrollRepository::ChangeWorkTime(qint32 companyId, qint32 personId, const
     if (!FPersons->FindPerson(personId, person) || person.CompanyId != companyId)
         throw EPayrollError(QStringLiteral("Pracownik nie należy do firmy."));
     TCalcScope scope(*this);
-    const TApprovedResults snapshot = ApprovedResultsOf(personId);
     RunInTransaction([&] {
+        const TApprovedResults snapshot = ApprovedResultsOf(personId);
         change();
         RecalculatePerson(personId, QDate(firstDay.year(), 1, 1), true);
         RequireApprovedUnchanged(personId, snapshot);
@@ -239,6 +239,7 @@ void TPayrollRepository::SaveSchedule(qint32 companyId, qint32 personId, const Q
     const TScheduleDays stored = GetSchedule(personId, from, to);
     const TPayrollItems items = GetPersonItems(personId);
     QDate firstChanged;
+    QList<QDate> changedDays;
     for (QDate day = from; day <= to; day = day.addDays(1)) {
         TScheduleDay given;
         const TScheduleDay* now = DayOf(days, day);
@@ -250,12 +251,17 @@ void TPayrollRepository::SaveSchedule(qint32 companyId, qint32 personId, const Q
         if (SameScheduleDay(DayOf(stored, day), now ? &given : nullptr))
             continue;
         RequireDayNotApproved(items, day);
+        changedDays.append(day);
         if (!firstChanged.isValid())
             firstChanged = day;
     }
     const QDateTime stamp = Now();
     const QString who = user.trimmed();
     ChangeWorkTime(companyId, personId, firstChanged.isValid() ? firstChanged : from, [&] {
+        // A list approved since the first look refuses the change too.
+        const TPayrollItems now = GetPersonItems(personId);
+        for (const QDate& day : changedDays)
+            RequireDayNotApproved(now, day);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM harmonogram_dzien WHERE id_umowa_wykonawca = :id AND data >= "
                                             ":od AND data <= :do"),
                              {{P(u"id"), personId}, {P(u"od"), from}, {P(u"do"), to}});
@@ -290,11 +296,11 @@ void TPayrollRepository::SaveWorkRecord(TWorkRecordDay& record, const QString& u
             QStringLiteral("Podaj godzinę rozpoczęcia i czas pracy (0 - bez pracy, najwyżej 24 godz.)."));
     if (record.Notes.trimmed().size() > MaxNotesLength)
         throw EPayrollError(QStringLiteral("Uwagi - najwyżej 200 znaków."));
-    RequireDayNotApproved(GetPersonItems(record.PersonId), record.Date);
     const QDateTime stamp = Now();
     const QString who = user.trimmed();
     qint32 newId = 0;
     ChangeWorkTime(record.CompanyId, record.PersonId, record.Date, [&] {
+        RequireDayNotApproved(GetPersonItems(record.PersonId), record.Date);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM ewidencja_dzien WHERE id_umowa_wykonawca = :id AND data = :data"),
                              {{P(u"id"), record.PersonId}, {P(u"data"), record.Date}});
         newId = qint32(FConnection->ExecInsertReturningId(
@@ -331,8 +337,8 @@ void TPayrollRepository::DeleteWorkRecord(qint32 personId, const QDate& day)
     if (found.isEmpty())
         return;
     const TWorkRecordDay record = found.first();
-    RequireDayNotApproved(GetPersonItems(personId), day);
     ChangeWorkTime(record.CompanyId, personId, day, [&] {
+        RequireDayNotApproved(GetPersonItems(personId), day);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM ewidencja_dzien WHERE id = :id"), {{P(u"id"), record.Id}});
     });
 }

@@ -103,6 +103,7 @@ const TStepText Steps[] = {
     {19, u"Pelvo i płace: podstawa nagrody jubileuszowej z dodatkami", true},
     {20, u"Pelvo i płace: zajęcia komornicze wynagrodzeń z umów (zakres tytułu, dzień doręczenia)", false},
     {21, u"Pelvo i płace: zasiłek opiekuńczy (za kogo opieka, dni wykorzystane w roku)", false},
+    {22, u"Pelvo i płace: wersja pozycji listy płac", false},
 };
 
 const TStepText* FindStep(int version)

@@ -144,6 +144,9 @@ QList<TTable> MakePayrollTables()
                                  u"podwyzszenie", u"swiadczenie_rodzicielskie", u"swiadczenie_rodzicielskie_zasilek"})
         item.Columns << Money(name, 10);
     item.Columns << Money(u"fep", 15) << Money(u"swiadczenie_rodzicielskie_inne", 17);
+    // The version of what a clerk enters on an item (hours, overtime, night
+    // hours, notes, entered components); a recalculation leaves it alone.
+    item.Columns << Int(u"wersja", One, 22);
     tables << item;
     tables << TTable{u"lista_plac_skladnik", 1,
          {Id(1), Int(u"id_lista_plac_pozycja", NotNull, 1), Small(u"rodzaj", NotNull, 1), Text(u"nazwa", 100, NotNull, 1),

@@ -1,5 +1,7 @@
 #include "payroll/storage/uPayrollTables.h"
 
+#include "contracts/uDocumentNumbers.h"
+
 #include "core/uDbRow.h"
 
 using enum TDbColumnKind;
@@ -84,17 +86,10 @@ const TDbTable& PayrollTable()
     return table;
 }
 
-int HighestNumberSequence(TDbRow& numbers, const QString& prefix, const QString& suffix)
+QString NextNumberInSequence(TDbRow& numbers, const QString& prefix, const QString& suffix)
 {
-    int highest = 0;
-    while (numbers.Next()) {
-        const QString number = numbers.Text(u"numer");
-        if (number.size() < prefix.size() + suffix.size() || !number.startsWith(prefix) || !number.endsWith(suffix))
-            continue;
-        bool ok = false;
-        const int n = number.mid(prefix.size(), number.size() - prefix.size() - suffix.size()).toInt(&ok);
-        if (ok && n > highest)
-            highest = n;
-    }
-    return highest;
+    QStringList list;
+    while (numbers.Next())
+        list.append(numbers.Text(u"numer"));
+    return NextSequenceNumber(list, prefix, suffix);
 }

@@ -10,7 +10,7 @@ const TDbTable& EmploymentChangeTable();    // umowa_o_prace_zmiana
 const TDbTable& PayrollTable();             // lista_plac
 
 class TDbRow;
-// The highest running number among the "numer" values of the rows that read
-// "<prefix><n><suffix>" (letter case counts); a middle that is not a whole
-// number counts as 0, other forms do not count; 0 when there is none.
-int HighestNumberSequence(TDbRow& numbers, const QString& prefix, const QString& suffix);
+// The number to propose after the "numer" values of the rows that read
+// "<prefix><n><suffix>" (letter case counts; contracts/uDocumentNumbers.h):
+// the highest n + 1, never past the range of n.
+QString NextNumberInSequence(TDbRow& numbers, const QString& prefix, const QString& suffix);

@@ -102,7 +102,7 @@ TfrmAbsence::TfrmAbsence(QWidget* owner, TPayrollRepository* repository, const T
     for (QComboBox* combo : {FPerson, FKind, FMaternity, FOtherTitles})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
     for (TAppDateEdit* edit : {FFrom, FTo, FCompensation, FHospitalFrom, FHospitalTo})
-        connect(edit, &QDateEdit::dateChanged, this, [this] { Changed(); });
+        connect(edit, &TAppDateEdit::dateChanged, this, [this] { Changed(); });
     for (TAppNumberEdit* edit : {FBase, FOtherBenefit})
         connect(edit, &QLineEdit::textChanged, this, [this] { Changed(); });
     FLoading = false;

@@ -5,6 +5,7 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDateRange.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
@@ -151,6 +152,7 @@ TfrmAbsences::TfrmAbsences(QWidget* owner, TPayrollRepository* repository, const
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
     LoadAbsences(0);
+    AddDataChangeListener(this, TAppDataKind::adkAbsences, [this](const TAppDataChange&) { LoadAbsences(0); });
 }
 
 void TfrmAbsences::BuildLayout()
@@ -397,9 +399,12 @@ bool TfrmAbsences::AddAbsence()
         }
     }
     LoadAbsences(absence.Id);
-    if (saved)
+    if (saved) {
+        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+        NotifyDataChanged(TAppDataKind::adkAbsences, this);
         SetStatus(QStringLiteral("Zapisano nieobecność: %1, %2 - %3. Listy płac robocze przeliczone.")
                       .arg(absence.PersonName, DateText(absence.DateFrom), DateText(absence.DateTo)));
+    }
     return saved;
 }
 
@@ -415,6 +420,10 @@ bool TfrmAbsences::EditAbsence()
     TAbsence absence = FItems[index];
     const bool saved = Editor(absence);
     LoadAbsences(absence.Id);
+    if (saved) {
+        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+        NotifyDataChanged(TAppDataKind::adkAbsences, this);
+    }
     return saved;
 }
 
@@ -435,6 +444,8 @@ bool TfrmAbsences::DeleteAbsence()
         return false;
     }
     LoadAbsences(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged(TAppDataKind::adkAbsences, this);
     SetStatus(QStringLiteral("Usunięto nieobecność - listy płac robocze przeliczone."));
     return true;
 }
@@ -449,6 +460,8 @@ bool TfrmAbsences::ImportEzla()
     FDates->SetPreset(TAppDateRangePreset::drpAll);
     FDates->OnChange = reload;
     LoadAbsences(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged(TAppDataKind::adkAbsences, this);
     SetStatus(QStringLiteral("Wczytano zwolnienia e-ZLA - listy płac robocze pracowników przeliczone."));
     return true;
 }

@@ -1,6 +1,7 @@
 // The list of the company's employment contracts.
 #include "payroll/windows/uEmploymentContractsForm.h"
 
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 
@@ -241,6 +242,8 @@ bool TfrmEmploymentContracts::AddContract()
     const bool added = Editor(contract) && contract.Id != 0;
     LoadContracts(contract.Id);
     if (added)
+        NotifyDataChanged(TAppDataKind::adkPayrolls, this);  // draft lists follow a stored contract
+    if (added)
         SetStatus(QStringLiteral("Zapisano umowę o pracę ") + contract.Number + u'.');
     return added;
 }
@@ -256,6 +259,8 @@ bool TfrmEmploymentContracts::EditContract()
         return false;
     TEmploymentContract contract = FVisible[index];
     const bool result = Editor(contract);
+    if (result)
+        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     LoadContracts(contract.Id);
     return result;
 }
@@ -304,6 +309,7 @@ bool TfrmEmploymentContracts::ShowPersons()
         }
     }
     LoadContracts(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     if (!failure.isEmpty())
         SetStatus(QStringLiteral("Nie przeliczono list płac: ") + failure, true);
     return failure.isEmpty();

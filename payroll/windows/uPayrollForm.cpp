@@ -6,6 +6,7 @@
 
 #include "domain/uMoney.h"
 #include "domain/uPayrollValidation.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 
@@ -161,8 +162,10 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     SetEditDate(FPaymentDate, payroll.PaymentDate);
     FAccidentRate->SetValue(payroll.AccidentRate);
     FDescription->setText(payroll.Description);
-    connect(FYear, &QComboBox::currentIndexChanged, this, [this] { UpdateTerms(); });
-    connect(FMonth, &QComboBox::currentIndexChanged, this, [this] { UpdateTerms(); });
+    FShownYear = payroll.Year;
+    FShownMonth = payroll.Month;
+    connect(FYear, &QComboBox::currentIndexChanged, this, [this] { PeriodChanged(); });
+    connect(FMonth, &QComboBox::currentIndexChanged, this, [this] { PeriodChanged(); });
     connect(FPaymentDate, &TAppDateEdit::DateEdited, this, [this] { UpdateTerms(); });
     LoadItems(0);
     if (!FCanEdit)
@@ -206,6 +209,26 @@ TPayroll TfrmPayroll::ReadPayroll() const
 QString TfrmPayroll::TermsText() const { return PayrollTermsText(ReadPayroll()); }
 
 void TfrmPayroll::UpdateTerms() { FTerms->setText(TermsText()); }
+
+void TfrmPayroll::PeriodChanged()
+{
+    const TPayroll typed = ReadPayroll();
+    if (CanChange() && FShownYear > 0 && FShownMonth > 0 && typed.Year > 0 && typed.Month > 0) {
+        // A field still holding the proposal of the month shown before was
+        // not typed by the clerk: it takes the proposal of the new month.
+        const TPayroll before = FRepository->NewPayroll(FCompany.Id, FShownYear, FShownMonth);
+        const TPayroll after = FRepository->NewPayroll(FCompany.Id, typed.Year, typed.Month);
+        if (typed.PaymentDate == before.PaymentDate)
+            FPaymentDate->SetDate(after.PaymentDate);
+        if (typed.Description == before.Description.trimmed())
+            FDescription->setText(after.Description);
+        if (FPayroll.Id == 0 && typed.Number == before.Number.trimmed())
+            FNumber->setText(after.Number);
+    }
+    FShownYear = typed.Year;
+    FShownMonth = typed.Month;
+    UpdateTerms();
+}
 
 QString TfrmPayroll::SummaryText() const
 {
@@ -295,6 +318,7 @@ bool TfrmPayroll::Save()
     SetTitle(QStringLiteral("Lista płac ") + FPayroll.Number,
              QStringLiteral("%1 (NIP %2)").arg(FCompany.ShortName, FCompany.FormattedNip()));
     LoadItems(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     return true;
 }
 
@@ -310,6 +334,7 @@ bool TfrmPayroll::AddEmployees()
         return false;
     }
     LoadItems(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     if (added > 0)
         SetStatus(QStringLiteral("Dodano pracowników: %1.").arg(added));
     else
@@ -330,6 +355,8 @@ bool TfrmPayroll::EditItem()
     TPayrollItem item = FItems[index];
     const bool result = ItemEditor(item);
     LoadItems(item.Id);
+    if (result)
+        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     return result;
 }
 
@@ -348,6 +375,7 @@ bool TfrmPayroll::DeleteItem()
         return false;
     }
     LoadItems(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Usunięto z listy: ") + item.PersonName + u'.');
     return true;
 }
@@ -363,6 +391,7 @@ bool TfrmPayroll::Recalculate()
         return false;
     }
     LoadItems(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Przeliczono listę płac ") + FPayroll.Number + u'.');
     return true;
 }
@@ -379,6 +408,7 @@ bool TfrmPayroll::Approve()
     }
     FRepository->FindPayroll(FPayroll.Id, FPayroll);
     LoadItems(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Zatwierdzono listę płac ") + FPayroll.Number + u'.');
     return true;
 }
@@ -397,6 +427,7 @@ bool TfrmPayroll::Unapprove()
     }
     FRepository->FindPayroll(FPayroll.Id, FPayroll);
     LoadItems(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Cofnięto zatwierdzenie listy płac ") + FPayroll.Number + u'.');
     return true;
 }

@@ -2,6 +2,7 @@
 #include "payroll/windows/uPayrollOpeningForm.h"
 
 #include "base/uDateTexts.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 
 #include <QCheckBox>
@@ -291,6 +292,7 @@ bool TfrmPayrollOpening::Save()
     }
     FOpening = opening;
     ShowOpening();
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Zapisano dane z poprzedniego programu na %1 r. - listy robocze przeliczone.")
                   .arg(FOpening.Year));
     return true;

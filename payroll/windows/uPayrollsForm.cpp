@@ -2,6 +2,7 @@
 #include "payroll/windows/uPayrollsForm.h"
 
 #include "domain/uMoney.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDateRange.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
@@ -86,6 +87,9 @@ TfrmPayrolls::TfrmPayrolls(QWidget* owner, TPayrollRepository* repository, const
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     LoadPayrolls(0);
+    // Lists the program recalculated or approved elsewhere (an absence, the
+    // list dialog, an import) are read again.
+    AddDataChangeListener(this, TAppDataKind::adkPayrolls, [this](const TAppDataChange&) { LoadPayrolls(0); });
 }
 
 void TfrmPayrolls::SetPrintProc(const TPayrollPrintProc& value)
@@ -209,6 +213,7 @@ bool TfrmPayrolls::DeletePayroll()
         return false;
     }
     LoadPayrolls(0);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Usunięto listę płac ") + payroll.Number + u'.');
     return true;
 }
@@ -226,6 +231,7 @@ bool TfrmPayrolls::ApprovePayroll()
         return false;
     }
     LoadPayrolls(payroll.Id);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Zatwierdzono listę płac ") + payroll.Number + u'.');
     return true;
 }
@@ -245,6 +251,7 @@ bool TfrmPayrolls::UnapprovePayroll()
         return false;
     }
     LoadPayrolls(payroll.Id);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Cofnięto zatwierdzenie listy płac ") + payroll.Number + u'.');
     return true;
 }

@@ -100,8 +100,13 @@ private:
     bool CanChange() const;
     void UpdateControls();
     void UpdateTerms();
+    // A change of the month or year carries the proposed payment day,
+    // description and number of a new list along, unless the clerk typed
+    // them.
+    void PeriodChanged();
 
     TPayrollRepository* FRepository = nullptr;
+    int FShownYear = 0, FShownMonth = 0;
     TCompany FCompany;
     TPayroll FPayroll;
     TPayrollAccess FAccess;

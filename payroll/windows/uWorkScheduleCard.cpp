@@ -4,6 +4,7 @@
 
 #include "domain/uPayrollItem.h"
 #include "payroll/windows/uWorkTimePrint.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppGridRecords.h"
 
 #include <QCloseEvent>
@@ -162,6 +163,7 @@ bool TfrmWorkSchedules::EditRecord(const QDate& date)
     if (position < FCard.Days.size())
         FCardView->FocusRecord(position);
     UpdateActions();
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Zapisano czas pracy dnia - karta ewidencji i lista płac robocza przeliczone."));
     return true;
 }
@@ -191,6 +193,7 @@ void TfrmWorkSchedules::NightTimeChanged()
         Validate();
         ShowSchedule();
     }
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Zapisano porę nocną firmy - listy płac robocze pracowników z harmonogramem przeliczone."));
 }
 

@@ -5,6 +5,7 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uSchedulePattern.h"
 #include "payroll/windows/uWorkTimePrint.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
@@ -557,6 +558,7 @@ bool TfrmWorkSchedules::SaveSchedule()
     }
     const QString period = FPeriod.Text();
     LoadSchedule();
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Zapisano harmonogram %1 - listy płac robocze przeliczone. Przekaż go pracownikowi co "
                              "najmniej tydzień przed rozpoczęciem okresu (art. 129 § 3 KP).")
                   .arg(period));

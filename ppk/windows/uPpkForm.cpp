@@ -2,6 +2,7 @@
 
 #include "base/uDateTexts.h"
 #include "ppk/windows/uPpkDialogs.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
@@ -106,6 +107,12 @@ TfrmPpk::TfrmPpk(QWidget* owner, std::shared_ptr<IPpkStore> store, const TCompan
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     LoadAll();
+    // Contributions come from the payroll lists: a list saved, recalculated
+    // or approved in another window shows here at once.
+    AddDataChangeListener(this, TAppDataKind::adkPayrolls, [this](const TAppDataChange&) {
+        LoadMonth();
+        LoadNotices();
+    });
 }
 
 void TfrmPpk::BuildMembersTab(TAppLayoutGroup* tab)

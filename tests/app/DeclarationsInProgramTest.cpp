@@ -20,6 +20,7 @@
 #include "platform/uSettingsStore.h"
 #include "tests/common/ModalScript.h"
 #include "tests/declarations/EDeclarationStub.h"
+#include "tests/declarations/GatewaySchemas.h"
 #include "transfers/uTransferRepository.h"
 #include "transfers/uTransferService.h"
 #include "ui/uAppGridView.h"
@@ -109,16 +110,15 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
         EXPECT_EQ(w->SubtitleLabel()->text(), QStringLiteral("PIT-4R za 2025 r."));
         w->ConfirmFunc = [](const QString&) { return true; };
         w->SendControls()->SetMethod(TEDeclarationSendMethod::esmSignedFile);
-        w->SendControls()->SignedFileFunc = [] { return SignedOutside(QStringLiteral("PIT-4R")); };
+        w->SendControls()->SignedFileFunc = [] { return SignedOutside(TFormShape().Xml()).toUtf8(); };
         QTest::mouseClick(w->SendButton(), Qt::LeftButton);
         if (w->isVisible()) {
             refusal = w->StatusText();
             w->reject();
         }
     });
-    Stub.Answer(QStringLiteral("<status>301</status><refId>REF-2025</refId>"));
-    EXPECT_TRUE(form->SendDocument()(QStringLiteral("PIT-4R"), 2025, 0, QString(), false,
-                                     QStringLiteral("<Deklaracja>PIT-4R</Deklaracja>")));
+    Stub.Answer(Reply(301, QStringLiteral("REF-2025")));
+    EXPECT_TRUE(form->SendDocument()(QStringLiteral("PIT-4R"), 2025, 0, QString(), false, TFormShape().Xml()));
     EXPECT_EQ(script.FailureText(), QString());
     EXPECT_EQ(refusal, QString());
     const TPayerSends stored = Session.PayerSends->GetSends(1, 2025);
@@ -135,13 +135,16 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     form->LoadSends();
     ASSERT_EQ(form->Sends().size(), 1);
     ASSERT_TRUE(LocateGridValue(form->SendView(), stored[0].Id, 0));
-    Stub.Answer(QStringLiteral("<status>200</status><upo>&lt;UPO/&gt;</upo>"));
+    Stub.Answer(Reply(200, QString(), QStringLiteral("<UPO/>")));
     EXPECT_TRUE(form->RequestSelectedUpo());
     TPayerSend send;
     ASSERT_TRUE(Session.PayerSends->FindSend(stored[0].Id, send));
     EXPECT_EQ(send.Status, 200);
     EXPECT_EQ(send.Upo, QStringLiteral("<UPO/>"));
     EXPECT_EQ(Stub.Actions(), (QStringList{QStringLiteral("urn:sendDocument"), QStringLiteral("urn:requestUPO")}));
+    // The installation's gateway address moved the requests to the stub;
+    // they still speak the official interface.
+    EXPECT_EQ(CapturedRequestErrors(Stub.RawBodies()), QString());
     EXPECT_EQ(form->StatusText(), QStringLiteral("PIT-4R za 2025: ") + TPayerSendHelper::StatusText(send) + u'.');
     // The tab as the clerk sees it, saved when PELVO_SCREENSHOT_DIR names a
     // folder (under xvfb-run for real fonts).

@@ -2,6 +2,7 @@
 // 100 % and 150 % into PNG files when PELVO_SCREENSHOT_DIR names a folder (run
 // it under xvfb-run to see the real fonts); without it the test only checks
 // that the window renders and that the ribbon fits the window's width.
+#include "tests/common/WindowPictureCheck.h"
 #include "MainWindowTestSupport.h"
 
 #include "AppSampleFormForMain.h"
@@ -31,8 +32,7 @@ TEST_F(MainWindowTest, ScreenshotsOfTheRibbonInBothThemesAtTwoScales)
                                      .arg(dir, mode == TAppThemeMode::tmDark ? QStringLiteral("dark")
                                                                              : QStringLiteral("light"))
                                      .arg(scale);
-            const QPixmap pm = Main->grab();
-            EXPECT_FALSE(pm.isNull());
+            const QPixmap pm = TestPictures::GrabChecked(Main.get(), QStringLiteral("main_%1").arg(scale));
             if (!dir.isEmpty()) {
                 QDir().mkpath(dir);
                 pm.save(name);
@@ -42,16 +42,29 @@ TEST_F(MainWindowTest, ScreenshotsOfTheRibbonInBothThemesAtTwoScales)
     // A module window as a tab, and the help tab with the appearance buttons.
     SetAppThemeMode(TAppThemeMode::tmLight, false);
     SetWindowScale(100, false);
+    Main->setGeometry(Main->screen()->availableGeometry());
     QWidget* form = TAppMdi::Open(QStringLiteral("PROBA"), [] { return new TfrmMainSample(); });
+    // A long message of the tab in the status bar: cut, with "więcej" to open it whole.
+    static_cast<TAppCodeForm*>(form)->SetStatus(
+        QStringLiteral("Nie utworzono przelewu (Wynagrodzenie, Anna Nowak): Wybierz aktywny rachunek bankowy firmy "
+                       "albo dodaj go w oknie „Rachunki firmy”, a potem utwórz przelewy jeszcze raz. Pozostałe "
+                       "przelewy utworzono."),
+        true);
+    QTest::qWait(80);
+    const QPixmap status = TestPictures::GrabChecked(Main.get(), QStringLiteral("main_status_long"));
+    if (!dir.isEmpty())
+        status.save(dir + QStringLiteral("/main_status_long.png"));
     Main->Ribbon()->SetActiveTab(Main->HelpTab());
     QTest::qWait(80);
+    const QPixmap help = TestPictures::GrabChecked(Main.get(), QStringLiteral("main_tab_help"));
     if (!dir.isEmpty())
-        Main->grab().save(dir + QStringLiteral("/main_tab_help.png"));
+        help.save(dir + QStringLiteral("/main_tab_help.png"));
     // Undocked: its own header again, and the button that docks it back.
     ASSERT_TRUE(TAppMdi::Undock(form));
     QTest::qWait(80);
+    const QPixmap undocked = TestPictures::GrabChecked(form, QStringLiteral("main_undocked"));
     if (!dir.isEmpty())
-        form->grab().save(dir + QStringLiteral("/main_undocked.png"));
+        undocked.save(dir + QStringLiteral("/main_undocked.png"));
 }
 
 }  // namespace

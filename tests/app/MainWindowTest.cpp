@@ -5,6 +5,7 @@
 
 #include "AppSampleFormForMain.h"
 
+#include <QLabel>
 #include <QTabWidget>
 
 namespace {
@@ -17,6 +18,14 @@ TEST_F(MainWindowTest, TheWindowShowsTheUserTheDatabaseAndTheCompany)
     EXPECT_EQ(Main->DatabasePanelText(), QStringLiteral("Baza danych: SQLite: ") + file);
     EXPECT_EQ(Main->VersionPanelText(), QStringLiteral("Wersja -"));  // the tests have no program version
     EXPECT_EQ(Main->CompanyPanelText(), QStringLiteral("Firma: Alfa (NIP 526-025-02-74)"));
+    // The user and company panels show their whole text.
+    for (const char* name : {"lblPanel0", "lblPanel3"}) {
+        auto* panel = Main->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(panel) << name;
+        EXPECT_GE(panel->contentsRect().width() - 4, panel->fontMetrics().horizontalAdvance(panel->text()))
+            << panel->text().toStdString();
+        EXPECT_EQ(panel->toolTip(), panel->text());
+    }
     EXPECT_EQ(Main->windowTitle(), S(u"Pelvo i Płace - Alfa - Administrator (Admin)"));
     EXPECT_EQ(HeaderCompanyText(), QStringLiteral("Alfa (NIP 526-025-02-74)"));
     EXPECT_EQ(Main->WelcomeText(), QStringLiteral("Witaj, Administrator (Admin)"));

@@ -199,8 +199,8 @@ TEST_F(SessionTest, OtherDatabaseWithoutSavedConnectionAsksForSettings)
 
 TEST_F(SessionTest, MissingSqlServerDatabaseIsOfferedForCreation)
 {
-    if (!TdmDatabase::IsProviderAvailable(QStringLiteral("SQL Server")))
-        GTEST_SKIP() << "no SQL Server driver";
+    ASSERT_TRUE(TdmDatabase::IsProviderAvailable(QStringLiteral("SQL Server")))
+        << "Brak sterownika SQL Server (pakiety libqt6sql6-odbc i tdsodbc; ./test.sh instaluje je sam).";
     TDbConnectionParams p;
     p.Name = QStringLiteral("Serwer");
     p.Provider = QStringLiteral("SQL Server");

@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "base/uCodePages.h"
 
 #include <QProcess>
@@ -9,6 +10,7 @@ namespace {
 QString Iconv(const QByteArray& bytes, const char* codePage)
 {
     QProcess iconv;
+    TestTools::RequireTool(QStringLiteral("iconv"));
     iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QLatin1String(codePage), QStringLiteral("-t"), QStringLiteral("UTF-8")});
     iconv.write(bytes);
     iconv.closeWriteChannel();

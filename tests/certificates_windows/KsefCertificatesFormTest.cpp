@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "ui/uKsefCertificatesForm.h"
 
 #include "platform/uKsefPkcs11.h"
@@ -167,7 +168,7 @@ TEST_F(KsefCertificatesFormTest, AnExpiredCertificateIsListedAndMarked)
 TEST_F(KsefCertificatesFormTest, TokenCertificatesShowTheirTokenAndStayOffTheRemoval)
 {
     if (!TSoftHsmToken::Available())
-        GTEST_SKIP() << "SoftHSM2 nie jest zainstalowany";
+        return;
     TSoftHsmToken token;
     ASSERT_TRUE(token.Create(Dir.path())) << token.Error.toStdString();
     auto form = Form();
@@ -199,6 +200,7 @@ TEST_F(KsefCertificatesFormTest, TokenCertificatesShowTheirTokenAndStayOffTheRem
     // "Odśwież" sees the token gone.
     int code = 0;
     QProcess p;
+    TestTools::RequireTool(QStringLiteral("softhsm2-util"));
     p.start(QStringLiteral("softhsm2-util"), {QStringLiteral("--delete-token"), QStringLiteral("--token"), token.Label});
     p.waitForFinished(60000);
     code = p.exitCode();

@@ -7,6 +7,7 @@
 // writes it and closes. A silent answer keeps the connection open without a
 // word (a server that hangs). No request ever leaves the machine.
 
+#include "tests/common/ExternalTool.h"
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -185,6 +186,7 @@ inline const TLoopbackCertificate& LoopbackCertificate()
         QProcess openssl;
         openssl.setWorkingDirectory(dir.path());
         openssl.setProcessChannelMode(QProcess::MergedChannels);
+        TestTools::RequireTool(QStringLiteral("openssl"));
         openssl.start(QStringLiteral("openssl"),
                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),

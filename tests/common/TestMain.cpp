@@ -46,6 +46,21 @@ int main(int argc, char** argv)
     QTemporaryDir runDir;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runDir.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runDir.path()));
+#ifdef PELVO_GUI_TESTS
+    // Qt's offscreen screen is 800 x 800 pixels unless told otherwise; the
+    // windows are made for a screen of at least 1280 x 800, so the tests lay
+    // them out on one.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && runDir.isValid()) {
+        const QString config = runDir.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(R"({"screens": [{"name": "Ekran", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            file.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+        }
+    }
+#endif
     QStandardPaths::setTestModeEnabled(true);
     int exitCode = 0;
     {

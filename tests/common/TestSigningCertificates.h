@@ -3,6 +3,7 @@
 // temporary folder: a self-signed RSA-2048 or ECDSA P-256 certificate with
 // its key, and the PKCS#12 file of both protected by a password.
 
+#include "tests/common/ExternalTool.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +25,7 @@ inline bool RunOpenssl(const QString& folder, const QStringList& arguments, QStr
     QProcess p;
     p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    TestTools::RequireTool(QStringLiteral("openssl"));
     p.start(QStringLiteral("openssl"), arguments);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = QStringLiteral("openssl %1: %2").arg(arguments.join(u' '), QString::fromUtf8(p.readAll()));

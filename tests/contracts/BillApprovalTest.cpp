@@ -261,3 +261,34 @@ TEST_F(BillApproval, WritesJoinATransactionTheCallerHolds)
 }
 
 }  // namespace
+
+// A draft bill leaving the month of an approved bill (deleted, or paid in
+// another month) takes its income out of that month: refused like a bill
+// entering it, and nothing changes.
+TEST_F(BillApproval, ABillLeavingTheMonthOfAnApprovedBillIsRefused)
+{
+    const TContractBill first = AddBill(Contract, QStringLiteral("R/1/2025"), QDate(2025, 3, 15));
+    TContractBill second = AddBill(Contract, QStringLiteral("R/2/2025"), QDate(2025, 3, 31));
+    Repo->ApproveBill(first.Id, QStringLiteral("szef"));
+    ASSERT_EQ(StoredBill(first.Id).LaborFund, M("73.50"));
+    const QString refusal =
+        Q("Rachunek zmienia składki albo potrącenia zatwierdzonego rachunku R/1/2025 z tego samego miesiąca (przychód "
+          "osoby w miesiącu) - najpierw cofnij zatwierdzenie rachunku R/1/2025.");
+    const QString before = Snapshot();
+    ExpectErrorMessage<ECivilContractError>([&] { Repo->DeleteBill(second.Id); }, refusal);
+    EXPECT_EQ(Snapshot(), before);
+    for (const QDate& paid : {QDate(2025, 4, 10), QDate(2025, 2, 28), QDate(2026, 1, 10)}) {
+        TContractBill moved = second;
+        moved.PaymentDate = paid;
+        moved.IssueDate = paid;
+        ExpectErrorMessage<ECivilContractError>([&] { Repo->SaveBill(moved, QStringLiteral("kadry")); }, refusal);
+        EXPECT_EQ(Snapshot(), before);
+    }
+    // Within the month the bill may move; without the approval it may leave.
+    TContractBill within = second;
+    within.PaymentDate = QDate(2025, 3, 20);
+    Repo->SaveBill(within, QStringLiteral("kadry"));
+    Repo->UnapproveBill(first.Id, QStringLiteral("szef"));
+    Repo->DeleteBill(second.Id);
+    EXPECT_EQ(StoredBill(first.Id).LaborFund, M("0.00"));
+}

@@ -110,6 +110,8 @@ TEST_F(TwoWorkstations, BillSavedBeforeOrDuringTheSave)
         [&] { Repo->SaveBill(mine, QStringLiteral("jan")); },
         Q("Rachunek R/1/2025 zmienił w międzyczasie inny użytkownik (ewa) - zamknij okno i otwórz go ponownie."));
 
+    // Saved by the other one after the first look: the checks are made
+    // again under the write lock and see it.
     mine = theirs;
     mine.Gross = M("2500");
     Meanwhile = [&] {
@@ -119,17 +121,18 @@ TEST_F(TwoWorkstations, BillSavedBeforeOrDuringTheSave)
     };
     ExpectErrorMessage<ECivilContractConflictError>(
         [&] { Repo->SaveBill(mine, QStringLiteral("jan")); },
-        Q("Rachunek R/1/2025 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz go ponownie."));
+        Q("Rachunek R/1/2025 zmienił w międzyczasie inny użytkownik (ewa) - zamknij okno i otwórz go ponownie."));
     const TContractBill stored = StoredBill(mine.Id);
     EXPECT_EQ(stored.Gross, M("3000"));
     EXPECT_EQ(stored.Notes, QStringLiteral("w tej samej chwili"));
 
-    // Approved by the other one between the check and the write: a save
-    // finds no draft to update.
+    // Approved by the other one after the first look: the save is refused
+    // as a save of an approved bill.
     mine = stored;
     mine.Gross = M("2000");
     Meanwhile = [&] { Repo2->ApproveBill(mine.Id, QStringLiteral("ewa")); };
-    EXPECT_THROW(Repo->SaveBill(mine, QStringLiteral("jan")), ECivilContractConflictError);
+    ExpectErrorMessage<ECivilContractError>([&] { Repo->SaveBill(mine, QStringLiteral("jan")); },
+                                            Q("Rachunek R/1/2025 jest zatwierdzony - najpierw cofnij zatwierdzenie."));
     EXPECT_EQ(StoredBill(mine.Id).Gross, M("3000"));
 }
 

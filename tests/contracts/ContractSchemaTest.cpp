@@ -2,6 +2,7 @@
 // the sqlite3 tool shows them, the statements they give SQL Server, an old
 // database brought from step 3 to step 7, and the constraints the tables
 // enforce by themselves.
+#include "tests/common/ExternalTool.h"
 #include "tests/contracts/ContractsTestDatabase.h"
 #include "tests/common/TestLog.h"
 
@@ -16,15 +17,12 @@ protected:
     // when the tool is missing.
     QString ToolSchema(const QString& table)
     {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {DatabaseFile(), QStringLiteral(".schema ") + table});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return QString();
+        const TestTools::TToolRun run =
+            TestTools::RunTool(QStringLiteral("sqlite3"), {DatabaseFile(), QStringLiteral(".schema ") + table});
+        EXPECT_TRUE(run.Ok()) << "sqlite3: " << run.ErrText().toStdString();
         // The tool writes the statements as stored, one per line.
-        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        return run.OutText().simplified();
     }
-
-    bool HasTool() const { return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty(); }
 
     void ExpectRefused(const QString& sql)
     {
@@ -34,8 +32,7 @@ protected:
 
 TEST_F(ContractSchema, SqliteToolShowsTheTablesOfAllSevenSteps)
 {
-    if (!HasTool())
-        GTEST_SKIP() << "sqlite3 is not installed";
+    REQUIRE_TOOL("sqlite3");
     struct Expect {
         const char* table;
         std::vector<const char*> fragments;

@@ -67,6 +67,53 @@ TEST_F(PersonStorage, PeselIsUniqueWithinTheCompany)
     EXPECT_EQ(jan.Version, 1);
 }
 
+// Names, addresses and notes go into the KEDU and PIT files: a character XML
+// 1.0 cannot hold is refused with the field named, as typed (a vertical tab
+// is not quietly turned into a space), and nothing is written.
+TEST_F(PersonStorage, CharactersXmlCannotHoldAreRefusedNamingTheField)
+{
+    struct Case {
+        const char* Title;
+        std::function<void(TContractPerson&)> Change;
+        QString Message;
+    };
+    const auto message = [](const char* caption, const char* code) {
+        return Q("Pole „%1” zawiera znak, którego nie można zapisać w plikach deklaracji (kod %2) - usuń go.")
+            .arg(Q(caption), Q(code));
+    };
+    const QList<Case> cases{
+        {"pionowy tabulator w nazwisku", [](TContractPerson& p) { p.LastName = Q("Kowal\u000Bski"); },
+         message("Nazwisko", "U+000B")},
+        {"NUL w imieniu", [](TContractPerson& p) { p.FirstName = Q("Jan") + QChar(0) + Q("ek"); }, message("Imię", "U+0000")},
+        {"U+FFFE w ulicy", [](TContractPerson& p) { p.Street = Q("Lipowa\uFFFE"); }, message("Ulica", "U+FFFE")},
+        {"samotny surogat w miejscowości", [](TContractPerson& p) { p.City = Q("Rad") + QChar(0xDC00) + Q("om"); },
+         message("Miejscowość", "U+DC00")},
+        {"znak sterujący w uwagach", [](TContractPerson& p) { p.Notes = Q("uwaga\u001B[0m"); }, message("Uwagi", "U+001B")},
+        {"pionowy tabulator na końcu adresu zameldowania",
+         [](TContractPerson& p) { p.Registered.Street = Q("Długa\u000B"); },
+         message("Ulica adresu zameldowania", "U+000B")},
+    };
+    TContractPerson stored = AddPerson("Jan", "Nowak");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        const QString before = Snapshot();
+        TContractPerson fresh = MakePerson("Adam", "Lis", QDate(1990, 1, 1), 2345);
+        c.Change(fresh);
+        ExpectErrorMessage<ECivilContractError>([&] { Repo->SavePerson(fresh, QStringLiteral("kadry")); }, c.Message);
+        TContractPerson changed = stored;
+        c.Change(changed);
+        ExpectErrorMessage<ECivilContractError>([&] { Repo->SavePerson(changed, QStringLiteral("kadry")); }, c.Message);
+        EXPECT_EQ(Snapshot(), before);
+    }
+    // Tabs and line breaks in the notes, Polish letters and characters beyond
+    // the BMP are kept.
+    stored.Notes = Q("wiersz 1\r\nwiersz 2\tkoniec 😀");
+    stored.LastName = Q("Źdźbło-Żółć");
+    Repo->SavePerson(stored, QStringLiteral("kadry"));
+    EXPECT_EQ(stored.Notes, Q("wiersz 1\r\nwiersz 2\tkoniec 😀"));
+    EXPECT_EQ(stored.LastName, Q("Źdźbło-Żółć"));
+}
+
 TEST_F(PersonStorage, WritesForAMissingCompanyAreRefusedBeforeAnyStatement)
 {
     TContractPerson p = MakePerson("Jan", "Nowak", QDate(1995, 5, 10), 1234, 999);

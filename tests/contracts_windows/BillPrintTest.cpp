@@ -169,8 +169,7 @@ TEST_F(BillPrint, LoadsStoredDataAndNamesWhatIsMissing)
 
 TEST_F(BillPrint, PdfShowsPairsRowsAmountsAndTheSignatureBlock)
 {
-    if (!HasPdfToText())
-        GTEST_SKIP() << "pdftotext is not installed";
+    REQUIRE_TOOL("pdftotext");
     Bill.Insurance = TContractInsurance::ciObligatory;
     Bill.PensionInsured = M("120.48");
     Bill.PensionPayer = M("120.48");

@@ -272,3 +272,35 @@ TEST_F(BillWindows, PercentTextDropsTrailingZeros)
 }
 
 }  // namespace
+
+TEST_F(BillWindows, ASavedBillIsShownInItsMonthAndSelected)
+{
+    TfrmContractBills w(nullptr, Repo.get(), Company, Access, QDate(2025, 3, 15));
+    ASSERT_EQ(w.MonthCombo()->currentText(), QStringLiteral("marzec"));
+
+    // A new bill saved in the bill dialog (opened from the contracts window)
+    // for May.
+    TContractBill bill = NewContractBill(Contract, QDate(2025, 5, 31));
+    bill.Number = QStringLiteral("R/7/2025");
+    auto d = Editor(bill, Access);
+    ASSERT_TRUE(d->Save(false)) << d->StatusText().toStdString();
+    EXPECT_EQ(w.MonthCombo()->currentText(), QStringLiteral("maj"));
+    EXPECT_EQ(w.YearCombo()->currentText(), QStringLiteral("2025"));
+    ASSERT_GE(w.SelectedIndex(), 0);
+    EXPECT_EQ(w.Items()[w.SelectedIndex()].Id, d->Bill().Id);
+
+    // Edited from the list to a payment day in another year: the list follows.
+    w.Editor = [&](TContractBill& b) {
+        auto e = Editor(b, Access);
+        SetEditDate(e->PaymentDateEdit(), QDate(2026, 1, 10));
+        if (!e->Save(false))
+            return false;
+        b = e->Bill();
+        return true;
+    };
+    ASSERT_TRUE(w.EditBill());
+    EXPECT_EQ(w.YearCombo()->currentText(), QStringLiteral("2026"));
+    EXPECT_EQ(w.MonthCombo()->currentText(), QStringLiteral("styczeń"));
+    ASSERT_GE(w.SelectedIndex(), 0);
+    EXPECT_EQ(w.Items()[w.SelectedIndex()].Number, QStringLiteral("R/7/2025"));
+}

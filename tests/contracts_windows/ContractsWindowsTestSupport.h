@@ -4,6 +4,7 @@
 // tests' fixture), the company record and access records the windows take,
 // and helpers that drive the windows the way a user does.
 
+#include "tests/common/ExternalTool.h"
 #include "tests/contracts/ContractsTestDatabase.h"
 
 #include "contracts/windows/uCivilContractsForm.h"
@@ -68,14 +69,11 @@ inline void ShowActive(QWidget* window)
 // The text of a PDF laid out as on paper; empty when pdftotext is missing.
 inline QString PdfText(const QString& fileName)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const TestTools::TToolRun run =
+        TestTools::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
+    EXPECT_TRUE(run.Ok()) << "pdftotext: " << run.ErrText().toStdString();
+    return run.OutText();
 }
-
-inline bool HasPdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
 
 class TContractsWindowTest : public TContractsDatabaseTest {
 protected:

@@ -129,8 +129,7 @@ TEST_F(WholePath, PersonContractBillApprovalAndPrintout)
         QFile::remove(copy);
         QFile::copy(pdf, copy);
     }
-    if (!HasPdfToText())
-        GTEST_SKIP() << "pdftotext is not installed";
+    REQUIRE_TOOL("pdftotext");
     const QString text = PdfText(pdf);
     for (const QString& expected :
          {QStringLiteral("Rachunek R/1/2025"), QStringLiteral("Umowa zlecenia nr UZ/1/2025 z dnia 2025.03.20"),

@@ -139,6 +139,14 @@ TEST(Company, ValidationRules)
         {"start +367", [&](TCompany& c) { c.StartDate = today.addDays(367); }, cpfStartDate,
          QStringLiteral("Data rozpoczęcia działalności jest niepoprawna (od 1900 roku do roku naprzód).")},
         {"quotes kept", [](TCompany& c) { c.Name = QStringLiteral("\"Robert'); DROP TABLE firma;--\""); }, cpfNone, {}},
+        // Names and addresses reach the KEDU and PIT files: no character XML cannot hold.
+        {"vertical tab in name", [](TCompany& c) { c.Name = QStringLiteral("Alfa\u000B sp. z o.o."); }, cpfName,
+         QStringLiteral("Pole „Pełna nazwa” zawiera znak, którego nie można zapisać w plikach deklaracji (kod U+000B) - usuń go.")},
+        {"control char in last name", [](TCompany& c) { c.LastName = QStringLiteral("Nowak\u0001"); }, cpfLastName,
+         QStringLiteral("Pole „Nazwisko” zawiera znak, którego nie można zapisać w plikach deklaracji (kod U+0001) - usuń go.")},
+        {"U+FFFF in address", [](TCompany& c) { c.AddressLine1 = QStringLiteral("Długa 1\uFFFF"); }, cpfAddressLine1,
+         QStringLiteral("Pole „Adres, linia 1” zawiera znak, którego nie można zapisać w plikach deklaracji (kod U+FFFF) - usuń go.")},
+        {"tab, emoji and Polish letters kept", [](TCompany& c) { c.ShortName = QStringLiteral("Zażółć\tgęślą 😀"); }, cpfNone, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -294,8 +294,8 @@ TEST(DataModuleOptions, BuildSpecificOptions)
 
 TEST(DataModuleOptions, OdbcConnectionStringQuotesTypedValues)
 {
-    if (TdmDatabase::FreeTdsDriverPath().isEmpty())
-        GTEST_SKIP() << "FreeTDS (tdsodbc) is not installed";
+    ASSERT_FALSE(TdmDatabase::FreeTdsDriverPath().isEmpty())
+        << "Brak sterownika FreeTDS (pakiet tdsodbc; ./test.sh instaluje go sam).";
     TDbConnectionParams p;
     p.Provider = QStringLiteral("SQL Server");
     p.Server = QStringLiteral("srv\\SQLEXPRESS");

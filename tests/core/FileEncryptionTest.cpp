@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "core/uFileEncryption.h"
 #include "platform/uSettingsStore.h"
 #include "tests/common/SmallEnvelopeCost.h"
@@ -75,10 +76,10 @@ struct Gcm {
     }
 };
 
-// PBKDF2-HMAC-SHA-256 computed by python3's hashlib; empty when python3 is missing.
+// PBKDF2-HMAC-SHA-256 computed by python3's hashlib; a missing python3 fails the test.
 QByteArray PythonPbkdf2(const QByteArray& secret, const QByteArray& salt, quint32 iterations, int keySize)
 {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = TestTools::RequireTool(QStringLiteral("python3"));
     if (python.isEmpty())
         return {};
     QProcess p;
@@ -92,10 +93,10 @@ QByteArray PythonPbkdf2(const QByteArray& secret, const QByteArray& salt, quint3
     return QByteArray::fromHex(p.readAllStandardOutput().trimmed());
 }
 
-// The same through "openssl kdf"; empty when the command is missing.
+// The same through "openssl kdf"; a missing openssl fails the test.
 QByteArray OpensslPbkdf2(const QByteArray& secret, const QByteArray& salt, quint32 iterations, int keySize)
 {
-    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    const QString openssl = TestTools::RequireTool(QStringLiteral("openssl"));
     if (openssl.isEmpty())
         return {};
     QProcess p;
@@ -153,26 +154,15 @@ TEST(FileEncryption, Pbkdf2MatchesPublishedVectorsAndOutsideTools)
         // (EnvelopeAgreesWithIndependentConstruction); here the readers' minimum.
         {"envelope parameters", Secret, Hex("000102030405060708090a0b0c0d0e0f"), 100000, 32},
     };
-    bool anyTool = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray ours = TFileEncryption::Pbkdf2Sha256(c.secret, c.salt, c.iterations, c.keySize);
         EXPECT_EQ(ours.size(), c.keySize);
-        const QByteArray python = PythonPbkdf2(c.secret, c.salt, c.iterations, c.keySize);
-        if (!python.isEmpty()) {
-            anyTool = true;
-            EXPECT_EQ(ours.toHex(), python.toHex()) << "python hashlib";
-        }
+        EXPECT_EQ(ours.toHex(), PythonPbkdf2(c.secret, c.salt, c.iterations, c.keySize).toHex()) << "python hashlib";
         if (!c.salt.isEmpty()) {  // the command line cannot pass an empty salt
-            const QByteArray openssl = OpensslPbkdf2(c.secret, c.salt, c.iterations, c.keySize);
-            if (!openssl.isEmpty()) {
-                anyTool = true;
-                EXPECT_EQ(ours.toHex(), openssl.toHex()) << "openssl kdf";
-            }
+            EXPECT_EQ(ours.toHex(), OpensslPbkdf2(c.secret, c.salt, c.iterations, c.keySize).toHex()) << "openssl kdf";
         }
     }
-    if (!anyTool)
-        GTEST_SKIP() << "neither python3 nor openssl is installed; only the published vectors were checked";
 }
 
 TEST(FileEncryption, Pbkdf2RefusesBadArguments)

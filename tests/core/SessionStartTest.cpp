@@ -129,11 +129,7 @@ TEST_F(StartupTest, CompanyChoiceSkipsTheWindowForTheOnlyAccessibleCompany)
         c.FirstName = QStringLiteral("Jan");
         c.LastName = QStringLiteral("Nowak");
         c.Email = c.ShortName.toLower() + QStringLiteral("@example.com");
-        try {
-            companies.Save(c);
-        } catch (const Exception& e) {
-            GTEST_SKIP() << "company record not accepted here: " << e.what();
-        }
+        ASSERT_NO_THROW(companies.Save(c));
     }
     const TCompanyFilterFunc onlyBeta = [](const TCompany& c) { return c.ShortName == QStringLiteral("Beta"); };
     windows = 0;

@@ -1,6 +1,8 @@
 // Renders the core's windows with sample data into PNG files when
 // PELVO_SCREENSHOT_DIR names a folder (run it under xvfb-run to see the real
-// fonts and frames); without it the test only checks that they render.
+// fonts and frames); without it the test checks that every control is laid
+// out inside its window and that the window is drawn.
+#include "tests/common/WindowPictureCheck.h"
 #include "CoreWindowsTestSupport.h"
 #include "core/windows/uCompanyForm.h"
 #include "core/windows/uCompanySelectForm.h"
@@ -21,8 +23,7 @@ protected:
     {
         form->show();
         QTest::qWait(60);
-        const QPixmap pm = form->grab();
-        EXPECT_FALSE(pm.isNull()) << name.toStdString();
+        const QPixmap pm = TestPictures::GrabChecked(form, name);
         const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);

@@ -4,6 +4,7 @@
 // program's collations cannot copy), a reader of its rows, and the real
 // tools run on the files the backups write.
 
+#include "tests/common/ExternalTool.h"
 #include "core/uDataModule.h"
 #include "core/uDbConnectionConfig.h"
 
@@ -68,6 +69,8 @@ struct TToolRun {
 // Runs a tool to its end; exit code -1 when it could not start.
 inline TToolRun RunTool(const QString& program, const QStringList& arguments, const QString& workDir = QString())
 {
+    if (TestTools::RequireTool(program).isEmpty())
+        return {};
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (!workDir.isEmpty())

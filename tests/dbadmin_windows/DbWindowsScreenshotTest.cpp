@@ -1,6 +1,8 @@
 // Renders the database windows into PNG files when PELVO_SCREENSHOT_DIR names
 // a folder (run it under xvfb-run to see the real fonts and frames); without
-// it the test only checks that they render.
+// it the test checks that every control is laid out inside its window and
+// that the window is drawn.
+#include "tests/common/WindowPictureCheck.h"
 #include "DbWindowsTestSupport.h"
 #include "dbadmin/uDbMaintenance.h"
 #include "dbadmin/windows/uDbAutoBackupForm.h"
@@ -20,8 +22,7 @@ protected:
     {
         form->show();
         QTest::qWait(80);
-        const QPixmap pm = form->grab();
-        EXPECT_FALSE(pm.isNull()) << name.toStdString();
+        const QPixmap pm = TestPictures::GrabChecked(form, name);
         const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);

@@ -1,5 +1,8 @@
 #include "declarations/uEDeclarationGateway.h"
 
+#include "EDeclarationStub.h"
+#include "GatewaySchemas.h"
+#include "platform/uSettingsStore.h"
 #include "tests/common/LocalHttpServer.h"
 
 #include <QMutex>
@@ -92,7 +95,7 @@ TEST(EDeclarationGateway, AnswersAreReadAndStatusesNamed)
     r.Status = 102;
     EXPECT_TRUE(r.IsInProgress());
     r.Status = 300;
-    EXPECT_TRUE(r.IsRejected());
+    EXPECT_TRUE(r.IsInProgress());
     EXPECT_EQ(TEDeclarationGateway::DuplicateHint(411, false, QStringLiteral("PIT-11")),
               QStringLiteral(" - PIT-11 już złożono, wyślij korektę"));
     EXPECT_EQ(TEDeclarationGateway::DuplicateHint(411, true, QStringLiteral("PIT-11")), QString());
@@ -117,7 +120,7 @@ TEST(EDeclarationGateway, OperationsSendTheirEnvelopesAndRefuseWhatTheGatewayRef
     EXPECT_EQ(transport->LastAction, QStringLiteral("urn:sendDocument"));
     EXPECT_TRUE(transport->LastEnvelope.startsWith(QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/"
-        "envelope/\" xmlns:ns=\"https://")));
+        "envelope/\" xmlns:ns=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><soapenv:Header/><soapenv:Body>")));
     EXPECT_TRUE(transport->LastEnvelope.contains(QStringLiteral("<ns:sendDocument><ns:document>") +
                                                  QString::fromLatin1(SignedDocument.toUtf8().toBase64()) +
                                                  QStringLiteral("</ns:document></ns:sendDocument>")));
@@ -214,13 +217,13 @@ TEST(EDeclarationGateway, AFakeGatewayOverHttpsKeepsEachDocumentsState)
             a.ContentType = "text/xml; charset=utf-8";
             const QString body = QString::fromUtf8(request.Body);
             if (request.Headers.value("soapaction") == "\"urn:sendDocument\"") {
-                a.Body = Soap(QStringLiteral("<status>301</status><refId>REF-1</refId>")).toUtf8();
+                a.Body = Reply(301, QStringLiteral("REF-1")).Body(QStringLiteral("sendDocument")).toUtf8();
             } else {
                 const QString ref = QRegularExpression(QStringLiteral("<ns:refId>(.*)</ns:refId>")).match(body).captured(1);
                 QMutexLocker lock(&mutex);
                 const int n = ++asked[ref];
-                a.Body = (n == 1 ? Soap(QStringLiteral("<status>301</status>"))
-                                 : Soap(QStringLiteral("<status>200</status><upo>&lt;UPO ref=\"%1\"/&gt;</upo>").arg(ref)))
+                a.Body = (n == 1 ? Reply(301) : Reply(200, QString(), QStringLiteral("<UPO ref=\"%1\"/>").arg(ref)))
+                             .Body(QStringLiteral("requestUPO"))
                              .toUtf8();
             }
             return a;
@@ -252,4 +255,139 @@ TEST(EDeclarationGateway, AFakeGatewayOverHttpsKeepsEachDocumentsState)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Brak połączenia z bramką e-Deklaracje Ministerstwa Finansów: ")));
     }
     EXPECT_EQ(server.Requests().size(), 3);
+}
+
+namespace {
+
+// The gateway's hosts as the installation sets them; removed afterwards.
+class GatewaySettings : public ::testing::Test {
+protected:
+    void SetUp() override { Clear(); }
+    void TearDown() override { Clear(); }
+    static void Clear()
+    {
+        Platform::UserSettings()->remove(QString::fromUtf16(EDeclarationProductionHostSetting));
+        Platform::UserSettings()->remove(QString::fromUtf16(EDeclarationTestHostSetting));
+        Platform::UserSettings()->remove(QStringLiteral("EDeklaracje/SerwerDefinicji"));
+    }
+};
+
+}  // namespace
+
+// The values of the Ministry's published interface: the endpoints, the
+// namespaces of GateService.xsd and of the authorising data, and the SOAP
+// actions of the three operations.
+TEST_F(GatewaySettings, TheOfficialInterfaceValues)
+{
+    EXPECT_EQ(TEDeclarationEnvironmentHelper::Url(edeProduction),
+              QStringLiteral("https://bramka.e-deklaracje.mf.gov.pl/uslugi/dokumenty"));
+    EXPECT_EQ(TEDeclarationEnvironmentHelper::Url(edeTest),
+              QStringLiteral("https://test-bramka.edeklaracje.gov.pl/uslugi/dokumenty"));
+    EXPECT_EQ(QString::fromUtf16(EDeclarationGatewayNamespace), QStringLiteral("https://bramka.e-deklaracje.mf.gov.pl/xsd"));
+    EXPECT_EQ(EDeclarationSignatureNamespace(), QStringLiteral("http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Podpis/"));
+
+    auto transport = std::make_shared<TFakeTransport>();
+    TEDeclarationGateway gateway(edeProduction, transport);
+    struct Row {
+        std::function<void()> Call;
+        QString Action;
+        QString Element;
+    };
+    const Row rows[] = {
+        {[&] { gateway.SendSigned(SignedDocument); }, QStringLiteral("urn:sendDocument"), QStringLiteral("sendDocument")},
+        {[&] { gateway.SendWithAuthData(TFormShape().Xml(), Owner()); }, QStringLiteral("urn:sendUnsignDocument"),
+         QStringLiteral("sendUnsignDocument")},
+        {[&] { gateway.RequestUpo(QStringLiteral("R-1")); }, QStringLiteral("urn:requestUPO"), QStringLiteral("requestUPO")},
+    };
+    for (const Row& r : rows) {
+        transport->Answer = Reply(301, QStringLiteral("R-1")).Body(r.Element);
+        r.Call();
+        EXPECT_EQ(transport->LastAction, r.Action);
+        EXPECT_TRUE(transport->LastEnvelope.contains(QStringLiteral("<soapenv:Body><ns:%1>").arg(r.Element)));
+        EXPECT_EQ(GateServiceErrors(transport->LastEnvelope.toUtf8()), QString()) << r.Element.toStdString();
+    }
+}
+
+// A proxy or a new address moves where the requests go, never what they
+// say: the namespaces stay the interface's identifiers, and every request
+// and the authorising data still validate against the official schemas.
+TEST_F(GatewaySettings, AnotherHostMovesOnlyTheAddress)
+{
+    TEDeclarationStub stub;
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(stub.Port());
+    Platform::UserSettings()->setValue(QString::fromUtf16(EDeclarationProductionHostSetting), host);
+    Platform::UserSettings()->setValue(QStringLiteral("EDeklaracje/SerwerDefinicji"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(TEDeclarationEnvironmentHelper::Url(edeProduction), QStringLiteral("https://%1/uslugi/dokumenty").arg(host));
+
+    TEDeclarationGateway gateway(
+        edeProduction, std::make_shared<TEDeclarationHttpTransport>(QList<QSslCertificate>{LoopbackCertificate().Certificate}));
+    stub.Answer(Reply(301, QStringLiteral("REF-A")));
+    stub.Answer(Reply(302, QStringLiteral("REF-B")));
+    stub.Answer(Reply(200, QString(), QStringLiteral("<Potwierdzenie/>")));
+    EXPECT_EQ(gateway.SendSigned(SignedDocument).ReferenceId, QStringLiteral("REF-A"));
+    const TEDeclarationResult unsigned_ = gateway.SendWithAuthData(TFormShape().Xml(), Owner());
+    EXPECT_EQ(unsigned_.ReferenceId, QStringLiteral("REF-B"));
+    EXPECT_EQ(unsigned_.Description, GatewayStatusText(302));
+    const TEDeclarationResult upo = gateway.RequestUpo(QStringLiteral("REF-B"));
+    EXPECT_TRUE(upo.IsAccepted());
+    EXPECT_EQ(upo.Upo, QStringLiteral("<Potwierdzenie/>"));
+
+    ASSERT_EQ(stub.Actions(), (QStringList{QStringLiteral("urn:sendDocument"), QStringLiteral("urn:sendUnsignDocument"),
+                                           QStringLiteral("urn:requestUPO")}));
+    for (const QByteArray& body : stub.RawBodies()) {
+        EXPECT_TRUE(body.contains("xmlns:ns=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"")) << body.left(300).toStdString();
+        EXPECT_FALSE(body.contains("127.0.0.1"));
+        EXPECT_EQ(GateServiceErrors(body), QString()) << body.left(300).toStdString();
+    }
+    const QByteArray declaration = SentDocument(stub.Bodies()[1]);
+    EXPECT_TRUE(declaration.contains(
+        "<podp:DaneAutoryzujace xmlns:podp=\"http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Podpis/\">"));
+    EXPECT_EQ(AuthorisingDataErrors(declaration), QString()) << declaration.toStdString();
+}
+
+// The schemas check what they should: a request in another namespace and
+// authorising data that break SIG-2008 are caught.
+TEST(EDeclarationGatewaySchemas, CatchRequestsOutsideTheInterface)
+{
+    const QString good = TEDeclarationGateway::Envelope(QStringLiteral("requestUPO"),
+                                                        QStringLiteral("<ns:refId>R</ns:refId><ns:language>pl</ns:language>"));
+    EXPECT_EQ(GateServiceErrors(good.toUtf8()), QString());
+    QString moved = good;
+    moved.replace(QStringLiteral("https://bramka.e-deklaracje.mf.gov.pl/xsd"), QStringLiteral("https://127.0.0.1:8443/xsd"));
+    EXPECT_NE(GateServiceErrors(moved.toUtf8()), QString());
+    const QString reordered = TEDeclarationGateway::Envelope(
+        QStringLiteral("requestUPO"), QStringLiteral("<ns:language>pl</ns:language><ns:refId>R</ns:refId>"));
+    EXPECT_NE(GateServiceErrors(reordered.toUtf8()), QString());
+
+    // The fake gateway's answers have the published response shape.
+    for (const QString& operation : {QStringLiteral("sendDocument"), QStringLiteral("sendUnsignDocument"),
+                                     QStringLiteral("requestUPO")}) {
+        EXPECT_EQ(GateServiceErrors(Reply(301, QStringLiteral("R"), QStringLiteral("<UPO/>")).Body(operation).toUtf8()),
+                  QString())
+            << operation.toStdString();
+        EXPECT_EQ(GateServiceErrors(Reply(411).Body(operation).toUtf8()), QString()) << operation.toStdString();
+    }
+    EXPECT_NE(GateServiceErrors(GatewaySoap(QStringLiteral("<status>301</status>")).toUtf8()), QString());
+
+    const QString completed = TEDeclarationGateway::WithAuthData(TFormShape().Xml(), Owner());
+    EXPECT_EQ(AuthorisingDataErrors(completed.toUtf8()), QString());
+    EXPECT_EQ(CapturedRequestErrors({TEDeclarationGateway::Envelope(
+                                         QStringLiteral("sendUnsignDocument"),
+                                         QStringLiteral("<ns:document>") + Base64OfUtf8(completed) +
+                                             QStringLiteral("</ns:document><ns:language>pl</ns:language>"))
+                                         .toUtf8()}),
+              QString());
+    QString foreign = completed;
+    foreign.replace(QStringLiteral("http://e-deklaracje.mf.gov.pl/"), QStringLiteral("http://127.0.0.1/"));
+    EXPECT_NE(AuthorisingDataErrors(foreign.toUtf8()), QString());
+    EXPECT_NE(CapturedRequestErrors({TEDeclarationGateway::Envelope(QStringLiteral("sendUnsignDocument"),
+                                                                    QStringLiteral("<ns:document>") + Base64OfUtf8(foreign) +
+                                                                        QStringLiteral("</ns:document>"))
+                                         .toUtf8()}),
+              QString());
+    TJpkAuthData longName = Owner();
+    longName.FirstName = QString(31, u'a');  // past the schema's 30
+    QString tooLong = completed;
+    tooLong.replace(QStringLiteral("<podp:ImiePierwsze>Jan<"), QStringLiteral("<podp:ImiePierwsze>%1<").arg(longName.FirstName));
+    EXPECT_NE(AuthorisingDataErrors(tooLong.toUtf8()), QString());
 }

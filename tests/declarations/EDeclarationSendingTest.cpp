@@ -5,12 +5,15 @@
 #include "declarations/uEDeclarationSending.h"
 
 #include "EDeclarationStub.h"
+#include "GatewaySchemas.h"
+#include "base/uCodePages.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "platform/uSettingsStore.h"
 #include "tests/common/TestSigningCertificates.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,18 +33,22 @@ protected:
         Request.CompanyId = 1;
         Request.Document = QStringLiteral("PIT-4R");
         Request.Year = 2025;
-        Request.Xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Deklaracja xmlns=\"http://crd.gov.pl/"
-                                     "wzor/2025/\"><KodFormularza>PIT-4R</KodFormularza></Deklaracja>\r\n");
+        Request.Xml = TFormShape().Xml();
         Owner.Nip = QStringLiteral("5260250274");
         Owner.FirstName = QStringLiteral("Jan");
         Owner.LastName = QStringLiteral("Kowalski");
         Owner.BirthDate = QDate(1970, 5, 1);
     }
-    void TearDown() override { Platform::UserSettings()->remove(QStringLiteral("Podpis")); }
-
-    TPayerSend Send(TEDeclarationSendMethod method, IKsefSigner* signer = nullptr, const QString& signedText = {})
+    void TearDown() override
     {
-        return SendDeclaration(&Sends, Request, edeProduction, method, Owner, signer, signedText,
+        Platform::UserSettings()->remove(QStringLiteral("Podpis"));
+        // Whatever a test sent, the gateway got the official interface.
+        EXPECT_EQ(CapturedRequestErrors(Stub.RawBodies()), QString());
+    }
+
+    TPayerSend Send(TEDeclarationSendMethod method, IKsefSigner* signer = nullptr, const QByteArray& signedFile = {})
+    {
+        return SendDeclaration(&Sends, Request, edeProduction, method, Owner, signer, signedFile,
                                QStringLiteral("kasia"), Stub.Transport());
     }
     QString Refusal(const std::function<void()>& call)
@@ -90,8 +97,9 @@ TEST(PelvoSendRequest, CaptionNamesFormYearCorrectionAndPerson)
 
 TEST_F(EDeclarationSending, InProgressSendBecomesAcceptedWithItsReceipt)
 {
-    Stub.Answer(QStringLiteral("<status>301</status><refId>REF-77</refId>"));
-    const TPayerSend sent = Send(TEDeclarationSendMethod::esmSignedFile, nullptr, SignedOutside(QStringLiteral("PIT-4R")));
+    Stub.Answer(Reply(301, QStringLiteral("REF-77")));
+    const QByteArray signedFile = SignedOutside(Request.Xml).toUtf8();
+    const TPayerSend sent = Send(TEDeclarationSendMethod::esmSignedFile, nullptr, signedFile);
     ASSERT_GT(sent.Id, 0);
     TPayerSend stored;
     ASSERT_TRUE(Sends.FindSend(sent.Id, stored));
@@ -102,13 +110,20 @@ TEST_F(EDeclarationSending, InProgressSendBecomesAcceptedWithItsReceipt)
     EXPECT_EQ(stored.SentBy, QStringLiteral("kasia"));
     EXPECT_EQ(stored.Document, QStringLiteral("PIT-4R"));
     EXPECT_EQ(stored.Year, 2025);
-    EXPECT_EQ(stored.Description, QStringLiteral("Dokument zapisany, czeka na weryfikację formalną (kod 301)"));
+    EXPECT_EQ(stored.Description, GatewayStatusText(301));
     EXPECT_TRUE(stored.Upo.isEmpty());
     // The signed file goes as the user signed it, not the form of the request.
     ASSERT_EQ(Stub.Actions(), QStringList{QStringLiteral("urn:sendDocument")});
-    EXPECT_TRUE(Stub.Bodies()[0].contains(QString::fromLatin1(SignedOutside(QStringLiteral("PIT-4R")).toUtf8().toBase64())));
+    EXPECT_EQ(SentDocument(Stub.Bodies()[0]), signedFile);
 
-    Stub.Answer(QStringLiteral("<status>200</status><upo>&lt;Potwierdzenie&gt;REF-77&lt;/Potwierdzenie&gt;</upo>"));
+    // "Brak dokumentu": the gateway has not filed it yet; still to be asked.
+    Stub.Answer(Reply(300));
+    const TPayerSend notYet = RefreshSendStatus(&Sends, stored, Stub.Transport());
+    EXPECT_EQ(notYet.Status, 300);
+    EXPECT_TRUE(TPayerSendHelper::IsInProgress(notYet));
+    EXPECT_EQ(TPayerSendHelper::StatusText(notYet), QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO (Brak dokumentu)"));
+
+    Stub.Answer(Reply(200, QString(), QStringLiteral("<Potwierdzenie>REF-77</Potwierdzenie>")));
     auto transport = Stub.Transport();
     const TPayerSend refreshed = RefreshSendStatus(&Sends, stored, transport);
     EXPECT_EQ(refreshed.Id, sent.Id);
@@ -128,7 +143,7 @@ TEST_F(EDeclarationSending, InProgressSendBecomesAcceptedWithItsReceipt)
     EXPECT_EQ(stored.Status, 200);
     // A row gone from the history is named as such.
     Db.ExecSQL(QStringLiteral("DELETE FROM platnik_wysylka"));
-    Stub.Answer(QStringLiteral("<status>200</status>"));
+    Stub.Answer(Reply(200));
     EXPECT_EQ(Refusal([&] { RefreshSendStatus(&Sends, refreshed, Stub.Transport()); }),
               QStringLiteral("Nie znaleziono wysyłki w historii."));
     EXPECT_THROW(RefreshSendStatus(nullptr, refreshed), EArgumentNullException);
@@ -136,13 +151,12 @@ TEST_F(EDeclarationSending, InProgressSendBecomesAcceptedWithItsReceipt)
 
 TEST_F(EDeclarationSending, DuplicateRefusalHintsAtCorrectionOnlyForAnOriginal)
 {
-    const QString refusal = QStringLiteral("Bramka e-Deklaracje nie przyjęła dokumentu: W systemie jest już złożony "
-                                           "dokument z takim identyfikatorem podatkowym (kod 411)");
-    Stub.Answer(QStringLiteral("<status>411</status>"));
+    const QString refusal = QStringLiteral("Bramka e-Deklaracje nie przyjęła dokumentu: ") + GatewayStatusText(411);
+    Stub.Answer(Reply(411));
     EXPECT_EQ(Refusal([&] { Send(TEDeclarationSendMethod::esmAuthData); }),
               refusal + QStringLiteral(" - PIT-4R już złożono, wyślij korektę"));
     Request.Correction = true;
-    Stub.Answer(QStringLiteral("<status>411</status>"));
+    Stub.Answer(Reply(411));
     EXPECT_EQ(Refusal([&] { Send(TEDeclarationSendMethod::esmAuthData); }), refusal);
     EXPECT_EQ(StoredRows(), 0);
     EXPECT_EQ(Stub.Actions(), (QStringList{QStringLiteral("urn:sendUnsignDocument"), QStringLiteral("urn:sendUnsignDocument")}));
@@ -156,8 +170,12 @@ TEST_F(EDeclarationSending, RefusalsBeforeAnythingIsSent)
         QString Message;
     };
     const Row rows[] = {
-        {"signed file of another form",
-         [&] { Send(TEDeclarationSendMethod::esmSignedFile, nullptr, SignedOutside(QStringLiteral("PIT-11"))); },
+        {"signed file without a declaration",
+         [&] {
+             Send(TEDeclarationSendMethod::esmSignedFile, nullptr,
+                  QByteArrayLiteral("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:Object>PIT-4R"
+                                    "</ds:Object></ds:Signature>"));
+         },
          QStringLiteral("Wybrany plik podpisany nie zawiera dokumentu PIT-4R.")},
         {"owner without birth date",
          [&] {
@@ -179,17 +197,17 @@ TEST_F(EDeclarationSending, RefusalsBeforeAnythingIsSent)
         SCOPED_TRACE(r.Name);
         EXPECT_EQ(Refusal(r.Call), r.Message);
     }
-    // A file that names the form but carries no signature is refused by the
+    // A file that holds the form but carries no signature is refused by the
     // gateway client, still before the gateway is asked.
     EXPECT_EQ(Refusal([&] {
-                  Request.Xml = QStringLiteral("<a/>");
-                  Send(TEDeclarationSendMethod::esmSignedFile, nullptr, QStringLiteral("<KodFormularza>PIT-4R</KodFormularza>"));
+                  Request.Xml = TFormShape().Xml();
+                  Send(TEDeclarationSendMethod::esmSignedFile, nullptr, Request.Xml.toUtf8());
               }),
               QStringLiteral("Dokument nie zawiera podpisu elektronicznego."));
     EXPECT_TRUE(Stub.Actions().isEmpty());
     EXPECT_EQ(StoredRows(), 0);
     EXPECT_THROW(SendDeclaration(nullptr, Request, edeProduction, TEDeclarationSendMethod::esmAuthData, Owner, nullptr,
-                                 QString(), QString()),
+                                 QByteArray(), QString()),
                  EArgumentNullException);
 }
 
@@ -202,19 +220,153 @@ TEST_F(EDeclarationSending, SignedInTheProgramWithAStoreCertificate)
         password = c.Password;
         return true;
     });
-    Stub.Answer(QStringLiteral("<status>303</status><refId>SIG-1</refId>"));
+    Stub.Answer(Reply(303, QStringLiteral("SIG-1")));
     const TPayerSend sent = Send(TEDeclarationSendMethod::esmSignature, &signer);
     EXPECT_EQ(sent.ReferenceId, QStringLiteral("SIG-1"));
-    const QByteArray document =
-        QByteArray::fromBase64(Stub.Bodies()[0].section(QStringLiteral("<ns:document>"), 1).section(u'<', 0, 0).toLatin1());
+    const QByteArray document = SentDocument(Stub.Bodies()[0]);
     EXPECT_TRUE(document.contains("<ds:Signature")) << document.left(200).toStdString();
-    EXPECT_TRUE(document.contains("<KodFormularza>PIT-4R</KodFormularza>"));
+    EXPECT_TRUE(document.contains("<KodFormularza kodSystemowy=\"PIT-4R (13)\">PIT-4R</KodFormularza>"));
+    EXPECT_EQ(GateServiceErrors(Stub.RawBodies()[0]), QString());
 
     // A cancelled password question is a refusal the window shows.
     TKsefStoreSigner cancelled(info.Thumbprint, [](const TKsefCertificateInfo&, QString&) { return false; });
     EXPECT_FALSE(Refusal([&] { Send(TEDeclarationSendMethod::esmSignature, &cancelled); }).isEmpty());
     EXPECT_EQ(Stub.Actions().size(), 1);
     EXPECT_EQ(StoredRows(), 1);
+}
+
+// A file signed elsewhere reaches the gateway byte for byte as it lies on
+// disk: a windows-1250 file keeps its single-byte letters, a UTF-8 file its
+// byte-order mark and line ends; a re-encoded file would no longer match its
+// signature.
+TEST_F(EDeclarationSending, ASignedFileReachesTheGatewayByteForByte)
+{
+    TFormShape shape;
+    shape.PayerName = QStringLiteral("Zakład Usług Ślusarskich „Żuraw”");
+    QString windowsForm = SignedOutside(shape.Xml());
+    windowsForm.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1250\""));
+    const QByteArray windows1250 = EncodeSingleByte(windowsForm, TSingleByteCodePage::Windows1250);
+    ASSERT_LT(windows1250.size(), windowsForm.toUtf8().size());  // the letters are single bytes
+    const QByteArray withBom = QByteArrayLiteral("\xEF\xBB\xBF") + SignedOutside(shape.Xml()).toUtf8();
+    const QByteArray files[] = {windows1250, withBom};
+    int n = 0;
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(n);
+        // Through the disk, as the window reads it.
+        const QString path = Dir.filePath(QStringLiteral("podpisany%1.xml").arg(n++));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray read = in.readAll();
+
+        Stub.Answer(Reply(301, QStringLiteral("REF-%1").arg(n)));
+        const TPayerSend sent = Send(TEDeclarationSendMethod::esmSignedFile, nullptr, read);
+        EXPECT_EQ(sent.ReferenceId, QStringLiteral("REF-%1").arg(n));
+        EXPECT_EQ(SentDocument(Stub.Bodies().last()), file);
+        EXPECT_EQ(GateServiceErrors(Stub.RawBodies().last()), QString());
+    }
+    EXPECT_EQ(StoredRows(), 2);
+}
+
+// Only a signed file that holds the very form of the sending goes out: the
+// same form and variant, year, purpose, payer and, on a PIT-11, taxpayer.
+// Each refusal names what the file holds and what is being sent.
+TEST_F(EDeclarationSending, ASignedFileOfAnotherPersonYearOrPayerIsRefused)
+{
+    TFormShape pit11;
+    pit11.Document = QStringLiteral("PIT-11");
+    pit11.Variant = QStringLiteral("29");
+    pit11.Namespace = QStringLiteral("http://crd.gov.pl/wzor/2024/10/15/13535/");
+    pit11.Pesel = QStringLiteral("80010112344");
+    pit11.TaxpayerFirstName = QStringLiteral("Jan");
+    pit11.TaxpayerLastName = QStringLiteral("Kowalski");
+    const auto signedPit11 = [&](const std::function<void(TFormShape&)>& change) {
+        TFormShape f = pit11;
+        change(f);
+        return SignedOutside(f.Xml()).toUtf8();
+    };
+    const auto signedPit4R = [&](const std::function<void(TFormShape&)>& change) {
+        TFormShape f;
+        change(f);
+        return SignedOutside(f.Xml()).toUtf8();
+    };
+    struct Row {
+        const char* Name;
+        bool Pit11;
+        QByteArray File;
+        QString Message;
+    };
+    const Row rows[] = {
+        {"another form", false, signedPit11([](TFormShape&) {}),
+         QStringLiteral("Wybrany plik podpisany zawiera PIT-11, a wysyłany jest PIT-4R - wybierz plik z podpisanym "
+                        "dokumentem PIT-4R.")},
+        {"another variant", false,
+         signedPit4R([](TFormShape& f) {
+             f.Variant = QStringLiteral("12");
+             f.Namespace = QStringLiteral("http://crd.gov.pl/wzor/2021/12/08/11116/");
+         }),
+         QStringLiteral("Wybrany plik podpisany zawiera PIT-4R (12), a wysyłany jest PIT-4R (13) - podpisz plik "
+                        "zapisany teraz w programie.")},
+        {"another year", false, signedPit4R([](TFormShape& f) { f.Year = 2024; }),
+         QStringLiteral("Wybrany plik podpisany zawiera PIT-4R za 2024 r., a wysyłany jest PIT-4R za 2025 r. - wybierz "
+                        "plik podpisany za 2025 r.")},
+        {"a correction for a filing", false, signedPit4R([](TFormShape& f) { f.Correction = true; }),
+         QStringLiteral("Wybrany plik podpisany zawiera korektę PIT-4R za 2025 r., a wysyłane jest złożenie PIT-4R za "
+                        "2025 r. (nie korekta) - wybierz plik zgodny z wysyłką.")},
+        {"another payer", false,
+         signedPit4R([](TFormShape& f) {
+             f.PayerNip = QStringLiteral("1234563218");
+             f.PayerName = QStringLiteral("Beta S.A.");
+         }),
+         QStringLiteral("Wybrany plik podpisany zawiera PIT-4R płatnika Beta S.A. (NIP 1234563218), a wysyłany jest "
+                        "PIT-4R płatnika Alfa sp. z o.o. (NIP 5260250274) - wybierz plik podpisany dla tego płatnika.")},
+        {"another taxpayer", true,
+         signedPit11([](TFormShape& f) {
+             f.Pesel = QStringLiteral("85020212345");
+             f.TaxpayerFirstName = QStringLiteral("Anna");
+             f.TaxpayerLastName = QStringLiteral("Nowak");
+         }),
+         QStringLiteral("Wybrany plik podpisany zawiera PIT-11 podatnika Anna Nowak (PESEL 85020212345), a wysyłany "
+                        "jest PIT-11 podatnika Jan Kowalski (PESEL 80010112344) - wybierz plik podpisany dla tej osoby.")},
+        {"not XML", false, QByteArrayLiteral("PIT-4R <ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">"),
+         QString()},
+        {"a document type", false,
+         QByteArrayLiteral("<!DOCTYPE d [<!ENTITY e \"PIT-4R\">]><d>&e;http://www.w3.org/2000/09/xmldsig#</d>"),
+         QStringLiteral("Wybrany plik podpisany nie jest poprawnym dokumentem XML (plik z deklaracją typu dokumentu "
+                        "(DTD) nie jest przyjmowany) - wybierz plik z podpisanym dokumentem PIT-4R.")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Request.Document = r.Pit11 ? QStringLiteral("PIT-11") : QStringLiteral("PIT-4R");
+        Request.Xml = r.Pit11 ? pit11.Xml() : TFormShape().Xml();
+        const QString refusal = Refusal([&] { Send(TEDeclarationSendMethod::esmSignedFile, nullptr, r.File); });
+        if (r.Message.isEmpty())
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("Wybrany plik podpisany nie jest poprawnym dokumentem XML ("))) << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, r.Message);
+    }
+    EXPECT_TRUE(Stub.Actions().isEmpty());
+    EXPECT_EQ(StoredRows(), 0);
+
+    // The same form goes, whichever way it was signed: enveloping, enveloped
+    // (the signature inside the form) or with the form as Base64.
+    Request.Document = QStringLiteral("PIT-11");
+    Request.Xml = pit11.Xml();
+    QString enveloped = pit11.Xml();
+    enveloped.replace(QStringLiteral("</Deklaracja>"),
+                      QStringLiteral("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/></Deklaracja>"));
+    const QByteArray base64 =
+        QByteArrayLiteral("<?xml version=\"1.0\"?><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">"
+                          "<ds:Object Encoding=\"http://www.w3.org/2000/09/xmldsig#base64\">\n") +
+        pit11.Xml().toUtf8().toBase64() + QByteArrayLiteral("\n</ds:Object></ds:Signature>");
+    for (const QByteArray& file : {SignedOutside(pit11.Xml()).toUtf8(), enveloped.toUtf8(), base64}) {
+        Stub.Answer(Reply(301, QStringLiteral("REF")));
+        EXPECT_EQ(Refusal([&] { Send(TEDeclarationSendMethod::esmSignedFile, nullptr, file); }), QStringLiteral("(bez błędu)"));
+    }
+    EXPECT_EQ(StoredRows(), 3);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "declarations/uEDeclarationGateway.h"
 #include "declarations/uKsefXades.h"
 
@@ -39,6 +40,7 @@ QString RunTool(const QString& program, const QStringList& arguments, const QStr
     QProcess p;
     p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    TestTools::RequireTool(program);
     p.start(program, arguments);
     if (!input.isEmpty()) {
         p.write(input);

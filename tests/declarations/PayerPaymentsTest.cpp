@@ -1,6 +1,7 @@
 // The payer's payments of a month built from read data, and the tax
 // micro-account checked against an IBAN check written independently here.
 
+#include "tests/common/ExternalTool.h"
 #include "declarations/uPayerPayments.h"
 #include "declarations/uTaxMicroAccount.h"
 
@@ -40,7 +41,7 @@ TEST(TaxMicroAccount, ShapeAndIndependentIbanCheck)
     EXPECT_TRUE(IbanValid(account)) << account.toStdString();
     EXPECT_TRUE(IsValidZusAccount(account));
     // The same number as a third check by Python's arbitrary-precision integers.
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = TestTools::RequireTool(QStringLiteral("python3"));
     if (!python.isEmpty()) {
         QProcess p;
         p.start(python, {QStringLiteral("-c"),

@@ -1,4 +1,5 @@
 #include "declarations/uPayerSends.h"
+#include "declarations/uEDeclarationGateway.h"
 
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
@@ -93,4 +94,31 @@ TEST_F(PayerSendsTest, StatusTexts)
     s.Description = QStringLiteral("Dokument niezgodny ze schematem XSD (kod 401)");
     EXPECT_EQ(TPayerSendHelper::StatusText(s), QStringLiteral("odrzucony: Dokument niezgodny ze schematem XSD (kod 401)"));
     EXPECT_THROW(TPayerSendRepository(nullptr), EArgumentNullException);
+}
+
+// The gateway's group 300-399 is a document still being processed: 300
+// ("Brak dokumentu") is asked again later, never shown as refused.
+TEST_F(PayerSendsTest, OnlyFinalCodesEndASending)
+{
+    enum TEnd { Accepted, Rejected, InProgress };
+    const std::pair<int, TEnd> rows[] = {{0, InProgress},   {100, Rejected},   {101, Rejected},  {102, InProgress},
+                                         {200, Accepted},   {300, InProgress}, {301, InProgress}, {302, InProgress},
+                                         {303, InProgress}, {399, InProgress}, {400, Rejected},  {411, Rejected},
+                                         {499, Rejected}};
+    for (const auto& [status, end] : rows) {
+        TPayerSend s;
+        s.Status = status;
+        TEDeclarationResult r;
+        r.Status = status;
+        EXPECT_EQ(TPayerSendHelper::IsAccepted(s), end == Accepted) << status;
+        EXPECT_EQ(TPayerSendHelper::IsRejected(s), end == Rejected) << status;
+        EXPECT_EQ(TPayerSendHelper::IsInProgress(s), end == InProgress) << status;
+        EXPECT_EQ(r.IsAccepted(), end == Accepted) << status;
+        EXPECT_EQ(r.IsRejected(), end == Rejected) << status;
+        EXPECT_EQ(r.IsInProgress(), end == InProgress) << status;
+    }
+    TPayerSend notYet;
+    notYet.Status = 300;
+    notYet.Description = QStringLiteral("Brak dokumentu");
+    EXPECT_EQ(TPayerSendHelper::StatusText(notYet), QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO (Brak dokumentu)"));
 }

@@ -71,7 +71,10 @@ inline TPitFixture MakePitFixture()
         const QDate paid = m == 0 ? QDate(2025, 1, 5) : m == 12 ? QDate(2026, 1, 9) : QDate(2025, m + 1, 10);
         TPayrollItem i = FixtureItem(1, 1, listYear, listMonth, paid, "8120.50", "250", "571.35", "1113.32", "630.68");
         i.PpkIncome = M("120.50");
+        // The item's costs hold its copyright costs, as the calculation
+        // writes them: 250.00 standard plus 1,300.40 of the copyright part.
         i.CopyrightCosts = M("1300.40");
+        i.Costs += i.CopyrightCosts;
         f.Items << i;
     }
     f.Items << FixtureItem(1, 2, 2025, 9, QDate(2025, 10, 10), "1000", "250", "34", "137.10", "77.66");

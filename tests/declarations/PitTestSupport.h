@@ -1,8 +1,10 @@
 #pragma once
 // Records of the PIT tests: persons with valid PESELs, a payer company,
 // approved bills and payroll items, and the run of the official validator
-// (xmllint against the schemas of ../shared/schemas through their catalog).
+// (xmllint against the official schemas kept in resources/schemas/official,
+// offline through their catalog).
 
+#include "tests/common/ExternalTool.h"
 #include "core/uCompany.h"
 #include "declarations/uDeclarationXml.h"
 #include "declarations/uPitYear.h"
@@ -169,6 +171,7 @@ inline QString XmllintErrors(const QString& xml, const QString& schema)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XML_CATALOG_FILES"), SchemasDir() + QStringLiteral("/catalog.xml"));
     p.setProcessEnvironment(env);
+    TestTools::RequireTool(QStringLiteral("xmllint"));
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
                                          schema, file});
     if (!p.waitForFinished(60000))

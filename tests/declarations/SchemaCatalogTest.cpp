@@ -1,6 +1,7 @@
 // The built-in schema catalogue: the entries, what is embedded and what is
 // not, digests compared with sha256sum of the official files, namespaces,
 // validity, and the table of the module "Schematy" on a real SQLite file.
+#include "tests/common/ExternalTool.h"
 #include "declarations/uSchemaCatalog.h"
 
 #include "core/uDataModule.h"
@@ -48,6 +49,7 @@ const QList<QPair<QString, QString>>& OfficialFiles()
 QByteArray Sha256Sum(const QString& file)
 {
     QProcess p;
+    TestTools::RequireTool(QStringLiteral("sha256sum"));
     p.start(QStringLiteral("sha256sum"), {file});
     p.waitForFinished(30000);
     return p.readAllStandardOutput().left(64);

@@ -4,6 +4,7 @@
 // held in memory, plus the helpers every ZUS test uses (records built in a
 // line, schema validation with xmllint).
 
+#include "tests/common/ExternalTool.h"
 #include "declarations/uKeduMonth.h"
 #include "declarations/uZusMonth.h"
 #include "declarations/uZusSource.h"
@@ -184,6 +185,7 @@ inline QString SchemaErrors(const QString& fileName)
     env.insert(QStringLiteral("XML_CATALOG_FILES"), schemas + QStringLiteral("/catalog.xml"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(schemas);
+    TestTools::RequireTool(QStringLiteral("xmllint"));
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
                                         schemas + QStringLiteral("/www.zus.pl/KEDU_5_7/kedu_5_7.xsd"), fileName});
     if (!p.waitForFinished(60000))
@@ -197,6 +199,7 @@ inline QString SchemaErrors(const QString& fileName)
 inline QString LeadingBytes(const QString& fileName, int count)
 {
     QProcess p;
+    TestTools::RequireTool(QStringLiteral("xxd"));
     p.start(QStringLiteral("xxd"), {QStringLiteral("-p"), QStringLiteral("-l"), QString::number(count), fileName});
     if (!p.waitForFinished(30000))
         return {};

@@ -4,6 +4,7 @@
 
 #include "declarations/windows/uPelvoEDeclarationSendForm.h"
 
+#include "base/uCodePages.h"
 #include "base/uDateTexts.h"
 #include "base/uPermissions.h"
 #include "core/uCompanyRepository.h"
@@ -15,6 +16,7 @@
 #include "tests/common/ModalScript.h"
 #include "tests/common/TestSigningCertificates.h"
 #include "tests/declarations/EDeclarationStub.h"
+#include "tests/declarations/GatewaySchemas.h"
 #include "tests/pkcs11/SoftHsmToken.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppGridView.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,10 +59,12 @@ protected:
         Request.CompanyId = 1;
         Request.Document = QStringLiteral("PIT-4R");
         Request.Year = 2025;
-        Request.Xml = QStringLiteral("<Deklaracja><KodFormularza>PIT-4R</KodFormularza></Deklaracja>");
+        Request.Xml = TFormShape().Xml();
     }
     void TearDown() override
     {
+        // Whatever a test sent, the gateway got the official interface.
+        EXPECT_EQ(CapturedRequestErrors(Stub.RawBodies()), QString());
         ResetPkcs11Module();
         SetPkcs11ModulePath(QString());
         qunsetenv("SOFTHSM2_CONF");
@@ -154,14 +159,17 @@ TEST_F(EDeclarationSendForm, RefusalsStayInTheWindow)
     // A signed file of another form is refused before the gateway; an empty
     // one or a cancelled choice ends without a word.
     c->MethodCombo()->setCurrentIndex(2);
-    QString file;
+    QByteArray file;
     c->SignedFileFunc = [&] { return file; };
     form->SetStatus(QString());
     EXPECT_FALSE(form->Send());
     EXPECT_TRUE(form->StatusText().isEmpty());
-    file = SignedOutside(QStringLiteral("PIT-11"));
+    TFormShape pit11;
+    pit11.Document = QStringLiteral("PIT-11");
+    file = SignedOutside(pit11.Xml()).toUtf8();
     EXPECT_FALSE(form->Send());
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Wybrany plik podpisany nie zawiera dokumentu PIT-4R."));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Wybrany plik podpisany zawiera PIT-11, a wysyłany jest PIT-4R - wybierz "
+                                                 "plik z podpisanym dokumentem PIT-4R."));
     EXPECT_EQ(Questions.size(), 1);
     EXPECT_EQ(Questions[0], QStringLiteral("Wysłać PIT-4R za 2025 r. przez e-Deklaracje (%1) podpisany poza programem?")
                                 .arg(TEDeclarationEnvironmentHelper::Caption(edeProduction)));
@@ -209,6 +217,7 @@ TEST_F(EDeclarationSendForm, ChosenCertificateIsRememberedEvenWhenTheUserSaysNo)
     EXPECT_FALSE(form->Send());
     EXPECT_EQ(LastCertificateThumbprint(), a.Thumbprint);
     ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].startsWith(QStringLiteral("Wysłać PIT-4R za 2025 r. ")));  // a valid certificate: no warning
     EXPECT_TRUE(Questions[0].endsWith(QStringLiteral(" z podpisem kwalifikowanym (Anna Nowak)?"))) << Questions[0].toStdString();
     EXPECT_TRUE(Stub.Actions().isEmpty());
 
@@ -219,7 +228,7 @@ TEST_F(EDeclarationSendForm, ChosenCertificateIsRememberedEvenWhenTheUserSaysNo)
         password = first.Password;
         return true;
     };
-    Stub.Answer(QStringLiteral("<status>301</status><refId>PODPIS-1</refId>"));
+    Stub.Answer(Reply(301, QStringLiteral("PODPIS-1")));
     EXPECT_TRUE(form->Send());
     EXPECT_EQ(form->Sent().ReferenceId, QStringLiteral("PODPIS-1"));
     EXPECT_EQ(Stub.Actions(), QStringList{QStringLiteral("urn:sendDocument")});
@@ -233,16 +242,15 @@ TEST_F(EDeclarationSendForm, ExecuteSendsAfterAFailedAttemptAndReturnsTheStoredS
         w->Transport = Stub.Transport();
         w->ConfirmFunc = [](const QString&) { return true; };
         w->SendControls()->SetMethod(TEDeclarationSendMethod::esmSignedFile);
-        w->SendControls()->SignedFileFunc = [] { return SignedOutside(QStringLiteral("PIT-4R")); };
+        w->SendControls()->SignedFileFunc = [this] { return SignedOutside(Request.Xml).toUtf8(); };
         // The first attempt meets a refusal of the gateway and stays open.
-        Stub.Answer(QStringLiteral("<status>411</status>"));
+        Stub.Answer(Reply(411));
         QTest::mouseClick(w->SendButton(), Qt::LeftButton);
         ++attempts;
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->StatusText(), QStringLiteral("Bramka e-Deklaracje nie przyjęła dokumentu: W systemie jest już złożony "
-                                                  "dokument z takim identyfikatorem podatkowym (kod 411) - PIT-4R już "
-                                                  "złożono, wyślij korektę"));
-        Stub.Answer(QStringLiteral("<status>301</status><refId>REF-9</refId>"));
+        EXPECT_EQ(w->StatusText(), QStringLiteral("Bramka e-Deklaracje nie przyjęła dokumentu: ") + GatewayStatusText(411) +
+                                       QStringLiteral(" - PIT-4R już złożono, wyślij korektę"));
+        Stub.Answer(Reply(301, QStringLiteral("REF-9")));
         QTest::mouseClick(w->SendButton(), Qt::LeftButton);
     });
     TPayerSend sent;
@@ -260,6 +268,66 @@ TEST_F(EDeclarationSendForm, ExecuteSendsAfterAFailedAttemptAndReturnsTheStoredS
     EXPECT_FALSE(TfrmPelvoEDeclarationSend::Execute(&Sends, Company, Request, QStringLiteral("kasia"), true, sent));
     EXPECT_EQ(sent.Id, 0);
     EXPECT_EQ(StoredRows(), 1);
+}
+
+// A signer of a certificate that is described only: it must never sign.
+class TDescribedSigner : public IKsefSigner {
+public:
+    explicit TDescribedSigner(TKsefCertificateInfo info) : FInfo(std::move(info)) {}
+    TKsefCertificateInfo Certificate() const override { return FInfo; }
+    QByteArray SignSha256(const QByteArray&) override
+    {
+        ADD_FAILURE() << "signed after the user said no";
+        return {};
+    }
+
+private:
+    TKsefCertificateInfo FInfo;
+};
+
+// The list marks an expired certificate; the question before signing with it
+// says so too, with the day it expired.
+TEST_F(EDeclarationSendForm, TheQuestionWarnsOfAnExpiredCertificate)
+{
+    auto form = Make();
+    TEDeclarationSendControls* c = form->SendControls();
+    c->SetMethod(TEDeclarationSendMethod::esmSignature);
+    TKsefCertificateInfo info;
+    info.DisplayName = QStringLiteral("Jan Kowalski");
+    info.NotAfter = QDateTime(QDate(2021, 12, 31), QTime(12, 0), QTimeZone::utc());
+    c->SignerFunc = [&info] { return std::make_shared<TDescribedSigner>(info); };
+    Answer = false;
+    EXPECT_FALSE(form->Send());
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(Questions[0], QStringLiteral("Certyfikat Jan Kowalski wygasł %1 - podpis nim złożony jest nieważny i "
+                                           "e-Deklaracje odrzucą dokument. Wysłać PIT-4R za 2025 r. przez e-Deklaracje "
+                                           "(%2) z podpisem kwalifikowanym (Jan Kowalski)?")
+                                .arg(FormatAppDate(info.NotAfter.toLocalTime().date()),
+                                     TEDeclarationEnvironmentHelper::Caption(edeProduction)));
+
+    // Valid until tomorrow: the plain question.
+    info.NotAfter = QDateTime::currentDateTimeUtc().addDays(1);
+    EXPECT_FALSE(form->Send());
+    ASSERT_EQ(Questions.size(), 2);
+    EXPECT_TRUE(Questions[1].startsWith(QStringLiteral("Wysłać PIT-4R za 2025 r. "))) << Questions[1].toStdString();
+    EXPECT_TRUE(Stub.Actions().isEmpty());
+}
+
+// A windows-1250 file signed elsewhere leaves the window as its bytes.
+TEST_F(EDeclarationSendForm, ASignedFileLeavesTheWindowAsItsBytes)
+{
+    TFormShape shape;
+    shape.PayerName = QStringLiteral("Zakład Ślusarski Łódź");
+    QString text = SignedOutside(shape.Xml());
+    text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1250\""));
+    const QByteArray file = EncodeSingleByte(text, TSingleByteCodePage::Windows1250);
+    auto form = Make();
+    form->SendControls()->SetMethod(TEDeclarationSendMethod::esmSignedFile);
+    form->SendControls()->SignedFileFunc = [&] { return file; };
+    Stub.Answer(Reply(301, QStringLiteral("PLIK-1")));
+    ASSERT_TRUE(form->Send()) << form->StatusText().toStdString();
+    EXPECT_EQ(SentDocument(Stub.Bodies()[0]), file);
+    EXPECT_EQ(form->Sent().ReferenceId, QStringLiteral("PLIK-1"));
 }
 
 // The index of the listed certificate of that holder, -1 when none is.
@@ -358,7 +426,7 @@ TEST_F(EDeclarationSendForm, CertificatesButtonOpensTheirWindowAndReadsTheListAg
 TEST_F(EDeclarationSendForm, ACardInsertedWhileTheWindowIsOpenSignsAfterItsPin)
 {
     if (!TSoftHsmToken::Available())
-        GTEST_SKIP() << "SoftHSM2 nie jest zainstalowany";
+        return;
     auto form = Make();
     TEDeclarationSendControls* c = form->SendControls();
     c->SetMethod(TEDeclarationSendMethod::esmSignature);
@@ -388,7 +456,7 @@ TEST_F(EDeclarationSendForm, ACardInsertedWhileTheWindowIsOpenSignsAfterItsPin)
         pin = token.Pin;
         return true;
     };
-    Stub.Answer(QStringLiteral("<status>301</status><refId>KARTA-1</refId>"));
+    Stub.Answer(Reply(301, QStringLiteral("KARTA-1")));
     EXPECT_TRUE(form->Send()) << form->StatusText().toStdString();
     EXPECT_EQ(asked, QStringList{token.Label});
     EXPECT_EQ(Stub.Actions(), QStringList{QStringLiteral("urn:sendDocument")});

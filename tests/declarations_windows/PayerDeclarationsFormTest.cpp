@@ -1,6 +1,7 @@
 // The payer's declarations window driven headless with its reads and
 // commands passed in as functions, over a real send history on SQLite.
 
+#include "tests/common/WindowPictureCheck.h"
 #include "declarations/windows/uPayerDeclarationsForm.h"
 
 #include "core/uCompanyRepository.h"
@@ -532,12 +533,55 @@ TEST_F(PayerDeclarationsForm, Pit11ListNotesFilesPrintAndSending)
     EXPECT_EQ(sentPersons, QList<qint32>{5});
 }
 
-// Pictures of every tab for a look by eye: only when a folder is named.
-TEST_F(PayerDeclarationsForm, ScreenshotsOnRequest)
+// A taxpayer whose street is longer than the form takes: the list notes it
+// beside the person, and neither saving nor sending writes anything; the
+// status line names the person and the field.
+TEST_F(PayerDeclarationsForm, Pit11BreakingTheFormsRulesIsNeitherSavedNorSent)
+{
+    Company.Name = QStringLiteral("Firma sp. z o.o.");
+    TContractPerson jan;
+    jan.Id = 7;
+    jan.FirstName = QStringLiteral("Jan");
+    jan.LastName = QStringLiteral("Kowalski");
+    jan.Pesel = QStringLiteral("92020256781");
+    jan.BirthDate = QDate(1992, 2, 2);
+    jan.TaxOfficeCode = QStringLiteral("0202");
+    jan.CountryCode = QStringLiteral("PL");
+    jan.City = QStringLiteral("Kraków");
+    jan.Street = QString(67, u'ł');
+    jan.HouseNumber = QStringLiteral("1");
+    TPayerPit11Row row;
+    row.Person = jan;
+    row.HasCivil = true;
+    row.Merged.Year = 2026;
+    row.Merged.Person = jan;
+    row.Merged.Mandate.Revenue = M("500");
+    row.Revenue = M("500");
+
+    auto form = Make();
+    form->PitPayerData = [this] { return NewContractPayer(Company, QStringLiteral("0202")); };
+    form->ReadPit11 = [&](int) { return TPayerPit11Rows{row}; };
+    int saved = 0, sent = 0;
+    form->SaveXml = [&](const QString&, const QString&) { return ++saved > 0; };
+    form->SetSendDocument([&](const QString&, int, qint32, const QString&, bool, const QString&) { return ++sent > 0; });
+    form->LoadPit11();
+    const QString rule = QStringLiteral("Podatnik Jan Kowalski: ulica ma 67 znaków, a formularz przyjmuje najwyżej 65 - "
+                                        "skróć ją w danych osoby.");
+    EXPECT_TRUE(GetGridValue(form->Pit11View(), 0, 9).toString().contains(rule));
+    ASSERT_TRUE(LocateGridValue(form->Pit11View(), 7, 0));
+    EXPECT_FALSE(form->SavePit11());
+    EXPECT_TRUE(form->StatusText().contains(rule)) << form->StatusText().toStdString();
+    EXPECT_FALSE(form->SendPit11());
+    EXPECT_TRUE(form->StatusText().contains(rule)) << form->StatusText().toStdString();
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(sent, 0);
+}
+
+// Every tab is laid out inside the window and drawn; the pictures are kept
+// for a look by eye when PELVO_SCREENSHOT_DIR names a folder.
+TEST_F(PayerDeclarationsForm, EveryTabLaidOutAndDrawn)
 {
     const QString folder = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "PELVO_SCREENSHOT_DIR not set";
     auto form = Make();
     form->ReadPayments = [&](int, int, const TPayerOwnerZus&) {
         TPayerPayment tax = Payment("Pelvo/PIT-4R/2026-12", "350");
@@ -553,7 +597,10 @@ TEST_F(PayerDeclarationsForm, ScreenshotsOnRequest)
     for (int i = 0; i < form->Tabs()->count(); ++i) {
         form->Tabs()->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(QStringLiteral("%1/payer-tab-%2.png").arg(folder).arg(i)));
+        const QPixmap picture = TestPictures::GrabChecked(form.get(), QStringLiteral("payer-tab-%1").arg(i));
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QStringLiteral("%1/payer-tab-%2.png").arg(folder).arg(i)));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The PIT-11 printout: its sections, rows and totals, the captions of the
 // costs code and the reliefs, advances shown exactly as the filed XML writes
 // them, and the PDF checked with pdftotext.
+#include "tests/common/ExternalTool.h"
 #include "declarations/windows/uPit11Print.h"
 
 #include "declarations/uPayerDeclarations.h"
@@ -19,7 +20,8 @@ TContractPit11 EmploymentOnly()
     TContractPit11 pit;
     pit.Year = 2025;
     pit.Person = Person(1, "Anna", "Kowalska", QDate(1985, 4, 12), true);
-    TPit11RowHelper::Add(pit.Employment, M("98446"), M("3250"), M("6890.40"));
+    // The costs hold those of the copyright part, as the form's notes require.
+    TPit11RowHelper::Add(pit.Employment, M("98446"), M("18854.80"), M("6890.40"));
     TPit11RowHelper::AddCopyright(pit.Employment, M("38978.40"), M("15604.80"));
     TPit11RowHelper::Add(pit.EmploymentSenior, M("1200"), M("250"), M("12.50"));
     pit.EmploymentCostsCode = 1;
@@ -43,14 +45,9 @@ QString Pair(const TPrintSection& s, const QString& caption)
 
 QString RunTool(const QString& tool, const QStringList& args)
 {
-    const QString exe = QStandardPaths::findExecutable(tool);
-    if (exe.isEmpty())
-        return QString();
-    QProcess p;
-    p.start(exe, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const TestTools::TToolRun run = TestTools::RunTool(tool, args);
+    EXPECT_TRUE(run.Ok()) << tool.toStdString() << ": " << run.ErrText().toStdString();
+    return run.OutText();
 }
 
 // The advance positions of a PIT-11 text, position -> value.
@@ -94,7 +91,7 @@ TEST(Pit11Print, EmploymentTaxpayerGetsTheRowsTotalsAndContributions)
     EXPECT_EQ(widths, 100.0);
     ASSERT_EQ(income.Rows.size(), 3);
     EXPECT_EQ(Cells(income.Rows[0]), QStringList({Q("1. Należności ze stosunku pracy"), QStringLiteral("29-33"),
-                                                  Q("98 446,00"), Q("3 250,00"), Q("95 196,00"), Q("6 890")}));
+                                                  Q("98 446,00"), Q("18 854,80"), Q("79 591,20"), Q("6 890")}));
     EXPECT_EQ(Cells(income.Rows[1]),
               QStringList({Q("   w tym przychody z kosztami 50% (art. 22 ust. 9 pkt 3)"), QStringLiteral("34-35"),
                            Q("38 978,40"), Q("15 604,80"), QString(), QString()}));
@@ -102,8 +99,8 @@ TEST(Pit11Print, EmploymentTaxpayerGetsTheRowsTotalsAndContributions)
     // 12.50 is filed as 13, and so it is printed.
     EXPECT_EQ(Cells(income.Rows[2])[5], QStringLiteral("13"));
     ASSERT_EQ(income.Totals.size(), 1);
-    EXPECT_EQ(Cells(income.Totals[0]), QStringList({Q("Razem"), QString(), Q("99 646,00"), Q("3 500,00"),
-                                                    Q("96 146,00"), Q("6 903")}));
+    EXPECT_EQ(Cells(income.Totals[0]), QStringList({Q("Razem"), QString(), Q("99 646,00"), Q("19 104,80"),
+                                                    Q("80 541,20"), Q("6 903")}));
 
     const TPrintSection& other = doc.Sections[2];
     ASSERT_EQ(other.Rows.size(), 2);
@@ -222,8 +219,7 @@ TEST(Pit11Print, RendersToPdfWithItsTexts)
     TContractPit11Print::ExportToPdf(Payer(), pit, false, pdf);
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
     const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (text.isEmpty())
-        GTEST_SKIP() << "pdftotext is not available";
+    ASSERT_FALSE(text.isEmpty());
     for (const char* expected :
          {"PIT-11 za 2025 r.", "PIT-11 (29) za 2025 r.", "Kowalska Anna", "1. Należności ze stosunku pracy",
           "6. Umowa zlecenia", "58-61", "1 000,00", "Razem", "Składki na ubezpieczenie zdrowotne pobrane przez płatnika",

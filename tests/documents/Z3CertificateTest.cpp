@@ -2,6 +2,7 @@
 
 #include "tests/documents/FakeDocumentSource.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,4 +234,125 @@ TEST(Z3Certificate, OtherContractsInForceOnTheFirstDay)
                                        QStringLiteral(") od 2025.03.01 bez daty zakończenia"));
     ASSERT_EQ(c.OtherIncome.size(), 1);
     EXPECT_EQ(c.OtherIncome[0].Amount, M("2000"));
+}
+
+namespace {
+QString Q(const char* text) { return QString::fromUtf8(text); }
+
+class TMinimumWageRates : public IPayrollRatesProvider {
+public:
+    TPayrollRates RatesOn(const QDate& date) override
+    {
+        TPayrollRates r;
+        r.Date = date;
+        r.PensionInsured = M("9.76");
+        r.DisabilityInsured = M("1.5");
+        r.Sickness = M("2.45");
+        r.MinimumWage = M("4666");
+        return r;
+    }
+};
+
+// Every item of the fixture covers its whole month, worked whole.
+void WholeMonths(TZ3Fixture& s)
+{
+    for (TPayrollItem& i : s.Items) {
+        i.PeriodFrom = D(i.Year, i.Month, 1);
+        i.PeriodTo = D(i.Year, i.Month, i.PeriodFrom.daysInMonth());
+        i.WorkTimeNumerator = i.WorkTimeDenominator = 1;
+        i.RequiredDays = i.WorkedDays = 20;
+    }
+}
+}  // namespace
+
+// The base the program computes for comparison: the sick-pay base of the
+// period carried over (art. 43), the average of the months (art. 36) with the
+// fixed pay counted whole, the minimum (art. 45), or the contract when the
+// program holds no pay of the months before.
+TEST(Z3Certificate, TheProgramBase)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TZ3Fixture&)> setup;
+        qint32 absence;
+        Currency base;
+        QString rule;
+    };
+    const Row rows[] = {
+        {"twelve whole months of 6,000.00: the average less 13.71 %",
+         [](TZ3Fixture& s) {
+             WholeMonths(s);
+             s.AddSickness(1, D(2025, 4, 10), D(2025, 4, 20), 3);
+         },
+         1, M("5177.40"), Q("przeciętne wynagrodzenie z 12 mies. przed miesiącem niezdolności (art. 36)")},
+        {"a month cut only for sickness on days off counts its salary whole",
+         [](TZ3Fixture& s) {
+             WholeMonths(s);
+             for (TPayrollItem& i : s.Items)
+                 if (i.Year == 2024 && i.Month == 11) {
+                     i.Components = {Component(pckBasic, "5600", true)};
+                     i.JustifiedDeduction = M("400");
+                 }
+             s.AddSickness(1, D(2025, 4, 10), D(2025, 4, 20), 3);
+         },
+         1, M("5177.40"), Q("przeciętne wynagrodzenie z 12 mies. przed miesiącem niezdolności (art. 36)")},
+        {"under half worked in every month: the months' pay topped up to the whole month (art. 38 ust. 2)",
+         [](TZ3Fixture& s) {
+             WholeMonths(s);
+             for (TPayrollItem& i : s.Items) {
+                 i.Components = {Component(pckBasic, "1500", true), Component(pckBonus, "375", false)};
+                 i.JustifiedDeduction = M("4500");
+                 i.WorkedDays = 5;
+                 i.JustifiedDays = 15;
+             }
+             s.AddSickness(1, D(2025, 4, 10), D(2025, 4, 20), 3);
+         },
+         1, M("6471.75"),
+         Q("wynagrodzenie uzupełnione do pełnego miesiąca z 12 mies. (art. 38 ust. 2 - w każdym miesiącu przepracowano "
+           "mniej niż połowę czasu pracy)")},
+        {"the sick-pay base of the earlier period goes on after a short break (art. 43)",
+         [](TZ3Fixture& s) {
+             WholeMonths(s);
+             s.AddSickness(1, D(2025, 1, 10), D(2025, 1, 15), 6);
+             s.AddSickness(2, D(2025, 2, 28), D(2025, 3, 10), 2);
+             for (TAbsenceDay& d : s.Days)
+                 if (d.Pay == apEmployer) {
+                     d.Base = M("4000");
+                     d.BaseRule = QStringLiteral("podstawa wpisana w nieobecności");
+                 }
+         },
+         2, M("4000"), Q("podstawa wynagrodzenia chorobowego - podstawa wpisana w nieobecności")},
+        {"a base below the minimum wage less contributions is raised to it (art. 45)",
+         [](TZ3Fixture& s) {
+             WholeMonths(s);
+             for (TPayrollItem& i : s.Items)
+                 i.Components = {Component(pckBasic, "2000", true)};
+             s.RatesProvider = std::make_shared<TMinimumWageRates>();
+             s.AddSickness(1, D(2025, 4, 10), D(2025, 4, 20), 3);
+         },
+         1, M("4026.29"), Q("minimalne wynagrodzenie po odliczeniu składek pracownika (art. 45)")},
+        {"employed from January 2024 and no lists in the program: the contract, and where to enter the pay",
+         [](TZ3Fixture& s) {
+             s.Items.clear();
+             s.AddSickness(1, D(2025, 4, 10), D(2025, 4, 20), 3);
+         },
+         1, M("5177.40"),
+         Q("wynagrodzenie z umowy za pełny miesiąc - brak zatwierdzonych list płac za miesiące przed "
+           "niezdolnością (zatrudnienie od 01.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w "
+           "nieobecności w polu \"Podstawa wymiaru wpisana ręcznie\"")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TZ3Fixture s;
+        r.setup(s);
+        const TZ3Certificate c = BuildZ3ForAbsence(&s, r.absence, D(2025, 5, 1));
+        EXPECT_EQ(c.ProgramBase, r.base);
+        EXPECT_EQ(c.ProgramBaseRule, r.rule);
+        // The pay table shows each counted month as the base takes it.
+        for (const TZ3Month& m : c.Months) {
+            if (m.Counted && r.base == M("6471.75")) {
+                EXPECT_EQ(m.BaseWage, M("6471.75"));
+            }
+        }
+    }
 }

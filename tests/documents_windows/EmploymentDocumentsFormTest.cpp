@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "documents/windows/uEmploymentDocumentsForm.h"
 
 #include "documents/uZ3Print.h"
@@ -41,10 +42,7 @@ QString PdfText(const TPrintDocument& document, const QString& folder, const QSt
     report.Prepare(document);
     const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
     report.ExportToPdf(pdf);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return TestTools::ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
 }  // namespace

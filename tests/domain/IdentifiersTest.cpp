@@ -85,12 +85,11 @@ TEST(IdentifierChecks, KnownNumbers)
 TEST(IdentifierChecks, AgreeWithPythonStdnum)
 {
     const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFile::exists(python))
-        GTEST_SKIP() << "python3 not installed";
+    ASSERT_TRUE(QFile::exists(python)) << "Brak programu python3 (./test.sh instaluje go sam).";
     QProcess probe;
     probe.start(python, {QStringLiteral("-c"), QStringLiteral("import stdnum.pl.pesel")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        GTEST_SKIP() << "python3-stdnum not installed";
+    ASSERT_TRUE(probe.waitForFinished(30000) && probe.exitCode() == 0)
+        << "Brak modułu python3-stdnum (./test.sh instaluje go sam).";
 
     QRandomGenerator rng(20250101);
     auto digits = [&](int n) {

@@ -366,3 +366,51 @@ TEST(PayrollCalc, Warnings)
               QStringList{QStringLiteral("Umowa o pracę nie obejmuje żadnego dnia miesiąca listy płac - pozycja bez "
                                          "wynagrodzenia z umowy.")});
 }
+
+// The Labour Fund is due when the month's pay reaches the minimum wage converted
+// to a whole month: days of sickness, benefit and other excused absence count
+// as the pay the contract gives for them, a part-time fraction never does.
+TEST(PayrollCalc, LaborFundConvertsExcusedAbsenceToTheWholeMonth)
+{
+    struct Row {
+        const char* name;
+        const char* pay;  // the month's basic pay after the cut
+        std::function<void(Case&)> setup;
+        const char* laborFund;
+    };
+    const Row rows[] = {
+        {"6,000.00 cut to 4,000.00 for ten days of sickness", "4000",
+         [](Case& c) {
+             c.item.JustifiedDeduction = M("2000");
+             c.item.RequiredDays = 21, c.item.WorkedDays = 13, c.item.JustifiedDays = 8;
+         },
+         "98"},
+        {"6,000.00 cut to 1,400.00 the next month", "1400",
+         [](Case& c) {
+             c.item.JustifiedDeduction = M("4600");
+             c.item.RequiredDays = 21, c.item.WorkedDays = 4, c.item.JustifiedDays = 17;
+         },
+         "34.30"},
+        {"half time at 3,000.00 with sickness: never scaled to full time", "2000",
+         [](Case& c) {
+             c.contract.MonthlySalary = M("3000");
+             c.item.WorkTimeNumerator = 1, c.item.WorkTimeDenominator = 2;
+             c.item.JustifiedDeduction = M("1000");
+         },
+         "0"},
+        {"an unexcused absence is a real cut", "4000", [](Case& c) { c.item.OtherDeduction = M("2000"); }, "0"},
+        {"hourly pay scaled from the days worked to the days of excused absence", "3000",
+         [](Case& c) {
+             c.contract.PayKind = epkHourly;
+             c.item.RequiredDays = 21, c.item.WorkedDays = 12, c.item.JustifiedDays = 9;
+         },
+         "73.50"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Case c(r.pay);
+        r.setup(c);
+        c.Run();
+        EXPECT_EQ(c.item.LaborFund, M(r.laborFund));
+    }
+}

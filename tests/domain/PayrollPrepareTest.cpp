@@ -375,3 +375,50 @@ TEST(PayrollPrepare, MaternityTopUpToFullBenefit)
     EXPECT_TRUE(MaternityTopUpDays(withParental, 1).isEmpty());
     EXPECT_TRUE(MaternityTopUpComponents(withParental, 2025, 6).isEmpty());
 }
+
+// Sickness in a month in which work began or ended, or with another absence:
+// the monthly rate over the month's hours times the hours worked, no thirtieths.
+TEST(PayrollPrepare, SicknessWithAStartOrAnotherAbsencePaysTheHoursWorked)
+{
+    struct Row {
+        const char* name;
+        const char* salary;
+        QDate start;
+        int year, month;
+        QList<TAbsenceDay> days;
+        Currency basic, justified, other;
+    };
+    const auto run = [](const QDate& from, const QDate& to, TAbsenceKind kind, TAbsencePay pay) {
+        QList<TAbsenceDay> days;
+        for (QDate d = from; d <= to; d = d.addDays(1))
+            days << Day(d, kind, pay, "80", "100");
+        return days;
+    };
+    const Row rows[] = {
+        // 3 October 2026 is a Saturday: 5-7 October worked, 3 × 8 h × 6,547.88 / 176.
+        {"hired on 3 October, sick pay from the 8th", "6547.88", QDate(2026, 10, 3), 2026, 10,
+         run(QDate(2026, 10, 8), QDate(2026, 10, 31), akSickness, apEmployer), M("892.89"), M("5059.73"), Currency()},
+        // November 2025: 144 hours; 3 and 4 November worked.
+        {"hired on 3 November, ZUS benefit 5-28 November", "6000", QDate(2025, 11, 3), 2025, 11,
+         run(QDate(2025, 11, 5), QDate(2025, 11, 28), akSickness, apZus), M("666.67"), M("5666.66"), Currency()},
+        // March 2025: 168 hours; 5 days sick (40 h), one unexcused day (8 h): 6000 × 120 / 168.
+        {"a whole month with sickness and an unexcused day", "6000", QDate(2020, 1, 1), 2025, 3,
+         run(QDate(2025, 3, 3), QDate(2025, 3, 7), akSickness, apEmployer) +
+             run(QDate(2025, 3, 10), QDate(2025, 3, 10), akUnexcused, apNone),
+         M("4285.71"), M("1428.58"), M("285.71")},
+        // Sickness alone in a whole month keeps the thirtieths: 7 calendar days.
+        {"a whole month with sickness alone", "6000", QDate(2020, 1, 1), 2025, 3,
+         run(QDate(2025, 3, 3), QDate(2025, 3, 9), akSickness, apEmployer), M("4600"), M("1400"), Currency()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const TEmploymentContract c = Monthly(r.salary, r.start);
+        TPayrollItem item = ItemFor(c, r.year, r.month);
+        TPayrollPrepareInput in;
+        in.AbsenceDays = r.days;
+        PreparePayrollItem(item, c, {}, in);
+        EXPECT_EQ(Basic(item), r.basic);
+        EXPECT_EQ(item.JustifiedDeduction, r.justified);
+        EXPECT_EQ(item.OtherDeduction, r.other);
+    }
+}

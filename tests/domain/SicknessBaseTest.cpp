@@ -47,15 +47,16 @@ TEST(SicknessBase, WorkedFigures)
              return TSicknessBaseCalc::Calculate(QDate(2025, 3, 5), {m}, M("6000"), 1, 1, Rate, rule);
          },
          M("5177.40"), "wynagrodzenie z umowy za pełny miesiąc (art. 37 - brak pełnego miesiąca zatrudnienia)"},
-        {"less than half worked in every month: art. 38",
+        {"less than half worked in every month: art. 38, the months' own pay topped up",
          [](QString& rule) {
              TSicknessBaseMonths ms = Year(2024, "5000");
              for (TSicknessBaseMonth& m : ms)
                  m.WorkedDays = 10;
              return TSicknessBaseCalc::Calculate(QDate(2025, 1, 20), ms, M("6000"), 1, 1, Rate, rule);
          },
-         M("5177.40"),
-         "wynagrodzenie z umowy za pełny miesiąc (art. 38 - w każdym miesiącu przepracowano mniej niż połowę czasu pracy)"},
+         M("4314.50"),
+         "wynagrodzenie uzupełnione do pełnego miesiąca z 12 mies. (art. 38 ust. 2 - w każdym miesiącu przepracowano "
+         "mniej niż połowę czasu pracy)"},
         {"a month with excused absence counts as 8000.00 before contributions",
          [](QString&) {
              TSicknessBaseMonth m = FullMonth(2025, 4, "3000", "3000");
@@ -226,4 +227,72 @@ TEST(SicknessBase, MonthsFromApprovedItems)
     high.DisabilityInsured = Currency();
     high.Sickness = Currency();
     EXPECT_EQ(TSicknessBaseCalc::MonthsFromItems({high}, {}).at(0).SocialRate, M("13.71"));
+}
+
+TEST(SicknessBase, FixedPayInFullAndMonthsUnderHalfToppedUp)
+{
+    struct Row {
+        const char* name;
+        std::function<Currency(QString&)> calc;
+        Currency expected;
+        const char* rule;  // nullptr: not checked
+    };
+    // 20 days to work, 5 worked: 6,000.00 salary paid as 1,500.00, 1,500.00
+    // variable pay earned as 375.00.
+    const auto underHalf = [](const char* variable) {
+        TSicknessBaseMonths ms = Year(2024, "1500", variable);
+        for (TSicknessBaseMonth& m : ms) {
+            m.FixedDeduction = M("4500");
+            m.RequiredDays = 20;
+            m.WorkedDays = 5;
+            m.JustifiedDays = 15;
+        }
+        return ms;
+    };
+    const Row rows[] = {
+        {"sickness only on days off: the cut salary is restored, the variable pay is not scaled",
+         [](QString&) {
+             TSicknessBaseMonth m = FullMonth(2025, 11, "5600", "1000");
+             m.FixedDeduction = M("400");  // two thirtieths of 6,000.00
+             m.RequiredDays = m.WorkedDays = 18;
+             m.JustifiedDays = 0;
+             return SicknessBaseMonthAmount(m, Rate);
+         },
+         M("6040.30"), nullptr},  // 7,000.00 less 13.71 %
+        {"under half in every month: the pay topped up to the whole month, variable pay kept",
+         [&](QString& rule) {
+             return TSicknessBaseCalc::Calculate(QDate(2025, 1, 20), underHalf("375"), M("6000"), 1, 1, Rate, rule);
+         },
+         M("6471.75"),
+         "wynagrodzenie uzupełnione do pełnego miesiąca z 12 mies. (art. 38 ust. 2 - w każdym miesiącu przepracowano "
+         "mniej niż połowę czasu pracy)"},
+        {"under half in every month with fixed pay alone: the contract's figure",
+         [&](QString& rule) {
+             return TSicknessBaseCalc::Calculate(QDate(2025, 1, 20), underHalf("0"), M("6000"), 1, 1, Rate, rule);
+         },
+         M("5177.40"), nullptr},
+        {"hired 14 months before, no lists in the program: the contract, and where to enter the pay",
+         [](QString& rule) {
+             return TSicknessBaseCalc::Calculate(QDate(2025, 3, 5), {}, M("6000"), 1, 1, Rate, rule,
+                                                 QDate(2024, 1, 2));
+         },
+         M("5177.40"),
+         "wynagrodzenie z umowy za pełny miesiąc - brak zatwierdzonych list płac za miesiące przed "
+         "niezdolnością (zatrudnienie od 02.01.2024); podstawę z wynagrodzeń z poprzedniego programu wpisz w "
+         "nieobecności w polu \"Podstawa wymiaru wpisana ręcznie\""},
+        {"hired on the 10th of the month before: no full month of employment",
+         [](QString& rule) {
+             return TSicknessBaseCalc::Calculate(QDate(2025, 3, 5), {}, M("6000"), 1, 1, Rate, rule,
+                                                 QDate(2025, 2, 10));
+         },
+         M("5177.40"), "wynagrodzenie z umowy za pełny miesiąc (art. 37 - brak pełnego miesiąca zatrudnienia)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QString rule;
+        EXPECT_EQ(r.calc(rule), r.expected);
+        if (r.rule) {
+            EXPECT_EQ(rule, QString::fromUtf8(r.rule));
+        }
+    }
 }

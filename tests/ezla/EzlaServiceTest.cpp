@@ -109,12 +109,36 @@ TEST(EzlaService, TheRequestIsOneLineWithTheEscapedCredentials)
 {
     const QString xml = TEzlaService::RequestXml(Credentials(), QStringLiteral("526-000-12-46"), QDate(2025, 3, 1));
     EXPECT_FALSE(xml.contains(u'\n'));
-    EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope ")));
-    EXPECT_TRUE(xml.contains(QStringLiteral(
-        "<soapenv:Header/><soapenv:Body><zus:PobierzRaporty><dataOd>2025-03-01</dataOd><login>kadry@firma.pl</login>"
-        "<haslo> ta&amp;&lt;jne </haslo><nip>5260001246</nip></zus:PobierzRaporty></soapenv:Body></soapenv:Envelope>")))
-        << xml.toStdString();
+    // The namespace and the order login, haslo, nip, dataOd are those of the
+    // service's published interface.
+    EXPECT_EQ(xml, QStringLiteral(
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
+                       "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                       "xmlns:zus=\"http://zus/zus.channel.platnikRaportyZla:wsdlPlatnikRaportyZla\"><soapenv:Header/>"
+                       "<soapenv:Body><zus:PobierzRaporty><login>kadry@firma.pl</login><haslo> ta&amp;&lt;jne </haslo>"
+                       "<nip>5260001246</nip><dataOd>2025-03-01</dataOd></zus:PobierzRaporty></soapenv:Body>"
+                       "</soapenv:Envelope>"));
     EXPECT_EQ(TEzlaService::EarliestFrom(QDateTime(QDate(2025, 3, 31), QTime(14, 0))), QDate(2025, 3, 1));
+}
+
+// The endpoint, the SOAP action and the namespace of the service; the
+// namespace stays an installation setting should ZUS ever change it.
+TEST(EzlaService, TheServicesOfficialValues)
+{
+    const QString namespaceKey = QString::fromUtf16(EzlaServiceNamespaceSetting);
+    Platform::UserSettings()->remove(QString::fromUtf16(EzlaServiceHostSetting));
+    Platform::UserSettings()->remove(namespaceKey);
+    EXPECT_EQ(TEzlaService([](const QString&, const QString&, const QString&, int&) { return QString(); }).Url(),
+              QStringLiteral("https://pue.zus.pl:8500/ws/zus.channel.platnikRaportyZla:wsdlPlatnikRaportyZla/"
+                             "zus_channel_platnikRaportyZla_wsdlPlatnikRaportyZla_Port"));
+    EXPECT_EQ(TEzlaService::SoapAction(),
+              QStringLiteral("zus_channel_platnikRaportyZla_wsdlPlatnikRaportyZla_Binder_pobierzRaporty"));
+    EXPECT_EQ(EzlaServiceNamespace(), QStringLiteral("http://zus/zus.channel.platnikRaportyZla:wsdlPlatnikRaportyZla"));
+
+    Platform::UserSettings()->setValue(namespaceKey, QStringLiteral("http://zus/inna"));
+    EXPECT_TRUE(TEzlaService::RequestXml(Credentials(), QStringLiteral("5260001246"), QDate(2025, 3, 1))
+                    .contains(QStringLiteral(" xmlns:zus=\"http://zus/inna\">")));
+    Platform::UserSettings()->remove(namespaceKey);
 }
 
 TEST(EzlaService, AnswersCodesAndFaults)

@@ -3,6 +3,7 @@
 // and state resets between packed chunks, multithreaded 7-Zip output with
 // dictionary resets and stored blocks, and a 64 MiB window whose data wraps
 // around a small one.
+#include "tests/common/ExternalTool.h"
 #include "formats/uLzmaDecoder.h"
 #include "formats/uSevenZipReader.h"
 #include "tests/formats/LzmaTestSupport.h"
@@ -52,6 +53,7 @@ bool RunTool(const QString& program, const QStringList& arguments, const QString
 {
     QProcess process;
     process.setWorkingDirectory(workDir);
+    TestTools::RequireTool(program);
     process.start(program, arguments);
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
@@ -84,9 +86,9 @@ QSet<int> ChunkKinds(const QByteArray& s)
 
 TEST(LzmaRealToolsTest, XzStreamsWithStoredChunksAndLargeWindows)
 {
-    const QString xz = QStandardPaths::findExecutable(QStringLiteral("xz"));
+    const QString xz = TestTools::RequireTool(QStringLiteral("xz"));
     if (xz.isEmpty())
-        GTEST_SKIP() << "xz is not installed";
+        return;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray plain = SampleData(3, 6000, 140000);
@@ -122,9 +124,9 @@ TEST(LzmaRealToolsTest, XzStreamsWithStoredChunksAndLargeWindows)
 
 TEST(LzmaRealToolsTest, MultithreadedSevenZipWithDictionaryResets)
 {
-    const QString sevenZip = QStandardPaths::findExecutable(QStringLiteral("7z"));
+    const QString sevenZip = TestTools::RequireTool(QStringLiteral("7z"));
     if (sevenZip.isEmpty())
-        GTEST_SKIP() << "7z is not installed";
+        return;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray first = SampleData(4, 20000, 70000);

@@ -1,6 +1,7 @@
 // The streamed ZIP writer and reader of files on disk: what the writer makes
 // is read by the in-memory reader and by real tools, what real tools make is
 // read by the streamed reader, and damage is caught by the CRC check.
+#include "tests/common/ExternalTool.h"
 #include "formats/uZipFileReader.h"
 #include "formats/uZipFileWriter.h"
 #include "formats/uZipReader.h"
@@ -33,6 +34,7 @@ int RunTool(const QString& program, const QStringList& args, const QString& work
 {
     QProcess p;
     p.setWorkingDirectory(workDir);
+    TestTools::RequireTool(program);
     p.start(program, args);
     return p.waitForFinished(60000) ? p.exitCode() : -1;
 }

@@ -3,6 +3,7 @@
 // turned into the raw r||s form of JWS, a P-256 signer with a fresh key, the
 // openssl command line, and a messages store in a temporary SQLite file.
 
+#include "tests/common/ExternalTool.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "messages/uAppMessage.h"
@@ -135,6 +136,7 @@ inline bool RunTool(const QString& program, const QStringList& arguments, const 
     QProcess process;
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    TestTools::RequireTool(program);
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << ' ' << arguments.join(u' ').toStdString() << ": "

@@ -2,6 +2,7 @@
 // http, https and mailto links are made, headings are re-levelled under the
 // page title, lists nest by indent, tables take their alignment from the
 // delimiter row; and the search form of texts and queries.
+#include "tests/common/ExternalTool.h"
 #include "messages/uAppMessage.h"
 #include "messages/uMessageHtml.h"
 #include "tests/messages/MessageTestSupport.h"
@@ -147,6 +148,7 @@ TEST(MessageTextTest, APageOfEveryConstructIsWellFormedHtml)
     file.close();
     QProcess xmllint;
     xmllint.setProcessChannelMode(QProcess::MergedChannels);
+    TestTools::RequireTool(QStringLiteral("xmllint"));
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), file.fileName()});
     ASSERT_TRUE(xmllint.waitForFinished(60000)) << xmllint.errorString().toStdString();
     // The HTML parser reports every tag that is closed in the wrong place.

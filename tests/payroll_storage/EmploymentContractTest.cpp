@@ -161,6 +161,14 @@ TEST_F(EmploymentContracts, RefusalsBeforeAnythingIsWritten)
                                       Q("Pracownik umowy nie należy do firmy."));
     EXPECT_EQ(Payroll->GetContracts(CompanyId, 0).first().PersonId, PersonId);
     EXPECT_EQ(Payroll->GetContracts(other, 0).size(), 1);
+
+    // A character XML cannot hold is refused naming the field.
+    TEmploymentContract pasted = MakeContract(QStringLiteral("UP/3/2025"), QDate(2025, 1, 1), 5000);
+    pasted.Position = Q("Księgowa\u000B");
+    ExpectErrorMessage<EPayrollError>(
+        [&] { Payroll->SaveContract(pasted, QStringLiteral("kadry")); },
+        Q("Pole „Stanowisko” zawiera znak, którego nie można zapisać w plikach deklaracji (kod U+000B) - usuń go."));
+    EXPECT_EQ(Payroll->GetContracts(CompanyId, 0).size(), 1);
 }
 
 TEST_F(EmploymentContracts, BothVersionConflictsRefuseAndWriteNothing)

@@ -296,3 +296,42 @@ TEST_F(PayrollBonus, StaleGrantAndMovedGrant)
 }
 
 }  // namespace
+
+// A contract ending with March and the next one starting in April, the March
+// list paid on 10 April: the April contract, in force on the payment day, has
+// no item on the March list, so the grant goes to the item the person has
+// there. A person without any item on the list is warned before saving.
+TEST_F(PayrollBonus, GrantLandsOnTheItemThePersonHasOnTheList)
+{
+    TEmploymentContract ended = MakeContract(QStringLiteral("UP/71/2020"), QDate(2020, 1, 1), 6000, Employee);
+    ended.Kind = ekFixedTerm;
+    ended.EndDate = QDate(2025, 3, 31);
+    Payroll->SaveContract(ended, QStringLiteral("kadry"));
+    const TEmploymentContract next = AddContract(QStringLiteral("UP/72/2025"), QDate(2025, 4, 1), 6000, Employee);
+    const TPayroll march = List(2025, 3, QDate(2025, 4, 10));
+    EXPECT_EQ(Payroll->AddEmployees(march.Id), 1);
+
+    const TBonusType type = SaveType(Q("Premia uznaniowa"), bnpNone, bmAmount, "300");
+    TBonusGrant g = Quarter(type, Employee, march.Id);
+    EXPECT_TRUE(Bonuses->GrantWarnings(g).isEmpty());
+    Bonuses->SaveBonusGrant(g, QStringLiteral("kadry"));
+    const TPayrollItem item = ItemOf(march, ended);
+    ASSERT_EQ(OfKind(item, pckBonusGrant).size(), 1);
+    EXPECT_EQ(OfKind(item, pckBonusGrant).first().Amount, M("300"));
+    EXPECT_EQ(item.Gross, M("6300"));
+    EXPECT_EQ(g.PaidAmount, M("300"));
+
+    // With both contracts on an April list, the one in force on the
+    // payment day carries it, once.
+    const TPayroll april = List(2025, 4);
+    Payroll->AddItem(april.Id, next.Id, QStringLiteral("kadry"));
+    TBonusGrant aprilGrant = Quarter(type, Employee, april.Id);
+    Bonuses->SaveBonusGrant(aprilGrant, QStringLiteral("kadry"));
+    EXPECT_EQ(OfKind(ItemOf(april, next), pckBonusGrant).size(), 1);
+
+    const qint32 other = AddEmployee(QStringLiteral("Nowicka"));
+    Hire("6000", other);
+    EXPECT_EQ(Bonuses->GrantWarnings(Quarter(type, other, march.Id)),
+              QStringList{Q("Premia nie zostanie wypłacona: wybrana lista płac nie zawiera umowy, z którą wypłacane "
+                            "są premie.")});
+}

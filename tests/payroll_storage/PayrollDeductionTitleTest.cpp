@@ -160,9 +160,11 @@ TEST_F(PayrollDeductionTitles, TitlesOfTheCompanyAreListedByPersonName)
 
 TEST_F(PayrollDeductionTitles, FreeAmountOfAContractorIsTheNetMinimumWage)
 {
-    const Currency free = Payroll->ContractFreeAmount(Employee, QDate(2025, 3, 10));
-    EXPECT_GT(free, M("3000"));
-    EXPECT_LT(free, M("4666"));
+    // March 2025: the minimum wage 4,666.00 less the employee's social
+    // contributions 639.71 (455.40 + 69.99 + 114.32), health 9 % of 4,026.29 =
+    // 362.37 and the tax advance: 12 % of 3,776 (after 250.00 of costs) =
+    // 453.12, less the monthly relief of 300.00 = 153.
+    EXPECT_EQ(Payroll->ContractFreeAmount(Employee, QDate(2025, 3, 10)), M("3510.92"));
     EXPECT_EQ(Payroll->ContractFreeAmount(Employee + 100, QDate(2025, 3, 10)), Currency());
     TPayrollRepository noRates(Db.get(), nullptr, nullptr);
     EXPECT_EQ(noRates.ContractFreeAmount(Employee, QDate(2025, 3, 10)), Currency());

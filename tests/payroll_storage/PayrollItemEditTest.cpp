@@ -187,3 +187,73 @@ TEST_F(PayrollItemEdit, OvertimeOfTheYearAboveTheLimitIsWarned)
     TPayrollRepository noRates(Db.get(), nullptr, nullptr);
     EXPECT_TRUE(noRates.ItemWarnings(second).isEmpty());
 }
+
+// Every input of the item dialog carries the item's version: whichever one
+// another clerk saved meanwhile, a save over the stale reading is refused
+// and leaves the file as it was.
+TEST_F(PayrollItemEdit, StaleSaveOfAnyInputIsRefused)
+{
+    TEmploymentContract hourly = MakeContract(QStringLiteral("UP/9/2025"), QDate(2025, 1, 1), 0);
+    hourly.PayKind = epkHourly;
+    hourly.HourlyRate = M("40");
+    Payroll->SaveContract(hourly, QStringLiteral("kadry"));
+    const TEmploymentContract monthly = Hire("6000");
+    const TPayroll l = List(2025, 1);
+    Payroll->AddEmployees(l.Id);
+
+    struct TInput {
+        const char* Name;
+        bool Hourly;
+        std::function<void(TPayrollItem&)> Change;
+    };
+    const QList<TInput> inputs{
+        {"overtime 50%", false, [](TPayrollItem& i) { i.Overtime50 = M("10"); }},
+        {"overtime 100%", false, [](TPayrollItem& i) { i.Overtime100 = M("4"); }},
+        {"night hours", false, [](TPayrollItem& i) { i.NightHours = M("16"); }},
+        {"notes", false, [](TPayrollItem& i) { i.Notes = QStringLiteral("Dyżur świąteczny"); }},
+        {"hours", true, [](TPayrollItem& i) { i.WorkHours += M("8"); }},
+        {"component", false,
+         [](TPayrollItem& i) {
+             TPayComponent bonus = NewPayComponent(pckBonus, M("300"));
+             bonus.Name = QStringLiteral("Premia");
+             i.Components.append(bonus);
+         }},
+    };
+    const QString conflict =
+        Q("Pozycję listy płac zmienił w międzyczasie inny użytkownik. Zamknij okno i otwórz je ponownie.");
+    auto other = Connect();
+    TPayrollRepository theirs(other.get(), Rates, nullptr);
+    for (const TInput& input : inputs) {
+        SCOPED_TRACE(input.Name);
+        const TEmploymentContract& c = input.Hourly ? hourly : monthly;
+        const TPayrollItem read = ItemOf(l, c);
+        // The other clerk saves this input; this one, who read the item
+        // before, saves something else (a note, or overtime over a note).
+        TPayrollItem their = read;
+        input.Change(their);
+        theirs.SaveItem(their, read);
+        const QString before = Sqlite3(QStringLiteral(".dump"));
+        TPayrollItem mine = read;
+        if (QString::fromLatin1(input.Name) == QStringLiteral("notes"))
+            mine.Overtime50 = M("2");
+        else
+            mine.Notes = QStringLiteral("Moja uwaga");
+        ExpectErrorMessage<EPayrollConflictError>([&] { Payroll->SaveItem(mine, read); }, conflict);
+        EXPECT_EQ(Sqlite3(QStringLiteral(".dump")), before);
+        // Read afresh, the save goes through and keeps the other's input.
+        TPayrollItem fresh = ItemOf(l, c);
+        const TPayrollItem freshRead = fresh;
+        fresh.Notes = QStringLiteral("Moja uwaga");
+        Payroll->SaveItem(fresh, freshRead);
+        TPayrollItem expected = their;
+        expected.Notes = fresh.Notes;
+        EXPECT_EQ(fresh.Overtime50, expected.Overtime50);
+        EXPECT_EQ(fresh.Overtime100, expected.Overtime100);
+        EXPECT_EQ(fresh.NightHours, expected.NightHours);
+        EXPECT_EQ(fresh.WorkHours, expected.WorkHours);
+        EXPECT_EQ(fresh.Components.size(), expected.Components.size());
+    }
+    // The example of the report: 10 h of overtime saved by one clerk stay
+    // after the other's stale note.
+    EXPECT_EQ(ItemOf(l, monthly).Overtime50, M("10"));
+}

@@ -3,6 +3,7 @@
 // employee aged 30 with PIT-2 for 1/12 from 2020, contracts from 2020, the
 // published 2025 rates on every day.
 
+#include "tests/common/ExternalTool.h"
 #include "tests/payroll_storage/PayrollTestDatabase.h"
 #include "tests/common/TestMoney.h"
 
@@ -65,10 +66,9 @@ protected:
     // One column of an item as sqlite3 reads it from the file.
     QString Sqlite3(const QString& sql)
     {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {DatabaseFile(), sql});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        const TestTools::TToolRun run = TestTools::RunTool(QStringLiteral("sqlite3"), {DatabaseFile(), sql});
+        EXPECT_TRUE(run.Ok()) << "sqlite3: " << run.ErrText().toStdString();
+        return run.OutText().trimmed();
     }
 
     qint32 Employee = 0;

@@ -1,6 +1,7 @@
 // The whole path of the absences window on a real SQLite file: its commands
 // open the real dialogs (answered as a user would), the repository stores and
 // recalculates, and the stored rows are read back from the file.
+#include "tests/common/ExternalTool.h"
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
 
 #include "domain/uCivilContractHelpers.h"
@@ -66,13 +67,11 @@ TEST_F(TAbsencesWholePathTest, SicknessAndAnAdjustmentThroughTheWindowReachTheFi
     EXPECT_EQ(window.Cards()[0].Leave.AdjustHours, M("-16"));
 
     // Read back from the file itself.
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"),
-                 {DatabaseFile(), QStringLiteral("SELECT rodzaj || '|' || data_od || '|' || data_do || '|' || "
-                                                 "zaswiadczenie || '|' || utworzyl FROM nieobecnosc; SELECT godziny || "
-                                                 "'|' || rok FROM urlop_korekta;")});
-    sqlite.waitForFinished();
-    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
+    const QString stored = TestTools::ToolOutput(
+        QStringLiteral("sqlite3"), {DatabaseFile(), QStringLiteral("SELECT rodzaj || '|' || data_od || '|' || data_do || '|' || "
+                                                                   "zaswiadczenie || '|' || utworzyl FROM nieobecnosc; SELECT "
+                                                                   "godziny || '|' || rok FROM urlop_korekta;")});
+    EXPECT_EQ(stored.trimmed(),
               QStringLiteral("%1|2025-03-03|2025-03-12|AB1234567|kadry\n-16|2025").arg(TAbsenceKindHelper::Code(akSickness)));
     // The draft list of March pays the seven days of sick pay.
     TPayrollItem item;

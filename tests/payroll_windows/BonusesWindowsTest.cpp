@@ -2,6 +2,7 @@
 // real SQLite file: the dialogs are passed in as functions that drive the
 // real dialogs without showing them, the question and the printout display
 // as recorders.
+#include "tests/common/ExternalTool.h"
 #include "payroll/windows/bonuses/uBonusesForm.h"
 #include "payroll/windows/bonuses/uJubileeForm.h"
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
@@ -64,10 +65,7 @@ protected:
         const QString shots = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             QFile::copy(file, shots + QStringLiteral("/premie.pdf"));
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return TestTools::ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     }
 
     QStringList Questions;

@@ -427,3 +427,52 @@ TEST_F(DeductionLetters, RefusalsAndTheProposedPlace)
         EXPECT_EQ(CompanyPlace(company), Q(p.Place)) << p.Line;
     }
 }
+
+TEST_F(DeductionLetters, ReplyOnAlimonyNamesNoFreeAmount)
+{
+    const TEmploymentContract c = Hire("10000");
+    const TPayroll jan = List(2025, 1);
+    Payroll->AddItem(jan.Id, c.Id, User);
+    TDeductionTitle alimony = Title(dkAlimony, dsWages, "0", QDate(2025, 1, 1), 0, QStringLiteral("KMP 7/24"));
+    alimony.MonthlyAmount = M("1500");
+    Payroll->SaveDeduction(alimony, User);
+    const QString notes = Section(Letter(alimony, dlkReply), QStringLiteral("2. Kwota")).Notes;
+    EXPECT_TRUE(notes.contains(QStringLiteral(" miesięcznie - w granicach art. 87 Kodeksu pracy (%1), z uwzględnieniem "
+                                              "innych zajęć.")
+                                   .arg(TDeductionKindHelper::LimitText(dkAlimony))))
+        << notes.toStdString();
+    EXPECT_FALSE(notes.contains(QStringLiteral("z uwzględnieniem kwoty wolnej"))) << notes.toStdString();
+}
+
+TEST_F(DeductionLetters, ReplyForAnEmploymentThatEndsBeforeTheNextPaymentPromisesNoMonthlyWithholding)
+{
+    struct Case { const char* name; QDate end; QDate letter; bool ended; const char* verb; };
+    // Pay day: the last day of the month (the payer's default).
+    const Case cases[] = {
+        {"ended before the letter", QDate(2025, 5, 15), QDate(2025, 6, 2), true, "ustało"},
+        {"ends before the next pay day", QDate(2025, 6, 20), QDate(2025, 6, 2), true, "ustanie"},
+        {"ends after the next pay day", QDate(2025, 7, 15), QDate(2025, 6, 2), false, ""},
+        {"no end", QDate(), QDate(2025, 6, 2), false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const qint32 person = AddEmployee(QStringLiteral("Nowak"), QString::fromUtf8(k.name).left(10));
+        TEmploymentContract c = MakeContract(QStringLiteral("UP/%1").arg(person), QDate(2024, 1, 1), 0, person);
+        c.MonthlySalary = M("8000");
+        if (k.end.isValid()) {
+            c.Kind = ekFixedTerm;
+            c.EndDate = k.end;
+        }
+        Payroll->SaveContract(c, User);
+        const TPayroll list = List(2025, 4);
+        Payroll->AddItem(list.Id, c.Id, User);
+        const TDeductionTitle t = Title(dkEnforcement, dsWages, "20000", QDate(2025, 5, 20), person);
+        const QString notes = Section(Letter(t, dlkReply, k.letter), QStringLiteral("2. Kwota")).Notes;
+        EXPECT_EQ(notes.contains(QStringLiteral("miesięcznie")), !k.ended) << notes.toStdString();
+        if (k.ended) {
+            EXPECT_TRUE(notes.contains(QStringLiteral("z dniem %1 %2 zatrudnienie dłużnika")
+                                           .arg(LetterDateText(k.end), QString::fromUtf8(k.verb))))
+                << notes.toStdString();
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // SQLite file: the grids and summaries, the commands with their editors and
 // questions passed in, read-only use, and one whole path from adding a title
 // through the dialog to the letter exported as PDF.
+#include "tests/common/ExternalTool.h"
 #include "tests/payroll_windows/DeductionTestSupport.h"
 
 #include "domain/uMoney.h"
@@ -419,10 +420,8 @@ TEST_F(DeductionWindows, WholePathFromTheDialogToTheLetterAsPdf)
     };
     ASSERT_TRUE(window.OpenLetter());
     ASSERT_FALSE(pdf.isEmpty());
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    const QString text =
+        TestTools::ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).simplified();
     for (const QString& expected :
          {QStringLiteral("Odpowiedź na zajęcie wynagrodzenia za pracę"), QStringLiteral("sygn. KM 44/25"),
           QStringLiteral("Warszawa, 2025.03.10"), QStringLiteral("Anna Kowalska, PESEL 95051012351"),

@@ -2,7 +2,12 @@
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
 
 #include "payroll/windows/uPayrollsForm.h"
+#include "payroll/windows/uAbsencesForm.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDateRange.h"
+
+#include <QHeaderView>
+#include <QStyle>
 
 class TPayrollListsTest : public TPayrollWindowTest {};
 
@@ -143,4 +148,105 @@ TEST_F(TPayrollListsTest, OldListYearsAndReadOnlyDialog)
     EXPECT_TRUE(script.Failures.isEmpty()) << script.FailureText().toStdString();
     EXPECT_EQ(given.Id, old.Id);
     EXPECT_EQ(given.Description, old.Description);
+}
+
+TEST_F(TPayrollListsTest, ProposedPaymentDayAndDescriptionFollowTheMonthUnlessTyped)
+{
+    TPayroll list = Payroll->NewPayroll(CompanyId, 2026, 12);
+    TfrmPayroll dialog(nullptr, Payroll.get(), Company, list, Access, QDate(2026, 12, 10));
+    ASSERT_EQ(dialog.DescriptionEdit()->text(), list.Description);
+    const auto proposal = [&](int year, int month) { return Payroll->NewPayroll(CompanyId, year, month); };
+
+    dialog.MonthCombo()->setCurrentIndex(2);  // marzec
+    EXPECT_EQ(dialog.PaymentDateEdit()->Date(), proposal(2026, 3).PaymentDate);
+    EXPECT_EQ(dialog.DescriptionEdit()->text(), QStringLiteral("Wynagrodzenia za marzec 2026"));
+    dialog.YearCombo()->setCurrentText(QStringLiteral("2025"));
+    EXPECT_EQ(dialog.PaymentDateEdit()->Date(), proposal(2025, 3).PaymentDate);
+    EXPECT_EQ(dialog.DescriptionEdit()->text(), QStringLiteral("Wynagrodzenia za marzec 2025"));
+    EXPECT_EQ(dialog.NumberEdit()->text(), proposal(2025, 3).Number);
+    EXPECT_TRUE(dialog.TermsText().contains(QStringLiteral("marzec 2025"))) << dialog.TermsText().toStdString();
+
+    // What the clerk typed stays.
+    dialog.PaymentDateEdit()->SetDate(QDate(2025, 4, 7));
+    dialog.DescriptionEdit()->setText(QStringLiteral("Płace marcowe"));
+    dialog.MonthCombo()->setCurrentIndex(3);  // kwiecień
+    EXPECT_EQ(dialog.PaymentDateEdit()->Date(), QDate(2025, 4, 7));
+    EXPECT_EQ(dialog.DescriptionEdit()->text(), QStringLiteral("Płace marcowe"));
+    ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
+    EXPECT_EQ(dialog.Payroll().Month, 4);
+    EXPECT_EQ(dialog.Payroll().Description, QStringLiteral("Płace marcowe"));
+}
+
+TEST_F(TPayrollListsTest, ListsWindowFollowsRecalculationsAndApprovalsMadeElsewhere)
+{
+    Hire("6000");
+    TPayroll march = List(2025, 3);
+    Payroll->AddEmployees(march.Id);
+    TfrmPayrolls lists(nullptr, Payroll.get(), Company, Access, Today);
+    ASSERT_TRUE(lists.SelectPayroll(march.Id));
+    const QString before = lists.SummaryText();
+
+    // An absence saved in the absences window recalculates the draft list.
+    TfrmAbsences absences(nullptr, Payroll.get(), Company, Access, Today);
+    absences.Editor = [&](TAbsence& a) {
+        a.PersonId = Employee;
+        a.Kind = akUnpaidLeave;
+        a.DateFrom = QDate(2025, 3, 3);
+        a.DateTo = QDate(2025, 3, 7);
+        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
+        return true;
+    };
+    ASSERT_TRUE(absences.AddAbsence());
+    EXPECT_NE(lists.SummaryText(), before);
+    TfrmPayrolls fresh(nullptr, Payroll.get(), Company, Access, Today);
+    ASSERT_TRUE(fresh.SelectPayroll(march.Id));
+    EXPECT_EQ(lists.SummaryText(), fresh.SummaryText());
+    EXPECT_EQ(lists.Items()[lists.SelectedIndex()].Id, march.Id) << "the selection stays";
+
+    // The list approved in its dialog: the lists window shows it approved,
+    // and every window listening for payroll lists hears of it.
+    int heard = 0;
+    QObject listener;
+    AddDataChangeListener(&listener, TAppDataKind::adkPayrolls, [&](const TAppDataChange&) { ++heard; });
+    TPayroll stored;
+    ASSERT_TRUE(Payroll->FindPayroll(march.Id, stored));
+    TfrmPayroll dialog(nullptr, Payroll.get(), Company, stored, Access, Today);
+    ASSERT_TRUE(dialog.Approve()) << dialog.StatusText().toStdString();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(lists.Items()[lists.SelectedIndex()].Status, prsApproved);
+
+    // Sick-leave certificates imported in the absences window: the lists are
+    // read again too.
+    heard = 0;
+    absences.EzlaImporter = [] { return true; };
+    ASSERT_TRUE(absences.ImportEzla());
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(TPayrollListsTest, EveryColumnCaptionOfTheListDialogShowsItsWholeWords)
+{
+    Hire("6000");
+    TPayroll list = Payroll->NewPayroll(CompanyId, 2025, 3);
+    TfrmPayroll dialog(nullptr, Payroll.get(), Company, list, Access, Today);
+    dialog.show();  // at its own size, as on a screen of 1280 × 800
+    QApplication::processEvents();
+    QTest::qWait(20);
+    auto* grid = dialog.findChild<TAppGrid*>();
+    ASSERT_TRUE(grid);
+    QHeaderView* h = grid->Tree()->header();
+    const QFontMetrics fm(h->font());
+    const int margin = 2 * (h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 1);
+    int shown = 0;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        ++shown;
+        const QString caption = h->model()->headerData(c, Qt::Horizontal).toString();
+        for (const QString& word : caption.split(u' ', Qt::SkipEmptyParts))
+            EXPECT_LE(fm.horizontalAdvance(word), h->sectionSize(c) - margin)
+                << caption.toStdString() << " in " << h->sectionSize(c) << " px";
+        EXPECT_TRUE(h->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().startsWith(caption))
+            << caption.toStdString();
+    }
+    EXPECT_GE(shown, 15);
 }

@@ -1,5 +1,6 @@
 // A month of payroll through the windows on a real SQLite file: a contract,
 // a list with two employees, approval, the list and the payslips as PDF.
+#include "tests/common/ExternalTool.h"
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
 
 #include "domain/uCivilContractHelpers.h"
@@ -15,11 +16,7 @@ namespace {
 
 QString RunTool(const QString& program, const QStringList& arguments)
 {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return TestTools::ToolOutput(program, arguments);
 }
 
 QString SavePdf(const TPrintDocument& document, const QString& fileName)
@@ -36,12 +33,6 @@ bool IsLandscape(const QString& pdfInfo)
     static const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
     const QRegularExpressionMatch m = size.match(pdfInfo);
     return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
-}
-
-bool HasPopplerTools()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
 }
 
 }  // namespace
@@ -95,8 +86,8 @@ TEST_F(TWholeMonthTest, ContractListApprovalAndPrintouts)
 
     const TPayrollItems items = Payroll->GetItems(stored.Id);
     ASSERT_EQ(items.size(), 2);
-    if (!HasPopplerTools())
-        GTEST_SKIP() << "pdftotext or pdfinfo is missing";
+    REQUIRE_TOOL("pdftotext");
+    REQUIRE_TOOL("pdfinfo");
     const QString out = qEnvironmentVariable("PELVO_SCREENSHOT_DIR", Dir.path());
     const QString listPdf = SavePdf(LoadPayrollListDocument(Payroll.get(), stored.Id), out + QStringLiteral("/lista.pdf"));
     const QString listText = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), listPdf, QStringLiteral("-")});

@@ -1,6 +1,7 @@
 // The schedule and working-time card printouts: pairs, rows, totals and
 // notes built from the data passed in, and both as PDF read back with
 // pdftotext.
+#include "tests/common/ExternalTool.h"
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
 
 #include "payroll/windows/uWorkTimePrint.h"
@@ -61,10 +62,7 @@ QString PdfText(const TPrintDocument& document, const QString& fileName)
     TPrintReport report;
     report.Prepare(document);
     report.ExportToPdf(fileName);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return TestTools::ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
 }
 
 }  // namespace
@@ -230,8 +228,7 @@ class WorkTimePdf : public TPayrollWindowTest {};
 
 TEST_F(WorkTimePdf, ScheduleAndCardOfAStoredMonthAsPdf)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext is missing";
+    REQUIRE_TOOL("pdftotext");
     Hire("6000");
     TScheduleDays march;
     for (QDate d(2025, 3, 1); d.month() == 3; d = d.addDays(1))

@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "declarations/uEDeclarationGateway.h"
 #include "base/uDateTexts.h"
 #include "platform/uKsefCertificate.h"
@@ -20,8 +21,7 @@ protected:
     void SetUp() override
     {
         Platform::UserSettings()->remove(QStringLiteral("Podpis"));
-        if (!TSoftHsmToken::Available())
-            GTEST_SKIP() << "SoftHSM2 (softhsm2-util, libsofthsm2.so) nie jest zainstalowany";
+        ASSERT_TRUE(TSoftHsmToken::Available());
         ASSERT_TRUE(Token.Create(Dir.path())) << Token.Error.toStdString();
     }
     void TearDown() override
@@ -60,6 +60,7 @@ QString Tool(const QString& program, const QStringList& arguments, const QString
     QProcess p;
     p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    TestTools::RequireTool(program);
     p.start(program, arguments);
     p.waitForFinished(60000);
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -306,13 +307,13 @@ TEST_F(KsefPkcs11Test, AMissingModuleLeavesTheFileCertificates)
 // registration with p11-kit (the softhsm2 package installs it).
 TEST_F(KsefPkcs11Test, TheSystemProxyReachesTheRegisteredModules)
 {
-    if (!QFile::exists(QStringLiteral("/usr/share/p11-kit/modules/softhsm2.module")))
-        GTEST_SKIP() << "SoftHSM2 nie jest zarejestrowany w p11-kit";
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/share/p11-kit/modules/softhsm2.module")))
+        << "SoftHSM2 nie jest zarejestrowany w p11-kit (pakiet softhsm2; ./test.sh instaluje go sam).";
     ResetPkcs11Module();
     SetPkcs11ModulePath(QString());
     const TKsefCertificateInfo info = Listed(QStringLiteral("Ewa Nowak"));
-    if (info.Thumbprint.isEmpty() && !QLibrary(Pkcs11ModulePath()).load())
-        GTEST_SKIP() << "moduł p11-kit-proxy.so nie jest zainstalowany";
+    ASSERT_FALSE(info.Thumbprint.isEmpty() && !QLibrary(Pkcs11ModulePath()).load())
+        << "Brak modułu p11-kit-proxy.so (pakiet p11-kit-modules; ./test.sh instaluje go sam).";
     ASSERT_EQ(info.TokenLabel, Token.Label);
     TKsefStoreSigner signer(info.Thumbprint, PinFunc(Token.Pin));
     const QByteArray signature = signer.SignSha256("przez p11-kit");

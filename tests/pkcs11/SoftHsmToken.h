@@ -5,6 +5,7 @@
 // their certificates put on the token through the module (C_CreateObject).
 // A third certificate goes on the token without any key.
 
+#include "tests/common/ExternalTool.h"
 #include "platform/uKsefPkcs11.h"
 #include "tests/common/TestSigningCertificates.h"
 
@@ -30,9 +31,16 @@ struct TSoftHsmToken {
     TTestSigningCertificate Alone;  // CKA_ID 03, no key on the token
     QString Error;
 
+    // True when SoftHSM2 (its tool and its module) is there; otherwise a test
+    // failure names what is missing.
     static bool Available()
     {
-        return QFile::exists(SoftHsmModule) && !QStandardPaths::findExecutable(QStringLiteral("softhsm2-util")).isEmpty();
+        const bool tool = !TestTools::RequireTool(QStringLiteral("softhsm2-util")).isEmpty();
+        const bool module = QFile::exists(SoftHsmModule);
+        if (!module)
+            ADD_FAILURE() << "Brak modułu SoftHSM2 " << QString(SoftHsmModule).toStdString()
+                          << " (pakiet softhsm2; ./test.sh instaluje go sam).";
+        return tool && module;
     }
 
     // Builds the token in `folder`; false with Error on failure. The
@@ -93,6 +101,7 @@ private:
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        TestTools::RequireTool(QStringLiteral("softhsm2-util"));
         p.start(QStringLiteral("softhsm2-util"), arguments);
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return fail(QStringLiteral("softhsm2-util %1: %2").arg(arguments.first(), QString::fromUtf8(p.readAll())));

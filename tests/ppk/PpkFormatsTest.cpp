@@ -6,6 +6,7 @@
 //   PELVO_REGENERATE_GOLDEN=1 build/hl/tests/ppk/tests_ppk --gtest_filter='PpkGolden*'
 // and review the diff of tests/data/ppk/.
 
+#include "tests/common/ExternalTool.h"
 #include "PpkTestData.h"
 
 #include "ppk/uPpkCsv.h"
@@ -103,6 +104,7 @@ struct TToolRun {
 TToolRun Run(const QString& program, const QStringList& args, const QByteArray& input = {})
 {
     QProcess p;
+    TestTools::RequireTool(program);
     p.start(program, args);
     TToolRun r;
     if (!p.waitForStarted(10000))

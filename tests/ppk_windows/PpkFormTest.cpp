@@ -1,8 +1,10 @@
+#include "tests/common/WindowPictureCheck.h"
 #include "PpkFakeStore.h"
 
 #include "base/uDateTexts.h"
 #include "ppk/windows/uPpkDialogs.h"
 #include "ppk/windows/uPpkForm.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
@@ -406,8 +408,7 @@ TEST_F(PpkFormTest, Screenshots)
     auto save = [&](QWidget* w, const QString& name) {
         w->show();
         QTest::qWait(80);
-        const QPixmap pm = w->grab();
-        EXPECT_FALSE(pm.isNull());
+        const QPixmap pm = TestPictures::GrabChecked(w, name);
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
             pm.save(dir + u'/' + name + QStringLiteral(".png"));
@@ -428,4 +429,17 @@ TEST_F(PpkFormTest, Screenshots)
                          true, Today);
     save(&member, QStringLiteral("ppk_uczestnik_dialog"));
     member.close();
+}
+
+TEST_F(PpkFormTest, AListApprovedElsewhereShowsAsApprovedWithoutRefresh)
+{
+    Store->Items[0].PayrollStatus = prsDraft;
+    auto form = Form(true);
+    ASSERT_EQ(form->MonthView()->RecordCount(), 1);
+    EXPECT_EQ(form->MonthView()->DisplayText(0, 4), QStringLiteral("robocza"));
+    // The list is approved in the payroll lists window, which tells the
+    // program that payroll lists changed.
+    Store->Items[0].PayrollStatus = prsApproved;
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    EXPECT_EQ(form->MonthView()->DisplayText(0, 4), QStringLiteral("zatwierdzona"));
 }

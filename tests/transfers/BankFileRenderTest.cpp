@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "transfers/uTransferFormat.h"
 #include "transfers/uWhiteList.h"
 
@@ -29,6 +30,7 @@ QString EncodingKey(TTransferEncoding e)
 QByteArray Iconv(const QByteArray& bytes, const QString& from, const QString& to)
 {
     QProcess p;
+    TestTools::RequireTool(QStringLiteral("iconv"));
     p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), from, QStringLiteral("-t"), to});
     p.write(bytes);
     p.closeWriteChannel();
@@ -136,6 +138,7 @@ TEST(BankFileRender, CsvFileReadsBackWithPythonCsv)
         "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline=''), delimiter=';'))\n"
         "for r in rows: print(len(r), r[5], r[9], sep='\\t')\n");
     QProcess python;
+    TestTools::RequireTool(QStringLiteral("/usr/bin/python3"));
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file.fileName()});
     ASSERT_TRUE(python.waitForFinished(30000));
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);

@@ -67,8 +67,8 @@ TEST(AccountChecks, RandomNumbersAgreeWithStdnum)
 {
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import stdnum.pl.nip, stdnum.iban")});
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-        GTEST_SKIP() << "python3-stdnum is not installed";
+    ASSERT_TRUE(probe.waitForFinished(20000) && probe.exitCode() == 0)
+        << "Brak modułu python3-stdnum (./test.sh instaluje go sam).";
 
     auto* rng = QRandomGenerator::global();
     QStringList accounts, nips;

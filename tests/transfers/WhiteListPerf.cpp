@@ -4,6 +4,7 @@
 // with the peak memory of the process held to 16 bytes a key plus 20 % and a
 // fixed amount; a 200 MB literal-heavy file packed by multithreaded 7z (many
 // LZMA2 chunks and dictionary resets) decodes to the same bytes.
+#include "tests/common/ExternalTool.h"
 #include "formats/uSevenZipReader.h"
 #include "transfers/uWhiteListFlatFile.h"
 #include "tests/transfers/WhiteListTestSupport.h"
@@ -31,6 +32,7 @@ bool Run7z(const QString& folder, const QStringList& args)
 {
     QProcess p;
     p.setWorkingDirectory(folder);
+    TestTools::RequireTool(QStringLiteral("7z"));
     p.start(QStringLiteral("7z"), args);
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

@@ -3,6 +3,7 @@
 // file's JSON, 7z archives packed by the real 7z program, a fake downloader
 // and a white-list database in a temporary SQLite file.
 
+#include "tests/common/ExternalTool.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "transfers/uWhiteList.h"
@@ -100,6 +101,7 @@ inline bool Pack7z(const QString& archive, const QMap<QString, QByteArray>& file
     QFile::remove(archive);
     QProcess p;
     p.setWorkingDirectory(source.path());
+    TestTools::RequireTool(QStringLiteral("7z"));
     p.start(QStringLiteral("7z"), QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-bd"),
                                               QStringLiteral("-y")}
                                       + switches + QStringList{archive} + names);

@@ -252,6 +252,39 @@ TEST_F(AppMdiTest, TheActiveTabsStatusShowsInTheMainWindowsStatusBar)
     EXPECT_NE(panel->palette().color(QPalette::WindowText), ErrorTextColor());
 }
 
+TEST_F(AppMdiTest, ALongStatusInTheStatusBarOpensWholeOnAClick)
+{
+    Main->resize(1280, 800);
+    ShowMain();
+    TfrmRefusing* a = Open(QStringLiteral("A"));
+    const QString whole = QStringLiteral(
+        "Nie utworzono przelewu (Wynagrodzenie, Anna Nowak): Wybierz aktywny rachunek bankowy firmy w oknie "
+        "„Rachunki firmy” (zakładka Firma) albo dodaj go tam, a potem utwórz przelewy jeszcze raz. Rachunek "
+        "dłużnika, wierzyciela i urzędu skarbowego nie zmienia się.");
+    QStringList shown;
+    SetAppDialogShownHook([&](TfrmAppDialog* d) {
+        shown << d->MessageLabel()->text();
+        d->done(mrOk);
+    });
+    for (const bool error : {true, false}) {
+        shown.clear();
+        a->SetStatus(whole, error);
+        QCoreApplication::processEvents();
+        QLabel* panel = TAppMdi::StatusPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_GT(panel->fontMetrics().horizontalAdvance(whole), panel->width()) << "the test needs a cut text";
+        QTest::mouseClick(panel, Qt::LeftButton);
+        EXPECT_EQ(shown, QStringList{whole});
+        // A status that fits opens nothing.
+        shown.clear();
+        a->SetStatus(QStringLiteral("Zapisano."), false);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(panel, Qt::LeftButton);
+        EXPECT_TRUE(shown.isEmpty());
+    }
+    SetAppDialogShownHook(nullptr);
+}
+
 TEST_F(AppMdiTest, TabHintsJoinTitleAndSubtitle)
 {
     struct Row {

@@ -1,13 +1,15 @@
 // Renders a sample list window in the light and the dark theme at 100 % and
 // 150 % into PNG files when PELVO_SCREENSHOT_DIR names a folder (run it under
-// xvfb-run to see the real fonts); without it the test only checks that the
-// window renders.
+// xvfb-run to see the real fonts); every time it checks that each control is
+// laid out inside its window and that the window is drawn.
+#include "tests/common/WindowPictureCheck.h"
 #include "AppSampleForm.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
 #include <QDir>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
@@ -29,8 +31,7 @@ TEST(AppScreenshot, SampleWindowInBothThemes)
             QCoreApplication::processEvents();
             form.View->ExpandAllGroups();
             QTest::qWait(50);
-            const QPixmap pm = form.grab();
-            EXPECT_FALSE(pm.isNull());
+            const QPixmap pm = TestPictures::GrabChecked(&form, QStringLiteral("sample %1").arg(scale));
             if (!dir.isEmpty()) {
                 QDir().mkpath(dir);
                 pm.save(dir + QStringLiteral("/sample_%1_%2.png")
@@ -44,18 +45,34 @@ TEST(AppScreenshot, SampleWindowInBothThemes)
     SetWindowScale(100, false);
 }
 
+// Every icon is drawn at the size asked, with ink of its own, and no two
+// icons are the same picture.
 TEST(AppScreenshot, IconSheet)
 {
     const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
-    QImage sheet(12 * 40, 4 * 40, QImage::Format_ARGB32);
+    const int rows = (kAppIconCount + 11) / 12;
+    QImage sheet(12 * 40, rows * 40, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter p(&sheet);
-    for (int i = 0; i < kAppIconCount; ++i)
-        p.drawImage(QPoint((i % 12) * 40 + 4, (i / 12) * 40 + 4), CreateAppIconImage(TAppIcon(i), 32));
+    QHash<QByteArray, int> seen;
+    for (int i = 0; i < kAppIconCount; ++i) {
+        SCOPED_TRACE(i);
+        const QImage icon = CreateAppIconImage(TAppIcon(i), 32).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(icon.size(), QSize(32, 32));
+        int inked = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                inked += qAlpha(icon.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GE(inked, 20) << "icon " << i << " is (nearly) empty";
+        const QByteArray pixels(reinterpret_cast<const char*>(icon.constBits()), int(icon.sizeInBytes()));
+        const auto same = seen.constFind(pixels);
+        EXPECT_TRUE(same == seen.constEnd()) << "icon " << i << " is the same picture as icon " << same.value();
+        seen.insert(pixels, i);
+        p.drawImage(QPoint((i % 12) * 40 + 4, (i / 12) * 40 + 4), icon);
+    }
     p.end();
     if (!dir.isEmpty())
         sheet.save(dir + QStringLiteral("/icons.png"));
-    SUCCEED();
 }
 
 TEST(AppScreenshot, MessageDialog)
@@ -77,8 +94,7 @@ TEST(AppScreenshot, MessageDialog)
         dlg.ShowDetails(true);
         dlg.show();
         QTest::qWait(30);
-        const QPixmap pm = dlg.grab();
-        EXPECT_FALSE(pm.isNull());
+        const QPixmap pm = TestPictures::GrabChecked(&dlg, QStringLiteral("dialog"));
         if (!dir.isEmpty())
             pm.save(dir + QStringLiteral("/dialog_%1.png")
                               .arg(mode == TAppThemeMode::tmDark ? QStringLiteral("dark") : QStringLiteral("light")));

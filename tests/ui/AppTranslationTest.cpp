@@ -10,8 +10,7 @@
 TEST(AppTranslation, QtOwnWindowsSpeakPolish)
 {
     const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pl.qm");
-    if (!QFileInfo::exists(qm))
-        GTEST_SKIP() << "Brak pakietu z tłumaczeniami Qt (qt6-translations-l10n).";
+    ASSERT_TRUE(QFileInfo::exists(qm)) << "Brak pakietu z tłumaczeniami Qt (qt6-translations-l10n; ./test.sh instaluje go sam).";
     InitializeAppUi();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
     EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print"), QStringLiteral("Wydrukuj"));

@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "ui/uPrintReport.h"
 
 #include <QAction>
@@ -62,19 +63,13 @@ const TPrintTextItem* FindText(const TPrintPage& page, const QString& text)
     return nullptr;
 }
 
-// Runs an outside tool; skips the test when it is not installed.
+// Runs an outside tool; a missing or failing tool fails the test.
 QString RunTool(const QString& tool, const QStringList& args, bool* ran)
 {
-    *ran = false;
-    const QString exe = QStandardPaths::findExecutable(tool);
-    if (exe.isEmpty())
-        return QString();
-    QProcess p;
-    p.start(exe, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    *ran = true;
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const TestTools::TToolRun run = TestTools::RunTool(tool, args);
+    EXPECT_TRUE(run.Ok()) << tool.toStdString() << ": " << run.ErrText().toStdString();
+    *ran = run.Ok();
+    return run.OutText();
 }
 
 } // namespace
@@ -366,8 +361,7 @@ TEST(PrintReport, PdfHasEmbeddedFontsPolishTextAndRendersPages)
 
     bool ran = false;
     const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &ran);
-    if (!ran)
-        GTEST_SKIP() << "pdftotext is not available";
+    ASSERT_TRUE(ran);
     EXPECT_TRUE(text.contains(kPolish));
     EXPECT_TRUE(text.contains(QStringLiteral("Firma Łąka sp. z o.o., NIP 123-456-32-18")));
     EXPECT_TRUE(text.contains(QStringLiteral("Strona %1 z %1").arg(pages)));
@@ -435,8 +429,7 @@ TEST(PrintReport, DeviceOfAnotherResolutionPrintsTheSameText)
 
     bool ran = false;
     const QString a = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), reference, QStringLiteral("-")}, &ran);
-    if (!ran)
-        GTEST_SKIP() << "pdftotext is not available";
+    ASSERT_TRUE(ran);
     const QString b = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), other, QStringLiteral("-")}, &ran);
     EXPECT_FALSE(a.isEmpty());
     EXPECT_EQ(a, b);

@@ -1,3 +1,4 @@
+#include "tests/common/ExternalTool.h"
 #include "users/uPasswordHash.h"
 #include "base/uException.h"
 
@@ -12,6 +13,7 @@ namespace {
 QByteArray PythonPbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
 {
     QProcess p;
+    TestTools::RequireTool(QStringLiteral("python3"));
     p.start(QStringLiteral("python3"),
             {QStringLiteral("-c"),
              QStringLiteral("import hashlib,sys;print(hashlib.pbkdf2_hmac('sha256',bytes.fromhex(sys.argv[1]),"
@@ -25,6 +27,7 @@ QByteArray PythonPbkdf2(const QByteArray& password, const QByteArray& salt, int 
 QByteArray OpensslPbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
 {
     QProcess p;
+    TestTools::RequireTool(QStringLiteral("openssl"));
     p.start(QStringLiteral("openssl"),
             {QStringLiteral("kdf"), QStringLiteral("-keylen"), QStringLiteral("32"), QStringLiteral("-kdfopt"),
              QStringLiteral("digest:SHA256"), QStringLiteral("-kdfopt"), QStringLiteral("hexpass:") + QString::fromLatin1(password.toHex()),

@@ -128,9 +128,40 @@ Currency TitleMonthlyEstimate(const TDeductionTitle& title, const TDeductionTitl
     return sum;
 }
 
+// The day the debtor's employment ends (the latest end of his employment
+// contracts); a null date while one of them has no end.
+QDate EmploymentEndDate(TPayrollRepository* repository, const TDeductionTitle& title)
+{
+    QDate latest;
+    for (const TEmploymentContract& c : repository->GetContracts(title.CompanyId, 0)) {
+        if (c.PersonId != title.PersonId)
+            continue;
+        if (!c.EndDate.isValid())
+            return QDate();
+        if (!latest.isValid() || c.EndDate > latest)
+            latest = c.EndDate;
+    }
+    return latest;
+}
+
+// The payer's first pay day on or after the day.
+QDate NextPayDay(const TContractPayerSettings& settings, const QDate& day)
+{
+    if (!day.isValid())
+        return QDate();
+    for (int k = -1; k <= 2; ++k) {
+        const QDate month = day.addMonths(k);
+        const QDate paid = TContractPayerSettingsHelper::PaymentDate(settings, month.year(), month.month());
+        if (paid.isValid() && paid >= day)
+            return paid;
+    }
+    return QDate();
+}
+
 void AppendWageSections(TPrintDocument& doc, TPayrollRepository* repository, const TDeductionTitle& title,
                         const TDeductionTitles& others, const QList<QDate>& months, const TPayrollItems& items,
-                        const TContractBills& bills, const TContractPayerSettings& settings, const QString& account)
+                        const TContractBills& bills, const TContractPayerSettings& settings, const QString& account,
+                        const QDate& letterDate)
 {
     TPrintSection wages = TPrintSection::Make(
         QStringLiteral("1. Wynagrodzenie za pracę za trzy miesiące poprzedzające zajęcie (art. 882 § 1 pkt 1 KPC)"));
@@ -192,16 +223,34 @@ void AppendWageSections(TPrintDocument& doc, TPayrollRepository* repository, con
             latest = &i;
     const QString payDay = TContractPayerSettingsHelper::PayDayText(settings);
     const QString limit = TDeductionKindHelper::LimitText(title.Kind);
-    if (latest) {
+    const QDate end = EmploymentEndDate(repository, title);
+    const QDate nextPayDay = NextPayDay(settings, letterDate);
+    if (end.isValid() && (!nextPayDay.isValid() || end < nextPayDay)) {
+        // No pay follows the end of the employment: the letter promises no
+        // monthly withholding but tells the end, as the end notice does.
+        transfer.Notes =
+            QStringLiteral("Uprzejmie informuję, że z dniem %1 %2 zatrudnienie dłużnika - z dalszego wynagrodzenia "
+                           "płatnik nie będzie dokonywał potrąceń. Zajęte wynagrodzenie należne do tego dnia, jeżeli "
+                           "nie zostało jeszcze wypłacone, zostanie przekazane%3 w dniu jego wypłaty (termin wypłaty u "
+                           "płatnika: %4) w granicach art. 87 Kodeksu pracy (%5). O ustaniu zatrudnienia płatnik "
+                           "zawiadamia odrębnym pismem (art. 884 § 2 KPC).")
+                .arg(LetterDateText(end), end < letterDate ? QStringLiteral("ustało") : QStringLiteral("ustanie"),
+                     account, payDay, limit);
+    } else if (latest) {
         const Currency free = ItemFreeAmount(repository, *latest);
         const Currency estimate = TitleMonthlyEstimate(title, others, *latest, free);
+        // Alimony is taken without a free amount (art. 87 § 3 pkt 1 KP).
+        const QString within = title.Kind == dkAlimony
+                                   ? QStringLiteral("z uwzględnieniem innych zajęć.")
+                                   : QStringLiteral("z uwzględnieniem kwoty wolnej %1 i innych zajęć.")
+                                         .arg(LetterAmountText(free));
         transfer.Notes =
             QStringLiteral("Zajęte wynagrodzenie będzie przekazywane%1 w dniu wypłaty wynagrodzenia (termin wypłaty u "
                            "płatnika: %2). Przy obecnym wynagrodzeniu (netto %3, lista płac %4) potrącenie z tytułu "
-                           "tego zajęcia wyniesie %5 miesięcznie - w granicach art. 87 Kodeksu pracy (%6), z "
-                           "uwzględnieniem kwoty wolnej %7 i innych zajęć.")
+                           "tego zajęcia wyniesie %5 miesięcznie - w granicach art. 87 Kodeksu pracy (%6), ")
                 .arg(account, payDay, LetterAmountText(TPayrollItemHelper::NetBeforeDeductions(*latest)),
-                     latest->PayrollNumber, LetterAmountText(estimate), limit, LetterAmountText(free));
+                     latest->PayrollNumber, LetterAmountText(estimate), limit) +
+            within;
     } else {
         transfer.Notes = QStringLiteral("Zajęte wynagrodzenie będzie przekazywane%1 w dniu wypłaty wynagrodzenia "
                                         "(termin wypłaty u płatnika: %2) w granicach art. 87 Kodeksu pracy (%3).")
@@ -285,7 +334,7 @@ void BuildReplyLetter(TPrintDocument& doc, TPayrollRepository* repository, const
 
     const bool wages = ScopeIncludesWages(title.Scope);
     if (wages)
-        AppendWageSections(doc, repository, title, others, months, items, bills, settings, account);
+        AppendWageSections(doc, repository, title, others, months, items, bills, settings, account, options.Date);
     if (ScopeIncludesContracts(title.Scope))
         AppendContractSection(doc, repository, title, reference, bills, account);
 

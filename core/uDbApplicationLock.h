@@ -1,0 +1,38 @@
+#pragma once
+// Application locks of SQL Server (sp_getapplock): the way two workstations
+// on a shared server take turns at a write that SQLite serialises by its file
+// lock (BEGIN IMMEDIATE). A lock owned by the transaction is released by its
+// commit or rollback; one owned by the session lasts until it is released or
+// the connection ends.
+//
+// The batch sets no session option: SET NOCOUNT ON would outlive it on the
+// connection and silence the rows-affected counts every version check and
+// approval relies on. The result code is read from the first result set that
+// has a row, whatever counts come before it.
+
+#include <QString>
+
+class TdmDatabase;
+
+enum class TAppLockOwner { Transaction, Session };
+
+// The batch taking an exclusive lock of the resource bound as :zasob; its one
+// row, column "wynik", is sp_getapplock's code (0 or 1 granted, -1 timed out,
+// -2 cancelled, -3 chosen as a deadlock victim, -999 a wrong call).
+QString SqlServerApplicationLockSql(TAppLockOwner owner, int timeoutMs);
+
+// Takes the lock on SQL Server and returns the code; on any other database
+// nothing is run and 0 is returned. An owner Transaction needs an open
+// transaction.
+int TakeApplicationLock(TdmDatabase& db, const QString& resource, TAppLockOwner owner, int timeoutMs);
+
+// The resource every write of the payroll and contract data takes, so that
+// the checks a write makes (draft lists, approved results, same-month bills)
+// see a state no other workstation changes before the commit. One lock for
+// the database: a write often learns its company only by reading, and the
+// reads must come after the lock.
+inline constexpr char16_t CompanyDataLockResource[] = u"Qir_kadry_place";
+// How long a write waits for another workstation's write to end.
+inline constexpr int CompanyDataLockTimeoutMs = 60000;
+// The refusal when that wait ends without the lock.
+QString CompanyDataBusyMessage();

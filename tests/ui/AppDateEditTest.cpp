@@ -1,0 +1,334 @@
+// The date edit as a clerk uses it: typing over the selection or at the
+// caret, the arrow keys on the part under the caret, Delete on an optional
+// date, and a refusal of a date that is not one when the field is left.
+
+#include "ui/uAppCodeForm.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window with a date field between two text fields, so that Tab leaves
+// the date field the way a clerk leaves it.
+class TfrmDateSample : public TAppCodeForm {
+public:
+    TfrmDateSample() : TAppCodeForm(nullptr, QStringLiteral("Daty"))
+    {
+        Before = AddText(FBody, QStringLiteral("Przed:"), 20, 0);
+        Date = AddDate(FBody, QStringLiteral("Data:"));
+        After = AddText(FBody, QStringLiteral("Po:"), 20, 0);
+        AddSaveButtons(true, [this] {
+            ++Saves;
+            return false;  // stays open for the next case
+        });
+    }
+    QLineEdit* Before = nullptr;
+    TAppDateEdit* Date = nullptr;
+    QLineEdit* After = nullptr;
+    int Saves = 0;
+};
+
+void ShowActive(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window, 2000);
+}
+
+// Enters the date field from the field before it with Tab, as a clerk does.
+void TabInto(TfrmDateSample& f)
+{
+    f.Before->setFocus();
+    QTest::keyClick(f.Before, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+QWidget* Focused() { return QApplication::focusWidget(); }
+
+class AppDateEdit : public ::testing::Test {
+protected:
+    void SetUp() override { ShowActive(&F); }
+    TfrmDateSample F;
+};
+
+}  // namespace
+
+TEST_F(AppDateEdit, TypedDatesInEveryFormAreTakenInEmptyAndFilledFields)
+{
+    enum class How { Tab, Click, Home, End, Erased };
+    struct Start { const char* name; QDate value; How how; };
+    const Start starts[] = {
+        {"puste pole, Tab", QDate(), How::Tab},
+        {"puste pole, kliknięcie", QDate(), How::Click},
+        {"wypełnione, Tab (całe zaznaczone)", QDate(2025, 3, 15), How::Tab},
+        {"wypełnione, kliknięcie w środek", QDate(2025, 3, 15), How::Click},
+        {"wypełnione, kursor na początku", QDate(2025, 3, 15), How::Home},
+        {"wypełnione, kursor na końcu", QDate(2025, 3, 15), How::End},
+        {"wypełnione, tekst skasowany od kursora", QDate(2025, 3, 15), How::Erased},
+    };
+    const char* typed[] = {"10.04.2026", "10042026", "10.4.2026", "10-04-2026", "10/4/2026"};
+    for (const Start& s : starts) {
+        for (const char* t : typed) {
+            F.Date->SetDate(s.value);
+            QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+            if (s.how == How::Click) {
+                F.Before->setFocus();
+                QTest::mouseClick(F.Date, Qt::LeftButton, {}, F.Date->rect().center() - QPoint(20, 0));
+                QApplication::processEvents();
+            } else {
+                TabInto(F);
+            }
+            ASSERT_EQ(Focused(), F.Date) << s.name;
+            if (s.how == How::Home)
+                QTest::keyClick(F.Date, Qt::Key_Home);
+            if (s.how == How::End || s.how == How::Erased)
+                QTest::keyClick(F.Date, Qt::Key_End);
+            if (s.how == How::Erased)
+                for (int i = 0; i < 10; ++i)
+                    QTest::keyClick(F.Date, Qt::Key_Backspace);
+            QTest::keyClicks(F.Date, QString::fromLatin1(t));
+            QTest::keyClick(F.Date, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(F.Date->Date(), QDate(2026, 4, 10)) << s.name << " / " << t;
+            EXPECT_EQ(F.Date->text(), QStringLiteral("10.04.2026")) << s.name << " / " << t;
+            EXPECT_EQ(Focused(), F.After) << s.name << " / " << t;
+            EXPECT_FALSE(edited.isEmpty()) << s.name << " / " << t;
+        }
+    }
+}
+
+TEST_F(AppDateEdit, TypingAtTheCaretOfAFilledDateOverwritesThatPart)
+{
+    struct Case { int caret; const char* typed; QDate expected; };
+    const Case cases[] = {
+        {0, "20", QDate(2025, 3, 20)},
+        {3, "04", QDate(2025, 4, 15)},
+        {3, "4.", QDate(2025, 4, 15)},
+        {6, "2026", QDate(2026, 3, 15)},
+        {0, "1.1.", QDate(2025, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        F.Date->SetDate(QDate(2025, 3, 15));
+        TabInto(F);
+        QTest::keyClick(F.Date, Qt::Key_Home);
+        for (int i = 0; i < c.caret; ++i)
+            QTest::keyClick(F.Date, Qt::Key_Right);
+        QTest::keyClicks(F.Date, QString::fromLatin1(c.typed));
+        QTest::keyClick(F.Date, Qt::Key_Tab);
+        EXPECT_EQ(F.Date->Date(), c.expected) << c.caret << " " << c.typed;
+        EXPECT_EQ(Focused(), F.After) << c.caret << " " << c.typed;
+    }
+}
+
+TEST_F(AppDateEdit, TheLastDayOfAMonthTypedIntoAnEmptyFieldIsThatDay)
+{
+    // Once an empty field filled in today and lost the typed day.
+    for (const char* t : {"30.04.2026", "31.12.2026", "01.01.2027", "29.02.2028"}) {
+        F.Date->Clear();
+        TabInto(F);
+        QTest::keyClicks(F.Date, QString::fromLatin1(t));
+        QTest::keyClick(F.Date, Qt::Key_Tab);
+        EXPECT_EQ(F.Date->Date(), QDate::fromString(QString::fromLatin1(t), QStringLiteral("dd.MM.yyyy"))) << t;
+    }
+}
+
+TEST_F(AppDateEdit, PartialOrImpossibleDatesAreRefusedOnLeavingAndNothingIsStored)
+{
+    const char* refused[] = {"31.02.2026", "10.04", "1004", "10.13.2026", "1004202", "10.04.26", "00.04.2026"};
+    for (const QDate before : {QDate(), QDate(2025, 3, 15)}) {
+        for (const char* t : refused) {
+            F.Date->SetDate(before);
+            QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+            TabInto(F);
+            QTest::keyClick(F.Date, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(F.Date, QString::fromLatin1(t));
+            QTest::keyClick(F.Date, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(Focused(), F.Date) << t << " the focus stays";
+            EXPECT_EQ(F.Date->Date(), before) << t;
+            EXPECT_TRUE(edited.isEmpty()) << t;
+            EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Niepoprawna data"))) << t;
+            // The save button refuses too: the field still holds no date.
+            F.Saves = 0;
+            QPushButton* save = nullptr;
+            for (QPushButton* b : F.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Zapisz"))
+                    save = b;
+            ASSERT_NE(save, nullptr);
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_EQ(F.Saves, 0) << t;
+            EXPECT_EQ(F.Date->Date(), before) << t;
+            // Enter does not save either.
+            F.Date->setFocus();
+            QTest::keyClick(F.Date, Qt::Key_Return);
+            EXPECT_EQ(F.Saves, 0) << t;
+            // Escape brings back the stored date and the field can be left.
+            QTest::keyClick(F.Date, Qt::Key_Escape);
+            QTest::keyClick(F.Date, Qt::Key_Tab);
+            EXPECT_EQ(Focused(), F.After) << t;
+            EXPECT_EQ(F.Date->Date(), before) << t;
+        }
+    }
+}
+
+TEST_F(AppDateEdit, ArrowKeysStepThePartUnderTheCaret)
+{
+    struct Case { int caret; Qt::Key key; QDate expected; };
+    // 31.01.2026: positions 0-2 the day, 3-5 the month, 6-10 the year.
+    const Case cases[] = {
+        {1, Qt::Key_Up, QDate(2026, 2, 1)},
+        {0, Qt::Key_Down, QDate(2026, 1, 30)},
+        {4, Qt::Key_Up, QDate(2026, 2, 28)},
+        {3, Qt::Key_Down, QDate(2025, 12, 31)},
+        {8, Qt::Key_Up, QDate(2027, 1, 31)},
+        {10, Qt::Key_Down, QDate(2025, 1, 31)},
+    };
+    for (const Case& c : cases) {
+        F.Date->SetDate(QDate(2026, 1, 31));
+        TabInto(F);
+        QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+        QTest::keyClick(F.Date, Qt::Key_Home);
+        for (int i = 0; i < c.caret; ++i)
+            QTest::keyClick(F.Date, Qt::Key_Right);
+        QTest::keyClick(F.Date, c.key);
+        EXPECT_EQ(F.Date->Date(), c.expected) << c.caret;
+        EXPECT_EQ(edited.size(), 1) << c.caret;
+        // A second step goes on in the same part.
+        const QDate once = F.Date->Date();
+        QTest::keyClick(F.Date, c.key);
+        const int step = c.key == Qt::Key_Up ? 1 : -1;
+        const QDate twice = c.caret < 3 ? once.addDays(step) : c.caret < 6 ? c.expected.addMonths(step)
+                                                                            : once.addYears(step);
+        if (c.caret >= 3 && c.caret < 6)
+            EXPECT_EQ(F.Date->Date().month(), twice.month()) << c.caret;
+        else
+            EXPECT_EQ(F.Date->Date(), twice) << c.caret;
+        QTest::keyClick(F.Date, Qt::Key_Tab);
+        EXPECT_EQ(Focused(), F.After);
+    }
+}
+
+TEST_F(AppDateEdit, ArrowKeysOnAnEmptyFieldPutNoDateInIt)
+{
+    F.Date->Clear();
+    TabInto(F);
+    QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp})
+        QTest::keyClick(F.Date, key);
+    QTest::keyClick(F.Date, Qt::Key_Tab);
+    EXPECT_TRUE(F.Date->IsEmpty());
+    EXPECT_TRUE(F.Date->text().isEmpty());
+    EXPECT_TRUE(edited.isEmpty());
+}
+
+TEST_F(AppDateEdit, DeleteOrBackspaceOnTheSelectedDateEmptiesAnOptionalField)
+{
+    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        F.Date->SetDate(QDate(2026, 4, 30));
+        TabInto(F);
+        QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+        QTest::keyClick(F.Date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(F.Date, key);
+        EXPECT_TRUE(F.Date->IsEmpty());
+        QTest::keyClick(F.Date, Qt::Key_Tab);
+        EXPECT_EQ(Focused(), F.After);
+        EXPECT_TRUE(F.Date->Date().isNull());
+        EXPECT_FALSE(edited.isEmpty());
+    }
+}
+
+TEST_F(AppDateEdit, LeavingAnUntouchedFieldChangesNothing)
+{
+    for (const QDate d : {QDate(), QDate(2026, 4, 30)}) {
+        F.Date->SetDate(d);
+        QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+        TabInto(F);
+        QTest::keyClick(F.Date, Qt::Key_Tab);
+        EXPECT_EQ(Focused(), F.After);
+        EXPECT_EQ(F.Date->Date(), d);
+        EXPECT_TRUE(edited.isEmpty());
+        EXPECT_EQ(F.Date->text(), d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    }
+}
+
+TEST_F(AppDateEdit, TheCalendarOpensFromTheKeyboardAndTakesTheDayChosenInIt)
+{
+    F.Date->SetDate(QDate(2026, 4, 10));
+    TabInto(F);
+    QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+    QTest::keyClick(F.Date, Qt::Key_Down, Qt::AltModifier);
+    QApplication::processEvents();
+    auto* calendar = qobject_cast<QCalendarWidget*>(QApplication::focusWidget());
+    if (!calendar && QApplication::focusWidget())
+        calendar = QApplication::focusWidget()->findChild<QCalendarWidget*>();
+    if (!calendar && QApplication::activePopupWidget())
+        calendar = QApplication::activePopupWidget()->findChild<QCalendarWidget*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 4, 10));
+    if (const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !dir.isEmpty())
+        calendar->window()->grab().save(dir + QStringLiteral("/date_calendar.png"));
+    // A week on with the arrow key, then Enter.
+    QWidget* days = QApplication::focusWidget();
+    ASSERT_TRUE(days);
+    QTest::keyClick(days, Qt::Key_Down);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 4, 17));
+    QTest::keyClick(days, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(F.Date->Date(), QDate(2026, 4, 17));
+    EXPECT_EQ(F.Date->text(), QStringLiteral("17.04.2026"));
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+}
+
+TEST(AppDateEditPages, SavingRefusesAWrongDateLeftOnAnotherPageAndShowsThatPage)
+{
+    class TfrmPages : public TAppCodeForm {
+    public:
+        TfrmPages() : TAppCodeForm(nullptr, QStringLiteral("Strony"))
+        {
+            TAppLayoutGroup* tabs = AddGroup(FBody, QString(), TAppLayoutDirection::ldTabbed);
+            First = AddText(AddGroup(tabs, QStringLiteral("Pierwsza"), TAppLayoutDirection::ldVertical),
+                            QStringLiteral("Nazwa:"), 20, 0);
+            Date = AddDate(AddGroup(tabs, QStringLiteral("Druga"), TAppLayoutDirection::ldVertical),
+                           QStringLiteral("Data:"));
+            AddSaveButtons(true, [this] {
+                ++Saves;
+                return false;
+            });
+        }
+        QLineEdit* First = nullptr;
+        TAppDateEdit* Date = nullptr;
+        int Saves = 0;
+    } f;
+    ShowActive(&f);
+    auto* tabs = f.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    f.Date->SetDate(QDate(2025, 3, 15));
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    f.Date->setFocus(Qt::TabFocusReason);
+    f.Date->selectAll();
+    QTest::keyClicks(f.Date, QStringLiteral("31.02.2026"));
+    tabs->setCurrentIndex(0);  // the clerk goes to the other page and saves from there
+    QApplication::processEvents();
+    QPushButton* save = nullptr;
+    for (QPushButton* b : f.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Zapisz"))
+            save = b;
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f.Saves, 0);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f.Date);
+    EXPECT_EQ(f.Date->Date(), QDate(2025, 3, 15));
+}
