@@ -56,6 +56,24 @@ TPayrollRepository::TKeptRow TPayrollRepository::SelectKept(const QString& sql, 
     return TKeptRow(at->second.Row, at->second.Busy);
 }
 
+int TPayrollRepository::ExecKept(const QString& sql, const TSqlParams& params)
+{
+    if (!FCache->KeepsBatch())
+        return FConnection->ExecSQL(sql, params);
+    auto at = FCache->Prepared.find(sql);
+    if (at == FCache->Prepared.end())
+        at = FCache->Prepared.emplace(sql, TCalcCache::TPrepared{TDbRow(FConnection->NewQuery(sql)), false}).first;
+    if (at->second.Busy)
+        return FConnection->ExecSQL(sql, params);
+    QSqlQuery& query = at->second.Row.Query();
+    for (const TSqlParam& p : params)
+        FConnection->BindValue(query, p.Name, p.Value);
+    FConnection->Exec(query);
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows;
+}
+
 TPayrollRates TPayrollRepository::RatesOn(const QDate& date)
 {
     if (!FCache->Keeps())

@@ -373,15 +373,15 @@ void TPayrollRepository::StoreItemResult(const TPayrollItem& item)
     }();
     TSqlParams values = BindItemColumns(item);
     values.append({P(u"id"), item.Id});
-    FConnection->ExecSQL(update, values);
+    ExecKept(update, values);
 
     for (const TPayComponent& c : item.Components)
         if (c.Auto && c.Id != 0)
-            FConnection->ExecSQL(
+            ExecKept(
                 QStringLiteral("UPDATE lista_plac_skladnik SET kwota = :kwota WHERE id = :id AND z_umowy = 1"),
                 {{P(u"kwota"), RoundGrosze(c.Amount)}, {P(u"id"), c.Id}});
     // Every calculated component is made anew by each calculation.
-    FConnection->ExecSQL(
+    ExecKept(
         QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id AND rodzaj >= :rodzaj"),
         {{P(u"id"), item.Id}, {P(u"rodzaj"), TPayComponentKindHelper::Code(pckSickPay)}});
     // Calculated components sort after every entered one (1000 and up), in
@@ -389,14 +389,11 @@ void TPayrollRepository::StoreItemResult(const TPayrollItem& item)
     for (qsizetype n = 0; n < item.Components.size(); ++n) {
         const TPayComponent& c = item.Components[n];
         if (TPayComponentHelper::IsCalculated(c))
-            FConnection->ExecSQL(ComponentInsert, ComponentValues(item.Id, c, c.Name, false, int(n + 1000)));
+            ExecKept(ComponentInsert, ComponentValues(item.Id, c, c.Name, false, int(n + 1000)));
     }
-    FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id"),
-                         {{P(u"id"), item.Id}});
+    ExecKept(QStringLiteral("DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id"), {{P(u"id"), item.Id}});
     for (const TItemDeduction& d : item.Deductions)
-        FConnection->ExecSQL(QStringLiteral("INSERT INTO lista_plac_potracenie (id_lista_plac_pozycja, id_potracenie, "
-                                            "kwota) VALUES (:id_lista_plac_pozycja, :id_potracenie, :kwota)"),
-                             {{P(u"id_lista_plac_pozycja"), item.Id},
-                              {P(u"id_potracenie"), d.TitleId},
-                              {P(u"kwota"), d.Amount}});
+        ExecKept(QStringLiteral("INSERT INTO lista_plac_potracenie (id_lista_plac_pozycja, id_potracenie, kwota) "
+                                "VALUES (:id_lista_plac_pozycja, :id_potracenie, :kwota)"),
+                 {{P(u"id_lista_plac_pozycja"), item.Id}, {P(u"id_potracenie"), d.TitleId}, {P(u"kwota"), d.Amount}});
 }

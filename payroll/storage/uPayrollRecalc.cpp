@@ -79,6 +79,11 @@ void TPayrollRepository::ItemsStored(qint32 personId, const QList<qint32>& itemI
     if (!FCache->KeepsItems() || FCache->ItemsPersonId != personId)
         return;
     TPayrollItems& kept = FCache->PersonItems;
+    // Many items stored: the next use reads the person's items anew.
+    if (itemIds.size() > 2) {
+        FCache->ForgetItems();
+        return;
+    }
     for (qint32 id : itemIds) {
         const TPayrollItems fresh = QueryItems(QStringLiteral("p.id = :id"), {{P(u"id"), id}});
         const int at = TPayrollItemArrayHelper::IndexOfId(kept, id);
@@ -182,11 +187,17 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& persons, cons
 {
     TCalcScope scope(*this);
     RunInTransaction([&] {
+        // Without a change of its own the items read for the snapshot serve
+        // the recalculation as well.
+        std::optional<TItemsKeptScope> items;
+        if (!change)
+            items.emplace(*this);
         // The approved results are taken under the write lock: a list
         // approved by another user just before is in them, and the change
         // that would alter it is refused.
         const TSnapshot snapshot = Snapshot(persons);
-        change();
+        if (change)
+            change();
         RecalculateAndCheck(snapshot, QDate());
     });
 }
@@ -200,7 +211,7 @@ void TPayrollRepository::RecalculatePayroll(qint32 payrollId)
     if (l.Status == prsApproved)
         throw EPayrollError(
             QStringLiteral("Lista płac %1 jest zatwierdzona - przeliczenie po cofnięciu zatwierdzenia.").arg(l.Number));
-    ChangeAndRecalculate(PayrollPersons(payrollId), [] {});
+    ChangeAndRecalculate(PayrollPersons(payrollId), {});
 }
 
 QList<qint32> TPayrollRepository::CompanyPersons(qint32 companyId)
@@ -224,7 +235,7 @@ void TPayrollRepository::RecalculateCompany(qint32 companyId, const TPayrollProg
     // moment at a time, and what was recalculated stays when a later person
     // is refused.
     for (qsizetype n = 0; n < persons.size(); ++n) {
-        ChangeAndRecalculate({persons[n]}, [] {});
+        ChangeAndRecalculate({persons[n]}, {});
         if (progress)
             progress(int(n + 1), int(persons.size()));
     }

@@ -213,7 +213,8 @@ public:
     // Refuses (EPayrollError naming the list) when an approved item's ZUS,
     // tax, net or PPK now differs from the snapshot.
     void RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot);
-    // Runs a change with the recalculation and check of the given persons.
+    // Runs a change with the recalculation and check of the given persons
+    // (an empty change: the recalculation and check alone).
     void ChangeAndRecalculate(const QList<qint32>& persons, const std::function<void()>& change);
     // The persons having items on any list of the company.
     QList<qint32> CompanyPersons(qint32 companyId);
@@ -369,6 +370,9 @@ public:
         bool* FBusy = nullptr;
     };
     TKeptRow SelectKept(const QString& sql, const TSqlParams& params);
+    // A write through a statement prepared once for the operation; the rows
+    // it changed.
+    int ExecKept(const QString& sql, const TSqlParams& params);
 
 private:
     struct TCalcCache;
