@@ -91,12 +91,13 @@ TPpkMember ReadMemberRow(const TDbRow& r)
 TPpkSettingsList TPayrollRepository::GetPpkSettings(qint32 companyId)
 {
     TPpkSettingsList list;
-    TDbRow row = FConnection->Select(
+    TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT id, id_firma, obowiazuje_od, instytucja, rachunek, numer_umowy, plik_format, "
                        "pracodawca_dodatkowa, przychod_pracodawcy, uwagi, utworzyl, data_utworzenia, zmienil, "
                        "data_modyfikacji, wersja FROM ppk_ustawienia WHERE id_firma = :id_firma ORDER BY "
                        "obowiazuje_od, id"),
         {{P(u"id_firma"), companyId}});
+    TDbRow& row = *rowKept;
     while (row.Next())
         list.append(ReadSettingsRow(row));
     return list;

@@ -373,6 +373,12 @@ public:
     // A write through a statement prepared once for the operation; the rows
     // it changed.
     int ExecKept(const QString& sql, const TSqlParams& params);
+    // The person's contracts in the company as the calculation in progress
+    // reads them (GetContracts, kept for the person's set of passes).
+    TEmploymentContracts CalcPersonContracts(qint32 companyId, qint32 personId)
+    {
+        return CachedPersonContracts(companyId, personId);
+    }
 
 private:
     struct TCalcCache;
