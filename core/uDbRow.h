@@ -64,4 +64,6 @@ private:
     mutable QStringList FColumns;
     // The column found last: the next read usually asks for the one after it.
     mutable int FLastIndex = -1;
+    // For each column the first one of the same name, letter case aside.
+    mutable QList<int> FFirstOfName;
 };
