@@ -3,6 +3,7 @@
 #include "app/uPelvoSession.h"
 #include "app/uStartupWindows.h"
 #include "base/uLog.h"
+#include "core/uDbConnectionConfig.h"
 #include "core/uSessionStart.h"
 #include "platform/uSettingsStore.h"
 #include "users/uUserRepository.h"
@@ -103,7 +104,8 @@ QStringList StartReportLines(const TPelvoSession& session, bool started)
     if (!session.ConnectionInfo.isEmpty())
         lines << QStringLiteral("Baza danych: ") + session.ConnectionInfo;
     if (!session.ConfigFileName.isEmpty())
-        lines << QStringLiteral("Plik połączeń z bazą danych: ") + QDir::toNativeSeparators(session.ConfigFileName);
+        lines << QStringLiteral("Plik połączeń z bazą danych: ") +
+                     QDir::toNativeSeparators(TDbConnectionConfig::SourceFileName(session.ConfigFileName));
     lines << QStringLiteral("Dziennik programu: ") + QDir::toNativeSeparators(LogFileName());
     if (AdminAwaitsFirstSignIn(session))
         lines << QStringLiteral("Konto administratora Admin czeka na pierwsze logowanie. Jego hasło początkowe "

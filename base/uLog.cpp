@@ -83,11 +83,10 @@ void EnsureInitialised(TLogState& s)
     s.ProgramName = exe.completeBaseName();
     if (s.ProgramName.isEmpty())
         s.ProgramName = QStringLiteral("Pelvo");
-    // Beside the executable as long as the program may write there (or the
-    // file is there already); a program installed for the whole computer
-    // logs into the user's own data folder instead.
-    s.DefaultFileName = ProgramFileLocation(exe.absolutePath(), s.ProgramName + QStringLiteral(".log"),
-                                            UserDataFolder(s.ProgramName));
+    // In the user's own data folder: the log names users, companies and what
+    // they did, and a folder beside the executable may be shared by every
+    // account of the computer.
+    s.DefaultFileName = UserDataFolder(s.ProgramName) + u'/' + s.ProgramName + QStringLiteral(".log");
     s.ComputerName = FirstEnv({"COMPUTERNAME", "HOSTNAME"});
     if (s.ComputerName.isEmpty())
         s.ComputerName = QSysInfo::machineHostName();

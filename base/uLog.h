@@ -1,7 +1,8 @@
 #pragma once
 // The program log. Every part of the program writes through LogInfo,
 // LogWarning and LogError; each entry becomes one line of a UTF-8 text file
-// beside the executable (named after it, extension ".log"; see LogFileName)
+// in the user's data folder (named after the executable, extension ".log";
+// see LogFileName)
 // and, while the data core has attached a connection, one row of the table
 // "dziennik".
 //
@@ -51,10 +52,10 @@ QString LogProgramName();
 QString LogComputerName();
 QString LogUserName();
 
-// The log file: by default the executable's folder + program name + ".log",
-// as long as the program may write that folder or the file is there already;
-// otherwise "<program name>.log" in the user's data folder of the program
-// (UserDataFolder, base/uPrivateFiles.h). A new file gets mode 0600.
+// The log file: by default "<program name>.log" in the user's data folder of
+// the program (UserDataFolder, base/uPrivateFiles.h), for every account its
+// own; never beside the executable. A new file gets mode 0600, a new folder
+// for it 0700.
 // SetLogFileName overrides it (tests point it into a temporary folder); an
 // empty name returns to the default.
 QString LogFileName();

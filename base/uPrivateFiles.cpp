@@ -52,15 +52,6 @@ bool MakeFilePrivate(const QString& fileName)
     return ::chmod(path.constData(), st.st_mode & 0700) == 0;
 }
 
-QString ProgramFileLocation(const QString& executableFolder, const QString& fileName, const QString& userFolder)
-{
-    const QDir beside(executableFolder);
-    const QFileInfo folder(executableFolder);
-    if (QFileInfo::exists(beside.filePath(fileName)) || (folder.isDir() && folder.isWritable()))
-        return beside.filePath(fileName);
-    return QDir(userFolder).filePath(fileName);
-}
-
 QString UserConfigFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Qir Software");

@@ -21,13 +21,10 @@ bool MakePrivateFile(const QString& fileName, bool* created = nullptr);
 // current user (mode 0644 becomes 0600). False when it cannot.
 bool MakeFilePrivate(const QString& fileName);
 
-// Where a file of the program named `fileName` is kept: beside the
-// executable (in `executableFolder`) when the file exists there or the
-// program may write that folder, otherwise in `userFolder`, the user's own
-// folder for it (a program installed for the whole computer).
-QString ProgramFileLocation(const QString& executableFolder, const QString& fileName, const QString& userFolder);
-
 // The user's own folders of the program, below the organisation's folder:
-// "<configuration>/Qir Software" and "<data>/Qir Software/<program>".
+// "<configuration>/Qir Software" and "<data>/Qir Software/<program>". The
+// files the program writes for its user (connections file, log, settings,
+// local database) are made there, never beside the executable: that folder
+// may be shared by every account of the computer.
 QString UserConfigFolder();
 QString UserDataFolder(const QString& programName);

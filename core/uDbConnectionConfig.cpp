@@ -168,8 +168,24 @@ QString TDbConnectionConfig::DefaultFileName(const QString& executableFileName)
 
 QString TDbConnectionConfig::ProgramFileName()
 {
-    const QFileInfo beside(DefaultFileName());
-    return ProgramFileLocation(beside.absolutePath(), beside.fileName(), UserConfigFolder());
+    return UserConfigFolder() + u'/' + QFileInfo(DefaultFileName()).fileName();
+}
+
+QString TDbConnectionConfig::InstalledFileName()
+{
+    return DefaultFileName();
+}
+
+QString TDbConnectionConfig::SourceFileName(const QString& fileName)
+{
+    if (QFileInfo::exists(fileName))
+        return fileName;
+    // A user without connections of his own starts from those the
+    // installation gives everybody; his first save makes his own file.
+    if (QFileInfo(fileName).absoluteFilePath() == QFileInfo(ProgramFileName()).absoluteFilePath() &&
+        QFileInfo::exists(InstalledFileName()))
+        return InstalledFileName();
+    return fileName;
 }
 
 void TDbConnectionConfig::Clear()
@@ -345,12 +361,12 @@ void TDbConnectionConfig::LoadFromIniText(const QString& text)
 void TDbConnectionConfig::LoadFromFile(const QString& fileName)
 {
     Clear();
-    QFile file(fileName);
+    QFile file(SourceFileName(fileName));
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
         throw EDbConnectionConfig(
-            QStringLiteral("Nie można odczytać pliku \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+            QStringLiteral("Nie można odczytać pliku \"%1\": %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     QByteArray bytes = file.readAll();
     file.close();
     // A file whose text is damaged must not pass for an empty list: the
@@ -371,7 +387,7 @@ void TDbConnectionConfig::LoadFromFile(const QString& fileName)
     }
     TFileEncryption::SecureWipe(bytes);
     if (!valid)
-        RaiseDamaged(fileName);
+        RaiseDamaged(file.fileName());
     LoadFromIniText(text);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Named database connections, kept in one file beside the executable
+// Named database connections, kept in one file of the user
 // ("<executable name>_Polaczenia.dat", see ProgramFileName): an INI text
 // (UTF-8, CR LF) enciphered as a whole in the TFileEncryption envelope with
 // the file secret. A plain, unenveloped INI file is read too.
@@ -52,17 +52,27 @@ public:
     TDbConnectionConfig() = default;
 
     // Folder of the executable + its name without extension + "_Polaczenia.dat".
-    // An empty name means the running executable.
+    // An empty name means the running executable. Beside an executable lie
+    // only files an installation put there: the connections of another
+    // program, or the shared connections an administrator gives every user
+    // of this one (InstalledFileName). The program never writes there.
     static QString DefaultFileName(const QString& executableFileName = QString());
-    // The connections file of the running program: DefaultFileName() when
-    // the file exists there or the program may write the executable's folder;
-    // otherwise (a program installed for the whole computer) the same name in
-    // the user's configuration folder ("<config>/Qir Software"). The files of
-    // other programs are looked up beside their executables (DefaultFileName).
+    // The connections file of the running program, the user's own: its name
+    // in the user's configuration folder ("~/.config/Qir Software"). Every
+    // account has its own; a save always goes here.
     static QString ProgramFileName();
+    // The file an installation placed beside the running executable
+    // (DefaultFileName()); read in place of the user's own file while he has
+    // none.
+    static QString InstalledFileName();
+    // The file LoadFromFile reads for `fileName`: the file itself, or the
+    // installation's file for the program's own file that does not exist.
+    static QString SourceFileName(const QString& fileName);
 
     // Replaces the list and the default with the file's content. A missing file
-    // gives an empty list. The envelope last read or written by this process
+    // gives an empty list; for the running program's own file
+    // (ProgramFileName) the installation's file (InstalledFileName) is read in
+    // its place when that one exists. The envelope last read or written by this process
     // is deciphered once: the same bytes read again take the text kept then. An enveloped file that cannot be deciphered or
     // authenticated raises EFileEncryption (the list stays empty, the file is
     // not touched); a file that cannot be read, or a file that is neither an

@@ -2,6 +2,7 @@
 
 #include "base/uException.h"
 #include "core/uSqlCompactRuntime.h"
+#include "dbadmin/uDbBackupFiles.h"
 #include "dbadmin/uDbFileBackup.h"
 #include "dbadmin/uDbMaintenance.h"
 
@@ -50,8 +51,11 @@ bool TDbAutoBackup::IsAutoBackupFileName(const QString& fileName, const QString&
 {
     if (database.isEmpty())
         return false;
+    // A counter after the suffix ("_auto_2") marks a second copy made within
+    // the same second: it is an automatic copy like the first.
     const QRegularExpression pattern(u'^' + QRegularExpression::escape(database) + QStringLiteral("_\\d{8}_\\d{6}_")
-                                         + AutoSuffix + QRegularExpression::escape(extension) + u'$',
+                                         + AutoSuffix + QStringLiteral("(_\\d+)?") + QRegularExpression::escape(extension)
+                                         + u'$',
                                      QRegularExpression::CaseInsensitiveOption);
     return pattern.match(BareName(fileName)).hasMatch();
 }
@@ -119,10 +123,12 @@ TDbAutoBackupResult TDbAutoBackup::Run(const TDbConnectionParams& params, const 
         result.FileName = TDbFileBackup::BackupFileName(folder, database, QDateTime::currentDateTime(), AutoSuffix);
         Report(progress, QStringLiteral("Kopia bazy danych do pliku ") + result.FileName + QStringLiteral("..."));
         QString error;
-        if (!TDbFileBackup::Backup(params, result.FileName, error, progress)) {
+        QString written;
+        if (!TDbFileBackup::Backup(params, result.FileName, error, progress, &written)) {
             result.Message = error;
             return result;
         }
+        result.FileName = written;
         result.Success = true;
         result.Message = QStringLiteral("Wykonano kopię bazy danych: ") + result.FileName + u'.';
         if (settings.KeepCount <= 0)
@@ -133,6 +139,9 @@ TDbAutoBackupResult TDbAutoBackup::Run(const TDbConnectionParams& params, const 
             noteWarning(QStringLiteral("brak dostępu do katalogu %1.").arg(folder));
             return result;
         }
+        // Leftovers of killed backups are never kept, whatever the count.
+        for (const QString& failure : RemoveBackupLeftovers(folder, database))
+            noteWarning(failure);
         const QStringList names = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files);
         const QString base = QFileInfo(database).completeBaseName();
         for (const QString& name : TDbAutoBackup::FilesToDelete(names, base, settings.KeepCount, QStringLiteral(".zip"))) {

@@ -30,7 +30,8 @@ public:
 
     // True when the name (its folder ignored) is an automatic copy of the
     // database (SQL Server: its name; SQLite: the base name of its file)
-    // with the extension (".bak" or ".zip").
+    // with the extension (".bak" or ".zip"), also with the counter of a
+    // second copy made within the same second ("..._auto_2.zip").
     static bool IsAutoBackupFileName(const QString& fileName, const QString& database, const QString& extension);
     // The automatic copies beyond the newest `keep`, newest first; nothing
     // for `keep` of 0 or less.

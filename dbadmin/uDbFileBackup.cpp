@@ -1,9 +1,12 @@
 #include "dbadmin/uDbFileBackup.h"
 
 #include "base/uException.h"
+#include "base/uLog.h"
+#include "base/uPrivateFiles.h"
 #include "core/uDataModule.h"
 #include "core/uDbAutoBackupSettings.h"
 #include "core/uSqlCompactRuntime.h"
+#include "dbadmin/uDbBackupFiles.h"
 #include "dbadmin/uDbFileLock.h"
 #include "formats/uZipFileReader.h"
 #include "formats/uZipFileWriter.h"
@@ -21,13 +24,14 @@
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray SqliteHeader("SQLite format 3\0", 16);
 const QStringList Companions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
-const QString PartSuffix = QStringLiteral(".part");
 
 class EFileBackupError : public Exception { using Exception::Exception; };
 
@@ -64,10 +68,11 @@ void DeleteWithCompanions(const QString& fileName)
     DeleteQuietly(fileName);
 }
 
+// New folders are private to the user (0700): they hold whole databases.
 void MakeFolderOf(const QString& fileName)
 {
     const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!MakePrivateFolder(folder))
         throw EFileBackupError(QStringLiteral("Nie można utworzyć katalogu %1.").arg(folder));
 }
 
@@ -106,44 +111,77 @@ struct TArchiveItem {
     QString File;
 };
 
-// Writes the archive under a temporary name, reads it back against its CRC,
-// flushes it and gives it its name. Raises; leaves nothing behind on failure.
-void WriteCheckedArchive(const QString& archive, const QList<TArchiveItem>& items)
+// Writes the archive into the reserved working file, reads it back against
+// its CRC, flushes it and gives it its name; returns that name. Raises; the
+// working file goes with the target on failure.
+QString WriteCheckedArchive(TBackupArchiveFile& target, const QList<TArchiveItem>& items)
 {
-    const QString part = archive + PartSuffix;
-    try {
-        MakeFolderOf(archive);
-        DeleteIfExists(part);
-        {
-            QFile file(part);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw EFileBackupError(
-                    QStringLiteral("Nie można utworzyć pliku %1: %2").arg(part, file.errorString()));
-            TZipFileWriter writer(&file);
-            for (const TArchiveItem& item : items)
-                writer.AddFile(item.EntryName, item.File);
-            writer.Finish();
-            if (!file.flush() || ::fsync(file.handle()) != 0)
-                throw EFileBackupError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(part, file.errorString()));
-            file.close();
-            if (file.error() != QFileDevice::NoError)
-                throw EFileBackupError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(part, file.errorString()));
-        }
-        // Read back from the disk: what is renamed is what a restore will read.
-        const TZipFileReader check(part);
-        if (check.Count() != items.size())
+    const QString part = target.PartName();
+    QFile& file = target.Part();
+    TZipFileWriter writer(&file);
+    for (const TArchiveItem& item : items)
+        writer.AddFile(item.EntryName, item.File);
+    writer.Finish();
+    if (!file.flush() || ::fsync(file.handle()) != 0 || file.error() != QFileDevice::NoError)
+        throw EFileBackupError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(part, file.errorString()));
+    // Read back from the disk: what is renamed is what a restore will read.
+    const TZipFileReader check(part);
+    if (check.Count() != items.size())
+        throw EFileBackupError(QStringLiteral("archiwum %1 jest niepełne").arg(part));
+    for (int i = 0; i < items.size(); ++i) {
+        const TZipEntry entry = check.GetEntry(i);
+        if (entry.Name != items.at(i).EntryName || entry.Size != QFileInfo(items.at(i).File).size())
             throw EFileBackupError(QStringLiteral("archiwum %1 jest niepełne").arg(part));
-        for (int i = 0; i < items.size(); ++i) {
-            const TZipEntry entry = check.GetEntry(i);
-            if (entry.Name != items.at(i).EntryName || entry.Size != QFileInfo(items.at(i).File).size())
-                throw EFileBackupError(QStringLiteral("archiwum %1 jest niepełne").arg(part));
-        }
-        check.CheckAll();
-        ReplaceFile(part, archive);
-    } catch (...) {
-        DeleteQuietly(part);
-        throw;
     }
+    check.CheckAll();
+    return target.Commit();
+}
+
+// The database image of a backup: made empty, private and locked before
+// "VACUUM INTO" fills it (which accepts an empty file), so that it is never
+// readable by others and never taken for a leftover while the backup runs.
+// Removed with its companions at the end, still locked.
+class TBackupImage {
+public:
+    explicit TBackupImage(const QString& fileName) : FFileName(fileName)
+    {
+        DeleteWithCompanions(fileName);
+        FHandle = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         0600);
+        if (FHandle < 0)
+            throw EFileBackupError(QStringLiteral("Nie można utworzyć pliku %1: %2")
+                                       .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        ::flock(FHandle, LOCK_EX | LOCK_NB);
+    }
+    ~TBackupImage()
+    {
+        DeleteWithCompanions(FFileName);
+        ::close(FHandle);
+    }
+    TBackupImage(const TBackupImage&) = delete;
+    TBackupImage& operator=(const TBackupImage&) = delete;
+
+private:
+    QString FFileName;
+    int FHandle = -1;
+};
+
+// Copies a plain file into a private one, in blocks.
+void CopyToPrivateFile(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EFileBackupError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(from, in.errorString()));
+    QFile out;
+    OpenPrivateFileForWriting(out, to);
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty())
+        if (out.write(block) != block.size())
+            throw EFileBackupError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(to, out.errorString()));
+    if (in.error() != QFileDevice::NoError)
+        throw EFileBackupError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(from, in.errorString()));
+    if (!out.flush())
+        throw EFileBackupError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(to, out.errorString()));
 }
 
 // A connection to an existing database file with the program's collations
@@ -295,9 +333,11 @@ QString TDbFileBackup::QuickCheck(const TDbConnectionParams& params, const QStri
 }
 
 bool TDbFileBackup::Backup(const TDbConnectionParams& params, const QString& fileName, QString& error,
-                           const TDbMaintenanceProgress& progress)
+                           const TDbMaintenanceProgress& progress, QString* writtenFile)
 {
     error.clear();
+    if (writtenFile)
+        writtenFile->clear();
     if (!IsSqliteProvider(params.Provider)) {
         error = QStringLiteral("Kopia pliku bazy: obsługiwana tylko dla bazy SQLite (wybrano: %1).").arg(params.Provider);
         return false;
@@ -315,12 +355,14 @@ bool TDbFileBackup::Backup(const TDbConnectionParams& params, const QString& fil
         error = QStringLiteral("Nie można wykonać kopii bazy danych: podaj pełną ścieżkę katalogu kopii, np. /home/kopie.");
         return false;
     }
-    const QString image = fileName + QStringLiteral(".tmp");
+    // What killed backups of this database left in the folder goes first.
+    for (const QString& failure : RemoveBackupLeftovers(QFileInfo(fileName).absolutePath(), database))
+        LogWarning(QStringLiteral("Kopia bazy danych: nie usunięto pozostałości przerwanej kopii %1").arg(failure));
     bool ok = false;
     try {
-        MakeFolderOf(fileName);
-        DeleteWithCompanions(image);
-        DeleteIfExists(image);
+        TBackupArchiveFile target(fileName);
+        const QString image = target.ImageName();
+        const TBackupImage imageFile(image);
         Report(progress, QStringLiteral("Zapis spójnego obrazu bazy danych..."));
         {
             const auto db = OpenSqliteConnection(params, database);
@@ -333,12 +375,13 @@ bool TDbFileBackup::Backup(const TDbConnectionParams& params, const QString& fil
         if (!problems.isEmpty())
             throw EFileBackupError(QStringLiteral("obraz bazy jest uszkodzony: ") + problems);
         Report(progress, QStringLiteral("Zapis i sprawdzanie archiwum kopii..."));
-        WriteCheckedArchive(fileName, {{FileNameOf(database), image}});
+        const QString written = WriteCheckedArchive(target, {{FileNameOf(database), image}});
+        if (writtenFile)
+            *writtenFile = written;
         ok = true;
     } catch (const std::exception& e) {
         error = QStringLiteral("Nie można wykonać kopii bazy danych: ") + ExceptionMessage(e);
     }
-    DeleteWithCompanions(image);
     return ok;
 }
 
@@ -371,10 +414,8 @@ bool TDbFileBackup::ExtractDatabase(const QString& archive, const QString& datab
     for (const int index : named + others) {
         try {
             {
-                QFile out(target);
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw EFileBackupError(
-                        QStringLiteral("Nie można utworzyć pliku %1: %2").arg(target, out.errorString()));
+                QFile out;
+                OpenPrivateFileForWriting(out, target);
                 reader->ExtractTo(index, &out);
                 if (!out.flush())
                     throw EFileBackupError(
@@ -389,10 +430,8 @@ bool TDbFileBackup::ExtractDatabase(const QString& archive, const QString& datab
                     for (int k = 0; k < reader->Count(); ++k) {
                         if (reader->GetEntry(k).Name.compare(entryName + c, Qt::CaseInsensitive) != 0)
                             continue;
-                        QFile companion(target + c);
-                        if (!companion.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                            throw EFileBackupError(QStringLiteral("Nie można utworzyć pliku %1: %2")
-                                                       .arg(companion.fileName(), companion.errorString()));
+                        QFile companion;
+                        OpenPrivateFileForWriting(companion, target + c);
                         reader->ExtractTo(k, &companion);
                         break;
                     }
@@ -411,13 +450,23 @@ bool TDbFileBackup::ExtractDatabase(const QString& archive, const QString& datab
     return false;
 }
 
-void TDbFileBackup::ZipDatabaseFiles(const QString& archive, const QString& databaseFile)
+namespace {
+
+QString WriteSafetyArchive(TBackupArchiveFile& target, const QString& databaseFile)
 {
     QList<TArchiveItem> items = {{FileNameOf(databaseFile), databaseFile}};
     for (const QString& c : Companions)
         if (QFileInfo::exists(databaseFile + c))
             items.append({FileNameOf(databaseFile) + c, databaseFile + c});
-    WriteCheckedArchive(archive, items);
+    return WriteCheckedArchive(target, items);
+}
+
+}  // namespace
+
+QString TDbFileBackup::ZipDatabaseFiles(const QString& archive, const QString& databaseFile)
+{
+    TBackupArchiveFile target(archive);
+    return WriteSafetyArchive(target, databaseFile);
 }
 
 TDbRestoreResult TDbFileBackup::Restore(const TDbConnectionParams& params, const QString& fileName,
@@ -465,8 +514,7 @@ TDbRestoreResult TDbFileBackup::Restore(const TDbConnectionParams& params, const
             }
         } else {
             DeleteIfExists(r);
-            if (!QFile::copy(b, r))
-                throw EFileBackupError(QStringLiteral("Nie można skopiować pliku %1.").arg(b));
+            CopyToPrivateFile(b, r);
             if (!IsSqliteFile(r)) {
                 DeleteIfExists(r);
                 result.Message = QStringLiteral("Plik kopii nie zawiera bazy danych SQLite.");
@@ -490,13 +538,19 @@ TDbRestoreResult TDbFileBackup::Restore(const TDbConnectionParams& params, const
         SyncPath(r, false);
         if (QFileInfo::exists(d)) {
             const QString folder = BackupDirectoryFor(safetyDirectory, d);
-            result.SafetyBackupFile = BackupFileName(folder, d, QDateTime::currentDateTime(),
-                                                     QStringLiteral("przed_odtworzeniem"));
-            Report(progress,
-                   QStringLiteral("Kopia bezpieczeństwa bieżącej bazy do pliku ") + result.SafetyBackupFile
-                       + QStringLiteral("..."));
             try {
-                ZipDatabaseFiles(result.SafetyBackupFile, d);
+                for (const QString& failure : RemoveBackupLeftovers(folder, d))
+                    LogWarning(QStringLiteral("Kopia bazy danych: nie usunięto pozostałości przerwanej kopii %1")
+                                   .arg(failure));
+                // A safety archive never replaces another file: two restores
+                // within one second keep both.
+                TBackupArchiveFile target(
+                    BackupFileName(folder, d, QDateTime::currentDateTime(), QStringLiteral("przed_odtworzeniem")));
+                result.SafetyBackupFile = target.FileName();
+                Report(progress,
+                       QStringLiteral("Kopia bezpieczeństwa bieżącej bazy do pliku ") + result.SafetyBackupFile
+                           + QStringLiteral("..."));
+                result.SafetyBackupFile = WriteSafetyArchive(target, d);
             } catch (const std::exception& e) {
                 result.SafetyBackupFile.clear();
                 DeleteQuietly(r);
@@ -534,6 +588,11 @@ TDbRestoreResult TDbFileBackup::Restore(const TDbConnectionParams& params, const
                 return result;
             }
         }
+        // The restored file is private like every working file; it takes over
+        // the rights of the file it replaces, so that whoever could open the
+        // database still can.
+        struct stat replaced {};
+        const bool hadRights = ::stat(QFile::encodeName(p).constData(), &replaced) == 0;
         try {
             MoveFile(r, d);
         } catch (...) {
@@ -544,6 +603,8 @@ TDbRestoreResult TDbFileBackup::Restore(const TDbConnectionParams& params, const
             }
             throw;
         }
+        if (hadRights)
+            ::chmod(QFile::encodeName(d).constData(), (replaced.st_mode & 0666) | 0600);
         for (const QString& c : Companions)
             DeleteQuietly(d + c);
         DeleteWithCompanions(p);

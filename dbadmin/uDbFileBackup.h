@@ -8,8 +8,10 @@
 // with "PRAGMA quick_check", packed into an archive under a temporary name
 // (".zip.part"), read back in full against its CRC, flushed to the disk and
 // only then renamed to its final name: a name that matches the backup
-// pattern always stands for a complete, checked archive. Files of any size
-// are streamed in blocks; nothing holds a whole database in memory.
+// pattern always stands for a complete, checked archive. Every file a backup
+// or restore writes is private to the user and no archive ever replaces
+// another file (uDbBackupFiles.h). Files of any size are streamed in blocks;
+// nothing holds a whole database in memory.
 //
 // A restore never touches the current file until the backup's database was
 // taken out, found sound and the current file with its -wal, -shm and
@@ -48,9 +50,12 @@ public:
     static QDateTime NewestBackupTime(const QString& directory, const QString& databaseFile);
 
     // Backs the database file of the connection up into the archive; true
-    // when it was written and checked, else false with the reason.
+    // when it was written and checked, else false with the reason. When a
+    // file of that name exists, the archive gets the name with a counter
+    // ("_2", "_3", ...): the name written is returned in `writtenFile`.
+    // Leftovers of killed backups of the database in the folder go first.
     static bool Backup(const TDbConnectionParams& params, const QString& fileName, QString& error,
-                       const TDbMaintenanceProgress& progress = {});
+                       const TDbMaintenanceProgress& progress = {}, QString* writtenFile = nullptr);
     // Restores the database file of the connection from the backup (a ZIP
     // archive or a plain database file), after a safety archive of the
     // current file in the safety folder (empty: the default folder).
@@ -71,6 +76,8 @@ public:
     static bool ExtractDatabase(const QString& archive, const QString& databaseFile, const QString& target,
                                 QString& error);
     // Packs the database file and its existing -wal, -shm and -journal
-    // companions into a checked archive. Raises on failure (no archive left).
-    static void ZipDatabaseFiles(const QString& archive, const QString& databaseFile);
+    // companions into a checked archive, under the name with a counter when
+    // the name is taken; returns the name written. Raises on failure (no
+    // archive left).
+    static QString ZipDatabaseFiles(const QString& archive, const QString& databaseFile);
 };

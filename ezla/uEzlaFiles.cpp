@@ -60,11 +60,31 @@ bool IsEzlaEntry(const TZipEntry& entry)
     return name.endsWith(u".xml") || name.endsWith(u".csv") || name.endsWith(u".zip");
 }
 
+// More documents in one read than the bound: the whole source becomes one
+// problem document (ReadEzlaData).
+class TTooManyDocuments {};
+
+// The documents one read has made so far, over all its archives and entries.
+struct TReadBudget {
+    qsizetype Documents = 0;
+    void Add(qsizetype count)
+    {
+        Documents += count;
+        if (Documents > MaxEzlaDocuments)
+            throw TTooManyDocuments();
+    }
+};
+
+QString SizeText(qint64 bytes)
+{
+    return QStringLiteral("ponad %1 MB").arg(bytes / (1024 * 1024));
+}
+
 TEzlaDocuments ReadData(const QByteArray& bytes, const QString& sourceName, const QString& password,
-                        const TZipReader* outer);
+                        const TZipReader* outer, TReadBudget& budget);
 
 TEzlaDocuments ReadArchive(const QByteArray& bytes, const QString& sourceName, const QString& password,
-                           const TZipReader* outer)
+                           const TZipReader* outer, TReadBudget& budget)
 {
     const QString fileName = EzlaFileNamePart(sourceName);
     try {
@@ -77,8 +97,15 @@ TEzlaDocuments ReadArchive(const QByteArray& bytes, const QString& sourceName, c
                 continue;
             found = true;
             const QString innerName = sourceName + QLatin1Char('/') + entry.Name;
+            // Judged by the size the archive declares, before anything is
+            // unpacked (the reader never unpacks past it).
+            if (entry.Size > MaxEzlaSourceBytes) {
+                result.append(EzlaTooLargeDocument(innerName, SizeText(MaxEzlaSourceBytes)));
+                budget.Add(1);
+                continue;
+            }
             try {
-                result += ReadData(reader.Extract(i, password), innerName, password, &reader);
+                result += ReadData(reader.Extract(i, password), innerName, password, &reader, budget);
             } catch (const EEzlaPasswordError&) {
                 throw;
             } catch (const EZipPasswordError&) {
@@ -88,11 +115,13 @@ TEzlaDocuments ReadArchive(const QByteArray& bytes, const QString& sourceName, c
                 problem.Source = innerName;
                 problem.Problem = e.message();
                 result.append(problem);
+                budget.Add(1);
             } catch (const EZipReaderError& e) {
                 TEzlaDocument problem;
                 problem.Source = innerName;
                 problem.Problem = e.message();
                 result.append(problem);
+                budget.Add(1);
             }
         }
         if (!found)
@@ -106,17 +135,18 @@ TEzlaDocuments ReadArchive(const QByteArray& bytes, const QString& sourceName, c
 }
 
 TEzlaDocuments ReadData(const QByteArray& bytes, const QString& sourceName, const QString& password,
-                        const TZipReader* outer)
+                        const TZipReader* outer, TReadBudget& budget)
 {
     if (TZipReader::IsZip(bytes))
-        return ReadArchive(bytes, sourceName, password, outer);
+        return ReadArchive(bytes, sourceName, password, outer, budget);
     const QString text = DecodeEzlaText(bytes);
     qsizetype i = 0;
     while (i < text.size() && text.at(i).unicode() <= 0x20)
         ++i;
-    if (i < text.size() && text.at(i) == u'<')
-        return ReadEzlaXml(text, sourceName);
-    return ReadEzlaCsv(text, sourceName);
+    TEzlaDocuments documents =
+        i < text.size() && text.at(i) == u'<' ? ReadEzlaXml(text, sourceName) : ReadEzlaCsv(text, sourceName);
+    budget.Add(documents.size());
+    return documents;
 }
 
 }  // namespace
@@ -126,7 +156,11 @@ TEzlaDocuments ReadEzlaFile(const QString& path, const QString& password)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EEzlaError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    if (file.size() > MaxEzlaSourceBytes)
+        throw EEzlaError(QStringLiteral("Plik %1 jest za duży jak na plik e-ZLA z eZUS (%2) - nie wczytano go. Sprawdź, "
+                                        "czy to właściwy plik, albo pobierz z eZUS zaświadczenia z krótszego okresu.")
+                             .arg(path, SizeText(MaxEzlaSourceBytes)));
+    const QByteArray bytes = file.read(MaxEzlaSourceBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw EEzlaError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, file.errorString()));
     QString name = path;
@@ -136,7 +170,16 @@ TEzlaDocuments ReadEzlaFile(const QString& path, const QString& password)
 
 TEzlaDocuments ReadEzlaData(const QByteArray& bytes, const QString& sourceName, const QString& password)
 {
-    return ReadData(bytes, sourceName, password, nullptr);
+    if (bytes.size() > MaxEzlaSourceBytes)
+        throw EEzlaError(QStringLiteral("Plik %1 jest za duży jak na plik e-ZLA z eZUS (%2) - nie wczytano go. Sprawdź, "
+                                        "czy to właściwy plik, albo pobierz z eZUS zaświadczenia z krótszego okresu.")
+                             .arg(EzlaFileNamePart(sourceName), SizeText(MaxEzlaSourceBytes)));
+    TReadBudget budget;
+    try {
+        return ReadData(bytes, sourceName, password, nullptr, budget);
+    } catch (const TTooManyDocuments&) {
+        return {EzlaTooLargeDocument(sourceName, QStringLiteral("ponad %1 zaświadczeń").arg(EzlaCountText(MaxEzlaDocuments)))};
+    }
 }
 
 TEzlaDocuments ReadEzlaCsv(const QString& text, const QString& sourceName)
@@ -150,7 +193,14 @@ TEzlaDocuments ReadEzlaCsv(const QString& text, const QString& sourceName)
         ++lineEnd;
     const QStringView firstLine = QStringView(body).left(lineEnd);
     const QChar separator = firstLine.count(u';') > firstLine.count(u',') ? u';' : u',';
-    const QList<TCsvRow> rows = SplitCsv(body, separator);
+    // The header and one row more than the bound: enough to tell a list too
+    // large without making its documents.
+    bool exceeded = false;
+    const QList<TCsvRow> rows = SplitCsv(body, separator, {MaxEzlaDocuments + 2, MaxEzlaCsvFields}, &exceeded);
+    if (exceeded || rows.size() > MaxEzlaDocuments + 1)
+        return {EzlaTooLargeDocument(sourceName, rows.size() > MaxEzlaDocuments + 1
+                                                     ? QStringLiteral("ponad %1 wierszy").arg(EzlaCountText(MaxEzlaDocuments))
+                                                     : QStringLiteral("ponad %1 pól").arg(EzlaCountText(MaxEzlaCsvFields)))};
     if (rows.isEmpty())
         throw EEzlaError(QStringLiteral("Plik %1 jest pusty.").arg(fileName));
 
@@ -252,24 +302,34 @@ bool IsValidUtf8(const QByteArray& bytes)
     return true;
 }
 
-QList<TCsvRow> SplitCsv(const QString& text, QChar separator)
+QList<TCsvRow> SplitCsv(const QString& text, QChar separator, const TCsvLimits& limits, bool* exceeded)
 {
     QList<TCsvRow> rows;
     TCsvRow row;
     QString field;
     bool quoted = false;
     bool content = false;
+    qsizetype fields = 0;
+    bool stop = false;
+    auto addField = [&]() {
+        row.append(field);
+        field.clear();
+        if (limits.MaxFields >= 0 && ++fields >= limits.MaxFields)
+            stop = true;
+    };
     auto endRow = [&]() {
         if (content || !field.isEmpty()) {
-            row.append(field);
+            addField();
             rows.append(row);
+            if (limits.MaxRows >= 0 && rows.size() >= limits.MaxRows)
+                stop = true;
         }
         row.clear();
         field.clear();
         content = false;
     };
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n && !stop; ++i) {
         const QChar c = text.at(i);
         if (quoted) {
             if (c == u'"') {
@@ -289,8 +349,7 @@ QList<TCsvRow> SplitCsv(const QString& text, QChar separator)
             quoted = true;
             content = true;
         } else if (c == separator) {
-            row.append(field);
-            field.clear();
+            addField();
             content = true;
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
@@ -301,6 +360,13 @@ QList<TCsvRow> SplitCsv(const QString& text, QChar separator)
             content = true;
         }
     }
+    if (stop) {
+        if (exceeded)
+            *exceeded = true;
+        return rows;
+    }
+    if (exceeded)
+        *exceeded = false;
     endRow();
     return rows;
 }

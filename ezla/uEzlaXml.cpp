@@ -17,33 +17,120 @@ public:
     QString Reason;
 };
 
-TEzlaElement ReadElement(QXmlStreamReader& reader, int depth)
-{
-    if (depth > MaxDepth)
-        throw TXmlRefused{QStringLiteral("elementy są zagnieżdżone głębiej niż %1 poziomy").arg(MaxDepth)};
-    TEzlaElement element;
-    element.LocalName = reader.name().toString();
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            TEzlaElement child = ReadElement(reader, depth + 1);
-            element.Text += child.Text;
-            element.Children.push_back(std::move(child));
-            break;
+// A source beyond the bounds: not an error of its XML, a file too large.
+class TXmlTooLarge {
+public:
+    QString What;
+};
+
+struct TXmlLimits {
+    qsizetype Elements = MaxEzlaXmlElements;
+    qsizetype TextChars = -1;  // no bound
+};
+
+class TXmlLoader {
+public:
+    TXmlLoader(QXmlStreamReader& reader, const TXmlLimits& limits) : FReader(reader), FLimits(limits) {}
+
+    TEzlaElement ReadElement(int depth)
+    {
+        if (depth > MaxDepth)
+            throw TXmlRefused{QStringLiteral("elementy są zagnieżdżone głębiej niż %1 poziomy").arg(MaxDepth)};
+        if (++FElements > FLimits.Elements)
+            throw TXmlTooLarge{QStringLiteral("ponad %1 elementów XML").arg(EzlaCountText(FLimits.Elements))};
+        TEzlaElement element;
+        element.LocalName = Name(FReader.name());
+        while (!FReader.atEnd()) {
+            switch (FReader.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                TEzlaElement child = ReadElement(depth + 1);
+                AddText(element.Text, child.Text);
+                element.Children.push_back(std::move(child));
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                return element;
+            case QXmlStreamReader::Characters:
+                AddText(element.Text, FReader.text());
+                break;
+            case QXmlStreamReader::EntityReference:
+            case QXmlStreamReader::DTD:
+                throw TXmlRefused{QStringLiteral("deklaracje typu dokumentu (DTD) i encje nie są dozwolone")};
+            default:
+                break;
+            }
         }
-        case QXmlStreamReader::EndElement:
-            return element;
-        case QXmlStreamReader::Characters:
-            element.Text += reader.text();
-            break;
-        case QXmlStreamReader::EntityReference:
-        case QXmlStreamReader::DTD:
-            throw TXmlRefused{QStringLiteral("deklaracje typu dokumentu (DTD) i encje nie są dozwolone")};
-        default:
-            break;
-        }
+        return element;
     }
-    return element;
+
+private:
+    // Equal names share one string: a file of many elements keeps few names,
+    // and an element of a known name costs no allocation.
+    QString Name(QStringView name)
+    {
+        for (const QString& known : FNames)
+            if (known.size() == name.size() && QStringView(known) == name)
+                return known;
+        const QString kept = name.toString();
+        if (FNames.size() < 256)
+            FNames.push_back(kept);
+        return kept;
+    }
+    template <typename Text>
+    void AddText(QString& to, const Text& text)
+    {
+        FTextChars += text.size();
+        if (FLimits.TextChars >= 0 && FTextChars > FLimits.TextChars)
+            throw TXmlTooLarge{QStringLiteral("ponad %1 znaków treści").arg(EzlaCountText(FLimits.TextChars))};
+        to += text;
+    }
+
+    QXmlStreamReader& FReader;
+    TXmlLimits FLimits;
+    qsizetype FElements = 0;
+    qsizetype FTextChars = 0;
+    std::vector<QString> FNames;
+};
+
+TEzlaDocuments ReadDocuments(const TEzlaElement& root, const QString& sourceName);
+
+// Loads the text within the limits: false with the reason of a refusal; a
+// source beyond the limits raises TXmlTooLarge.
+bool LoadBounded(const QString& text, TEzlaElement& root, QString& reason, const TXmlLimits& limits)
+{
+    QString body = text;
+    if (body.startsWith(QChar(0xFEFF)))
+        body.remove(0, 1);
+    QXmlStreamReader reader(body);
+    body.clear();  // the reader keeps a copy of its own
+    try {
+        TXmlLoader loader(reader, limits);
+        bool haveRoot = false;
+        while (!reader.atEnd()) {
+            const auto token = reader.readNext();
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+                throw TXmlRefused{QStringLiteral("deklaracje typu dokumentu (DTD) i encje nie są dozwolone")};
+            if (token == QXmlStreamReader::StartElement) {
+                root = loader.ReadElement(1);
+                haveRoot = true;
+            }
+        }
+        if (reader.hasError())
+            throw TXmlRefused{QStringLiteral("wiersz %1, kolumna %2: %3")
+                                  .arg(reader.lineNumber())
+                                  .arg(reader.columnNumber())
+                                  .arg(reader.errorString())};
+        if (!haveRoot)
+            throw TXmlRefused{QStringLiteral("brak elementu głównego")};
+        return true;
+    } catch (const TXmlRefused& refused) {
+        root = TEzlaElement();
+        reason = refused.Reason.trimmed();
+        return false;
+    } catch (const TXmlTooLarge&) {
+        root = TEzlaElement();
+        throw;
+    }
 }
 
 QString ChildPathText(const TEzlaElement* node, std::initializer_list<const char*> path)
@@ -136,31 +223,10 @@ std::vector<const TEzlaElement*> EzlaFindElements(const TEzlaElement& node, cons
 
 bool TryLoadEzlaXml(const QString& text, TEzlaElement& root, QString& reason)
 {
-    QString body = text;
-    if (body.startsWith(QChar(0xFEFF)))
-        body.remove(0, 1);
-    QXmlStreamReader reader(body);
     try {
-        bool haveRoot = false;
-        while (!reader.atEnd()) {
-            const auto token = reader.readNext();
-            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-                throw TXmlRefused{QStringLiteral("deklaracje typu dokumentu (DTD) i encje nie są dozwolone")};
-            if (token == QXmlStreamReader::StartElement) {
-                root = ReadElement(reader, 1);
-                haveRoot = true;
-            }
-        }
-        if (reader.hasError())
-            throw TXmlRefused{QStringLiteral("wiersz %1, kolumna %2: %3")
-                                  .arg(reader.lineNumber())
-                                  .arg(reader.columnNumber())
-                                  .arg(reader.errorString())};
-        if (!haveRoot)
-            throw TXmlRefused{QStringLiteral("brak elementu głównego")};
-        return true;
-    } catch (const TXmlRefused& refused) {
-        reason = refused.Reason.trimmed();
+        return LoadBounded(text, root, reason, TXmlLimits());
+    } catch (const TXmlTooLarge& tooLarge) {
+        reason = QStringLiteral("odpowiedź jest za duża (%1)").arg(tooLarge.What);
         return false;
     }
 }
@@ -169,10 +235,31 @@ TEzlaElement LoadEzlaXml(const QString& text, const QString& sourceName)
 {
     TEzlaElement root;
     QString reason;
-    if (!TryLoadEzlaXml(text, root, reason))
+    bool loaded = false;
+    try {
+        loaded = LoadBounded(text, root, reason, TXmlLimits());
+    } catch (const TXmlTooLarge& tooLarge) {
+        reason = QStringLiteral("plik jest za duży (%1)").arg(tooLarge.What);
+    }
+    if (!loaded)
         throw EEzlaError(
             QStringLiteral("%1 nie jest poprawnym plikiem XML: %2").arg(EzlaFileNamePart(sourceName), reason));
     return root;
+}
+
+TEzlaDocument EzlaTooLargeDocument(const QString& sourceName, const QString& what)
+{
+    TEzlaDocument d;
+    d.Source = sourceName;
+    d.Problem = QStringLiteral("Plik %1 jest za duży jak na plik e-ZLA z eZUS (%2) - nie wczytano z niego zaświadczeń. "
+                               "Sprawdź, czy to właściwy plik, albo pobierz z eZUS zaświadczenia z krótszego okresu.")
+                    .arg(EzlaFileNamePart(sourceName), what);
+    return d;
+}
+
+QString EzlaCountText(qsizetype count)
+{
+    return QLocale(QLocale::Polish, QLocale::Poland).toString(qlonglong(count));
 }
 
 const TEzlaElement* EzlaFindFirst(const TEzlaElement& node, const QString& name)
@@ -188,21 +275,50 @@ const TEzlaElement* EzlaFindFirst(const TEzlaElement& node, const QString& name)
 
 TEzlaDocuments ReadEzlaXml(const QString& text, const QString& sourceName)
 {
-    const TEzlaElement root = LoadEzlaXml(text, sourceName);
+    TEzlaElement root;
+    QString reason;
+    try {
+        TXmlLimits limits;
+        limits.TextChars = MaxEzlaXmlText;
+        if (!LoadBounded(text, root, reason, limits))
+            throw EEzlaError(
+                QStringLiteral("%1 nie jest poprawnym plikiem XML: %2").arg(EzlaFileNamePart(sourceName), reason));
+    } catch (const TXmlTooLarge& tooLarge) {
+        return {EzlaTooLargeDocument(sourceName, tooLarge.What)};
+    }
+    TEzlaDocuments result = ReadDocuments(root, sourceName);
+    if (result.size() > MaxEzlaDocuments)
+        return {EzlaTooLargeDocument(sourceName,
+                                     QStringLiteral("ponad %1 zaświadczeń").arg(EzlaCountText(MaxEzlaDocuments)))};
+    return result;
+}
+
+namespace {
+
+// At most one document more than the bound: the caller then knows the file
+// is too large without the documents being made.
+TEzlaDocuments ReadDocuments(const TEzlaElement& root, const QString& sourceName)
+{
     const QString fileName = EzlaFileNamePart(sourceName);
     TEzlaDocuments result;
+    auto full = [&result] { return result.size() > MaxEzlaDocuments; };
     if (SameName(root.LocalName, QStringLiteral("raportEzla"))) {
         QString payerNip = EzlaDigitsOnly(ChildPathText(&root, {"daneRaportu", "platnik", "nip"}));
         if (payerNip.size() != 10)
             payerNip.clear();
         std::vector<std::pair<const TEzlaElement*, const TEzlaElement*>> found;
         CollectWithParents(root, QStringLiteral("daneDokumentu"), found);
-        for (const auto& [parent, data] : found)
+        for (const auto& [parent, data] : found) {
+            if (full())
+                break;
             result.append(ReadEzlaReportDocument(*parent, *data, payerNip, sourceName));
+        }
         return result;
     }
     if (SameName(root.LocalName, QStringLiteral("KEDU"))) {
         for (const TEzlaElement& child : root.Children) {
+            if (full())
+                break;
             if (SameName(child.LocalName, QStringLiteral("ZUSZLA")))
                 result.append(ReadZuszlaDocument(child, sourceName));
             else if (SameName(child.LocalName, QStringLiteral("ZUSAZLA")))
@@ -224,6 +340,8 @@ TEzlaDocuments ReadEzlaXml(const QString& text, const QString& sourceName)
     throw EEzlaError(QStringLiteral("%1 nie jest zaświadczeniem e-ZLA ani raportem e-ZLA z ZUS (element %2).")
                          .arg(fileName, root.LocalName));
 }
+
+}  // namespace
 
 TEzlaDocument ReadZuszlaDocument(const TEzlaElement& block, const QString& sourceName)
 {

@@ -6,7 +6,10 @@
 //
 // The files come from outside: a document type declaration is refused before
 // anything of it is read (no entity is ever expanded), and so is nesting
-// deeper than any e-ZLA file needs.
+// deeper than any e-ZLA file needs. What a file may build in memory is
+// bounded far beyond any real report (elements, their text, documents); a
+// larger file is read as one problem document, so that a small crafted
+// archive cannot exhaust the memory.
 
 #include "ezla/uEzla.h"
 
@@ -23,14 +26,33 @@ struct TEzlaElement {
     std::vector<TEzlaElement> Children;
 };
 
+// Elements of one XML source, at most.
+constexpr qsizetype MaxEzlaXmlElements = 500000;
+// Characters of element text kept for one e-ZLA XML file, at most: every
+// element keeps the text of its descendants too, so a character counts once
+// for each element it lies in.
+constexpr qsizetype MaxEzlaXmlText = qsizetype(32) * 1024 * 1024;
+
+// Documents of one source (a file, an archive with all its entries, one
+// report of the service), at most.
+constexpr qsizetype MaxEzlaDocuments = 10000;
+
+// The problem document of a source beyond the bounds: `what` says what it
+// holds too much of ("ponad 10 000 wierszy").
+TEzlaDocument EzlaTooLargeDocument(const QString& sourceName, const QString& what);
+// A count for those texts, grouped the Polish way ("500 000").
+QString EzlaCountText(qsizetype count);
+
 // Loads the text; a text that is not well-formed or holds a document type
 // declaration raises EEzlaError "%s nie jest poprawnym plikiem XML: %s".
 TEzlaElement LoadEzlaXml(const QString& text, const QString& sourceName);
 // The same without the message around the reason: false with the reason.
+// More than MaxEzlaXmlElements elements are refused too.
 bool TryLoadEzlaXml(const QString& text, TEzlaElement& root, QString& reason);
 
 // The documents of one XML file in document order, each with Source set to
-// the source name.
+// the source name. A file beyond the bounds (MaxEzlaXmlElements,
+// MaxEzlaXmlText, MaxEzlaDocuments) gives one problem document instead.
 TEzlaDocuments ReadEzlaXml(const QString& text, const QString& sourceName);
 
 TEzlaDocument ReadZuszlaDocument(const TEzlaElement& block, const QString& sourceName);

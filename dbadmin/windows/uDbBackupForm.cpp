@@ -280,9 +280,10 @@ bool TfrmDbBackup::StartBackup()
     RunInBackground(boBackup, QStringLiteral("Tworzenie kopii bazy %1...").arg(FParams.Database),
                     [sqlite, params, file](const TDbMaintenanceProgress& progress) {
                         QString error;
-                        const bool ok = sqlite ? TDbFileBackup::Backup(params, file, error, progress)
+                        QString written = file;  // a name taken already gets a counter
+                        const bool ok = sqlite ? TDbFileBackup::Backup(params, file, error, progress, &written)
                                                : TDbMaintenance::Backup(params, file, error);
-                        return ok ? qMakePair(bskSuccess, QStringLiteral("Utworzono i sprawdzono kopię: %1").arg(file))
+                        return ok ? qMakePair(bskSuccess, QStringLiteral("Utworzono i sprawdzono kopię: %1").arg(written))
                                   : qMakePair(bskError, error);
                     });
     return true;

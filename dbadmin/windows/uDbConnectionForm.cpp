@@ -426,13 +426,19 @@ void TfrmDbConnection::AddSuggestedConnection()
     FillGrid();
     RefreshHeader();
     LoadEditor();
-    if (file)
+    if (file) {
         SetStatus(QStringLiteral("Proponowane połączenie programu (%1) - wskaż plik bazy danych.").arg(p.Provider), false);
-    else
-        SetStatus(QStringLiteral("Proponowane połączenie z bazą programu %1 - wybierz serwer (Szukaj lub Zainstaluj...), "
-                                 "a gdy bazy jeszcze nie ma - Utwórz bazę.")
-                      .arg(p.Database),
-                  false);
+        return;
+    }
+    // The hint names only the buttons the user sees: the installation of a
+    // local server is not offered on every system.
+    QStringList buttons = {QStringLiteral("Szukaj")};
+    if (btnInstall->isVisibleTo(this))
+        buttons << QStringLiteral("Zainstaluj...");
+    SetStatus(QStringLiteral("Proponowane połączenie z bazą programu %1 - wybierz serwer (%2), a gdy bazy jeszcze nie "
+                             "ma - Utwórz bazę.")
+                  .arg(p.Database, buttons.join(QStringLiteral(" lub "))),
+              false);
 }
 
 void TfrmDbConnection::DeleteConnection()

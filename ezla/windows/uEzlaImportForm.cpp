@@ -1,6 +1,7 @@
 #include "ezla/windows/uEzlaImportForm.h"
 
 #include "base/uDateTexts.h"
+#include "base/uLog.h"
 #include "ezla/uEzlaFiles.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppGridGestures.h"
@@ -199,7 +200,8 @@ bool TfrmEzlaImport::LoadFile(const QString& fileName)
     QString password;
     for (;;) {
         try {
-            const TEzlaDocuments documents = ReadEzlaFile(fileName, password);
+            const TEzlaDocuments documents =
+                ReadFileFunc ? ReadFileFunc(fileName, password) : ReadEzlaFile(fileName, password);
             FFileName = QFileInfo(fileName).absoluteFilePath();
             LoadDocuments(documents, QFileInfo(fileName).fileName());
             return true;
@@ -211,8 +213,26 @@ bool TfrmEzlaImport::LoadFile(const QString& fileName)
         } catch (const EEzlaError& e) {
             SetStatus(e.message(), true);
             return false;
+        } catch (const std::exception& e) {
+            // Whatever else the reading meets (memory included), the file
+            // stays as it was, nothing is imported and the user learns why.
+            SetStatus(ReadFailureText(QStringLiteral("pliku ") + QFileInfo(fileName).fileName(), e), true);
+            return false;
         }
     }
+}
+
+QString TfrmEzlaImport::ReadFailureText(const QString& source, const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+        LogError(QStringLiteral("Import e-ZLA: zabrakło pamięci przy odczycie %1.").arg(source));
+        return QStringLiteral("Nie wczytano %1 - zabrakło pamięci na odczyt. Sprawdź, czy to właściwy plik e-ZLA z "
+                              "eZUS, i zamknij inne programy, a następnie spróbuj ponownie.")
+            .arg(source);
+    }
+    LogError(QStringLiteral("Import e-ZLA: błąd odczytu %1: %2").arg(source, ExceptionMessage(e)));
+    return QStringLiteral("Nie wczytano %1 - nieoczekiwany błąd odczytu: %2. Sprawdź, czy to właściwy plik e-ZLA z eZUS.")
+        .arg(source, ExceptionMessage(e));
 }
 
 void TfrmEzlaImport::LoadDocuments(const TEzlaDocuments& documents, const QString& source)
@@ -257,6 +277,9 @@ bool TfrmEzlaImport::DownloadFromZus()
     } catch (const EEzlaError& e) {
         SetStatus(e.message(), true);
         return false;
+    } catch (const std::exception& e) {
+        SetStatus(ReadFailureText(QStringLiteral("raportów e-ZLA z ZUS"), e), true);
+        return false;
     }
     if (result.Code != 0) {
         SetStatus(TEzlaService::CodeMessage(result), true);
@@ -278,6 +301,9 @@ bool TfrmEzlaImport::DownloadFromZus()
             zipPassword = entered;
         } catch (const EEzlaError& e) {
             SetStatus(e.message(), true);
+            return false;
+        } catch (const std::exception& e) {
+            SetStatus(ReadFailureText(QStringLiteral("raportów e-ZLA z ZUS"), e), true);
             return false;
         }
     }

@@ -21,6 +21,7 @@ class TAppGridView;
 
 using TEzlaOpenFileFunc = std::function<QString()>;
 using TEzlaPasswordFunc = std::function<bool(const QString& fileName, const QString& message, QString& password)>;
+using TEzlaReadFileFunc = std::function<TEzlaDocuments(const QString& fileName, const QString& password)>;
 
 class TfrmEzlaImport : public TAppCodeForm {
 public:
@@ -32,6 +33,8 @@ public:
     TEzlaOpenFileFunc OpenFileFunc;
     TEzlaPasswordFunc AskPassword;
     TEzlaSoapTransport ServiceTransport;
+    // Reads the chosen file; ReadEzlaFile when empty.
+    TEzlaReadFileFunc ReadFileFunc;
 
     bool OpenFile();
     bool LoadFile(const QString& fileName);
@@ -61,6 +64,9 @@ private:
     void FillGrid();
     void UpdateButtons();
     bool CanApplyRow(int index) const;
+    // The status text of a reading that failed otherwise than the readers
+    // refuse a source (memory and the like); logged as an error.
+    static QString ReadFailureText(const QString& source, const std::exception& e);
 
     IEzlaImportStore* FStore;
     TCompany FCompany;

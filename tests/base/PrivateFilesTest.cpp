@@ -50,30 +50,8 @@ TEST(PrivateFiles, NewFoldersAndFilesAreTheOwnersAloneExistingOnesAreLeftAlone)
     EXPECT_FALSE(MakePrivateFile(other.fileName() + QStringLiteral("/pod.db")));
 }
 
-TEST(PrivateFiles, ProgramFilesStayBesideTheExecutableWhileItsFolderIsWritable)
+TEST(PrivateFiles, TheUsersOwnFoldersLieBelowTheOrganisation)
 {
-    QTemporaryDir dir;
-    const QString exeFolder = dir.filePath(QStringLiteral("bin"));
-    const QString user = dir.filePath(QStringLiteral("home/.config/Qir Software"));
-    ASSERT_TRUE(QDir().mkpath(exeFolder));
-    EXPECT_EQ(ProgramFileLocation(exeFolder, QStringLiteral("Pelvo.log"), user), exeFolder + QStringLiteral("/Pelvo.log"));
-    // A folder the program cannot write (here: one that is not there at all,
-    // as under a system-wide installation path it may not create).
-    const QString systemFolder = dir.filePath(QStringLiteral("usr/lib/pelvo"));
-    EXPECT_EQ(ProgramFileLocation(systemFolder, QStringLiteral("Pelvo_Polaczenia.dat"), user),
-              user + QStringLiteral("/Pelvo_Polaczenia.dat"));
-    // A folder that exists but is closed to the program; a file that is
-    // already there stays in use. (The superuser may write every folder.)
-    if (::geteuid() != 0) {
-        QFile existing(exeFolder + QStringLiteral("/Pelvo.log"));
-        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-        existing.close();
-        ASSERT_TRUE(QFile::setPermissions(exeFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        EXPECT_EQ(ProgramFileLocation(exeFolder, QStringLiteral("Pelvo_Polaczenia.dat"), user),
-                  user + QStringLiteral("/Pelvo_Polaczenia.dat"));
-        EXPECT_EQ(ProgramFileLocation(exeFolder, QStringLiteral("Pelvo.log"), user), existing.fileName());
-        QFile::setPermissions(exeFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
     EXPECT_TRUE(UserDataFolder(QStringLiteral("Pelvo")).endsWith(QStringLiteral("/Qir Software/Pelvo")));
     EXPECT_TRUE(UserConfigFolder().endsWith(QStringLiteral("/Qir Software")));
 }

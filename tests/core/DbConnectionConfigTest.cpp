@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -328,6 +329,54 @@ TEST(DbConnectionConfig, FileNameBesideTheExecutable)
     const QFileInfo own(TDbConnectionConfig::DefaultFileName());
     EXPECT_EQ(own.absolutePath(), QCoreApplication::applicationDirPath());
     EXPECT_TRUE(own.fileName().endsWith(QStringLiteral("_Polaczenia.dat")));
+}
+
+// Every account has its own connections file in its configuration folder,
+// also when the program may write the folder of its executable; a file an
+// installation put beside the executable is read while the user has none of
+// his own and is never written.
+TEST(DbConnectionConfig, TheProgramsFileIsTheUsersOwnAndTheInstallationsIsOnlyRead)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    struct TRestore {
+        QByteArray Home;
+        ~TRestore()
+        {
+            QFile::remove(TDbConnectionConfig::InstalledFileName());
+            qputenv("HOME", Home);
+        }
+    } restore{oldHome};
+
+    const QString own = TDbConnectionConfig::ProgramFileName();
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath()).isWritable());
+    EXPECT_TRUE(own.startsWith(home.path() + u'/')) << own.toStdString();
+    EXPECT_TRUE(own.endsWith(QStringLiteral("/Qir Software/") + QFileInfo(TDbConnectionConfig::DefaultFileName()).fileName()));
+    EXPECT_EQ(TDbConnectionConfig::InstalledFileName(), TDbConnectionConfig::DefaultFileName());
+
+    const QByteArray installed = QByteArrayLiteral("[General]\r\nDefault=Serwer firmy\r\n\r\n[Connection:Serwer firmy]\r\n"
+                                                   "Provider=SQL Server\r\nServer=srv\\KADRY\r\nDatabase=Pelvo\r\n");
+    WriteAll(TDbConnectionConfig::InstalledFileName(), installed);
+    TDbConnectionConfig config;
+    config.LoadFromFile(own);
+    EXPECT_EQ(config.DefaultName(), QStringLiteral("Serwer firmy"));
+    EXPECT_EQ(config.Count(), 1);
+    // Only the program's own file stands in for a missing one.
+    TDbConnectionConfig other;
+    other.LoadFromFile(home.filePath(QStringLiteral("inny_Polaczenia.dat")));
+    EXPECT_EQ(other.Count(), 0);
+
+    // The user's save makes his own file; the installation's stays as it was.
+    config.AddOrUpdate(Params(QStringLiteral("Moja baza")));
+    config.SetDefaultName(QStringLiteral("Moja baza"));
+    config.SaveToFile(own);
+    EXPECT_EQ(TestFiles::Mode(own), 0600);
+    EXPECT_EQ(ReadAll(TDbConnectionConfig::InstalledFileName()), installed);
+    TDbConnectionConfig again;
+    again.LoadFromFile(own);
+    EXPECT_EQ(again.DefaultName(), QStringLiteral("Moja baza"));
+    EXPECT_EQ(again.Count(), 2);
 }
 
 TEST(DbConnectionConfig, ReportsAFolderThatCannotBeMade)

@@ -1,4 +1,5 @@
 #include "base/uException.h"
+#include "base/uPrivateFiles.h"
 #include "core/uLogTable.h"
 #include "tests/common/FileModes.h"
 #include "tests/common/TestLog.h"
@@ -286,9 +287,14 @@ TEST_F(LogTest, NewFileAndFolderAreTheOwnersAlone)
     EXPECT_EQ(TestFiles::Mode(FDir.filePath(QStringLiteral("Qir Software/Pelvo"))), 0700);
 }
 
-TEST_F(LogTest, DefaultFileIsBesideTheExecutableAndNamedAfterIt)
+TEST_F(LogTest, DefaultFileIsInTheUsersDataFolderAndNamedAfterTheExecutable)
 {
     SetLogFileName(QString());  // nothing is written here: the name alone is checked
     EXPECT_EQ(LogProgramName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-    EXPECT_EQ(LogFileName(), QCoreApplication::applicationDirPath() + u'/' + LogProgramName() + QStringLiteral(".log"));
+    // Never beside the executable, also when the program may write there:
+    // that folder may be shared by every account of the computer.
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath()).isWritable());
+    EXPECT_EQ(LogFileName(), UserDataFolder(LogProgramName()) + u'/' + LogProgramName() + QStringLiteral(".log"));
+    EXPECT_TRUE(LogFileName().endsWith(QStringLiteral("/Qir Software/") + LogProgramName() + u'/' + LogProgramName() +
+                                       QStringLiteral(".log")));
 }

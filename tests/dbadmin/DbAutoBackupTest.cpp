@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace BackupTest;
@@ -60,6 +61,9 @@ TEST(DbAutoBackupRules, AutomaticCopiesAndWhichGo)
     const QString db = QStringLiteral("Firma");
     EXPECT_TRUE(TDbAutoBackup::IsAutoBackupFileName(QStringLiteral("Firma_20250101_080000_auto.bak"), db, QStringLiteral(".bak")));
     EXPECT_TRUE(TDbAutoBackup::IsAutoBackupFileName(QStringLiteral("D:\\K\\FIRMA_20250101_080000_AUTO.BAK"), db,
+                                                    QStringLiteral(".bak")));
+    // The second copy of one second carries a counter.
+    EXPECT_TRUE(TDbAutoBackup::IsAutoBackupFileName(QStringLiteral("Firma_20250101_080000_auto_2.bak"), db,
                                                     QStringLiteral(".bak")));
     for (const char* name : {"Firma_20250101_080000.bak", "Firma_20250101_080000_przed_odtworzeniem.bak",
                              "Firma_20250101_080000_auto.zip", "Firma2_20250101_080000_auto.bak",
@@ -117,6 +121,30 @@ TEST(DbAutoBackupRun, SqliteRunKeepsTheNewestAutomaticCopiesOnly)
     const TDbAutoBackupResult refused = TDbAutoBackup::Run(SqliteParams(database), settings);
     EXPECT_FALSE(refused.Success);
     EXPECT_TRUE(refused.Message.startsWith(QStringLiteral("Katalog kopii: ")));
+}
+
+TEST(DbAutoBackupRun, TwoRunsWithinOneSecondKeepBothCopiesAndPruneTheOlder)
+{
+    QTemporaryDir temp;
+    const QString database = temp.filePath(QStringLiteral("Biuro.db"));
+    MakeDatabase(database, {QStringLiteral("Anna")});
+    TDbAutoBackupSettings settings;
+    settings.Directory = temp.filePath(QStringLiteral("Kopie"));
+    settings.KeepCount = 0;
+    QThread::msleep(1005 - QTime::currentTime().msec());  // both runs within one second
+    const TDbAutoBackupResult first = TDbAutoBackup::Run(SqliteParams(database), settings);
+    ASSERT_TRUE(first.Success) << first.Message.toStdString();
+    MakeDatabase(database, {QStringLiteral("Anna"), QStringLiteral("Beata")});
+    settings.KeepCount = 1;
+    const TDbAutoBackupResult second = TDbAutoBackup::Run(SqliteParams(database), settings);
+    ASSERT_TRUE(second.Success) << second.Message.toStdString();
+    ASSERT_NE(second.FileName, first.FileName);
+    EXPECT_EQ(second.Message, QStringLiteral("Wykonano kopię bazy danych: ") + second.FileName + u'.');
+    EXPECT_EQ(second.DeletedCount, 1);
+    EXPECT_EQ(QDir(settings.Directory).entryList(QDir::Files), QStringList{QFileInfo(second.FileName).fileName()});
+    if (QFileInfo(second.FileName).fileName().left(21) == QFileInfo(first.FileName).fileName().left(21)) {
+        EXPECT_TRUE(second.FileName.endsWith(QStringLiteral("_auto_2.zip"))) << second.FileName.toStdString();
+    }
 }
 
 // A SQL Server whose folder lists three automatic copies and refuses to

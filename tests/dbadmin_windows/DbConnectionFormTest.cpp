@@ -73,10 +73,13 @@ TEST_F(DbConnectionFormTest, EmptyFileGetsTheSuggestedConnection)
     EXPECT_EQ(p.Database, QStringLiteral("PelvoiPlace"));
     EXPECT_EQ(form.DefaultIndex(), 0);
     EXPECT_EQ(form.lblFile->text(), QStringLiteral("Plik: Pelvo_Polaczenia.dat"));
+    // The installation of a local server exists only on Windows: its button
+    // is hidden here, and the hint names only the button shown.
+    EXPECT_FALSE(form.btnInstall->isVisibleTo(&form));
+    EXPECT_TRUE(form.btnSearch->isVisibleTo(&form));
     EXPECT_EQ(form.StatusText(), QStringLiteral("Proponowane połączenie z bazą programu PelvoiPlace - wybierz serwer "
-                                                "(Szukaj lub Zainstaluj...), a gdy bazy jeszcze nie ma - Utwórz bazę."));
+                                                "(Szukaj), a gdy bazy jeszcze nie ma - Utwórz bazę."));
     EXPECT_FALSE(form.StatusIsError());
-    EXPECT_FALSE(form.btnInstall->isVisibleTo(&form));  // Windows only
     EXPECT_TRUE(form.btnCreateDb->isVisibleTo(&form));
 }
 

@@ -1,5 +1,6 @@
 #include "ezla/windows/uEzlaImportForm.h"
 
+#include "tests/ezla/EzlaCraftedArchives.h"
 #include "tests/ezla/EzlaFakeStore.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppGridView.h"
@@ -142,6 +143,75 @@ TEST(EzlaImportForm, ReportsDownloadedFromZusAndTheRememberedCredentials)
     EXPECT_EQ(again.ServiceFromEdit()->Date(), D(2024, 5, 20));
     ClearEzlaServiceSettings(Company().Nip);
     SetDataProtectionKeyFileForTests(QString());
+}
+
+// Whatever the reading of a file or of the service's reports meets, the
+// window says so in its status line, keeps the rows it had and writes
+// nothing; a crafted archive of millions of rows is one row to fix by hand.
+TEST(EzlaImportForm, AnyFailureOfReadingIsAMessageAndNothingIsImported)
+{
+    TStore store;
+    TfrmEzlaImport form(nullptr, &store, Company(), Editor(), D(2024, 3, 25));
+    ASSERT_TRUE(form.LoadFile(Fixture(QStringLiteral("lista_utf8.csv"))));
+    ASSERT_EQ(form.Rows().size(), 2);
+
+    const struct {
+        std::function<void()> Raise;
+        QString Status;
+    } failures[] = {
+        {[] { throw std::bad_alloc(); },
+         QStringLiteral("Nie wczytano pliku lista.zip - zabrakło pamięci na odczyt. Sprawdź, czy to właściwy plik e-ZLA z "
+                        "eZUS, i zamknij inne programy, a następnie spróbuj ponownie.")},
+        {[] { throw std::runtime_error("vector::_M_realloc_insert"); },
+         QStringLiteral("Nie wczytano pliku lista.zip - nieoczekiwany błąd odczytu: vector::_M_realloc_insert. Sprawdź, "
+                        "czy to właściwy plik e-ZLA z eZUS.")},
+    };
+    for (const auto& f : failures) {
+        form.ReadFileFunc = [&](const QString&, const QString&) -> TEzlaDocuments {
+            f.Raise();
+            return {};
+        };
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = form.LoadFile(QStringLiteral("/tmp/lista.zip")));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(form.StatusText(), f.Status);
+        EXPECT_TRUE(form.StatusIsError());
+        EXPECT_EQ(form.Rows().size(), 2);
+        EXPECT_EQ(form.FileLabel()->text(), QStringLiteral("lista_utf8.csv"));
+    }
+
+    // The real reader: 2 million rows in a few kilobytes are one problem row.
+    form.ReadFileFunc = {};
+    QTemporaryDir dir;
+    QFile crafted(dir.filePath(QStringLiteral("wiersze.zip")));
+    ASSERT_TRUE(crafted.open(QIODevice::WriteOnly));
+    crafted.write(EzlaCrafted::MillionsOfRows());
+    crafted.close();
+    const QByteArray before = EzlaCrafted::MillionsOfRows();
+    ASSERT_TRUE(form.LoadFile(crafted.fileName()));
+    ASSERT_EQ(form.Rows().size(), 1);
+    EXPECT_EQ(form.Rows()[0].Action, eaError);
+    EXPECT_TRUE(form.Rows()[0].Message.contains(QStringLiteral("jest za duży jak na plik e-ZLA z eZUS (ponad 10")))
+        << form.Rows()[0].Message.toStdString();
+    EXPECT_FALSE(form.ApplyButton()->isEnabled());
+    ASSERT_TRUE(crafted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(crafted.readAll(), before);  // the file untouched
+
+    // The service's answer: the same for the reports.
+    form.ServiceTransport = [](const QString&, const QString&, const QString&, int&) -> QString {
+        throw std::bad_alloc();
+    };
+    form.ServiceLoginEdit()->setText(QStringLiteral("kadry@alfa.pl"));
+    form.ServicePasswordEdit()->setText(QStringLiteral("tajne"));
+    bool downloaded = true;
+    EXPECT_NO_THROW(downloaded = form.DownloadFromZus());
+    EXPECT_FALSE(downloaded);
+    EXPECT_EQ(form.StatusText(),
+              QStringLiteral("Nie wczytano raportów e-ZLA z ZUS - zabrakło pamięci na odczyt. Sprawdź, czy to właściwy "
+                             "plik e-ZLA z eZUS, i zamknij inne programy, a następnie spróbuj ponownie."));
+    EXPECT_EQ(form.Rows().size(), 1);
+    EXPECT_TRUE(store.Absences.isEmpty());
+    EXPECT_EQ(form.SavedCount(), 0);
 }
 
 TEST(EzlaImportForm, ViewOnlyUsersWriteNothing)

@@ -324,7 +324,7 @@ TEST(PayrollSchemaSteps, FailingStepLeavesNoTrace)
     db.ExecSQL(QStringLiteral("ALTER TABLE nieobecnosc DROP COLUMN szpital_do"));
     ASSERT_TRUE(all.Migrate(&db, error)) << error.toStdString();
     EXPECT_EQ(PlaceSteps(db).mid(10), (QList<int>{11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 // The statements for SQL Server: the same shapes with its type texts, and the
@@ -430,7 +430,7 @@ TEST(PayrollSchemaSteps, CreateSchemaRunsTheModuleAndRaisesItsFailure)
     } catch (const EPayrollError& e) {
         EXPECT_TRUE(e.message().startsWith(Q("Aktualizacja struktury bazy danych przerwana na kroku Place v19 - ")));
     }
-    SetLogFileName(QString());
+    SetLogFileName(TestMainLogFile());
 }
 
 }  // namespace

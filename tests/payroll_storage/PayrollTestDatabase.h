@@ -14,6 +14,7 @@
 #include "domain/uPayrollError.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
+#include "tests/common/TestLog.h"
 #include "tests/common/ExpectError.h"
 #include "tests/domain/PayrollCalcFixtures.h"
 
@@ -65,7 +66,7 @@ protected:
     {
         Payroll.reset();
         Db.reset();
-        SetLogFileName(QString());
+        SetLogFileName(TestMainLogFile());
     }
 
     // Another connection to the same file (another workstation).
