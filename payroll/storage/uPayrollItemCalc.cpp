@@ -143,6 +143,11 @@ TPersonStatement TPayrollRepository::CachedStatement(qint32 personId, const QDat
     return at->second;
 }
 
+TEmploymentContracts TPayrollRepository::CalcPersonContracts(qint32 companyId, qint32 personId)
+{
+    return FCache->KeepsBatch() ? CachedPersonContracts(companyId, personId) : GetContracts(companyId, personId);
+}
+
 TAbsences TPayrollRepository::CachedAbsences(qint32 personId)
 {
     if (!FCache->KeepsBatch())

@@ -375,10 +375,7 @@ public:
     int ExecKept(const QString& sql, const TSqlParams& params);
     // The person's contracts in the company as the calculation in progress
     // reads them (GetContracts, kept for the person's set of passes).
-    TEmploymentContracts CalcPersonContracts(qint32 companyId, qint32 personId)
-    {
-        return CachedPersonContracts(companyId, personId);
-    }
+    TEmploymentContracts CalcPersonContracts(qint32 companyId, qint32 personId);
 
 private:
     struct TCalcCache;

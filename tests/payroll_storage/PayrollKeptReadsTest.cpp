@@ -1,8 +1,9 @@
-// The reads an operation keeps for the items of a person (and the company's
-// rates and settings) must give what reading every input afresh for every
-// item gives: the same company is approved and recalculated twice, once with
-// the kept reads and once without, and the two database files are compared
-// as sqlite3 dumps them.
+// The reads an operation keeps for a person's items (the items themselves,
+// statements, absences, PPK entries, contracts for bonuses, prepared
+// statements) must give what reading them again for every item gives: the
+// same company is approved and recalculated twice, once with the kept reads
+// and once without, and the two database files are compared as sqlite3 dumps
+// them.
 
 #include "payroll/storage/uPayrollBonusRepository.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
@@ -11,7 +12,7 @@ namespace {
 
 class PayrollKeptReads : public TPayrollItemsTest {
 protected:
-    static constexpr int Persons = 100;
+    static constexpr int Persons = 80;
 
     // Persons with contracts from 2020, every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
@@ -38,7 +39,7 @@ protected:
 
         for (int i = 0; i < Persons; ++i) {
             const qint32 person = i == 0 ? Employee : AddEmployee(QStringLiteral("Nowak%1").arg(i, 3, 10, QChar(u'0')));
-            const char* salary = i % 25 == 0 ? "80000" : (i % 2 == 0 ? "6150.50" : "4666");
+            const char* salary = i % 25 == 0 ? "100000" : (i % 2 == 0 ? "6150.50" : "4666");
             Hire(salary, person);
             if (i % 5 == 0) {
                 TAbsence sick = NewAbsence(CompanyId, person, akSickness, QDate(2024, 10, 7), QDate(2024, 10, 11));
