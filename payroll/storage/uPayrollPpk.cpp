@@ -184,7 +184,7 @@ void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::fun
         const TSnapshot snapshot = Snapshot(persons);
         change();
         for (qsizetype n = 0; n < snapshot.size(); ++n) {
-            RecalculatePerson(snapshot[n].first, QDate(), true);
+            RecalculatePerson(snapshot[n].first, QDate());
             RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);
             if (FPpkProgress)
                 FPpkProgress(int(n + 1), int(snapshot.size()));
