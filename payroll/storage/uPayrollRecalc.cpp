@@ -1,7 +1,8 @@
 // Draft items never go stale and approved lists never change: every change
 // that can alter a person's pay recalculates the person's draft items (and
 // contract bills) in its own transaction, and is refused when the result of
-// an approved item, calculated afresh on its stored components, would differ.
+// an approved item (on its stored components) or of an approved bill,
+// calculated afresh before and after the change, would differ.
 #include "payroll/storage/uPayrollCalcCache.h"
 
 #include "contracts/uCivilContractRepository.h"
@@ -101,6 +102,7 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint3
 void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot)
 {
     if (snapshot.WithBills) {
+        TPersonReadScope scope(*this);
         try {
             FPersons->RequireApprovedBillsUnchanged(personId, snapshot.Bills);
         } catch (const ECivilContractError& e) {
