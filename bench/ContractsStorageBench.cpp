@@ -171,7 +171,7 @@ void BM_RecalculateMonthOfDraftBills(benchmark::State& state)
     for (auto _ : state) {
         d.Db->RunInTransaction([&] {
             for (qint32 person : d.DraftPersons)
-                d.Repo->RecalculateBills(person, DraftMonth, false);
+                d.Repo->RecalculateBills(person, DraftMonth);
         });
     }
     state.SetItemsProcessed(state.iterations() * d.DraftPersons.size());

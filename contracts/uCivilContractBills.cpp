@@ -321,7 +321,11 @@ void TCivilContractRepository::RecalculatePersonBills(qint32 personId, int year,
 void TCivilContractRepository::RequireApprovedOfMonthUnchanged(qint32 personId, const QDate& month,
                                                                const TContractBill* entering, qint32 leavingId)
 {
-    TContractBills year = PersonYearBills(personId, month.year());
+    // The approved bill is calculated afresh with and without the change: its
+    // stored figures may come from an older rule of calculation, and that
+    // alone must not refuse the write.
+    const TContractBills stored = PersonYearBills(personId, month.year());
+    TContractBills year = stored;
     if (leavingId != 0)
         year.removeIf([leavingId](const TContractBill& x) { return x.Id == leavingId; });
     if (entering) {
@@ -335,9 +339,10 @@ void TCivilContractRepository::RequireApprovedOfMonthUnchanged(qint32 personId, 
     for (const TContractBill& x : year) {
         if (x.Status != TContractBillStatus::cbsApproved || !SameMonth(x.PaymentDate, month))
             continue;
-        TContractBill y = x;
-        CalculateWith(y, year, &cache);
-        if (!SameContributionsTaxAndNet(x, y))
+        TContractBill before = x, after = x;
+        CalculateWith(before, stored, &cache);
+        CalculateWith(after, year, &cache);
+        if (!SameContributionsTaxAndNet(before, after))
             throw ECivilContractError(
                 QStringLiteral("Rachunek zmienia składki albo potrącenia zatwierdzonego rachunku %1 z tego samego "
                                "miesiąca (przychód osoby w miesiącu) - najpierw cofnij zatwierdzenie rachunku %1.")
@@ -513,7 +518,7 @@ QStringList TCivilContractRepository::BillWarnings(const TContractBill& bill)
     }
 }
 
-void TCivilContractRepository::RecalculateBills(qint32 personId, const QDate& fromDate, bool checkApproved)
+void TCivilContractRepository::RecalculateBills(qint32 personId, const QDate& fromDate)
 {
     const bool joined = FConnection->InTransaction();
     const QString byPerson = QStringLiteral("r.id_umowa_wykonawca = :id");
@@ -536,20 +541,40 @@ void TCivilContractRepository::RecalculateBills(qint32 personId, const QDate& fr
             const int fromMonth = fromDate.isValid() && year == fromDate.year() ? fromDate.month() : 1;
             TContractBills bills = YearBills(all, year);
             RecalculatePersonBills(personId, year, fromMonth, &bills);
-            if (!checkApproved)
-                continue;
-            TCalcCache cache;
-            for (const TContractBill& x : bills) {
-                if (x.Status != TContractBillStatus::cbsApproved || x.PaymentDate.month() < fromMonth)
-                    continue;
-                TContractBill y = x;
-                CalculateWith(y, bills, &cache);
-                if (!SameContributionsTaxAndNet(x, y))
-                    throw ECivilContractError(
-                        QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonego rachunku %1 (składki, zaliczka albo "
-                                       "potrącenia egzekucyjne) - najpierw cofnij zatwierdzenie rachunku %1.")
-                            .arg(x.Number));
-            }
         }
     });
+}
+
+TCivilContractRepository::TApprovedBillResults TCivilContractRepository::ApprovedBillResultsOf(qint32 personId)
+{
+    const TContractBills all = QueryBills(QStringLiteral("r.id_umowa_wykonawca = :id"), {{QStringLiteral("id"), personId}});
+    TApprovedBillResults results;
+    QMap<int, TContractBills> years;
+    TCalcCache cache;
+    for (const TContractBill& x : all) {
+        if (x.Status != TContractBillStatus::cbsApproved)
+            continue;
+        const int year = x.PaymentDate.year();
+        if (!years.contains(year))
+            years.insert(year, YearBills(all, year));
+        TContractBill y = x;
+        CalculateWith(y, years.value(year), &cache);
+        results.append({y.Id, x.Number, TContractBillHelper::ZusTotal(y), y.Tax, y.Net});
+    }
+    return results;
+}
+
+void TCivilContractRepository::RequireApprovedBillsUnchanged(qint32 personId, const TApprovedBillResults& before)
+{
+    for (const TApprovedBillResult& now : ApprovedBillResultsOf(personId)) {
+        const auto was = std::find_if(before.begin(), before.end(),
+                                      [&](const TApprovedBillResult& r) { return r.Id == now.Id; });
+        // A bill approved since `before` has no figures to compare with: the
+        // change cannot be shown to leave it as approved.
+        if (was == before.end() || was->Zus != now.Zus || was->Tax != now.Tax || was->Net != now.Net)
+            throw ECivilContractError(
+                QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonego rachunku %1 (składki, zaliczka albo "
+                               "potrącenia egzekucyjne) - najpierw cofnij zatwierdzenie rachunku %1.")
+                    .arg(now.Number));
+    }
 }

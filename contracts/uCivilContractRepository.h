@@ -176,9 +176,27 @@ public:
     // Minimum hourly rate warnings, or the one line of a missing rate.
     QStringList BillWarnings(const TContractBill& bill);
     // Recalculates the person's draft bills from the day (every year of the
-    // person's bills for a null day); with checkApproved a change of an
-    // approved bill's contributions, tax or net is refused.
-    void RecalculateBills(qint32 personId, const QDate& fromDate, bool checkApproved);
+    // person's bills for a null day).
+    void RecalculateBills(qint32 personId, const QDate& fromDate);
+
+    // --- Approved-bill protection ---
+    // What a change may not alter in an approved bill.
+    struct TApprovedBillResult {
+        qint32 Id = 0;
+        QString Number;
+        Currency Zus;
+        Currency Tax;
+        Currency Net;
+    };
+    using TApprovedBillResults = QList<TApprovedBillResult>;
+    // The person's approved bills calculated afresh against the data stored
+    // now. Their stored figures are not used: a bill approved under an older
+    // rule of calculation keeps them, and the rule alone is no change.
+    TApprovedBillResults ApprovedBillResultsOf(qint32 personId);
+    // Refuses (ECivilContractError naming the bill) when an approved bill's
+    // contributions, tax or net now differ from `before`, taken in the same
+    // transaction before the change.
+    void RequireApprovedBillsUnchanged(qint32 personId, const TApprovedBillResults& before);
 
 private:
     struct TCalcCache;

@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* owner, TCivilContractRepository* repository,
@@ -43,13 +45,17 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* owner, TCivilContr
     FTaxOffice->setEditable(true);
     FTaxOffice->setInsertPolicy(QComboBox::NoInsert);
     FZusAccount = AddText(payer, QStringLiteral("Numer rachunku składkowego ZUS (NRS - przelew składek):"), 34, 280);
+    payer->AlignCaptions();
+    // The kinds are long: on a row of their own, next to a short caption and
+    // not in the column of the captions above, the combo is as wide as its
+    // longest kind.
     QStringList kinds;
     for (int i = 0; i < ZusPayerKindCodes.Count(); ++i)
         kinds << TZusPayerKindHelper::Caption(static_cast<TZusPayerKind>(i));
-    FPayerKind = AddCombo(payer, QStringLiteral("Rodzaj płatnika składek:"), kinds, 0);
+    TAppLayoutGroup* kindRow = AddPanel(payer, TAppLayoutDirection::ldHorizontal);
+    FPayerKind = AddCombo(kindRow, QStringLiteral("Rodzaj płatnika składek:"), kinds, 1);
     FPayerKind->setToolTip(QStringLiteral("Termin opłacenia składek ZUS i przesłania DRA (art. 47 ustawy o systemie "
                                           "ubezpieczeń społecznych) oraz kod terminu w DRA."));
-    payer->AlignCaptions();
     FPayerKindHint = AddLabel(payer,
                               QStringLiteral("Rodzaj płatnika zaproponowano na podstawie nazwy firmy - sprawdź go i "
                                              "zapisz ustawienia."),
@@ -83,6 +89,18 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* owner, TCivilContr
              true);
 
     AddSaveButtons(FCanEdit, [this] { return Save(); });
+    // Wide enough for the payer's kinds shown whole. The controls placed in
+    // the layout are shown by Qt only once events run, and a hidden control
+    // takes no room: they are shown now (as Qt would), so the layout
+    // measures them with the window's own style and fonts.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+    ensurePolished();
+    if (layout()) {
+        layout()->activate();
+        resize(std::max(width(), layout()->sizeHint().width()), height());
+    }
 
     FPesel->setText(FSettings.OwnerPesel);
     FZusAccount->setText(FSettings.ZusAccount);

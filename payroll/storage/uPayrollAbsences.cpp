@@ -275,7 +275,7 @@ qint32 TPayrollRepository::ChangeAbsence(const TAbsence& absence, qint32 removeI
                 *FConnection, a.Id, a.Version, AbsenceValues(a), stamp,
                 QStringLiteral("Nieobecność zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie."));
         }
-        RecalculatePerson(a.PersonId, start, true);
+        RecalculatePerson(a.PersonId, start);
         RequireApprovedUnchanged(a.PersonId, approved);
         written = a.Id;
     });

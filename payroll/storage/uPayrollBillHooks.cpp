@@ -1,6 +1,7 @@
-// The employment side of a civil-contract bill. The pension base is counted
-// by the month of the payroll list, the tax figures by the payment day; an
-// item paid on the bill's own day is not "before" it. Enforcement titles are
+// The employment side of a civil-contract bill. The year's pension base
+// counts the pay paid in the months of the year before the bill's, the tax
+// figures go by the payment day; an item paid on the bill's own day is not
+// "before" it. Enforcement titles are
 // taken from bills in bill order, within the limits of protected contracts.
 #include "payroll/storage/uPayrollBillHooks.h"
 

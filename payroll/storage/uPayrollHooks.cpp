@@ -55,17 +55,17 @@ void TPayrollRepository::InstallContractHooks()
     // A statement decides the insurance title and the PIT-2 reduction of the
     // items paid from its day; approved lists are not compared here.
     FPersons->SetStatementChanged([this](qint32 personId, const QDate& firstDay) {
-        AsContractError([&] { RecalculatePerson(personId, firstDay, false); });
+        AsContractError([&] { RecalculatePerson(personId, firstDay); });
     });
     // A bill enters the items of its month (contribution base, costs, PIT-2):
     // the approved results are taken inside the bill's transaction, under
     // the write lock and before its write, and compared after the write.
     FPersons->SetBillsChanging([this](qint32 personId) -> TContractBillsChangedProc {
         TApprovedResults snapshot;
-        AsContractError([&] { snapshot = ApprovedResultsOf(personId); });
+        AsContractError([&] { snapshot = ApprovedResultsOf(personId, false); });
         return [this, personId, snapshot](const QDate& firstDay) {
             AsContractError([&] {
-                RecalculatePerson(personId, firstDay, false);
+                RecalculatePerson(personId, firstDay);
                 RequireApprovedUnchanged(personId, snapshot);
             });
         };

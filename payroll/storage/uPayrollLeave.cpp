@@ -139,7 +139,7 @@ void TPayrollRepository::AddLeaveAdjustment(TLeaveAdjustment& adjustment, const 
                                                    {P(u"opis"), k.Description},
                                                    {P(u"utworzyl"), k.CreatedBy},
                                                    {P(u"data_utworzenia"), k.CreatedAt}}));
-        RecalculatePerson(k.PersonId, QDate(k.Year, 1, 1), true);
+        RecalculatePerson(k.PersonId, QDate(k.Year, 1, 1));
         RequireApprovedUnchanged(k.PersonId, approved);
     });
     k.PersonName = TContractPersonHelper::NameLastFirst(person);
@@ -157,7 +157,7 @@ void TPayrollRepository::DeleteLeaveAdjustment(qint32 id)
     RunInTransaction([&] {
         const TApprovedResults approved = ApprovedResultsOf(k.PersonId);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM urlop_korekta WHERE id = :id"), {{P(u"id"), id}});
-        RecalculatePerson(k.PersonId, QDate(k.Year, 1, 1), true);
+        RecalculatePerson(k.PersonId, QDate(k.Year, 1, 1));
         RequireApprovedUnchanged(k.PersonId, approved);
     });
 }

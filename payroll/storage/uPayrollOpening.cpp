@@ -166,7 +166,7 @@ void TPayrollRepository::SaveOpening(TPayrollOpening& opening, const QString& us
             if (rows == 0)
                 throw EPayrollError(QStringLiteral("Nie znaleziono danych początkowych - mogły zostać usunięte."));
         }
-        RecalculatePerson(o.PersonId, QDate(o.Year, 1, 1), true);
+        RecalculatePerson(o.PersonId, QDate(o.Year, 1, 1));
         RequireApprovedUnchanged(o.PersonId, approved);
     });
     opening = o;
@@ -183,7 +183,7 @@ void TPayrollRepository::DeleteOpening(qint32 id)
     RunInTransaction([&] {
         const TApprovedResults approved = ApprovedResultsOf(o.PersonId);
         FConnection->ExecSQL(QStringLiteral("DELETE FROM pracownik_dane_poczatkowe WHERE id = :id"), {{P(u"id"), id}});
-        RecalculatePerson(o.PersonId, QDate(o.Year, 1, 1), true);
+        RecalculatePerson(o.PersonId, QDate(o.Year, 1, 1));
         RequireApprovedUnchanged(o.PersonId, approved);
     });
 }

@@ -186,7 +186,7 @@ void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::fun
         change();
         TItemsKeptScope items(*this);
         for (qsizetype n = 0; n < snapshot.size(); ++n) {
-            RecalculatePerson(snapshot[n].first, QDate(), true);
+            RecalculatePerson(snapshot[n].first, QDate());
             RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);
             if (FPpkProgress)
                 FPpkProgress(int(n + 1), int(snapshot.size()));

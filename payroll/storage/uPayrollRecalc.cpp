@@ -1,7 +1,8 @@
 // Draft items never go stale and approved lists never change: every change
 // that can alter a person's pay recalculates the person's draft items (and
 // contract bills) in its own transaction, and is refused when the result of
-// an approved item, calculated afresh on its stored components, would differ.
+// an approved item (on its stored components) or of an approved bill,
+// calculated afresh before and after the change, would differ.
 #include "payroll/storage/uPayrollCalcCache.h"
 
 #include "contracts/uCivilContractRepository.h"
@@ -111,7 +112,7 @@ void TPayrollRepository::ListStatusChanged(qint32 payrollId)
             item.PayrollStatus = payroll.Status;
 }
 
-void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDate, bool checkApprovedBills)
+void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDate)
 {
     TCalcScope scope(*this);
     RecalculateItems(personId, fromDate);
@@ -120,7 +121,7 @@ void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDat
     if (bills == 0)
         return;
     try {
-        FPersons->RecalculateBills(personId, fromDate, checkApprovedBills);
+        FPersons->RecalculateBills(personId, fromDate);
     } catch (const ECivilContractError& e) {
         throw EPayrollError(e.message());
     }
@@ -128,11 +129,22 @@ void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDat
     RecalculateItems(personId, fromDate);
 }
 
-TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint32 personId)
+TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint32 personId, bool withBills)
 {
     TPersonReadScope scope(*this);
-    const TPayrollItems items = GetPersonItems(personId);
     TApprovedResults results;
+    if (withBills) {
+        // Approved bills too are compared afresh before and after a change,
+        // never with their stored figures: those of a bill approved under an
+        // older rule of calculation are no reason to refuse.
+        results.WithBills = true;
+        try {
+            results.Bills = FPersons->ApprovedBillResultsOf(personId);
+        } catch (const ECivilContractError& e) {
+            throw EPayrollError(e.message());
+        }
+    }
+    const TPayrollItems items = GetPersonItems(personId);
     if (std::none_of(items.begin(), items.end(),
                      [](const TPayrollItem& i) { return i.PayrollStatus == prsApproved; }))
         return results;
@@ -144,21 +156,29 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint3
         // deductions, rates and statement are those of this moment.
         TPayrollItem copy = stored;
         CalculateWith(copy, items, bills, false, {});
-        results.append({copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
-                        TPayrollItemHelper::PpkTotal(copy)});
+        results.Items.append({copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
+                              TPayrollItemHelper::PpkTotal(copy)});
     }
     return results;
 }
 
 void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot)
 {
-    for (const TApprovedResult& now : ApprovedResultsOf(personId)) {
-        const auto before = std::find_if(snapshot.begin(), snapshot.end(),
+    if (snapshot.WithBills) {
+        TPersonReadScope scope(*this);
+        try {
+            FPersons->RequireApprovedBillsUnchanged(personId, snapshot.Bills);
+        } catch (const ECivilContractError& e) {
+            throw EPayrollError(e.message());
+        }
+    }
+    for (const TApprovedResult& now : ApprovedResultsOf(personId, false).Items) {
+        const auto before = std::find_if(snapshot.Items.begin(), snapshot.Items.end(),
                                          [&](const TApprovedResult& r) { return r.Id == now.Id; });
         // An item approved since the snapshot has no figures to compare with:
         // the change cannot be shown to leave it as approved.
-        if (before == snapshot.end() || before->Zus != now.Zus || before->Tax != now.Tax || before->Net != now.Net ||
-            before->Ppk != now.Ppk)
+        if (before == snapshot.Items.end() || before->Zus != now.Zus || before->Tax != now.Tax ||
+            before->Net != now.Net || before->Ppk != now.Ppk)
             throw EPayrollError(
                 QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka "
                                "pracownika, wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
@@ -178,7 +198,7 @@ void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QD
 {
     TItemsKeptScope items(*this);
     for (const auto& [person, results] : snapshot) {
-        RecalculatePerson(person, fromDate, true);
+        RecalculatePerson(person, fromDate);
         RequireApprovedUnchanged(person, results);
     }
 }

@@ -52,6 +52,7 @@
 #include "domain/uWorkTimeRecord.h"
 #include "domain/uZusFiling.h"
 
+#include "contracts/uCivilContractRepository.h"
 #include "core/uDbRow.h"
 #include "core/uDbValues.h"
 
@@ -62,7 +63,6 @@
 #include <optional>
 
 class TdmDatabase;
-class TCivilContractRepository;
 class TCompanyRepository;
 
 using TPayrollClockFunc = std::function<QDateTime()>;
@@ -193,14 +193,18 @@ public:
         Currency Net;
         Currency Ppk;
     };
-    using TApprovedResults = QList<TApprovedResult>;
+    // The approved items of a person and, where taken, the approved bills.
+    struct TApprovedResults {
+        QList<TApprovedResult> Items;
+        TCivilContractRepository::TApprovedBillResults Bills;
+        bool WithBills = false;
+    };
 
     // Recalculates and stores the person's draft items whose list year or
     // payment year is not before the year of fromDate (a null date: all).
     void RecalculateItems(qint32 personId, const QDate& fromDate);
-    // The draft items, then the contract bills (refusing a change of an
-    // approved bill with checkApprovedBills), then the items again.
-    void RecalculatePerson(qint32 personId, const QDate& fromDate, bool checkApprovedBills);
+    // The draft items, then the draft contract bills, then the items again.
+    void RecalculatePerson(qint32 personId, const QDate& fromDate);
     // Every person of a draft list, refused when an approved list would change.
     void RecalculatePayroll(qint32 payrollId);
     // Every person with items on the company's lists, one transaction per
@@ -208,10 +212,11 @@ public:
     // after each person.
     void RecalculateCompany(qint32 companyId, const TPayrollProgressFunc& progress);
     // The results of the person's approved items, calculated afresh on their
-    // stored components.
-    TApprovedResults ApprovedResultsOf(qint32 personId);
-    // Refuses (EPayrollError naming the list) when an approved item's ZUS,
-    // tax, net or PPK now differs from the snapshot.
+    // stored components, and with withBills those of the approved bills.
+    TApprovedResults ApprovedResultsOf(qint32 personId, bool withBills = true);
+    // Refuses (EPayrollError naming the bill or the list) when an approved
+    // bill's contributions, tax or net, or an approved item's ZUS, tax, net or
+    // PPK now differs from the snapshot.
     void RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot);
     // Runs a change with the recalculation and check of the given persons
     // (an empty change: the recalculation and check alone).

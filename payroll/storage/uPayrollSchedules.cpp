@@ -209,7 +209,7 @@ void TPayrollRepository::ChangeWorkTime(qint32 companyId, qint32 personId, const
     RunInTransaction([&] {
         const TApprovedResults snapshot = ApprovedResultsOf(personId);
         change();
-        RecalculatePerson(personId, QDate(firstDay.year(), 1, 1), true);
+        RecalculatePerson(personId, QDate(firstDay.year(), 1, 1));
         RequireApprovedUnchanged(personId, snapshot);
     });
 }

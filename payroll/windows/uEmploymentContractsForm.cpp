@@ -300,7 +300,7 @@ bool TfrmEmploymentContracts::ShowPersons()
         progress.setWindowModality(Qt::WindowModal);
         for (int i = 0; i < persons.size(); ++i) {
             try {
-                FRepository->RecalculatePerson(persons[i].Id, QDate(), false);
+                FRepository->RecalculatePerson(persons[i].Id, QDate());
             } catch (const EPayrollError& e) {
                 failure = e.message();
                 break;

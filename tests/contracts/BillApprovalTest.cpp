@@ -141,29 +141,40 @@ TEST_F(BillApproval, RecalculateBillsFromADayAndWithTheCheckOfApprovedBills)
         return r;
     };
     tamper();
-    Repo->RecalculateBills(Jan.Id, QDate(), false);
+    Repo->RecalculateBills(Jan.Id, QDate());
     EXPECT_EQ(restored(), (QList<bool>{true, true, true, true}));
     tamper();
-    Repo->RecalculateBills(Jan.Id, QDate(2025, 5, 15), false);
+    Repo->RecalculateBills(Jan.Id, QDate(2025, 5, 15));
     EXPECT_EQ(restored(), (QList<bool>{false, false, true, true}));
-    Repo->RecalculateBills(Jan.Id + 50, QDate(), true);  // a person without bills: nothing
+    Repo->RecalculateBills(Jan.Id + 50, QDate());  // a person without bills: nothing
+    EXPECT_TRUE(Repo->ApprovedBillResultsOf(Jan.Id + 50).isEmpty());
 
-    // An approved bill that would calculate differently refuses the change
-    // when the caller asks for the check, and the recalculation is undone.
-    Repo->RecalculateBills(Jan.Id, QDate(), false);
+    // The approved bill is compared afresh before and after a change; its
+    // stored figures (here spoilt, as those of an older rule would differ)
+    // play no part, so a recalculation that changes nothing passes.
+    Repo->RecalculateBills(Jan.Id, QDate());
     Repo->ApproveBill(ids[2], QStringLiteral("szef"));
-    AccidentRateFrom(QDate(2025, 5, 1), "1.80");
     tamper();
-    Db->ExecSQL(QStringLiteral("UPDATE umowa_rachunek SET do_wyplaty = 2166.60 WHERE id = :id"),
-                {{QStringLiteral("id"), ids[2]}});
+    const TCivilContractRepository::TApprovedBillResults approved = Repo->ApprovedBillResultsOf(Jan.Id);
+    ASSERT_EQ(approved.size(), 1);
+    EXPECT_EQ(approved[0].Id, ids[2]);
+    EXPECT_EQ(approved[0].Number, QStringLiteral("R/5/2025"));
+    EXPECT_EQ(approved[0].Net, M("2166.60"));
+    Repo->RecalculateBills(Jan.Id, QDate(2025, 5, 1));
+    Repo->RequireApprovedBillsUnchanged(Jan.Id, approved);
+    EXPECT_EQ(StoredBill(ids[2]).Net, M("1"));
+
+    // A change that alters the approved bill is refused, naming it; so is
+    // one against a snapshot without the bill (approved meanwhile).
+    AccidentRateFrom(QDate(2025, 5, 1), "1.80");
+    Repo->RecalculateBills(Jan.Id, QDate(2025, 5, 1));
     const QString before = Snapshot();
-    ExpectErrorMessage<ECivilContractError>(
-        [&] { Repo->RecalculateBills(Jan.Id, QDate(2025, 5, 1), true); },
-        Q("Zmiana zmienia wyliczenie zatwierdzonego rachunku R/5/2025 (składki, zaliczka albo potrącenia "
-          "egzekucyjne) - najpierw cofnij zatwierdzenie rachunku R/5/2025."));
+    const QString refused = Q("Zmiana zmienia wyliczenie zatwierdzonego rachunku R/5/2025 (składki, zaliczka albo "
+                              "potrącenia egzekucyjne) - najpierw cofnij zatwierdzenie rachunku R/5/2025.");
+    ExpectErrorMessage<ECivilContractError>([&] { Repo->RequireApprovedBillsUnchanged(Jan.Id, approved); }, refused);
+    ExpectErrorMessage<ECivilContractError>([&] { Repo->RequireApprovedBillsUnchanged(Jan.Id, {}); }, refused);
     EXPECT_EQ(Snapshot(), before);
-    // Without the check the drafts follow and the approved bill stays as it is.
-    Repo->RecalculateBills(Jan.Id, QDate(2025, 5, 1), false);
+    // The drafts follow and the approved bill stays as it is.
     EXPECT_EQ(StoredBill(ids[3]).Accident, M("54.00"));
     EXPECT_EQ(StoredBill(ids[2]).Accident, M("50.10"));
 }
@@ -212,7 +223,7 @@ TEST_F(BillApproval, HooksAtTheirCallPoints)
 
     // A recalculation replaces the lines; without the hook there are none.
     Repo->SetBillDeductions(nullptr);
-    Repo->RecalculateBills(Jan.Id, QDate(), false);
+    Repo->RecalculateBills(Jan.Id, QDate());
     const TContractBill plain = StoredBill(b.Id);
     EXPECT_TRUE(plain.Deductions.isEmpty());
     EXPECT_EQ(plain.DeductionTotal, Currency());

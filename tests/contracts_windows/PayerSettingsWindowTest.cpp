@@ -1,6 +1,10 @@
 // The payer settings dialog over a real SQLite file.
 #include "ContractsWindowsTestSupport.h"
 
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QStyleOptionComboBox>
+
 namespace {
 
 class PayerSettingsWindow : public TContractsWindowTest {
@@ -112,6 +116,46 @@ TEST_F(PayerSettingsWindow, PayerKindIsProposedFromTheNamesThenConfirmedByTheCle
     auto again = Dialog(Access);
     EXPECT_EQ(again->PayerKindCombo()->currentIndex(), 1);
     EXPECT_TRUE(again->PayerKindHint()->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// On a screen of 1280 x 800 every payer's kind is read whole: in the combo
+// and in its drop-down list, which is as wide as its longest entry.
+TEST_F(PayerSettingsWindow, EveryPayerKindIsShownWholeInTheComboAndItsList)
+{
+    auto d = Dialog(Access);
+    ShowActive(d.get());
+    QApplication::processEvents();
+    const QRect screen = d->screen()->availableGeometry();
+    EXPECT_LE(d->frameGeometry().width(), screen.width());
+    EXPECT_LE(d->frameGeometry().height(), screen.height());
+
+    QComboBox* kind = d->PayerKindCombo();
+    EXPECT_TRUE(d->rect().contains(QRect(kind->mapTo(d.get(), QPoint(0, 0)), kind->size())));
+    QStyleOptionComboBox option;
+    option.initFrom(kind);
+    option.editable = kind->isEditable();
+    const QRect field = kind->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, kind);
+    const QFontMetrics metrics(kind->font());
+    for (int i = 0; i < kind->count(); ++i) {
+        EXPECT_LE(metrics.horizontalAdvance(kind->itemText(i)), field.width())
+            << kind->itemText(i).toStdString() << " in " << field.width() << " px";
+    }
+
+    kind->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* list = kind->view();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    for (int i = 0; i < kind->count(); ++i)
+        EXPECT_GE(list->viewport()->width(), metrics.horizontalAdvance(kind->itemText(i)))
+            << kind->itemText(i).toStdString();
+    const QRect popup = list->window()->geometry();
+    EXPECT_TRUE(screen.contains(popup)) << popup.width() << " px";
+    kind->hidePopup();
 }
 
 }  // namespace

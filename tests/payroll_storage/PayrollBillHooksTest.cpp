@@ -230,3 +230,49 @@ TEST_F(PayrollBillHooks, EmployerPpkOfApprovedBillsOfTheMonthBeforeGoesToTheFirs
     Payroll->SavePpkSettings(s, User);
     EXPECT_EQ(income(may), M("0.01"));
 }
+
+// A mandate bill approved while the pension-base limit still counted the
+// employment pay by its list's month keeps the figures it was approved with:
+// the changed rule alone is no change to it, so later writes of the person go
+// through; a write that really changes the bill is still refused and leaves
+// the database as it was.
+TEST_F(PayrollBillHooks, BillApprovedUnderTheFormerLimitRuleKeepsItsFiguresAndLaterWritesPass)
+{
+    const TEmploymentContract job = Hire("25000");
+    for (int month = 1; month <= 9; ++month)
+        Payroll->AddEmployees(List(2025, month, QDate(2025, month + 1, 10)).Id);
+    const TPayroll october = List(2025, 10, QDate(2025, 10, 31));
+    Payroll->AddEmployees(october.Id);
+    // 250,000 paid before November leaves 10,190 of the year's limit.
+    const TContractBill bill = Bill(Mandate(false, "20000"), QDate(2025, 11, 5));
+    ASSERT_EQ(bill.PensionBase, M("10190"));
+    Payroll->Persons().ApproveBill(bill.Id, User);
+    // The database of an older version: October's list paid on 10 November
+    // with the bill's figures of the list-month rule (the same 10,190).
+    Db->ExecSQL(QStringLiteral("UPDATE lista_plac SET data_wyplaty = :d WHERE id = :id"),
+                {{QStringLiteral("d"), QDate(2025, 11, 10)}, {QStringLiteral("id"), october.Id}});
+    TContractBill fresh = bill;
+    Payroll->Persons().Calculate(fresh);
+    ASSERT_EQ(fresh.PensionBase, M("20000"));
+    const QString stored = Sqlite3(QStringLiteral("SELECT * FROM umowa_rachunek WHERE id = %1").arg(bill.Id));
+
+    // A later list of the person, a change of its October list that moves
+    // nothing before the bill, another bill of the bill's month.
+    EXPECT_NO_THROW(Payroll->AddEmployees(List(2025, 11, QDate(2025, 12, 10)).Id));
+    TPayroll moved;
+    ASSERT_TRUE(Payroll->FindPayroll(october.Id, moved));
+    moved.PaymentDate = QDate(2025, 11, 12);
+    EXPECT_NO_THROW(Payroll->SavePayroll(moved, User));
+    EXPECT_NO_THROW(Bill(Mandate(false, "1000"), QDate(2025, 11, 20)));
+    EXPECT_EQ(Sqlite3(QStringLiteral("SELECT * FROM umowa_rachunek WHERE id = %1").arg(bill.Id)), stored);
+
+    // A raise from August puts 30,000 more before the bill: 5,190 of the limit
+    // is left, a change of the approved bill.
+    const QString dump = Sqlite3(QStringLiteral(".dump"));
+    TEmploymentChange raise = MakeChange(job, QDate(2025, 8, 1), 40000);
+    ExpectErrorMessage<EPayrollError>(
+        [&] { Payroll->SaveChange(raise, User); },
+        QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonego rachunku R/1/2025 (składki, zaliczka albo potrącenia "
+                       "egzekucyjne) - najpierw cofnij zatwierdzenie rachunku R/1/2025."));
+    EXPECT_EQ(Sqlite3(QStringLiteral(".dump")), dump);
+}

@@ -163,7 +163,7 @@ TEST_F(PayrollRecalc, RecalculationFromADateSkipsOnlyEarlierYears)
     const qint32 novItem = ItemOf(nov, c).Id, decItem = ItemOf(dec, c).Id, janItem = ItemOf(jan, c).Id;
     for (qint32 id : {novItem, decItem, janItem})
         Spoil(id);
-    Payroll->RecalculatePerson(Employee, QDate(2025, 3, 1), true);
+    Payroll->RecalculatePerson(Employee, QDate(2025, 3, 1));
     EXPECT_EQ(StoredNet(novItem), M("1"));
     EXPECT_NE(StoredNet(decItem), M("1"));
     EXPECT_NE(StoredNet(janItem), M("1"));
