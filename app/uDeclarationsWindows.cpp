@@ -151,14 +151,15 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
         const TContractPayerSettings settings = payroll->Persons().GetPayerSettings(company.Id);
         const auto zus = source();
         const Currency rate = TPayerDeclarations::PayerAccidentRate(*zus, company.Id, month.Year, month.Month);
-        return KeduMonthDocuments(NewKeduPayer(company, settings.OwnerPesel), month, owner, rate, form->Today(),
-                                  form->KeduProgram);
+        return KeduMonthDocuments(NewKeduPayer(company, settings.OwnerPesel, settings.PayerKind), month, owner, rate,
+                                  form->Today(), form->KeduProgram);
     };
     form->ReadRegistrations = [source, company](const QDate& today) {
         return TPayerDeclarations::Registrations(*source(), company.Id, today);
     };
     form->KeduPayer = [payroll, company] {
-        return NewKeduPayer(company, payroll->Persons().GetPayerSettings(company.Id).OwnerPesel);
+        const TContractPayerSettings settings = payroll->Persons().GetPayerSettings(company.Id);
+        return NewKeduPayer(company, settings.OwnerPesel, settings.PayerKind);
     };
     form->RegistrationFiled = [payroll, company, user](const TPayerRegistration& r, const QDate& day) {
         if (r.Source == TPayerZusSource::pzsPayroll) {

@@ -133,7 +133,8 @@ void BM_KeduMonthFileOfTenThousandInsured(benchmark::State& state)
     qint64 bytes = 0;
     for (auto _ : state) {
         const TPayerZusMonth month = TPayerDeclarations::ZusMonth(source, d.CompanyId, 2025, 4);
-        const TPayerKeduPayer payer = NewKeduPayer(source.Company(d.CompanyId), QString());
+        const TPayerKeduPayer payer =
+            NewKeduPayer(source.Company(d.CompanyId), QString(), source.PayerKind(d.CompanyId));
         const QString xml = KeduMonthDocuments(payer, month, TPayerOwnerZus(), Currency::fromParts(1, 6700),
                                                QDate(2025, 5, 5), PelvoKeduProgram());
         bytes = KeduFileBytes(xml).size();

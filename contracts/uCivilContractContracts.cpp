@@ -1,6 +1,7 @@
 // Contracts with their numbering and registration dates, and the payer
 // settings of a company.
 #include "contracts/uCivilContractRepository.h"
+#include "core/uCompanyRepository.h"
 
 #include "contracts/uCivilContractTables.h"
 #include "contracts/uDocumentNumbers.h"
@@ -174,13 +175,39 @@ void TCivilContractRepository::SetRegistrationDates(qint32 id, const QDate& zusR
 
 // ------------------------------------------------------------ payer settings
 
+TZusPayerKind ProposedPayerKind(const TCompany& company)
+{
+    return TZusPayerKindHelper::Propose(company.Name, company.ShortName, company.FirstName, company.LastName);
+}
+
+namespace {
+
+TZusPayerKind PayerKindFromCode(int code)
+{
+    try {
+        return TZusPayerKindHelper::FromCode(code);
+    } catch (const EArgumentOutOfRangeException& e) {
+        throw ECivilContractError(e.message() + QStringLiteral(" Wybierz rodzaj płatnika w ustawieniach płatnika."));
+    }
+}
+
+}  // namespace
+
 TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 companyId)
 {
     TContractPayerSettings s = NewContractPayerSettings(companyId);
     TDbRow row = FConnection->Select(PayerSettingsTable().SelectSql() + QStringLiteral(" WHERE id_firma = :id_firma"),
                                      {{QStringLiteral("id_firma"), companyId}});
-    if (!row.Next())
+    const auto propose = [&] {
+        TCompany company;
+        if (FCompanies->FindById(companyId, company))
+            s.PayerKind = ProposedPayerKind(company);
+        s.PayerKindProposed = true;
+    };
+    if (!row.Next()) {
+        propose();
         return s;
+    }
     s.Id = row.Int(u"id");
     s.TaxOfficeCode = row.Text(u"kod_urzedu");
     s.OwnerPesel = row.Text(u"pesel_wlasciciela");
@@ -188,6 +215,12 @@ TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 company
     s.PayNextMonth = row.Int(u"wyplata_nastepny_miesiac") == 1;
     s.ZusAccount = row.Text(u"rachunek_zus");
     s.BenefitsPayer = TBenefitsPayerHelper::FromCode(row.Int(u"zasilki"));
+    if (row.IsNull(u"rodzaj_platnika")) {
+        propose();
+    } else {
+        s.PayerKind = PayerKindFromCode(row.Int(u"rodzaj_platnika"));
+        s.PayerKindProposed = false;
+    }
     s.ModifiedBy = row.Text(u"zmienil");
     s.ModifiedAt = row.DateTime(u"data_modyfikacji");
     s.Version = row.Int(u"wersja");
@@ -201,7 +234,7 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
     s.OwnerPesel = TrimBlanks(s.OwnerPesel);
     s.ZusAccount = TrimBlanks(s.ZusAccount);
     s.ZusAccount.remove(u' ');
-    CompanyById(s.CompanyId);
+    const TCompany company = CompanyById(s.CompanyId);
     RequireValid(ValidateContractPayerSettings(s));
     RequireUserFits(user);
 
@@ -220,6 +253,12 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
         {QStringLiteral("wyplata_nastepny_miesiac"), s.PayNextMonth},
         {QStringLiteral("rachunek_zus"), s.ZusAccount},
         {QStringLiteral("zasilki"), TBenefitsPayerHelper::Code(s.BenefitsPayer)},
+        // A proposal nobody changed stays a proposal (NULL), so that a save
+        // made elsewhere (the tax office from the company window) does not
+        // confirm the payer's kind in the clerk's place.
+        {QStringLiteral("rodzaj_platnika"), s.PayerKindProposed && s.PayerKind == ProposedPayerKind(company)
+                                                ? QVariant(QMetaType::fromType<int>())
+                                                : QVariant(TZusPayerKindHelper::Code(s.PayerKind))},
     };
     RunInTransaction([&] {
         if (stored.Id != 0) {

@@ -84,6 +84,10 @@ struct TPersonWithStatement {
 };
 using TPersonsWithStatements = QList<TPersonWithStatement>;
 
+// The payer's kind proposed from the company's names, for settings not yet
+// confirmed by the clerk.
+TZusPayerKind ProposedPayerKind(const TCompany& company);
+
 class TCivilContractRepository {
 public:
     // The connection is not owned. Raises EArgumentNullException without one

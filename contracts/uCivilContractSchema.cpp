@@ -131,7 +131,7 @@ const QList<TTable>& Tables()
           Text(u"pesel_wlasciciela", 11, Nullable, 2), Small(u"dzien_wyplaty", Zero, 2),
           Small(u"wyplata_nastepny_miesiac", Zero, 2), Text(u"zmienil", 100, Nullable, 2),
           Time(u"data_modyfikacji", Nullable, 2), Int(u"wersja", Zero, 2), Text(u"rachunek_zus", 26, Nullable, 3),
-          Small(u"zasilki", Zero, 5)},
+          Small(u"zasilki", Zero, 5), Small(u"rodzaj_platnika", Nullable, 8)},
          {u"CONSTRAINT fk_umowa_platnik_firma FOREIGN KEY (id_firma) REFERENCES firma (id)",
           u"CONSTRAINT uq_umowa_platnik_firma UNIQUE (id_firma)",
           u"CONSTRAINT ck_umowa_platnik_dzien CHECK (dzien_wyplaty BETWEEN 0 AND 31)",
@@ -186,7 +186,26 @@ const char16_t* const Descriptions[] = {
     u"Ustawienia płatnika firmy: kto wypłaca zasiłki",
     u"Rachunki: wpłaty PPK zleceniobiorców",
     u"Rachunki: potrącenia egzekucyjne (zajęcia komornicze), ochrona wynagrodzenia z umowy",
+    u"Ustawienia płatnika firmy: rodzaj płatnika składek (termin ZUS), proponowany z nazwy firmy",
 };
+
+// Settings stored before the payer's kind was kept take the kind proposed
+// from the company's names, as the program assumed it until then; the clerk
+// confirms or changes it in the payer settings window.
+void FillProposedPayerKinds(TdmDatabase& db)
+{
+    QList<QPair<int, int>> kinds;
+    TDbRow row = db.Select(QStringLiteral("SELECT p.id, f.nazwa, f.nazwa_skrocona, f.imie, f.nazwisko FROM umowa_platnik p "
+                                          "JOIN firma f ON f.id = p.id_firma WHERE p.rodzaj_platnika IS NULL"));
+    while (row.Next())
+        kinds.append({row.Int(u"id"), TZusPayerKindHelper::Code(TZusPayerKindHelper::Propose(
+                                          row.Text(u"nazwa"), row.Text(u"nazwa_skrocona"), row.Text(u"imie"),
+                                          row.Text(u"nazwisko")))});
+    row.Finish();
+    for (const auto& [id, code] : kinds)
+        db.ExecSQL(QStringLiteral("UPDATE umowa_platnik SET rodzaj_platnika = :rodzaj WHERE id = :id"),
+                   {{QStringLiteral("rodzaj"), code}, {QStringLiteral("id"), id}});
+}
 
 }  // namespace
 
@@ -233,6 +252,8 @@ void RegisterCivilContractSchemaSteps(TDbMigrator& migrator, int lastVersion)
                         .arg(DatabaseTypeName(db)));
             for (const QString& sql : CivilContractSchemaStatements(db.Dialect(), version))
                 db.ExecSQL(sql);
+            if (version == PayerKindSchemaVersion)
+                FillProposedPayerKinds(db);
         });
     }
 }

@@ -117,7 +117,8 @@ const TDbTable& PayerSettingsTable()
                                  {u"data_modyfikacji", DateTime},
                                  {u"wersja", Int},
                                  {u"rachunek_zus", Text},
-                                 {u"zasilki", Int}});
+                                 {u"zasilki", Int},
+                                 {u"rodzaj_platnika", Int}});
     return table;
 }
 

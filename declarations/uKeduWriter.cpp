@@ -23,81 +23,6 @@ TPayerKeduProgram PelvoKeduProgram(const QString& version)
     return {QStringLiteral("Qir Software"), QStringLiteral("Pelvo i Płace"), v};
 }
 
-QString TZusPayerKindHelper::Caption(TZusPayerKind kind)
-{
-    switch (kind) {
-    case TZusPayerKind::zpkOther: return QStringLiteral("płatnik bez osobowości prawnej (do 20. dnia)");
-    case TZusPayerKind::zpkLegalPerson: return QStringLiteral("płatnik z osobowością prawną (do 15. dnia)");
-    case TZusPayerKind::zpkBudgetUnit: return QStringLiteral("jednostka budżetowa (do 5. dnia)");
-    }
-    throw EArgumentOutOfRangeException(QStringLiteral("Nieznany rodzaj płatnika składek (%1).").arg(int(kind)));
-}
-
-int TZusPayerKindHelper::DueDay(TZusPayerKind kind)
-{
-    switch (kind) {
-    case TZusPayerKind::zpkOther: return 20;
-    case TZusPayerKind::zpkLegalPerson: return 15;
-    case TZusPayerKind::zpkBudgetUnit: return 5;
-    }
-    throw EArgumentOutOfRangeException(QStringLiteral("Nieznany rodzaj płatnika składek (%1).").arg(int(kind)));
-}
-
-QString TZusPayerKindHelper::DeadlineCode(TZusPayerKind kind)
-{
-    switch (kind) {
-    case TZusPayerKind::zpkOther: return QStringLiteral("6");
-    case TZusPayerKind::zpkLegalPerson: return QStringLiteral("3");
-    case TZusPayerKind::zpkBudgetUnit: return QStringLiteral("1");
-    }
-    throw EArgumentOutOfRangeException(QStringLiteral("Nieznany rodzaj płatnika składek (%1).").arg(int(kind)));
-}
-
-namespace {
-
-// The company's names in lower case without Polish letters, with single
-// spaces and a space at both ends, so that markers match whole words.
-QString FoldedNames(const TCompany& company)
-{
-    QString text = RemovePolishAccents(company.Name + u' ' + company.ShortName).toLower();
-    text.replace(u'\t', u' ');
-    return u' ' + text.simplified() + u' ';
-}
-
-bool HasAny(const QString& text, std::initializer_list<const char16_t*> markers)
-{
-    for (const char16_t* m : markers)
-        if (text.contains(QString::fromUtf16(m)))
-            return true;
-    return false;
-}
-
-}  // namespace
-
-TZusPayerKind TZusPayerKindHelper::OfCompany(const TCompany& company)
-{
-    if (!company.FirstName.trimmed().isEmpty() && !company.LastName.trimmed().isEmpty())
-        return TZusPayerKind::zpkOther;
-    const QString names = FoldedNames(company);
-    if (HasAny(names, {u"jednostka budzetowa", u"zaklad budzetowy", u" urzad "}))
-        return TZusPayerKind::zpkBudgetUnit;
-    // Partnerships and civil-law partnerships have no legal personality.
-    if (HasAny(names, {u"spolka jawna", u" sp.j.", u" sp. j.", u"spolka cywilna", u" s.c. ", u"spolka komandytowa",
-                       u"spolka komandytowo-akcyjna", u" sp.k.", u" sp. k.", u" s.k.a. ", u"spolka partnerska",
-                       u" sp.p.", u" sp. p."}))
-        return TZusPayerKind::zpkOther;
-    // Any other company (a limited or joint-stock company, a foundation, an
-    // association, a cooperative, or a form not named) files by the 15th:
-    // the earlier of the two deadlines keeps the payment in time.
-    return TZusPayerKind::zpkLegalPerson;
-}
-
-QDate TZusPayerKindHelper::DueDate(TZusPayerKind kind, int year, int month)
-{
-    const QDate next = QDate(year, month, 1).addMonths(1);
-    return QDate(next.year(), next.month(), DueDay(kind));
-}
-
 QString KeduAmount(Currency value)
 {
     if (value <= Currency())
@@ -107,20 +32,25 @@ QString KeduAmount(Currency value)
     return value.toString(2);
 }
 
-TPayerKeduPayer NewKeduPayer(const TCompany& company, const QString& ownerPesel)
+bool KeduPayerIsNaturalPerson(const TCompany& company)
+{
+    return !company.FirstName.trimmed().isEmpty() && !company.LastName.trimmed().isEmpty();
+}
+
+TPayerKeduPayer NewKeduPayer(const TCompany& company, const QString& ownerPesel, TZusPayerKind kind)
 {
     TPayerKeduPayer p;
     p.Nip = KeepDigits(company.Nip);
     p.Regon = KeepDigits(company.Regon);
     p.ShortName = company.ShortName.trimmed();
-    p.NaturalPerson = !company.FirstName.trimmed().isEmpty() && !company.LastName.trimmed().isEmpty();
+    p.NaturalPerson = KeduPayerIsNaturalPerson(company);
     if (p.NaturalPerson) {
         p.Pesel = KeepDigits(ownerPesel);
         p.LastName = company.LastName.trimmed();
         p.FirstName = company.FirstName.trimmed();
         p.BirthDate = company.BirthDate;
     }
-    p.Kind = TZusPayerKindHelper::OfCompany(company);
+    p.Kind = kind;
     return p;
 }
 

@@ -8,6 +8,7 @@
 #include "base/uCurrency.h"
 #include "base/uException.h"
 #include "base/uPolishText.h"
+#include "domain/uZusPayerKind.h"
 
 #include <QDate>
 #include <QString>
@@ -32,28 +33,6 @@ struct TPayerKeduProgram {
 // version given (the application's version when empty).
 TPayerKeduProgram PelvoKeduProgram(const QString& version = QString());
 
-// The payer's kind for ZUS: it decides the day by which the month's DRA is
-// filed and paid and the code of that deadline in DRA section I.
-enum class TZusPayerKind {
-    zpkOther,        // natural persons, partnerships: the 20th
-    zpkLegalPerson,  // payers with legal personality: the 15th
-    zpkBudgetUnit    // budget units and budget establishments: the 5th
-};
-
-struct TZusPayerKindHelper {
-    static QString Caption(TZusPayerKind kind);
-    // Day of the month after the settled one: 20, 15 or 5.
-    static int DueDay(TZusPayerKind kind);
-    // Code of the payment deadline in DRA I p1: "6", "3" or "1".
-    static QString DeadlineCode(TZusPayerKind kind);
-    // The kind read from the company's data: a natural person (first and
-    // last name) or a partnership named so pays by the 20th, a budget unit
-    // named so by the 5th, any other company by the 15th.
-    static TZusPayerKind OfCompany(const TCompany& company);
-    // The due date of the month's contributions and DRA.
-    static QDate DueDate(TZusPayerKind kind, int year, int month);
-};
-
 // The payer as KEDU documents show it.
 struct TPayerKeduPayer {
     QString Nip;
@@ -72,7 +51,10 @@ struct TPayerKeduPayer {
 // "0.00" for 0 and below, else the amount rounded to grosze with a point and
 // no thousands separator, whatever the locale.
 QString KeduAmount(Currency value);
-TPayerKeduPayer NewKeduPayer(const TCompany& company, const QString& ownerPesel);
+// The payer's block: its kind is the one stored in the payer settings.
+TPayerKeduPayer NewKeduPayer(const TCompany& company, const QString& ownerPesel, TZusPayerKind kind);
+// The payer is a natural person (the company has a first and a last name).
+bool KeduPayerIsNaturalPerson(const TCompany& company);
 // The problems of the payer's data, empty when it is complete.
 QStringList ValidateKeduPayer(const TPayerKeduPayer& payer);
 

@@ -111,7 +111,7 @@ TPayerPaymentArray TPayerPayments::Build(const TPayerPaymentData& d)
         p.Account = d.PayerSettings.ZusAccount;
         p.Amount = zus;
         p.Title = QStringLiteral("Składki ZUS za ") + period;
-        p.DueDate = NextMonthDay(d.Year, d.Month, 15);
+        p.DueDate = ZusDueDate(d.PayerSettings.PayerKind, d.Year, d.Month);
         if (p.Account.trimmed().isEmpty())
             p.Problem = QStringLiteral("Wpisz numer rachunku składkowego ZUS (NRS) w ustawieniach płatnika.");
         result.append(p);

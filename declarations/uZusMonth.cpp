@@ -178,7 +178,7 @@ QDate TPayerZusMonthHelper::DueDate(const TPayerZusMonth& m)
 {
     if (m.Year < 1 || m.Month < 1 || m.Month > 12)
         return {};
-    return TZusPayerKindHelper::DueDate(m.PayerKind, m.Year, m.Month);
+    return ZusDueDate(m.PayerKind, m.Year, m.Month);
 }
 
 qsizetype TContractZusReportArrayHelper::IndexOfPerson(const TContractZusReports& list, qint32 personId)
@@ -268,6 +268,13 @@ TContractZusMonth NewContractZusMonth(const TContractPersons& persons, const TCo
     return m;
 }
 
+bool ZusMonthHolds(const TPayrollItem& item, int year, int month)
+{
+    if (item.PaymentDate.isValid())
+        return item.PaymentDate.year() == year && item.PaymentDate.month() == month;
+    return item.Year == year && item.Month == month;
+}
+
 TPayrollZusMonth NewPayrollZusMonth(const TContractPersons& persons, const TPayrollItems& items, int year, int month)
 {
     TPayrollZusMonth m;
@@ -276,7 +283,7 @@ TPayrollZusMonth NewPayrollZusMonth(const TContractPersons& persons, const TPayr
     const QHash<qint32, qsizetype> index = PersonIndex(persons);
     QHash<QPair<qint32, QString>, qsizetype> reportOf;
     for (const TPayrollItem& i : items) {
-        if (i.Year != year || i.Month != month)
+        if (!ZusMonthHolds(i, year, month))
             continue;
         if (i.PayrollStatus != prsApproved) {
             ++m.DraftCount;
@@ -308,7 +315,14 @@ TPayrollZusMonth NewPayrollZusMonth(const TContractPersons& persons, const TPayr
 
 Currency TPayerDeclarations::PayerAccidentRate(IZusDataSource& source, qint32 companyId, int year, int month)
 {
-    for (const TPayroll& p : source.Payrolls(companyId))
+    // The rate of the lists whose contributions the month declares (those
+    // paid in it), else of the lists for the month.
+    const TPayrolls payrolls = source.Payrolls(companyId);
+    for (const TPayroll& p : payrolls)
+        if (p.PaymentDate.isValid() && p.PaymentDate.year() == year && p.PaymentDate.month() == month
+            && p.AccidentRate > Currency())
+            return p.AccidentRate;
+    for (const TPayroll& p : payrolls)
         if (p.Year == year && p.Month == month && p.AccidentRate > Currency())
             return p.AccidentRate;
     if (!source.HasContractRates())

@@ -175,7 +175,12 @@ struct TPayerZusReportArrayHelper {
 // bill calculation gave it contributions (a contract with the payer's own
 // employee, insured as employment).
 TContractZusMonth NewContractZusMonth(const TContractPersons& persons, const TContractBills& bills, int year, int month);
-// Approved items of the month's lists, one line per person and title code.
+// The month whose ZUS declarations carry an item: contributions are due on
+// pay paid or made available in the month, so the month of the payment day
+// decides, not the month the list is for (a February list paid on 10 March is
+// March's). An item without a payment day falls back to its list's month.
+bool ZusMonthHolds(const TPayrollItem& item, int year, int month);
+// Approved items paid in the month, one line per person and title code.
 TPayrollZusMonth NewPayrollZusMonth(const TContractPersons& persons, const TPayrollItems& items, int year, int month);
 
 // Comparison of the report sort: a-z folded to upper case, every other

@@ -19,7 +19,7 @@ TPayerZusMonth TZusMonthBuilder::Build()
 {
     FMonthData.Year = FYear;
     FMonthData.Month = FMonth;
-    FMonthData.PayerKind = TZusPayerKindHelper::OfCompany(FSource.Company(FCompanyId));
+    FMonthData.PayerKind = FSource.PayerKind(FCompanyId);
     FPersons = FSource.Persons(FCompanyId);
     FIndex.reserve(FPersons.size());
     for (qsizetype i = 0; i < FPersons.size(); ++i)
@@ -319,7 +319,7 @@ void TZusMonthBuilder::AddFep()
     QSet<qint32> persons;
     QStringList positions;
     for (const TPayrollItem& i : FItems) {
-        if (i.PayrollStatus != prsApproved || i.Year != FYear || i.Month != FMonth || i.Fep <= Currency())
+        if (i.PayrollStatus != prsApproved || !ZusMonthHolds(i, FYear, FMonth) || i.Fep <= Currency())
             continue;
         FMonthData.Fep += i.Fep;
         persons.insert(i.PersonId);

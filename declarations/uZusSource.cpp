@@ -8,6 +8,14 @@ TCompany TZusMemorySource::Company(qint32 companyId)
     return c;
 }
 
+TZusPayerKind TZusMemorySource::PayerKind(qint32)
+{
+    if (Kind)
+        return *Kind;
+    return TZusPayerKindHelper::Propose(CompanyRecord.Name, CompanyRecord.ShortName, CompanyRecord.FirstName,
+                                        CompanyRecord.LastName);
+}
+
 TContractPersons TZusMemorySource::Persons(qint32 companyId)
 {
     TContractPersons list;

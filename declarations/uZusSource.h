@@ -17,6 +17,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One employer PPK contribution whose income month is the settled month,
 // one per person and source (bill or payroll item).
@@ -55,6 +56,9 @@ public:
     virtual ~IZusDataSource() = default;
 
     virtual TCompany Company(qint32 companyId) = 0;
+    // The payer's kind of the payer settings (proposed from the company's
+    // names while the settings are not saved).
+    virtual TZusPayerKind PayerKind(qint32 companyId) = 0;
     // Every person of the company, inactive ones included.
     virtual TContractPersons Persons(qint32 companyId) = 0;
     virtual TPersonStatements Statements(qint32 personId) = 0;
@@ -91,6 +95,7 @@ public:
 class TZusMemorySource : public IZusDataSource {
 public:
     TCompany CompanyRecord;
+    std::optional<TZusPayerKind> Kind;  // unset: proposed from CompanyRecord's names
     TContractPersons PersonList;
     QHash<qint32, TPersonStatements> StatementsOf;
     TContractBills Bills;
@@ -110,6 +115,7 @@ public:
     TZusFilings FilingList;
 
     TCompany Company(qint32 companyId) override;
+    TZusPayerKind PayerKind(qint32 companyId) override;
     TContractPersons Persons(qint32 companyId) override;
     TPersonStatements Statements(qint32 personId) override;
     TContractBills YearBills(qint32 companyId, int year) override;

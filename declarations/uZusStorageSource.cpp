@@ -26,6 +26,11 @@ TCompany TZusStorageSource::Company(qint32 companyId)
     return company;
 }
 
+TZusPayerKind TZusStorageSource::PayerKind(qint32 companyId)
+{
+    return FPayroll->Persons().GetPayerSettings(companyId).PayerKind;
+}
+
 TContractPersons TZusStorageSource::Persons(qint32 companyId) { return FPayroll->Persons().GetPersons(companyId, true); }
 
 TPersonStatements TZusStorageSource::Statements(qint32 personId) { return FPayroll->Persons().GetStatements(personId); }

@@ -26,6 +26,8 @@ public:
     void SetPpkEmployerTransfers(TZusPpkTransfersFunc f) { FPpk = std::move(f); }
 
     TCompany Company(qint32 companyId) override;
+    // From the payer settings of the civil-contract repository.
+    TZusPayerKind PayerKind(qint32 companyId) override;
     TContractPersons Persons(qint32 companyId) override;
     TPersonStatements Statements(qint32 personId) override;
     TContractBills YearBills(qint32 companyId, int year) override;

@@ -7,6 +7,7 @@
 
 #include "base/uCurrency.h"
 #include "base/uException.h"
+#include "domain/uZusPayerKind.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -298,6 +299,12 @@ struct TContractPayerSettings {
     bool PayNextMonth = false;
     QString ZusAccount;
     TBenefitsPayer BenefitsPayer = TBenefitsPayer::bpAuto;
+    // The payer's kind for ZUS (its deadline and DRA code). Until the clerk
+    // confirms it in the payer settings window it is proposed from the
+    // company's names and PayerKindProposed says so; a save that leaves the
+    // proposal unchanged keeps it a proposal.
+    TZusPayerKind PayerKind = TZusPayerKind::zpkLegalPerson;
+    bool PayerKindProposed = true;
     QString ModifiedBy;
     QDateTime ModifiedAt;
     qint32 Version = 0;

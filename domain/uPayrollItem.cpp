@@ -266,10 +266,16 @@ QString TPayrollHelper::MonthText(const TPayroll& payroll)
     return MonthYearText(payroll.Year, payroll.Month);
 }
 
-QDate TPayrollHelper::ZusDueDate(const TPayroll& payroll)
+QDate TPayrollHelper::ZusDueDate(const TPayroll& payroll, TZusPayerKind kind)
 {
-    const QDate first(payroll.Year, payroll.Month, 1);
-    return first.isValid() ? first.addMonths(1).addDays(14) : QDate();
+    return ZusDueDateOfPayment(kind, payroll.PaymentDate);
+}
+
+QString TPayrollHelper::ZusMonthText(const TPayroll& payroll)
+{
+    if (!payroll.PaymentDate.isValid())
+        return QString();
+    return MonthYearText(payroll.PaymentDate.year(), payroll.PaymentDate.month());
 }
 
 QDate TPayrollHelper::PitDueDate(const TPayroll& payroll)

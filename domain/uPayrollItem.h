@@ -243,8 +243,13 @@ struct TPayrollHelper {
     static QDate MonthStart(const TPayroll& payroll);
     static QDate MonthEnd(const TPayroll& payroll);
     static QString MonthText(const TPayroll& payroll);
-    // Due date of the list's social-insurance contributions.
-    static QDate ZusDueDate(const TPayroll& payroll);
+    // Due date of the list's social-insurance contributions: they are
+    // declared and paid for the month of the payment day, by the payer
+    // kind's day of the month after it (ZusDueDate). Null without a payment day.
+    static QDate ZusDueDate(const TPayroll& payroll, TZusPayerKind kind);
+    // "marzec 2025": the month the list's contributions are declared for
+    // (the month of its payment day); empty without a payment day.
+    static QString ZusMonthText(const TPayroll& payroll);
     // Due date of the list's tax advances.
     static QDate PitDueDate(const TPayroll& payroll);
 };

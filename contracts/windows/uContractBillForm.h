@@ -95,8 +95,6 @@ private:
 
 // "Rachunków: …; brutto …; do wypłaty …; …" over the bills.
 QString BillsSummaryText(const TContractBills& bills);
-// The 15th of the month after the month: ZUS contributions of its bills.
-QDate BillZusDueDate(int year, int month);
 // The 20th of the month after the month: the income-tax advances.
 QDate BillPitDueDate(int year, int month);
 

@@ -78,8 +78,6 @@ QString BillsSummaryText(const TContractBills& bills)
     return text;
 }
 
-QDate BillZusDueDate(int year, int month) { return QDate(year, month, 1).addMonths(1).addDays(14); }
-
 QDate BillPitDueDate(int year, int month) { return QDate(year, month, 1).addMonths(1).addDays(19); }
 
 TfrmContractBills::TfrmContractBills(QWidget* owner, TCivilContractRepository* repository, const TCompany& company,
@@ -201,9 +199,13 @@ QString TfrmContractBills::SummaryText() const
     QString text = BillsSummaryText(FItems);
     const int year = FYear->currentText().toInt();
     const int month = FMonth->currentIndex();
-    if (year != 0 && month > 0)
+    if (year != 0 && month > 0) {
+        // Bills are listed by the month they are paid in, which is also the
+        // month their contributions are declared and paid for.
+        const TZusPayerKind kind = FRepository->GetPayerSettings(FCompany.Id).PayerKind;
         text += QStringLiteral(" Terminy: ZUS do %1, PIT do %2.")
-                    .arg(DateText(BillZusDueDate(year, month)), DateText(BillPitDueDate(year, month)));
+                    .arg(DateText(ZusDueDate(kind, year, month)), DateText(BillPitDueDate(year, month)));
+    }
     return text;
 }
 

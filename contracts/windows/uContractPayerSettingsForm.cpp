@@ -43,7 +43,17 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* owner, TCivilContr
     FTaxOffice->setEditable(true);
     FTaxOffice->setInsertPolicy(QComboBox::NoInsert);
     FZusAccount = AddText(payer, QStringLiteral("Numer rachunku składkowego ZUS (NRS - przelew składek):"), 34, 280);
+    QStringList kinds;
+    for (int i = 0; i < ZusPayerKindCodes.Count(); ++i)
+        kinds << TZusPayerKindHelper::Caption(static_cast<TZusPayerKind>(i));
+    FPayerKind = AddCombo(payer, QStringLiteral("Rodzaj płatnika składek:"), kinds, 0);
+    FPayerKind->setToolTip(QStringLiteral("Termin opłacenia składek ZUS i przesłania DRA (art. 47 ustawy o systemie "
+                                          "ubezpieczeń społecznych) oraz kod terminu w DRA."));
     payer->AlignCaptions();
+    FPayerKindHint = AddLabel(payer,
+                              QStringLiteral("Rodzaj płatnika zaproponowano na podstawie nazwy firmy - sprawdź go i "
+                                             "zapisz ustawienia."),
+                              true);
 
     TAppLayoutGroup* pay =
         AddGroup(FBody, QStringLiteral("Termin wypłaty wynagrodzeń (nowe listy płac)"), TAppLayoutDirection::ldVertical);
@@ -83,10 +93,12 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* owner, TCivilContr
     FPayDay->setCurrentIndex(FSettings.PayDay >= 1 && FSettings.PayDay <= 31 ? FSettings.PayDay : 0);
     FNextMonth->setChecked(FSettings.PayNextMonth);
     FBenefits->setCurrentIndex(int(FSettings.BenefitsPayer));
+    FPayerKind->setCurrentIndex(int(FSettings.PayerKind));
+    FPayerKindHint->setVisible(FSettings.PayerKindProposed);
     connect(FPayDay, &QComboBox::currentIndexChanged, this, [this] { UpdateExample(); });
     connect(FNextMonth, &QCheckBox::toggled, this, [this] { UpdateExample(); });
     UpdateExample();
-    for (QWidget* w : QList<QWidget*>{FPesel, FTaxOffice, FZusAccount, FPayDay, FNextMonth, FBenefits})
+    for (QWidget* w : QList<QWidget*>{FPesel, FTaxOffice, FZusAccount, FPayerKind, FPayDay, FNextMonth, FBenefits})
         w->setEnabled(FCanEdit);
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów albo deklaracji płatnika."));
@@ -113,6 +125,10 @@ TContractPayerSettings TfrmContractPayerSettings::ReadSettings() const
     s.PayNextMonth = FNextMonth->isChecked();
     s.BenefitsPayer = FBenefits->currentIndex() >= 0 ? static_cast<TBenefitsPayer>(FBenefits->currentIndex())
                                                      : TBenefitsPayer::bpAuto;
+    if (FPayerKind->currentIndex() >= 0)
+        s.PayerKind = static_cast<TZusPayerKind>(FPayerKind->currentIndex());
+    // Saved from this window, the kind is the clerk's.
+    s.PayerKindProposed = false;
     return s;
 }
 
@@ -160,6 +176,7 @@ bool TfrmContractPayerSettings::Save()
         return false;
     }
     FSettings = settings;
+    FPayerKindHint->setVisible(FSettings.PayerKindProposed);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog of the payer settings of the selected company: the payer's tax
-// office, the owner's PESEL, the ZUS contribution account, the pay-day rule of
+// office, the owner's PESEL, the ZUS contribution account, the payer's kind
+// for ZUS (its deadline) for the clerk to confirm, the pay-day rule of
 // new payroll lists with an example for the current month, and who pays the
 // benefits. The company's own identification data are shown read-only.
 
@@ -52,6 +53,9 @@ public:
     QCheckBox* NextMonthCheck() const { return FNextMonth; }
     QLabel* ExampleLabel() const { return FExample; }
     QComboBox* BenefitsCombo() const { return FBenefits; }
+    QComboBox* PayerKindCombo() const { return FPayerKind; }
+    // Shown while the payer's kind is the proposal from the company's names.
+    QLabel* PayerKindHint() const { return FPayerKindHint; }
 
 private:
     void UpdateExample();
@@ -71,4 +75,6 @@ private:
     QCheckBox* FNextMonth = nullptr;
     QLabel* FExample = nullptr;
     QComboBox* FBenefits = nullptr;
+    QComboBox* FPayerKind = nullptr;
+    QLabel* FPayerKindHint = nullptr;
 };

@@ -276,7 +276,7 @@ bool TfrmPayerDeclarations::SaveKedu()
     TPayerOwnerZus owner;
     QString xml;
     try {
-        if (OwnerZus && NewKeduPayer(FCompany, QString()).NaturalPerson)
+        if (OwnerZus && KeduPayerIsNaturalPerson(FCompany))
             owner = OwnerZus(FZus.Year, FZus.Month);
         xml = KeduMonthXml(FZus, owner);
     } catch (const EPayerKeduError& e) {

@@ -47,7 +47,7 @@ TPayerOwnerZus TfrmPayerDeclarations::OwnerData(int year, int month, bool showEr
     if (!OwnerZus)
         return {};
     try {
-        if (!NewKeduPayer(FCompany, QString()).NaturalPerson)
+        if (!KeduPayerIsNaturalPerson(FCompany))
             return {};
         return OwnerZus(year, month);
     } catch (const EPayerKeduError& e) {

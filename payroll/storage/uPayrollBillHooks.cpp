@@ -42,7 +42,9 @@ void TPayrollContractIncome::AddTo(const TContractBill& bill, TContractCalcConte
     const TPayrollItems items = r.GetPersonItems(bill.PersonId);
     for (const TPayrollItem& i : items) {
         const int itemKey = TPayrollItemHelper::YearMonth(i);
-        if (i.Year == year && itemKey < key)
+        // The annual pension-base limit counts what is paid in the calendar
+        // year; in the month of payment the bill counts before the pay.
+        if (i.PaymentDate.isValid() && i.PaymentDate.year() == year && MonthKey(i.PaymentDate) < key)
             context.YearPensionBaseBefore += i.PensionBase + i.MaternityPensionBase;
         if (itemKey == key)
             context.MonthEmploymentBase += i.SocialBase;

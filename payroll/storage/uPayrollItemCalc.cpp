@@ -160,14 +160,17 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
     const int payYear = item.PaymentDate.year();
 
     TPayrollCalcContext context;
-    // Year-to-date figures: the pension-base limit counts by the list's year
-    // and month, the tax figures by the payment day.
+    // Year-to-date figures follow the payment day: the tax figures, and the
+    // annual limit of the pension and disability base, which counts what is
+    // paid in the calendar year (a December list paid in January counts
+    // towards January's year).
+    const int payKey = payYear * 100 + item.PaymentDate.month();
     for (const TPayrollItem& other : personItems) {
         if (!IsOther(other, item))
             continue;
         if (TPayrollItemHelper::YearMonth(other) == monthKey)
             context.MonthZusBaseOther += other.SocialBase;
-        if (other.Year == item.Year && ItemMonthBefore(other, item))
+        if (other.PaymentDate.year() == payYear && ItemPaidBefore(other, item))
             context.YearPensionBaseBefore += other.PensionBase + other.MaternityPensionBase;
         if (other.PaymentDate.year() == payYear && ItemPaidBefore(other, item)) {
             context.YearTaxBaseBefore += other.TaxBase;
@@ -182,7 +185,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
     }
     for (const TContractBill& bill : personBills) {
         const int billKey = TContractBillHelper::YearMonth(bill);
-        if (bill.PaymentDate.year() == item.Year && billKey <= monthKey)
+        if (bill.PaymentDate.year() == payYear && billKey <= payKey)
             context.YearPensionBaseBefore += bill.PensionBase;
         if (billKey == monthKey && bill.InsuranceCode.startsWith(QStringLiteral("0110")))
             context.MonthZusBaseOther += bill.SocialBase;
@@ -195,7 +198,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
     }
     const TPayrollOpenings openings = PersonOpenings(person.Id);
     for (const TPayrollOpening& o : openings) {
-        if (o.Year == item.Year)
+        if (o.Year == payYear)
             context.YearPensionBaseBefore += o.PensionBase;
         if (o.Year == payYear) {
             context.YearTaxBaseBefore += o.TaxBase;
@@ -235,7 +238,10 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
     }
 
     FillPpkAndDeductions(context, item, person, personItems, personBills);
-    CalculatePayrollItem(item, contract, person, statement, context, monthRates, payRates);
+    // The annual limit is the one of the year the pay is paid in.
+    TPayrollRates contributionRates = monthRates;
+    contributionRates.AnnualPensionLimit = payRates.AnnualPensionLimit;
+    CalculatePayrollItem(item, contract, person, statement, context, contributionRates, payRates);
 }
 
 void TPayrollRepository::FillPpkAndDeductions(TPayrollCalcContext& context, const TPayrollItem& item,

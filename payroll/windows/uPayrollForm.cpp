@@ -82,12 +82,13 @@ QString ItemsSummaryText(const TPayrollItems& items)
     return text;
 }
 
-QString PayrollTermsText(const TPayroll& payroll)
+QString PayrollTermsText(const TPayroll& payroll, TZusPayerKind payerKind)
 {
     if (payroll.Year == 0 || payroll.Month == 0 || !payroll.PaymentDate.isValid())
         return QString();
+    // The list's contributions are declared for the month it is paid in.
     return QStringLiteral("Składki ZUS za %1 - do %2; zaliczki PIT od wypłaty %3 - do %4.")
-        .arg(TPayrollHelper::MonthText(payroll), DateText(TPayrollHelper::ZusDueDate(payroll)),
+        .arg(TPayrollHelper::ZusMonthText(payroll), DateText(TPayrollHelper::ZusDueDate(payroll, payerKind)),
              DateText(payroll.PaymentDate), DateText(TPayrollHelper::PitDueDate(payroll)));
 }
 
@@ -206,7 +207,10 @@ TPayroll TfrmPayroll::ReadPayroll() const
     return p;
 }
 
-QString TfrmPayroll::TermsText() const { return PayrollTermsText(ReadPayroll()); }
+QString TfrmPayroll::TermsText() const
+{
+    return PayrollTermsText(ReadPayroll(), FRepository->Persons().GetPayerSettings(FCompany.Id).PayerKind);
+}
 
 void TfrmPayroll::UpdateTerms() { FTerms->setText(TermsText()); }
 

@@ -48,7 +48,8 @@ TPrintDocument LoadPayrollListDocument(TPayrollRepository* repository, qint32 pa
     TCompany company;
     if (!repository->Companies().FindById(payroll.CompanyId, company))
         throw EPayrollError(QStringLiteral("Nie znaleziono firmy listy płac."));
-    return BuildPayrollListDocument(company, payroll, repository->GetItems(payroll.Id));
+    return BuildPayrollListDocument(company, payroll, repository->GetItems(payroll.Id),
+                                    repository->Persons().GetPayerSettings(company.Id).PayerKind);
 }
 
 TPrintDocument LoadPayslipDocument(TPayrollRepository* repository, qint32 itemId)
@@ -88,7 +89,8 @@ Currency EmployerSocial(const TPayrollItem& i) { return TPayrollItemHelper::Soci
 
 }  // namespace
 
-TPrintDocument BuildPayrollListDocument(const TCompany& company, const TPayroll& payroll, const TPayrollItems& items)
+TPrintDocument BuildPayrollListDocument(const TCompany& company, const TPayroll& payroll, const TPayrollItems& items,
+                                        TZusPayerKind payerKind)
 {
     const QString month = TPayrollHelper::MonthText(payroll);
     TPrintDocument document = TPrintDocument::Make(
@@ -164,7 +166,7 @@ TPrintDocument BuildPayrollListDocument(const TCompany& company, const TPayroll&
         QStringLiteral("Składki ZUS razem (pracownika i pracodawcy, zdrowotna, FP, FGŚP): %1 - termin %2. Zaliczki na "
                        "podatek: %3 - termin %4.")
             .arg(PrintMoneyText(TPayrollItemArrayHelper::TotalZus(items)),
-                 FormatPrintDate(TPayrollHelper::ZusDueDate(payroll)),
+                 FormatPrintDate(TPayrollHelper::ZusDueDate(payroll, payerKind)),
                  PrintMoneyText(TPayrollItemArrayHelper::TotalTax(items)),
                  FormatPrintDate(TPayrollHelper::PitDueDate(payroll)));
     const Currency ppk = TPayrollItemArrayHelper::TotalPpk(items);

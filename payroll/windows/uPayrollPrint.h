@@ -22,7 +22,9 @@ struct TPayrollPrint {
 TPrintDocument LoadPayrollListDocument(TPayrollRepository* repository, qint32 payrollId);
 // EPayrollError when the item, its list, contract, person or company is gone.
 TPrintDocument LoadPayslipDocument(TPayrollRepository* repository, qint32 itemId);
-TPrintDocument BuildPayrollListDocument(const TCompany& company, const TPayroll& payroll, const TPayrollItems& items);
+// The ZUS due date in the notes follows the payer's kind of the payer settings.
+TPrintDocument BuildPayrollListDocument(const TCompany& company, const TPayroll& payroll, const TPayrollItems& items,
+                                        TZusPayerKind payerKind);
 TPrintDocument BuildPayslipDocument(const TCompany& company, const TPayroll& payroll, const TPayrollItem& item,
                                     const TContractPerson& person, const TEmploymentContract& contract,
                                     const TEmploymentTerms& terms);

@@ -151,7 +151,7 @@ QString TfrmPayrolls::SummaryText() const
                        .arg(FormatMoney(gross), FormatMoney(net), FormatMoney(tax), FormatMoney(zus));
     const int index = SelectedIndex();
     if (index >= 0)
-        text += u' ' + PayrollTermsText(FItems[index]);
+        text += u' ' + PayrollTermsText(FItems[index], FRepository->Persons().GetPayerSettings(FCompany.Id).PayerKind);
     return text;
 }
 

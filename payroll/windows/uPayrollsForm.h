@@ -35,7 +35,7 @@ using TPayComponentEditorFunc = std::function<bool(TPayComponent& component)>;
 QString ItemsSummaryText(const TPayrollItems& items);
 // The due dates of a list's contributions and tax advances; empty without
 // a month or a payment day.
-QString PayrollTermsText(const TPayroll& payroll);
+QString PayrollTermsText(const TPayroll& payroll, TZusPayerKind payerKind);
 
 class TfrmPayroll : public TAppCodeForm {
     Q_OBJECT

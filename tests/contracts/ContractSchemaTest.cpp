@@ -1,7 +1,7 @@
-// The seven steps of the module "Umowy": the tables they leave on SQLite as
-// the sqlite3 tool shows them, the statements they give SQL Server, an old
-// database brought from step 3 to step 7, and the constraints the tables
-// enforce by themselves.
+// The steps of the module "Umowy": the tables they leave on SQLite as the
+// sqlite3 tool shows them, the statements they give SQL Server, an old
+// database brought from step 3 to the last step, and the constraints the
+// tables enforce by themselves.
 #include "tests/common/ExternalTool.h"
 #include "tests/contracts/ContractsTestDatabase.h"
 #include "tests/common/TestLog.h"
@@ -72,7 +72,7 @@ TEST_F(ContractSchema, SqliteToolShowsTheTablesOfAllSevenSteps)
           "CREATE INDEX ix_umowa_rachunek_potracenie_tytul ON umowa_rachunek_potracenie (id_potracenie);"}},
         {"umowa_platnik",
          {"dzien_wyplaty SMALLINT DEFAULT 0 NOT NULL", "CONSTRAINT uq_umowa_platnik_firma UNIQUE (id_firma)",
-          "rachunek_zus VARCHAR(26)", "zasilki SMALLINT DEFAULT 0 NOT NULL"}},
+          "rachunek_zus VARCHAR(26)", "zasilki SMALLINT DEFAULT 0 NOT NULL", "rodzaj_platnika SMALLINT"}},
     };
     for (const Expect& e : expected) {
         const QString schema = ToolSchema(Q(e.table));
@@ -81,7 +81,7 @@ TEST_F(ContractSchema, SqliteToolShowsTheTablesOfAllSevenSteps)
             EXPECT_TRUE(schema.contains(Q(fragment))) << e.table << ": " << fragment << "\n in: " << schema.toStdString();
     }
     // The versions are recorded under the module's name.
-    EXPECT_EQ(Migrator.CurrentVersion(*Db, QStringLiteral("Umowy")), 7);
+    EXPECT_EQ(Migrator.CurrentVersion(*Db, QStringLiteral("Umowy")), CivilContractSchemaVersion);
 }
 
 TEST_F(ContractSchema, SqlServerGetsItsOwnTypes)
@@ -130,10 +130,12 @@ TEST_F(ContractSchema, SqlServerGetsItsOwnTypes)
     EXPECT_EQ(step7[0], QStringLiteral("ALTER TABLE umowa ADD ochrona_egzekucja SMALLINT DEFAULT 0 NOT NULL"));
     EXPECT_EQ(step7[1], QStringLiteral("ALTER TABLE umowa_rachunek ADD potracenia DECIMAL(18,2) DEFAULT 0 NOT NULL"));
     EXPECT_TRUE(step7[2].startsWith(QStringLiteral("CREATE TABLE umowa_rachunek_potracenie (id INT IDENTITY(1,1) NOT NULL PRIMARY KEY, ")));
-    EXPECT_THROW(CivilContractSchemaStatements(mssql, 8), EArgumentException);
+    EXPECT_EQ(CivilContractSchemaStatements(mssql, 8),
+              QStringList{QStringLiteral("ALTER TABLE umowa_platnik ADD rodzaj_platnika SMALLINT")});
+    EXPECT_THROW(CivilContractSchemaStatements(mssql, CivilContractSchemaVersion + 1), EArgumentException);
 
     const QList<TCivilContractSchemaStep> steps = CivilContractSchemaSteps();
-    ASSERT_EQ(steps.size(), 7);
+    ASSERT_EQ(steps.size(), CivilContractSchemaVersion);
     EXPECT_EQ(steps[6].Description,
               Q("Rachunki: potrącenia egzekucyjne (zajęcia komornicze), ochrona wynagrodzenia z umowy"));
 }
@@ -171,10 +173,10 @@ TEST(ContractSchemaUpgrade, FromStepThreeToSeven)
     RegisterCivilContractSchemaSteps(all);
     QStringList pending;
     all.GetPending(db, pending);
-    EXPECT_EQ(pending.size(), 4);
+    EXPECT_EQ(pending.size(), CivilContractSchemaVersion - 3);
     QString error;
     ASSERT_TRUE(all.Migrate(&db, error)) << error.toStdString();
-    EXPECT_EQ(all.CurrentVersion(db, QStringLiteral("Umowy")), 7);
+    EXPECT_EQ(all.CurrentVersion(db, QStringLiteral("Umowy")), CivilContractSchemaVersion);
 
     TCivilContractRepository repo(&db, nullptr);
     TContractPerson person;

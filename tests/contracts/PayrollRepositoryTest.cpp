@@ -5,6 +5,7 @@
 // in its transaction becomes part of it.
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
+#include "contracts/uCivilContractSchema.h"
 #include "tests/contracts/ContractsTestDatabase.h"
 
 #include "domain/uPayrollError.h"
@@ -126,7 +127,7 @@ TEST_F(PayrollRepository, CompaniesProvidersAndSchema)
     TPayrollRepository payroll(&fresh, nullptr, nullptr);
     payroll.CreateSchema();
     EXPECT_TRUE(TableExists(fresh, QStringLiteral("umowa_platnik")));
-    EXPECT_EQ(global.CurrentVersion(fresh, QStringLiteral("Umowy")), 7);
+    EXPECT_EQ(global.CurrentVersion(fresh, QStringLiteral("Umowy")), CivilContractSchemaVersion);
 }
 
 }  // namespace

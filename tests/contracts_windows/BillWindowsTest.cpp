@@ -210,6 +210,13 @@ TEST_F(BillWindows, BillListSumsTheMonthAndNamesTheDueDates)
     w.SetPeriod(2025, 12);
     EXPECT_TRUE(w.SummaryText().endsWith(
         QStringLiteral(" Terminy: ZUS do %1, PIT do %2.").arg(DateText(QDate(2026, 1, 15)), DateText(QDate(2026, 1, 20)))));
+    // The payer's kind of the payer settings decides the ZUS day.
+    TContractPayerSettings settings = Repo->GetPayerSettings(Company.Id);
+    settings.PayerKind = TZusPayerKind::zpkOther;
+    Repo->SavePayerSettings(settings, QStringLiteral("kadry"));
+    w.SetPeriod(2025, 3);
+    EXPECT_TRUE(w.SummaryText().endsWith(
+        QStringLiteral(" Terminy: ZUS do %1, PIT do %2.").arg(DateText(QDate(2025, 4, 20)), DateText(QDate(2025, 4, 20)))));
     w.SetPeriod(2025, 0);
     EXPECT_EQ(w.Items().size(), 4);
     EXPECT_FALSE(w.SummaryText().contains(QStringLiteral("Terminy")));

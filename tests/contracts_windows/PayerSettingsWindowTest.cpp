@@ -81,3 +81,37 @@ TEST_F(PayerSettingsWindow, DefaultsFillOnlyBlankFields)
 }
 
 }  // namespace
+
+namespace {
+
+// The payer's kind: the proposal from the company's names is shown with a
+// hint until the clerk saves; what the clerk chooses is stored and shown
+// again without the hint.
+TEST_F(PayerSettingsWindow, PayerKindIsProposedFromTheNamesThenConfirmedByTheClerk)
+{
+    Db->ExecSQL(QStringLiteral("UPDATE firma SET nazwa = 'Szkoła Podstawowa nr 5' WHERE id = :id"),
+                {{QStringLiteral("id"), CompanyId}});
+    Company.Name = QStringLiteral("Szkoła Podstawowa nr 5");
+    auto d = Dialog(Access);
+    ASSERT_EQ(d->PayerKindCombo()->count(), 3);
+    EXPECT_EQ(d->PayerKindCombo()->itemText(0),
+              QStringLiteral("jednostka budżetowa lub samorządowy zakład budżetowy — do 5. dnia"));
+    EXPECT_EQ(d->PayerKindCombo()->itemText(1), QStringLiteral("płatnik z osobowością prawną — do 15. dnia"));
+    EXPECT_EQ(d->PayerKindCombo()->itemText(2),
+              QStringLiteral("pozostali płatnicy (osoba fizyczna, spółka cywilna, jawna, partnerska, komandytowa) — do "
+                             "20. dnia"));
+    EXPECT_EQ(d->PayerKindCombo()->currentIndex(), 0);
+    EXPECT_FALSE(d->PayerKindHint()->isHidden());
+    EXPECT_TRUE(d->PayerKindCombo()->isEnabled());
+
+    d->PayerKindCombo()->setCurrentIndex(1);
+    ASSERT_TRUE(d->Save()) << d->StatusText().toStdString();
+    EXPECT_TRUE(d->PayerKindHint()->isHidden());
+    EXPECT_EQ(Repo->GetPayerSettings(CompanyId).PayerKind, TZusPayerKind::zpkLegalPerson);
+
+    auto again = Dialog(Access);
+    EXPECT_EQ(again->PayerKindCombo()->currentIndex(), 1);
+    EXPECT_TRUE(again->PayerKindHint()->isHidden());
+}
+
+}  // namespace

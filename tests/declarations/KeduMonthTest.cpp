@@ -17,7 +17,8 @@ namespace {
 const QDate FillDate(2025, 5, 12);
 
 // The fixture payer's April 2025: employees (one sick in March with the
-// March list paid on 10 April, one on maternity, one on childcare leave),
+// March list paid on 10 April, which April declares, one on maternity, one on
+// childcare leave),
 // mandate bills, a specific-work bill of an employee, PPK and FEP.
 TZusMemorySource FixtureSource()
 {
@@ -35,10 +36,13 @@ TZusMemorySource FixtureSource()
     annaMarch.MaternityPensionBase = M("3000.00");
     annaMarch.MaternityPension = M("585.60");
     annaMarch.MaternityDisability = M("45.00");
+    // Contributions belong to the month they are paid in: the March lists paid
+    // on 10 April are April's, Piotr's April list paid on 9 May is May's.
     TPayrollItem piotrMarch = Item(2, 2, 2025, 3, QDate(2025, 4, 10), "5000");
+    piotrMarch.Fep = M("75.00");
     TPayrollItem piotrApril = Item(3, 2, 2025, 4, QDate(2025, 5, 9), "5000");
     piotrApril.Fep = M("75.00");
-    s.Items = {annaMarch, piotrMarch, piotrApril, Item(4, 6, 2025, 4, QDate(2025, 5, 9), "2500", prsDraft)};
+    s.Items = {annaMarch, piotrMarch, piotrApril, Item(4, 6, 2025, 4, QDate(2025, 4, 30), "2500", prsDraft)};
     s.Bills = {Bill(1, 3, QDate(2025, 4, 5), TContractInsurance::ciHealthOnly, QStringLiteral("041100"), "1000"),
                Bill(2, 3, QDate(2025, 4, 25), TContractInsurance::ciObligatory, QStringLiteral("041100"), "1000"),
                Bill(3, 6, QDate(2025, 4, 28), TContractInsurance::ciObligatory, QStringLiteral("041100"), "1500.50"),
@@ -67,7 +71,10 @@ TPayerZusMonth FixtureMonth()
     return TPayerDeclarations::ZusMonth(s, 1, 2025, 4);
 }
 
-TPayerKeduPayer FixturePayer() { return NewKeduPayer(NaturalPersonCompany(), QStringLiteral("85050523457")); }
+TPayerKeduPayer FixturePayer()
+{
+    return NewKeduPayer(NaturalPersonCompany(), QStringLiteral("85050523457"), TZusPayerKind::zpkOther);
+}
 
 TPayerKeduProgram FixtureProgram()
 {

@@ -13,7 +13,10 @@ namespace {
 
 const QDate FillDate(2025, 5, 12);
 
-TPayerKeduPayer Payer() { return NewKeduPayer(NaturalPersonCompany(), QStringLiteral("85050523457")); }
+TPayerKeduPayer Payer()
+{
+    return NewKeduPayer(NaturalPersonCompany(), QStringLiteral("85050523457"), TZusPayerKind::zpkOther);
+}
 
 TPayerKeduProgram Program()
 {

@@ -95,11 +95,12 @@ TCompany Company(const char* first, const char* last)
 TEST(KeduWriter, PayerBlockOfANaturalPersonAndOfAFirm)
 {
     TPayerKeduWriter w;
-    w.Payer(NewKeduPayer(Company("Jan", "Nowak"), QStringLiteral("850505-23457")));
+    w.Payer(NewKeduPayer(Company("Jan", "Nowak"), QStringLiteral("850505-23457"), TZusPayerKind::zpkOther));
     EXPECT_EQ(w.Xml(), QStringLiteral("<II><p1>5250001233</p1><p3>85050523457</p3><p6>FIRMA &amp; CO</p6>"
                                       "<p7>NOWAK</p7><p8>JAN</p8><p9>1985-05-05</p9></II>"));
     TPayerKeduWriter f;
-    const TPayerKeduPayer firm = NewKeduPayer(Company("", "Nowak"), QStringLiteral("85050523457"));
+    const TPayerKeduPayer firm =
+        NewKeduPayer(Company("", "Nowak"), QStringLiteral("85050523457"), TZusPayerKind::zpkLegalPerson);
     f.Payer(firm);
     EXPECT_EQ(f.Xml(), QStringLiteral("<II><p1>5250001233</p1><p6>FIRMA &amp; CO</p6></II>"));
     EXPECT_EQ(firm.Kind, TZusPayerKind::zpkLegalPerson);
@@ -122,44 +123,6 @@ TEST(KeduWriter, PayerCheckListsEveryProblemAndVerifiesTheNipCheckDigit)
     EXPECT_EQ(ValidateKeduPayer(firm), QStringList{QStringLiteral("Płatnik: brak nazwy skróconej firmy.")});
     firm.ShortName = QStringLiteral("X");
     EXPECT_TRUE(ValidateKeduPayer(firm).isEmpty());
-}
-
-TEST(KeduWriter, PayerKindFromTheCompanysData)
-{
-    struct TRow {
-        const char* First;
-        const char* Last;
-        const char* Name;
-        TZusPayerKind Kind;
-    };
-    const TRow rows[] = {
-        {"Jan", "Nowak", "Usługi Remontowe Sp. z o.o.", TZusPayerKind::zpkOther},
-        {"", "", "Alfa Sp. z o.o.", TZusPayerKind::zpkLegalPerson},
-        {"", "", "Beta Spółka Akcyjna", TZusPayerKind::zpkLegalPerson},
-        {"", "", "Kowalski i Wspólnicy Sp.j.", TZusPayerKind::zpkOther},
-        {"", "", "Gamma s.c. Jan Nowak, Ewa Lis", TZusPayerKind::zpkOther},
-        {"", "", "Delta spółka komandytowo-akcyjna", TZusPayerKind::zpkOther},
-        {"", "", "Urząd Gminy Lipnica", TZusPayerKind::zpkBudgetUnit},
-        {"", "", "Fundacja Omega", TZusPayerKind::zpkLegalPerson},
-        {"Jan", "", "Jan", TZusPayerKind::zpkLegalPerson},
-    };
-    for (const TRow& r : rows) {
-        TCompany c;
-        c.FirstName = QString::fromUtf8(r.First);
-        c.LastName = QString::fromUtf8(r.Last);
-        c.Name = QString::fromUtf8(r.Name);
-        EXPECT_EQ(TZusPayerKindHelper::OfCompany(c), r.Kind) << r.Name;
-    }
-}
-
-TEST(KeduWriter, DeadlineCodeAndDueDayByPayerKind)
-{
-    EXPECT_EQ(TZusPayerKindHelper::DeadlineCode(TZusPayerKind::zpkBudgetUnit), QStringLiteral("1"));
-    EXPECT_EQ(TZusPayerKindHelper::DeadlineCode(TZusPayerKind::zpkLegalPerson), QStringLiteral("3"));
-    EXPECT_EQ(TZusPayerKindHelper::DeadlineCode(TZusPayerKind::zpkOther), QStringLiteral("6"));
-    EXPECT_EQ(TZusPayerKindHelper::DueDate(TZusPayerKind::zpkBudgetUnit, 2025, 12), QDate(2026, 1, 5));
-    EXPECT_EQ(TZusPayerKindHelper::DueDate(TZusPayerKind::zpkLegalPerson, 2025, 3), QDate(2025, 4, 15));
-    EXPECT_EQ(TZusPayerKindHelper::DueDate(TZusPayerKind::zpkOther, 2025, 3), QDate(2025, 4, 20));
 }
 
 }  // namespace

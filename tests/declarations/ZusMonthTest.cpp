@@ -68,40 +68,50 @@ const QList<TMonthCase>& Cases()
              EXPECT_EQ(r.PensionBase, M("1000"));
              EXPECT_EQ(TPayerZusReportHelper::SourceCaption(m.Reports.first()), QStringLiteral("rachunki"));
          }},
-        {"MarchItemPaidInAprilGivesMarchContributions", 2025, 3,
+        // Contributions belong to the month the pay is paid in: the March list
+        // paid on 10 April is April's, and March holds nothing of it.
+        {"MarchItemPaidInAprilIsNotInMarch", 2025, 3,
          [](TZusMemorySource& s) {
              TPayrollItem i = Item(1, 1, 2025, 3, QDate(2025, 4, 10), "5000");
              i.Maternity = M("3000");
              i.MaternityPensionBase = M("3000");
              i.MaternityPension = M("585.60");
              i.MaternityDisability = M("45.00");
+             i.Fep = M("75.00");
              s.Items = {i};
              s.PayerPaysIn = {{2025, true}};
              s.DaysOf[1] = {Day(QDate(2025, 3, 30), akMaternity, apZus, "100"),
                             Day(QDate(2025, 3, 31), akMaternity, apZus, "100")};
          },
          [](const TPayerZusMonth& m) {
-             ASSERT_EQ(m.Reports.size(), 1);
-             EXPECT_EQ(m.Reports.first().Report.InsuranceCode, QStringLiteral("011000"));
-             EXPECT_EQ(m.Reports.first().Report.PensionBase, M("5000"));
+             EXPECT_TRUE(m.Reports.isEmpty());
              EXPECT_TRUE(m.Rsa.isEmpty());
              EXPECT_TRUE(m.SicknessBenefits.isZero());
+             EXPECT_TRUE(m.Fep.isZero());
          }},
-        {"MarchItemPaidInAprilGivesAprilMaternityLineAndRsaDays", 2025, 4,
+        {"MarchItemPaidInAprilGivesAprilContributionsMaternityLineAndRsaDays", 2025, 4,
          [](TZusMemorySource& s) {
              TPayrollItem i = Item(1, 1, 2025, 3, QDate(2025, 4, 10), "5000");
              i.Maternity = M("3000");
              i.MaternityPensionBase = M("3000");
              i.MaternityPension = M("585.60");
              i.MaternityDisability = M("45.00");
+             i.Fep = M("75.00");
              s.Items = {i};
              s.PayerPaysIn = {{2025, true}};
              s.DaysOf[1] = {Day(QDate(2025, 3, 30), akMaternity, apZus, "100"),
                             Day(QDate(2025, 3, 31), akMaternity, apZus, "100")};
          },
          [](const TPayerZusMonth& m) {
-             ASSERT_EQ(m.Reports.size(), 1);
-             const TPayerZusReport& r = m.Reports.first();
+             ASSERT_EQ(m.Reports.size(), 2);
+             const TPayerZusReport* pay = Line(m, 1, "0110");
+             ASSERT_NE(pay, nullptr);
+             EXPECT_EQ(pay->Report.PensionBase, M("5000"));
+             EXPECT_EQ(pay->Report.PensionInsured, M("488.00"));
+             EXPECT_EQ(m.Fep, M("75.00"));
+             const TPayerZusReport* maternity = Line(m, 1, "1240");
+             ASSERT_NE(maternity, nullptr);
+             const TPayerZusReport& r = *maternity;
              EXPECT_EQ(r.Report.InsuranceCode, QStringLiteral("124000"));
              EXPECT_EQ(r.Report.PensionBase, M("3000"));
              EXPECT_EQ(r.PensionBudget, M("585.60"));
@@ -115,6 +125,15 @@ const QList<TMonthCase>& Cases()
              EXPECT_EQ(days.first().Days, 2);
              EXPECT_EQ(days.first().Amount, M("200"));
              EXPECT_EQ(m.SicknessBenefits, M("200"));
+         }},
+        // A December list paid in January is January's, in the new year.
+        {"DecemberListPaidInJanuaryIsJanuarys", 2026, 1,
+         [](TZusMemorySource& s) {
+             s.Items = {Item(1, 2, 2025, 12, QDate(2026, 1, 9), "5000"), Item(2, 2, 2026, 1, QDate(2026, 2, 10), "6000")};
+         },
+         [](const TPayerZusMonth& m) {
+             ASSERT_EQ(m.Reports.size(), 1);
+             EXPECT_EQ(m.Reports.first().Report.PensionBase, M("5000"));
          }},
         {"SickPayDaysWithAGapMakeTwoRsaEntries", 2025, 4,
          [](TZusMemorySource& s) {
@@ -174,7 +193,7 @@ const QList<TMonthCase>& Cases()
          }},
         {"OnlyDraftsGiveAnEmptyMonthWithDrafts", 2025, 4,
          [](TZusMemorySource& s) {
-             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 5, 9), "5000", prsDraft)};
+             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 4, 30), "5000", prsDraft)};
              s.Bills = {Bill(1, 3, QDate(2025, 4, 5), TContractInsurance::ciObligatory, QStringLiteral("041100"), "100",
                              TContractBillStatus::cbsDraft),
                         Bill(2, 3, QDate(2025, 4, 5), TContractInsurance::ciNone, QString(), "100",
@@ -188,7 +207,7 @@ const QList<TMonthCase>& Cases()
          }},
         {"SpecificWorkBillOfOwnEmployeeJoinsTheEmployeeLine", 2025, 4,
          [](TZusMemorySource& s) {
-             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 5, 9), "5000")};
+             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 4, 30), "5000")};
              s.Bills = {Bill(1, 2, QDate(2025, 4, 20), TContractInsurance::ciObligatory, QStringLiteral("011000"), "1000",
                              TContractBillStatus::cbsApproved, TContractKind::ckSpecificWork),
                         Bill(2, 3, QDate(2025, 4, 20), TContractInsurance::ciNone, QString(), "1000",
@@ -204,7 +223,7 @@ const QList<TMonthCase>& Cases()
          }},
         {"MandateBillOfEmployeeUnderMandateCodeIsASecondLine", 2025, 4,
          [](TZusMemorySource& s) {
-             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 5, 9), "5000")};
+             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 4, 30), "5000")};
              s.Bills = {Bill(1, 2, QDate(2025, 4, 20), TContractInsurance::ciObligatory, QStringLiteral("041100"), "1000")};
          },
          [](const TPayerZusMonth& m) {
@@ -215,7 +234,7 @@ const QList<TMonthCase>& Cases()
          }},
         {"PpkOfAPersonWithoutLineOrContractIsA3000Line", 2025, 4,
          [](TZusMemorySource& s) {
-             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 5, 9), "5000")};
+             s.Items = {Item(1, 2, 2025, 4, QDate(2025, 4, 30), "5000")};
              s.Ppk = [](qint32, const TPayrollItems&, const TContractBills&, int, int) {
                  return TZusPpkTransfers{{2, false, QStringLiteral("011000"), 1, 1, QDate(2025, 5, 9), M("75.00")},
                                          {5, false, QStringLiteral("011010"), 1, 2, QDate(2025, 4, 10), M("30.00")}};
@@ -377,6 +396,11 @@ TEST(ZusMonth, DueDateFollowsThePayersKind)
     m = TPayerDeclarations::ZusMonth(source, 1, 2025, 12);
     EXPECT_EQ(TPayerZusMonthHelper::DueDate(m), QDate(2026, 1, 15));
     m.PayerKind = TZusPayerKind::zpkBudgetUnit;
+    EXPECT_EQ(TPayerZusMonthHelper::DueDate(m), QDate(2026, 1, 5));
+    // The kind stored with the payer settings decides, not the names.
+    source.Kind = TZusPayerKind::zpkBudgetUnit;
+    m = TPayerDeclarations::ZusMonth(source, 1, 2025, 12);
+    EXPECT_EQ(m.PayerKind, TZusPayerKind::zpkBudgetUnit);
     EXPECT_EQ(TPayerZusMonthHelper::DueDate(m), QDate(2026, 1, 5));
 }
 

@@ -5,6 +5,8 @@
 #include "tests/payroll_storage/PayrollTestDatabase.h"
 
 #include "declarations/uKeduMonth.h"
+#include "declarations/uPayerPayments.h"
+#include "declarations/uTaxMicroAccount.h"
 #include "declarations/uZusRegistrations.h"
 #include "declarations/uZusStorageSource.h"
 #include "domain/indicators/uIndicatorCatalogValues.h"
@@ -99,11 +101,13 @@ TEST_F(ZusStorageSource, ItemsAbsencesAndFilingsComeFromThePayrollTables)
     EXPECT_EQ(filings.first().Kind, TZusRegistrationKind::crkZua);
     EXPECT_EQ(filings.first().FiledOn, QDate(2025, 1, 3));
 
-    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 3);
+    // The December list paid on 10 January is January's.
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 1);
     ASSERT_EQ(m.Reports.size(), 1);
     EXPECT_EQ(m.Reports.first().Report.Person.LastName, Q("Zieliński"));
+    EXPECT_EQ(m.Reports.first().Report.PensionBase, ZusTest::M("4000"));
     EXPECT_EQ(m.Fep, ZusTest::M("75"));
-    EXPECT_EQ(TPayerDeclarations::PayerAccidentRate(source, CompanyId, 2025, 3), ZusTest::M("1.67"));
+    EXPECT_EQ(TPayerDeclarations::PayerAccidentRate(source, CompanyId, 2025, 1), ZusTest::M("1.67"));
 }
 
 TEST_F(ZusStorageSource, MonthFileFromStoredDataValidates)
@@ -114,7 +118,7 @@ TEST_F(ZusStorageSource, MonthFileFromStoredDataValidates)
     TCompany company = source.Company(CompanyId);
     company.Nip = QStringLiteral("5250001233");
     company.BirthDate = QDate(1985, 5, 5);
-    const QString xml = KeduMonthDocuments(NewKeduPayer(company, QStringLiteral("85050523457")), m, TPayerOwnerZus(),
+    const QString xml = KeduMonthDocuments(NewKeduPayer(company, QStringLiteral("85050523457"), source.PayerKind(CompanyId)), m, TPayerOwnerZus(),
                                            ZusTest::M("1.67"), QDate(2025, 5, 5), PelvoKeduProgram());
     EXPECT_EQ(ZusTest::SaveAndValidate(xml, Dir.filePath(KeduMonthFileName(2025, 4))), QString());
 }
@@ -187,3 +191,56 @@ TEST_F(ZusStorageSource, StoredSickLeaveReachesTheMonthsRsa)
     EXPECT_EQ(m.Rsa.first().DateTo, QDate(2025, 3, 12));
     EXPECT_EQ(m.Rsa.first().Code, QStringLiteral("331"));
 }
+
+namespace {
+
+// Contributions belong to the month they are paid in: a February list paid
+// on 10 March is in March's DRA and RCA and in March's ZUS payment, due by
+// the day of the payer's kind stored in the payer settings.
+TEST_F(ZusStorageSource, FebruaryListPaidInMarchIsInMarchsFileAndPayment)
+{
+    AddApprovedItem(2025, 2, QDate(2025, 3, 10), "5000");
+    TContractPayerSettings settings = Payroll->Persons().GetPayerSettings(CompanyId);
+    settings.PayerKind = TZusPayerKind::zpkBudgetUnit;
+    settings.ZusAccount = QStringLiteral("78101010230000261395200000");
+    Payroll->Persons().SavePayerSettings(settings, QStringLiteral("kadry"));
+    TZusStorageSource source(Payroll.get(), nullptr);
+    EXPECT_EQ(source.PayerKind(CompanyId), TZusPayerKind::zpkBudgetUnit);
+
+    const TPayerZusMonth february = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 2);
+    EXPECT_TRUE(TPayerZusMonthHelper::IsEmpty(february));
+    const TPayerZusMonth march = TPayerDeclarations::ZusMonth(source, CompanyId, 2025, 3);
+    ASSERT_EQ(march.Reports.size(), 1);
+    EXPECT_EQ(march.Reports.first().Report.PensionBase, ZusTest::M("5000"));
+    EXPECT_EQ(march.Fep, ZusTest::M("75"));
+    EXPECT_EQ(TPayerZusMonthHelper::DueDate(march), QDate(2025, 4, 5));
+
+    TCompany company = source.Company(CompanyId);
+    company.Nip = QStringLiteral("5250001233");
+    company.BirthDate = QDate(1985, 5, 5);
+    const QString xml = KeduMonthDocuments(NewKeduPayer(company, QStringLiteral("85050523457"), source.PayerKind(CompanyId)),
+                                           march, TPayerOwnerZus(), ZusTest::M("1.67"), QDate(2025, 4, 2),
+                                           PelvoKeduProgram());
+    // DRA of March with the budget unit's deadline code, and the RCA line.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ZUSDRA id_dokumentu=\"1\"><I><p1>1</p1><p2><p1>01</p1><p2>2025-03</p2></p2></I>")))
+        << xml.left(400).toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ZUSRCA id_dokumentu=\"2\">")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<p2>2025-03</p2>")));
+    EXPECT_EQ(ZusTest::SaveAndValidate(xml, Dir.filePath(KeduMonthFileName(2025, 3))), QString());
+
+    // March's payments carry the list's contributions with March's due date;
+    // February's have none.
+    const auto zusOf = [&](int month) {
+        for (const TPayerPayment& p : TPayerPayments::ForMonth(*Payroll, source, company, 2025, month, TPayerOwnerZus()))
+            if (p.Kind == TPayerPaymentKind::ppkZus)
+                return p;
+        return TPayerPayment();
+    };
+    EXPECT_EQ(zusOf(2).Amount, Currency());
+    const TPayerPayment payment = zusOf(3);
+    EXPECT_EQ(payment.Amount, TContractZusReportHelper::Total(march.Totals) + march.Fep);
+    EXPECT_EQ(payment.DueDate, QDate(2025, 4, 5));
+    EXPECT_EQ(payment.Title, QStringLiteral("Składki ZUS za ") + PaymentPeriodText(2025, 3));
+}
+
+}  // namespace

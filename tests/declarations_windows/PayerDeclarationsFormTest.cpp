@@ -348,7 +348,7 @@ TEST_F(PayerDeclarationsForm, RegistrationsStatesFilingAndFiles)
     // The pending file takes only what the search leaves visible.
     QStringList names;
     int documents = 0;
-    form->KeduPayer = [] { return NewKeduPayer(ZusTest::NaturalPersonCompany(), QStringLiteral("85050523457")); };
+    form->KeduPayer = [] { return NewKeduPayer(ZusTest::NaturalPersonCompany(), QStringLiteral("85050523457"), TZusPayerKind::zpkOther); };
     form->SaveXml = [&](const QString& name, const QString& xml) {
         names << name;
         documents = int(xml.count(QStringLiteral("<ZUSZUA")));

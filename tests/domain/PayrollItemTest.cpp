@@ -44,8 +44,11 @@ TEST(PayrollItemRecords, ListsDatesAndTexts)
     EXPECT_EQ(p.Description, QStringLiteral("Wynagrodzenia za luty 2024"));
     EXPECT_EQ(p.Status, prsDraft);
     TPayroll dec = NewMonthPayroll(1, 2025, 12);
-    EXPECT_EQ(TPayrollHelper::ZusDueDate(dec), QDate(2026, 1, 15));
+    EXPECT_EQ(TPayrollHelper::ZusDueDate(dec, TZusPayerKind::zpkLegalPerson), QDate(2026, 1, 15));
     dec.PaymentDate = QDate(2026, 1, 10);
+    // Paid in January: the contributions are January's.
+    EXPECT_EQ(TPayrollHelper::ZusDueDate(dec, TZusPayerKind::zpkLegalPerson), QDate(2026, 2, 15));
+    EXPECT_EQ(TPayrollHelper::ZusMonthText(dec), QStringLiteral("styczeń 2026"));
     EXPECT_EQ(TPayrollHelper::PitDueDate(dec), QDate(2026, 2, 20));
     EXPECT_EQ(TPayrollHelper::MonthEnd(dec), QDate(2025, 12, 31));
     EXPECT_TRUE(MonthYearText(2025, 13).isEmpty());

@@ -111,8 +111,8 @@ TEST_F(PayrollItems, EnteredComponentsFirstThenCalculatedOnesInTheirOrder)
               QStringLiteral("5"));
 }
 
-// December's pay on 10 January: the pension-base limit counts it in
-// December's year, the tax figures in January's.
+// December's pay on 10 January: both the pension-base limit (what is paid in
+// the calendar year counts) and the tax figures count it in January's year.
 TEST_F(PayrollItems, DecemberPaidInJanuaryCountsInTheRightYearForEachLimit)
 {
     const TEmploymentContract c = Hire("30000");
@@ -125,9 +125,12 @@ TEST_F(PayrollItems, DecemberPaidInJanuaryCountsInTheRightYearForEachLimit)
 
     const TPayrollItem dec = ItemOf(december, c);
     const TPayrollItem jan = ItemOf(january, c);
-    // 11 × 30,000 in 2024 passed the limit of 260,190: nothing more for pension.
-    EXPECT_EQ(dec.PensionBase, Currency());
-    EXPECT_EQ(dec.PensionInsured, Currency());
+    // 11 × 30,000 paid in 2024 passed the limit of 260,190, but December's
+    // pay is paid in 2025 and opens that year's limit.
+    const TPayrollItem nov = ItemOf(Payroll->GetPayrolls(CompanyId, QDate(2024, 11, 30), QDate(2024, 11, 30)).first(), c);
+    EXPECT_EQ(nov.PensionBase, Currency());
+    EXPECT_EQ(dec.PensionBase, M("30000"));
+    EXPECT_GT(dec.PensionInsured, Currency());
     EXPECT_EQ(jan.PensionBase, M("30000"));
     // Paid in 2025 it starts the tax year: no part above the threshold yet,
     // and January's item counts it before itself.
@@ -140,7 +143,17 @@ TEST_F(PayrollItems, DecemberPaidInJanuaryCountsInTheRightYearForEachLimit)
     TPayrollItem fresh = dec;
     Payroll->Calculate(fresh);
     EXPECT_EQ(fresh.Net, dec.Net);
-    EXPECT_EQ(fresh.PensionBase, Currency());
+    EXPECT_EQ(fresh.PensionBase, M("30000"));
+
+    // By August 2025 December's pay, January to July and August make nine
+    // payments in 2025: August fills the limit up to 260,190.
+    TPayroll august;
+    for (int month = 2; month <= 8; ++month) {
+        const TPayroll l = List(2025, month);
+        Payroll->AddEmployees(l.Id);
+        august = l;
+    }
+    EXPECT_EQ(ItemOf(august, c).PensionBase, M("20190"));
 
     // A company's year: the list year or the payment year.
     QList<qint32> ids2025, ids2024;
@@ -148,11 +161,11 @@ TEST_F(PayrollItems, DecemberPaidInJanuaryCountsInTheRightYearForEachLimit)
         ids2025 << i.Id;
     for (const TPayrollItem& i : Payroll->GetCompanyItems(CompanyId, 2024))
         ids2024 << i.Id;
-    EXPECT_EQ(ids2025.size(), 2);
+    EXPECT_EQ(ids2025.size(), 9);
     EXPECT_TRUE(ids2025.contains(dec.Id) && ids2025.contains(jan.Id));
     EXPECT_EQ(ids2024.size(), 12);
     EXPECT_TRUE(ids2024.contains(dec.Id));
-    EXPECT_EQ(Payroll->GetCompanyItems(CompanyId, 0).size(), 13);
+    EXPECT_EQ(Payroll->GetCompanyItems(CompanyId, 0).size(), 20);
 }
 
 TEST_F(PayrollItems, ItemOrdersOfTheYearToDateFigures)

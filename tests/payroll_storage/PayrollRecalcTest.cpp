@@ -188,3 +188,33 @@ TEST_F(PayrollRecalc, CompanyRecalculatedPersonByPersonWithProgress)
         EXPECT_EQ(StoredNet(id), M("4420.43"));
     ExpectErrorMessage<EPayrollError>([&] { Payroll->RecalculateCompany(999, {}); }, Q("Nie znaleziono firmy (id 999)."));
 }
+
+// A list approved while the pension-base limit still counted December's pay
+// paid in January in December's year keeps the figures it was approved with:
+// the changed rule alone is no change to it, and later writes of the person
+// go through.
+TEST_F(PayrollRecalc, ListApprovedUnderTheFormerLimitRuleKeepsItsFiguresAndLaterWritesPass)
+{
+    const TEmploymentContract c = Hire("30000");
+    for (int month = 1; month <= 11; ++month)
+        Payroll->AddEmployees(List(2024, month).Id);
+    const TPayroll december = List(2024, 12, QDate(2025, 1, 10));
+    const qint32 decItem = Payroll->AddItem(december.Id, c.Id, QStringLiteral("kadry")).Id;
+    Payroll->ApprovePayroll(december.Id, QStringLiteral("ewa"));
+    // The figures the former rule gave: no pension or disability
+    // contributions (2024's limit was used up), so more net pay.
+    Db->ExecSQL(QStringLiteral("UPDATE lista_plac_pozycja SET podstawa_emerytalna = 0, emerytalna_ubezpieczony = 0, "
+                               "emerytalna_platnik = 0, rentowa_ubezpieczony = 0, rentowa_platnik = 0, "
+                               "do_wyplaty = 27000 WHERE id = %1")
+                    .arg(decItem));
+    const QString before = Sqlite3(QStringLiteral("SELECT * FROM lista_plac_pozycja WHERE id = %1").arg(decItem));
+
+    const TPayroll january = List(2025, 1, QDate(2025, 1, 31));
+    EXPECT_NO_THROW(Payroll->AddEmployees(january.Id));
+    TEmploymentContract raised = c;
+    ASSERT_TRUE(Payroll->FindContract(c.Id, raised));
+    raised.Notes = QStringLiteral("bez zmian płacy");
+    EXPECT_NO_THROW(Payroll->SaveContract(raised, QStringLiteral("kadry")));
+    EXPECT_EQ(Sqlite3(QStringLiteral("SELECT * FROM lista_plac_pozycja WHERE id = %1").arg(decItem)), before);
+    EXPECT_EQ(StoredNet(decItem), M("27000"));
+}

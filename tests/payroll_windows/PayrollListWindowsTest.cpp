@@ -17,11 +17,13 @@ TEST_F(TPayrollListsTest, TermsAndSummaryTexts)
     march.Year = 2025;
     march.Month = 3;
     march.PaymentDate = QDate(2025, 4, 10);
-    EXPECT_EQ(PayrollTermsText(march),
-              QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025; zaliczki PIT od wypłaty 10.04.2025 - do "
+    // Paid in April: the contributions are April's, due by the payer kind's day of May.
+    EXPECT_EQ(PayrollTermsText(march, TZusPayerKind::zpkLegalPerson),
+              QStringLiteral("Składki ZUS za kwiecień 2025 - do 15.05.2025; zaliczki PIT od wypłaty 10.04.2025 - do "
                              "20.05.2025."));
+    EXPECT_TRUE(PayrollTermsText(march, TZusPayerKind::zpkOther).contains(QStringLiteral("- do 20.05.2025;")));
     march.PaymentDate = QDate();
-    EXPECT_TRUE(PayrollTermsText(march).isEmpty());
+    EXPECT_TRUE(PayrollTermsText(march, TZusPayerKind::zpkLegalPerson).isEmpty());
     EXPECT_TRUE(ItemsSummaryText({}).startsWith(QStringLiteral("Pracowników: 0; brutto 0,00 zł;")));
     EXPECT_FALSE(ItemsSummaryText({}).contains(QStringLiteral("PPK")));
 }

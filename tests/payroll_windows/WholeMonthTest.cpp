@@ -89,13 +89,15 @@ TEST_F(TWholeMonthTest, ContractListApprovalAndPrintouts)
     REQUIRE_TOOL("pdftotext");
     REQUIRE_TOOL("pdfinfo");
     const QString out = qEnvironmentVariable("PELVO_SCREENSHOT_DIR", Dir.path());
+    // Paid on 10 April, the list's contributions are April's: due 15 May
+    // for a payer with legal personality.
     const QString listPdf = SavePdf(LoadPayrollListDocument(Payroll.get(), stored.Id), out + QStringLiteral("/lista.pdf"));
     const QString listText = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), listPdf, QStringLiteral("-")});
     for (const QString& expected :
          {QStringLiteral("Lista płac ") + stored.Number, QStringLiteral("Wynagrodzenia za marzec 2025 (2025.03)"),
           QStringLiteral("Składki pracodawcy - lista płac"), QStringLiteral("Kowalska Anna"),
           QStringLiteral("Adamczyk Piotr"), QStringLiteral("2 prac."), QStringLiteral("6 000,00"),
-          QStringLiteral("11 000,00"), QStringLiteral("termin 2025.04.15"), QStringLiteral("termin 2025.05.20"),
+          QStringLiteral("11 000,00"), QStringLiteral("termin 2025.05.15"), QStringLiteral("termin 2025.05.20"),
           QStringLiteral("sporządził"), QStringLiteral("zatwierdził do wypłaty"), QStringLiteral("Zatwierdzona")})
         EXPECT_TRUE(listText.contains(expected)) << expected.toStdString() << "\n" << listText.toStdString();
     EXPECT_TRUE(IsLandscape(RunTool(QStringLiteral("pdfinfo"), {listPdf})));
@@ -129,17 +131,18 @@ TEST(TPayrollPrintTest, DueDatesOfAMarchListPaidInApril)
     item.PersonName = QStringLiteral("Nowak Jan");
     item.PpkEmployee = Currency::fromInt(100);
     item.PpkEmployer = Currency::fromInt(75);
-    const TPrintDocument document = BuildPayrollListDocument(company, march, {item});
+    const TPrintDocument document = BuildPayrollListDocument(company, march, {item}, TZusPayerKind::zpkLegalPerson);
     ASSERT_EQ(document.Sections.size(), 2);
     const QString notes = document.Sections[1].Notes;
-    EXPECT_TRUE(notes.contains(QStringLiteral("termin 2025.04.15. Zaliczki"))) << notes.toStdString();
+    // ZUS follows the month of payment (April) by the payer kind's day.
+    EXPECT_TRUE(notes.contains(QStringLiteral("termin 2025.05.15. Zaliczki"))) << notes.toStdString();
     EXPECT_TRUE(notes.contains(QStringLiteral("- termin 2025.05.20."))) << notes.toStdString();
     EXPECT_TRUE(notes.contains(QStringLiteral("Wpłaty PPK (pracownika i pracodawcy): 175,00 zł - termin 2025.05.15.")))
         << notes.toStdString();
     EXPECT_TRUE(document.Landscape);
 
     // Without items: only the totals rows and no PPK sentence.
-    const TPrintDocument empty = BuildPayrollListDocument(company, march, {});
+    const TPrintDocument empty = BuildPayrollListDocument(company, march, {}, TZusPayerKind::zpkLegalPerson);
     EXPECT_TRUE(empty.Sections[0].Rows.isEmpty());
     EXPECT_EQ(empty.Sections[0].Totals[0].Cells[2], QStringLiteral("0 prac."));
     EXPECT_FALSE(empty.Sections[1].Notes.contains(QStringLiteral("PPK")));
