@@ -1,4 +1,5 @@
-// A change of a company's PPK settings on a SQLite file: 200 employees, each
+// A change of a company's PPK settings on a SQLite file: 200 (and 2,000)
+// employees, each
 // a PPK participant with three years of monthly items (2023-2025, all lists
 // approved but the last), every person recalculated and checked against the
 // approved lists in one transaction. The rates come from the indicator values
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include "PayrollBenchDatabase.h"
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -98,30 +100,35 @@ void FillCompany(PpkBenchData& d, int persons)
     });
 }
 
-PpkBenchData& Data()
+// One database per size, filled on first use.
+PpkBenchData& Data(int persons)
 {
-    static PpkBenchData* data = [] {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "pelvo_bench";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-        auto* d = new PpkBenchData;
-        FillCompany(*d, 200);
-        d->Settings = NewPpkSettings(d->CompanyId, QDate(2023, 1, 1));
-        d->Settings.Institution = QStringLiteral("Alfa TFI S.A.");
-        d->Payroll->SavePpkSettings(d->Settings, QStringLiteral("bench"));
-        return d;
-    }();
-    return *data;
+    static std::map<int, PpkBenchData*> data;
+    auto at = data.find(persons);
+    if (at != data.end())
+        return *at->second;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "pelvo_bench";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    auto* d = new PpkBenchData;
+    FillCompany(*d, persons);
+    d->Settings = NewPpkSettings(d->CompanyId, QDate(2023, 1, 1));
+    d->Settings.Institution = QStringLiteral("Alfa TFI S.A.");
+    d->Payroll->SavePpkSettings(d->Settings, QStringLiteral("bench"));
+    data.emplace(persons, d);
+    return *d;
 }
 
 // A note of the settings changed: every person's 36 items recalculated and
-// the 35 approved ones compared, all in one transaction (items: employees).
-void BM_PpkSettingsChangeOf200WithThreeYears(benchmark::State& state)
+// the 35 approved ones compared, all in one transaction (argument:
+// employees; items: employees).
+void BM_PpkSettingsChangeWithThreeYears(benchmark::State& state)
 {
-    PpkBenchData& d = Data();
+    const int persons = int(state.range(0));
+    PpkBenchData& d = Data(persons);
     int reported = 0;
     d.Payroll->SetPpkProgress([&](int done, int) { reported = done; });
     int n = 0;
@@ -130,8 +137,8 @@ void BM_PpkSettingsChangeOf200WithThreeYears(benchmark::State& state)
         d.Payroll->SavePpkSettings(d.Settings, QStringLiteral("bench"));
     }
     state.counters["persons"] = reported;
-    state.SetItemsProcessed(state.iterations() * 200);
+    state.SetItemsProcessed(state.iterations() * persons);
 }
-BENCHMARK(BM_PpkSettingsChangeOf200WithThreeYears)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PpkSettingsChangeWithThreeYears)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

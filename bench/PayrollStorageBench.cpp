@@ -2,9 +2,9 @@
 // the indicator values as the program reads them:
 // - one item of a person with five years of monthly items (2021-2025, all
 //   approved but the last) calculated as the item dialog calculates it;
-// - a list of 200 employees approved, each with three years of monthly items
-//   (2023-2025, all approved but the last list), then its approval withdrawn
-//   outside the measured time;
+// - a list of 200 (and of 2,000) employees approved, each with three years of
+//   monthly items (2023-2025, all approved but the last list), then its
+//   approval withdrawn outside the measured time;
 // - a company of 1,000 employees, each with the twelve lists of 2025 (January
 //   to June approved), recalculated person by person.
 
@@ -38,6 +38,7 @@ struct PayrollBenchData : TPayrollBenchDatabase {
     PayrollBenchData() : TPayrollBenchDatabase(IndicatorValuesFrom2019()) {}
     TCompanyData History;   // one person, five years
     TCompanyData Approval;  // 200 persons, three years
+    TCompanyData LargeApproval;  // 2,000 persons, three years
     TCompanyData Company;   // 1,000 persons, one year
     qint32 HistoryItem = 0;
 };
@@ -121,6 +122,8 @@ PayrollBenchData& Data()
         int pesel = 0;
         d->History = FillCompany(*d->Db, QStringLiteral("Historia"), QStringLiteral("5260250274"), 1, 2021, 2025, 202512, pesel);
         d->Approval = FillCompany(*d->Db, QStringLiteral("Zatwierdzanie"), QStringLiteral("7010000011"), 200, 2023, 2025, 202512, pesel);
+        d->LargeApproval = FillCompany(*d->Db, QStringLiteral("Zatwierdzanie duże"), QStringLiteral("7010000022"), 2000,
+                                       2023, 2025, 202512, pesel);
         d->Company = FillCompany(*d->Db, QStringLiteral("Firma"), QStringLiteral("9510000009"), 1000, 2025, 2025, 202507, pesel);
         d->HistoryItem = qint32(ReadInt64(d->Db->GetValue(
             QStringLiteral("SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :l"),
@@ -144,21 +147,22 @@ void BM_PayrollItemWithFiveYearsOfHistory(benchmark::State& state)
 }
 BENCHMARK(BM_PayrollItemWithFiveYearsOfHistory)->Unit(benchmark::kMillisecond);
 
-// December 2025's list of 200 employees approved: each person's 35 approved
-// items calculated before and after, the drafts twice (items: employees).
-void BM_ApproveListOf200WithThreeYears(benchmark::State& state)
+// December 2025's list approved: each person's 35 approved items calculated
+// before and after, the drafts twice (argument: employees; items: employees).
+void BM_ApproveListWithThreeYears(benchmark::State& state)
 {
     PayrollBenchData& d = Data();
-    const qint32 list = d.Approval.Lists.last();
+    const TCompanyData& company = state.range(0) == 2000 ? d.LargeApproval : d.Approval;
+    const qint32 list = company.Lists.last();
     for (auto _ : state) {
         d.Payroll->ApprovePayroll(list, QStringLiteral("bench"));
         state.PauseTiming();
         d.Payroll->UnapprovePayroll(list, QStringLiteral("bench"));
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * d.Approval.Persons.size());
+    state.SetItemsProcessed(state.iterations() * company.Persons.size());
 }
-BENCHMARK(BM_ApproveListOf200WithThreeYears)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApproveListWithThreeYears)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The company's 1,000 employees, each with twelve items of 2025, recalculated
 // one transaction per person (items: employees).

@@ -22,11 +22,36 @@ int TDbRow::Index(QStringView column) const
         const QSqlRecord record = FQuery.record();
         for (int i = 0; i < record.count(); ++i)
             FColumns << record.fieldName(i);
+        // A name given twice (letter case aside) always means its first column.
+        FFirstOfName.resize(FColumns.size());
+        for (int i = 0; i < FColumns.size(); ++i) {
+            FFirstOfName[i] = i;
+            for (int j = 0; j < i; ++j)
+                if (FColumns[i].size() == FColumns[j].size() &&
+                    FColumns[i].compare(FColumns[j], Qt::CaseInsensitive) == 0) {
+                    FFirstOfName[i] = j;
+                    break;
+                }
+        }
     }
-    // A row has a few dozen columns at most: a plain search, no hashing.
-    for (int i = 0; i < FColumns.size(); ++i)
+    // Readers mostly ask for the columns in the order of the statement and
+    // spelled as written in it: the column after the last one found is tried
+    // first, then an exact match anywhere, and only then one regardless of
+    // letter case (a row has a few dozen columns at most: no hashing).
+    const int count = int(FColumns.size());
+    const int next = FLastIndex + 1 < count ? FLastIndex + 1 : 0;
+    if (count > 0 && column == FColumns[next]) {
+        FLastIndex = next;
+        return FFirstOfName[next];
+    }
+    for (int i = 0; i < count; ++i)
+        if (column == FColumns[i]) {
+            FLastIndex = i;
+            return FFirstOfName[i];
+        }
+    for (int i = 0; i < count; ++i)
         if (column.compare(FColumns[i], Qt::CaseInsensitive) == 0)
-            return i;
+            return FLastIndex = i;
     RaiseDatabaseError(
         EDatabaseError(QStringLiteral("Błąd odczytu z bazy danych: wynik zapytania nie ma kolumny %1.").arg(column),
                        FQuery.lastQuery()));

@@ -62,4 +62,8 @@ private:
     QSqlQuery FQuery;
     // The column names of the result, filled at the first read.
     mutable QStringList FColumns;
+    // The column found last: the next read usually asks for the one after it.
+    mutable int FLastIndex = -1;
+    // For each column the first one of the same name, letter case aside.
+    mutable QList<int> FFirstOfName;
 };

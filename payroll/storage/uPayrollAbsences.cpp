@@ -91,7 +91,8 @@ bool IsParentalAbsence(const TAbsence& a) { return a.Kind == akMaternity && IsPa
 TAbsences TPayrollRepository::QueryAbsences(const QString& condition, const TSqlParams& params)
 {
     TAbsences list;
-    TDbRow row = FConnection->Select(AbsenceSelect + condition + QStringLiteral(" ORDER BY n.data_od, n.id"), params);
+    TKeptRow rowKept = SelectKept(AbsenceSelect + condition + QStringLiteral(" ORDER BY n.data_od, n.id"), params);
+    TDbRow& row = *rowKept;
     while (row.Next())
         list.append(ReadAbsenceRow(row));
     return list;

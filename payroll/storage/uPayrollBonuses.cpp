@@ -563,16 +563,17 @@ TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& 
     // calculated is on it, saved or not).
     QList<qint32> onList{contract.Id};
     if (item.PayrollId != 0) {
-        TDbRow row = payroll.Connection()->Select(
+        TPayrollRepository::TKeptRow rowKept = payroll.SelectKept(
             QStringLiteral("SELECT id_umowa_o_prace FROM lista_plac_pozycja WHERE id_lista_plac = :id_lista_plac AND "
                            "id_umowa_wykonawca = :id_osoby"),
             {{P(u"id_lista_plac"), item.PayrollId}, {P(u"id_osoby"), contract.PersonId}});
+        TDbRow& row = *rowKept;
         while (row.Next())
             if (!onList.contains(row.Int(u"id_umowa_o_prace")))
                 onList.append(row.Int(u"id_umowa_o_prace"));
     }
     TEmploymentContract carrier;
-    if (BonusCarryingContract(payroll.GetContracts(contract.CompanyId, contract.PersonId), onList, item.Year,
+    if (BonusCarryingContract(payroll.CalcPersonContracts(contract.CompanyId, contract.PersonId), onList, item.Year,
                               item.Month, item.PaymentDate, carrier) &&
         carrier.Id != contract.Id)
         return {};
@@ -593,13 +594,14 @@ TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& 
     }
     TdmDatabase& db = *payroll.Connection();
     TPayComponents result;
-    TDbRow grants = db.Select(
+    TPayrollRepository::TKeptRow grantsKept = payroll.SelectKept(
         QStringLiteral("SELECT g.id, g.za_okres_od, g.za_okres_do, g.kwota, g.id_lista_plac, g.rok_wyplaty, "
                        "g.miesiac_wyplaty, r.nazwa, r.rodzaj, r.okres, r.sposob, r.wartosc, r.zmniejszana, r.zus, r.pit "
                        "FROM premia g JOIN premia_rodzaj r ON r.id = g.id_premia_rodzaj WHERE g.id_umowa_wykonawca = "
                        ":id_osoby AND (") +
             condition(QStringLiteral("g")) + QStringLiteral(") ORDER BY g.id"),
         params);
+    TDbRow& grants = *grantsKept;
     struct TRow {
         TBonusType Type;
         TBonusGrant Grant;

@@ -17,6 +17,11 @@
 
 struct TPayrollRepository::TCalcCache {
     int Depth = 0;
+    // Off: the reads below read per item again and each statement is
+    // prepared anew (the plain path the kept reads must match, for tests).
+    bool Enabled = true;
+    bool Keeps() const { return Depth > 0; }
+    bool KeepsBatch() const { return Enabled && Depth > 0; }
     std::map<QDate, TPayrollRates> Rates;
     std::map<qint32, std::pair<bool, TEmploymentContract>> Contracts;
     std::map<qint32, std::pair<bool, TContractPerson>> Persons;
@@ -29,6 +34,30 @@ struct TPayrollRepository::TCalcCache {
     // reads every contract of the company, so it is done once an operation.
     std::map<std::pair<qint32, int>, bool> BenefitsPayerPays;
     std::map<qint32, TPpkSettingsList> PpkSettings;
+    // Of the person whose items are calculated: read once for all the items
+    // of a set of passes instead of once an item.
+    std::map<qint32, TPersonStatements> StatementLists;
+    std::map<qint32, TAbsences> Absences;
+    std::map<std::pair<qint32, qint32>, TPpkMembers> PpkMembers;
+    // The reads repeated for every person, prepared once an operation.
+    struct TPrepared {
+        TDbRow Row;
+        bool Busy = false;
+    };
+    std::map<QString, TPrepared> Prepared;
+    // The items of the person being recalculated, kept from one set of
+    // passes to the next within a recalculation of several persons
+    // (TItemsKeptScope); an item stored meanwhile is read again. One person
+    // at a time, so the memory does not grow with the company.
+    int ItemsKeptDepth = 0;
+    qint32 ItemsPersonId = 0;
+    TPayrollItems PersonItems;
+    bool KeepsItems() const { return Enabled && ItemsKeptDepth > 0; }
+    void ForgetItems()
+    {
+        ItemsPersonId = 0;
+        PersonItems.clear();
+    }
 
     void ClearPersonReads()
     {
@@ -40,6 +69,9 @@ struct TPayrollRepository::TCalcCache {
         Openings.clear();
         DeductionTitles.clear();
         PpkSettings.clear();
+        StatementLists.clear();
+        Absences.clear();
+        PpkMembers.clear();
     }
 };
 
@@ -53,12 +85,37 @@ public:
             FCache.Rates.clear();
             FCache.BenefitsPayerPays.clear();
             FCache.ClearPersonReads();
+            FCache.Prepared.clear();
         }
     }
     TCalcScope(const TCalcScope&) = delete;
     TCalcScope& operator=(const TCalcScope&) = delete;
 
 private:
+    TPayrollRepository::TCalcCache& FCache;
+};
+
+// A recalculation of several persons inside its transaction, after the
+// change: the only writes to items while it lasts are the stored results of
+// the recalculation itself (and the approval of a list), so each person's
+// items are read once for all its sets of passes.
+class TItemsKeptScope {
+public:
+    explicit TItemsKeptScope(TPayrollRepository& repository) : FScope(repository), FCache(*repository.FCache)
+    {
+        if (FCache.ItemsKeptDepth++ == 0)
+            FCache.ForgetItems();
+    }
+    ~TItemsKeptScope()
+    {
+        if (--FCache.ItemsKeptDepth == 0)
+            FCache.ForgetItems();
+    }
+    TItemsKeptScope(const TItemsKeptScope&) = delete;
+    TItemsKeptScope& operator=(const TItemsKeptScope&) = delete;
+
+private:
+    TCalcScope FScope;
     TPayrollRepository::TCalcCache& FCache;
 };
 

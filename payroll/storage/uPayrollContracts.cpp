@@ -180,8 +180,8 @@ TContractPersons TPayrollRepository::GetEmployees(qint32 companyId, bool include
 TEmploymentContracts TPayrollRepository::QueryContracts(const QString& condition, const TSqlParams& params)
 {
     TEmploymentContracts list;
-    TDbRow row = FConnection->Select(ContractSelect + condition + QStringLiteral(" ORDER BY u.data_rozpoczecia DESC, u.id DESC"),
-                                     params);
+    TKeptRow rowKept = SelectKept(ContractSelect + condition + QStringLiteral(" ORDER BY u.data_rozpoczecia DESC, u.id DESC"), params);
+    TDbRow& row = *rowKept;
     while (row.Next())
         list.append(ReadContractRow(row));
     return list;

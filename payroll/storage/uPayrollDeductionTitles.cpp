@@ -96,11 +96,12 @@ TSqlParams TitleValues(const TDeductionTitle& t)
 TDeductionTitles TPayrollRepository::QueryDeductions(const QString& condition, const TSqlParams& params, bool totals)
 {
     TDeductionTitles titles;
-    TDbRow row = FConnection->Select(TitleColumns + (totals ? TitleTotals : QString()) +
-                                         QStringLiteral(" FROM potracenie t JOIN umowa_wykonawca w ON w.id = "
-                                                        "t.id_umowa_wykonawca WHERE ") +
-                                         condition + QStringLiteral(" ORDER BY t.rodzaj, t.kolejnosc, t.data_od, t.id"),
-                                     params);
+    TKeptRow rowKept = SelectKept(TitleColumns + (totals ? TitleTotals : QString()) +
+                                      QStringLiteral(" FROM potracenie t JOIN umowa_wykonawca w ON w.id = "
+                                                     "t.id_umowa_wykonawca WHERE ") +
+                                      condition + QStringLiteral(" ORDER BY t.rodzaj, t.kolejnosc, t.data_od, t.id"),
+                                  params);
+    TDbRow& row = *rowKept;
     while (row.Next())
         titles.append(ReadTitleRow(row, totals));
     return titles;

@@ -25,19 +25,71 @@ bool IsOther(const TPayrollItem& other, const TPayrollItem& item) { return item.
 
 // ------------------------------------------------- reads kept for one operation
 
+void TPayrollRepository::SetCalcReadsKept(bool kept) { FCache->Enabled = kept; }
+
+TPayrollRepository::TKeptRow::TKeptRow(TDbRow row) : FOwn(std::move(row)), FRow(&*FOwn) {}
+
+TPayrollRepository::TKeptRow::TKeptRow(TDbRow& kept, bool& busy) : FRow(&kept), FBusy(&busy) { busy = true; }
+
+TPayrollRepository::TKeptRow::~TKeptRow()
+{
+    if (FBusy) {
+        FRow->Finish();
+        *FBusy = false;
+    }
+}
+
+TPayrollRepository::TKeptRow TPayrollRepository::SelectKept(const QString& sql, const TSqlParams& params)
+{
+    if (!FCache->KeepsBatch())
+        return TKeptRow(FConnection->Select(sql, params));
+    auto at = FCache->Prepared.find(sql);
+    if (at == FCache->Prepared.end())
+        at = FCache->Prepared.emplace(sql, TCalcCache::TPrepared{TDbRow(FConnection->NewQuery(sql)), false}).first;
+    // A statement still being read (a read within a read) is not disturbed.
+    if (at->second.Busy)
+        return TKeptRow(FConnection->Select(sql, params));
+    QSqlQuery& query = at->second.Row.Query();
+    for (const TSqlParam& p : params)
+        FConnection->BindValue(query, p.Name, p.Value);
+    FConnection->Exec(query);
+    return TKeptRow(at->second.Row, at->second.Busy);
+}
+
+int TPayrollRepository::ExecKept(const QString& sql, const TSqlParams& params)
+{
+    if (!FCache->KeepsBatch())
+        return FConnection->ExecSQL(sql, params);
+    auto at = FCache->Prepared.find(sql);
+    if (at == FCache->Prepared.end())
+        at = FCache->Prepared.emplace(sql, TCalcCache::TPrepared{TDbRow(FConnection->NewQuery(sql)), false}).first;
+    if (at->second.Busy)
+        return FConnection->ExecSQL(sql, params);
+    QSqlQuery& query = at->second.Row.Query();
+    for (const TSqlParam& p : params)
+        FConnection->BindValue(query, p.Name, p.Value);
+    FConnection->Exec(query);
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows;
+}
+
 TPayrollRates TPayrollRepository::RatesOn(const QDate& date)
 {
+    if (!FCache->Keeps())
+        return FRates->RatesOn(date);
     auto at = FCache->Rates.find(date);
     if (at != FCache->Rates.end())
         return at->second;
     TPayrollRates rates = FRates->RatesOn(date);
-    if (FCache->Depth > 0)
-        FCache->Rates.emplace(date, rates);
+    FCache->Rates.emplace(date, rates);
     return rates;
 }
 
 bool TPayrollRepository::CachedContract(qint32 id, TEmploymentContract& contract)
 {
+    if (!FCache->Keeps())
+        return FindContract(id, contract);
     auto at = FCache->Contracts.find(id);
     if (at == FCache->Contracts.end()) {
         TEmploymentContract read;
@@ -50,6 +102,8 @@ bool TPayrollRepository::CachedContract(qint32 id, TEmploymentContract& contract
 
 bool TPayrollRepository::CachedPerson(qint32 id, TContractPerson& person)
 {
+    if (!FCache->Keeps())
+        return FPersons->FindPerson(id, person);
     auto at = FCache->Persons.find(id);
     if (at == FCache->Persons.end()) {
         TContractPerson read;
@@ -62,6 +116,8 @@ bool TPayrollRepository::CachedPerson(qint32 id, TContractPerson& person)
 
 TEmploymentChanges TPayrollRepository::CachedChanges(qint32 contractId)
 {
+    if (!FCache->Keeps())
+        return GetChanges(contractId);
     auto at = FCache->Changes.find(contractId);
     if (at == FCache->Changes.end())
         at = FCache->Changes.emplace(contractId, GetChanges(contractId)).first;
@@ -70,15 +126,42 @@ TEmploymentChanges TPayrollRepository::CachedChanges(qint32 contractId)
 
 TPersonStatement TPayrollRepository::CachedStatement(qint32 personId, const QDate& day)
 {
+    if (!FCache->Keeps())
+        return FPersons->StatementOn(personId, day);
     const auto key = std::make_pair(personId, day);
     auto at = FCache->Statements.find(key);
-    if (at == FCache->Statements.end())
+    if (at == FCache->Statements.end() && !FCache->KeepsBatch())
         at = FCache->Statements.emplace(key, FPersons->StatementOn(personId, day)).first;
+    if (at == FCache->Statements.end()) {
+        // The person's statements are read once; the one in force on each
+        // payment day is picked from them as the register picks it.
+        auto list = FCache->StatementLists.find(personId);
+        if (list == FCache->StatementLists.end())
+            list = FCache->StatementLists.emplace(personId, FPersons->GetStatements(personId)).first;
+        at = FCache->Statements.emplace(key, TPersonStatementArrayHelper::StatementOn(list->second, day)).first;
+    }
+    return at->second;
+}
+
+TEmploymentContracts TPayrollRepository::CalcPersonContracts(qint32 companyId, qint32 personId)
+{
+    return FCache->KeepsBatch() ? CachedPersonContracts(companyId, personId) : GetContracts(companyId, personId);
+}
+
+TAbsences TPayrollRepository::CachedAbsences(qint32 personId)
+{
+    if (!FCache->KeepsBatch())
+        return PersonAbsences(personId);
+    auto at = FCache->Absences.find(personId);
+    if (at == FCache->Absences.end())
+        at = FCache->Absences.emplace(personId, PersonAbsences(personId)).first;
     return at->second;
 }
 
 TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId, qint32 personId)
 {
+    if (!FCache->Keeps())
+        return GetContracts(companyId, personId);
     const auto key = std::make_pair(companyId, personId);
     auto at = FCache->PersonContracts.find(key);
     if (at == FCache->PersonContracts.end())
@@ -88,6 +171,16 @@ TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId,
 
 TContractBills TPayrollRepository::PersonBills(qint32 personId)
 {
+    // Most employees have no contract bills: one count spares the person and
+    // the bill reads.
+    if (FCache->KeepsBatch()) {
+        TKeptRow countKept = SelectKept(
+            QStringLiteral("SELECT COUNT(*) AS n FROM umowa_rachunek WHERE id_umowa_wykonawca = :id"),
+            {{QStringLiteral("id"), personId}});
+        TDbRow& count = *countKept;
+        if (count.Next() && count.Int64(u"n") == 0)
+            return {};
+    }
     TContractPerson person;
     if (!CachedPerson(personId, person))
         return {};
@@ -317,7 +410,7 @@ void TPayrollRepository::Calculate(TPayrollItem& item)
         throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę pozycji listy płac."));
     const TPayrollItems items = GetPersonItems(contract.PersonId);
     const TContractBills bills = PersonBills(contract.PersonId);
-    const TAbsenceDays days = CalculateAbsenceDays(contract.PersonId, PersonAbsences(contract.PersonId), items);
+    const TAbsenceDays days = CalculateAbsenceDays(contract.PersonId, CachedAbsences(contract.PersonId), items);
     CalculateWith(item, items, bills, true, days);
 }
 
@@ -329,7 +422,7 @@ bool TPayrollRepository::FundsExemptIn(const TEmploymentContract& contract, int 
     // After a maternity (not paternity) or parental leave the payer pays no
     // Labour Fund and FGŚP for 36 months from the month after its end.
     TAbsences leaves;
-    for (const TAbsence& a : PersonAbsences(contract.PersonId))
+    for (const TAbsence& a : CachedAbsences(contract.PersonId))
         if (a.Kind == akParentalLeave || (a.Kind == akMaternity && a.MaternityLeave != mlPaternity))
             leaves.append(a);
     for (const TAbsence& a : leaves) {

@@ -1,7 +1,7 @@
 // Payroll items with their pay components and deductions: reading, inserting
 // an item with its entered inputs, replacing the entered components and
 // storing the result of a calculation.
-#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 
 #include "base/uPolishText.h"
 #include "core/uDataModule.h"
@@ -228,9 +228,9 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
 {
     TPayrollItems items;
     {
-        TDbRow row = FConnection->Select(ItemSelect() + QStringLiteral(" WHERE ") + condition +
-                                             QStringLiteral(" ORDER BY p.id"),
-                                         params);
+        TKeptRow rowKept = SelectKept(ItemSelect() + QStringLiteral(" WHERE ") + condition + QStringLiteral(" ORDER BY p.id"),
+                                params);
+        TDbRow& row = *rowKept;
         while (row.Next())
             items.append(ReadItemRow(row));
     }
@@ -244,7 +244,7 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
         return at != items.end() && at->Id == id ? &*at : nullptr;
     };
     {
-        TDbRow row = FConnection->Select(
+        TKeptRow rowKept = SelectKept(
             QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.pit, "
                            "s.chorobowe, s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do, "
                            "s.id_zrodla FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = "
@@ -252,12 +252,13 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                            "ON u.id = p.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE ") +
                 condition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
             params);
+        TDbRow& row = *rowKept;
         while (row.Next())
             if (TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja")))
                 item->Components.append(ReadComponentRow(row));
     }
     {
-        TDbRow row = FConnection->Select(
+        TKeptRow rowKept = SelectKept(
             QStringLiteral("SELECT d.id, d.id_lista_plac_pozycja, d.id_potracenie, d.kwota, t.rodzaj, t.wierzyciel, "
                            "t.sygnatura FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie JOIN "
                            "lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja JOIN lista_plac l ON l.id = "
@@ -265,6 +266,7 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                            "w.id = p.id_umowa_wykonawca WHERE ") +
                 condition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"),
             params);
+        TDbRow& row = *rowKept;
         while (row.Next()) {
             TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja"));
             if (!item)
@@ -306,6 +308,8 @@ bool TPayrollRepository::FindItem(qint32 id, TPayrollItem& item)
 
 TPayrollItems TPayrollRepository::GetPersonItems(qint32 personId)
 {
+    if (FCache->KeepsItems())
+        return KeptPersonItems(personId);
     return QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
 }
 
@@ -369,15 +373,15 @@ void TPayrollRepository::StoreItemResult(const TPayrollItem& item)
     }();
     TSqlParams values = BindItemColumns(item);
     values.append({P(u"id"), item.Id});
-    FConnection->ExecSQL(update, values);
+    ExecKept(update, values);
 
     for (const TPayComponent& c : item.Components)
         if (c.Auto && c.Id != 0)
-            FConnection->ExecSQL(
+            ExecKept(
                 QStringLiteral("UPDATE lista_plac_skladnik SET kwota = :kwota WHERE id = :id AND z_umowy = 1"),
                 {{P(u"kwota"), RoundGrosze(c.Amount)}, {P(u"id"), c.Id}});
     // Every calculated component is made anew by each calculation.
-    FConnection->ExecSQL(
+    ExecKept(
         QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id AND rodzaj >= :rodzaj"),
         {{P(u"id"), item.Id}, {P(u"rodzaj"), TPayComponentKindHelper::Code(pckSickPay)}});
     // Calculated components sort after every entered one (1000 and up), in
@@ -385,14 +389,11 @@ void TPayrollRepository::StoreItemResult(const TPayrollItem& item)
     for (qsizetype n = 0; n < item.Components.size(); ++n) {
         const TPayComponent& c = item.Components[n];
         if (TPayComponentHelper::IsCalculated(c))
-            FConnection->ExecSQL(ComponentInsert, ComponentValues(item.Id, c, c.Name, false, int(n + 1000)));
+            ExecKept(ComponentInsert, ComponentValues(item.Id, c, c.Name, false, int(n + 1000)));
     }
-    FConnection->ExecSQL(QStringLiteral("DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id"),
-                         {{P(u"id"), item.Id}});
+    ExecKept(QStringLiteral("DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id"), {{P(u"id"), item.Id}});
     for (const TItemDeduction& d : item.Deductions)
-        FConnection->ExecSQL(QStringLiteral("INSERT INTO lista_plac_potracenie (id_lista_plac_pozycja, id_potracenie, "
-                                            "kwota) VALUES (:id_lista_plac_pozycja, :id_potracenie, :kwota)"),
-                             {{P(u"id_lista_plac_pozycja"), item.Id},
-                              {P(u"id_potracenie"), d.TitleId},
-                              {P(u"kwota"), d.Amount}});
+        ExecKept(QStringLiteral("INSERT INTO lista_plac_potracenie (id_lista_plac_pozycja, id_potracenie, kwota) "
+                                "VALUES (:id_lista_plac_pozycja, :id_potracenie, :kwota)"),
+                 {{P(u"id_lista_plac_pozycja"), item.Id}, {P(u"id_potracenie"), d.TitleId}, {P(u"kwota"), d.Amount}});
 }

@@ -252,9 +252,11 @@ void TPayrollRepository::ApprovePayroll(qint32 id, const QString& user)
         const TSnapshot snapshot = Snapshot(PayrollPersons(id));
         // The list's own items, still drafts, are calculated from the data of
         // this moment: the approved figures are those of the approval.
+        TItemsKeptScope items(*this);
         RecalculateAndCheck(snapshot, QDate());
         // A list approved meanwhile by someone else stays as it is.
         PayrollTable().UpdateIfStatus(*FConnection, id, {P(u"stan"), DraftCode}, {{P(u"stan"), ApprovedCode}}, stamp);
+        ListStatusChanged(id);
         // The persons' drafts now count the approved items as they stand.
         for (const auto& entry : snapshot)
             RecalculateItems(entry.first, QDate());

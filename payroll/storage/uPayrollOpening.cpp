@@ -92,7 +92,8 @@ TPayrollOpenings TPayrollRepository::GetOpenings(qint32 companyId, qint32 person
         params.append({P(u"id_osoby"), personId});
     }
     TPayrollOpenings list;
-    TDbRow row = FConnection->Select(sql + QStringLiteral(" ORDER BY d.rok, w.nazwisko, w.imie, d.id"), params);
+    TKeptRow rowKept = SelectKept(sql + QStringLiteral(" ORDER BY d.rok, w.nazwisko, w.imie, d.id"), params);
+    TDbRow& row = *rowKept;
     while (row.Next())
         list.append(ReadOpeningRow(row));
     return list;

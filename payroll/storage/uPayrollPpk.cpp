@@ -91,12 +91,13 @@ TPpkMember ReadMemberRow(const TDbRow& r)
 TPpkSettingsList TPayrollRepository::GetPpkSettings(qint32 companyId)
 {
     TPpkSettingsList list;
-    TDbRow row = FConnection->Select(
+    TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT id, id_firma, obowiazuje_od, instytucja, rachunek, numer_umowy, plik_format, "
                        "pracodawca_dodatkowa, przychod_pracodawcy, uwagi, utworzyl, data_utworzenia, zmienil, "
                        "data_modyfikacji, wersja FROM ppk_ustawienia WHERE id_firma = :id_firma ORDER BY "
                        "obowiazuje_od, id"),
         {{P(u"id_firma"), companyId}});
+    TDbRow& row = *rowKept;
     while (row.Next())
         list.append(ReadSettingsRow(row));
     return list;
@@ -183,6 +184,7 @@ void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::fun
     RunInTransaction([&] {
         const TSnapshot snapshot = Snapshot(persons);
         change();
+        TItemsKeptScope items(*this);
         for (qsizetype n = 0; n < snapshot.size(); ++n) {
             RecalculatePerson(snapshot[n].first, QDate(), true);
             RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);
@@ -197,13 +199,14 @@ void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::fun
 TPpkMembers TPayrollRepository::QueryPpkMembers(const QString& condition, const TSqlParams& params)
 {
     TPpkMembers list;
-    TDbRow row = FConnection->Select(
+    TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT c.id, c.id_firma, c.id_umowa_wykonawca, c.data_od, c.data_rezygnacji, "
                        "c.wplata_podstawowa, c.wplata_dodatkowa, c.pracodawca_indywidualna, c.pracodawca_dodatkowa, "
                        "c.uwagi, c.utworzyl, c.data_utworzenia, c.zmienil, c.data_modyfikacji, c.wersja, w.nazwisko, "
                        "w.imie FROM ppk_uczestnik c JOIN umowa_wykonawca w ON w.id = c.id_umowa_wykonawca WHERE ") +
             condition + QStringLiteral(" ORDER BY c.data_od, c.id"),
         params);
+    TDbRow& row = *rowKept;
     while (row.Next())
         list.append(ReadMemberRow(row));
     return list;
@@ -299,11 +302,24 @@ TPpkRates TPayrollRepository::PpkRatesOn(qint32 personId, const QDate& date)
     return PersonPpkRatesOf(person.CompanyId, person, date);
 }
 
+TPpkMembers TPayrollRepository::CachedPpkMembers(qint32 companyId, qint32 personId)
+{
+    const auto read = [&] {
+        return QueryPpkMembers(QStringLiteral("c.id_firma = :id_firma AND c.id_umowa_wykonawca = :id_osoby"),
+                               {{P(u"id_firma"), companyId}, {P(u"id_osoby"), personId}});
+    };
+    if (!FCache->KeepsBatch())
+        return read();
+    const auto key = std::make_pair(companyId, personId);
+    auto at = FCache->PpkMembers.find(key);
+    if (at == FCache->PpkMembers.end())
+        at = FCache->PpkMembers.emplace(key, read()).first;
+    return at->second;
+}
+
 TPpkRates TPayrollRepository::PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day)
 {
-    const TPpkMembers members = QueryPpkMembers(
-        QStringLiteral("c.id_firma = :id_firma AND c.id_umowa_wykonawca = :id_osoby"),
-        {{P(u"id_firma"), companyId}, {P(u"id_osoby"), person.Id}});
+    const TPpkMembers members = CachedPpkMembers(companyId, person.Id);
     if (members.isEmpty())
         return {};
     return PpkRatesForPerson(members, CachedPpkSettings(companyId), person, day);

@@ -20,12 +20,23 @@ QString P(const char16_t* name) { return QString::fromUtf16(name); }
 void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate)
 {
     TPersonReadScope scope(*this);
+    const int startYear = fromDate.isValid() ? fromDate.year() : 0;
+    if (FCache->KeepsBatch()) {
+        // A person with no draft item to recalculate has nothing read.
+        TKeptRow draftsKept = SelectKept(
+            QStringLiteral("SELECT COUNT(*) AS n FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
+                           "WHERE p.id_umowa_wykonawca = :id AND l.stan <> :zatwierdzona AND (l.rok >= :rok OR "
+                           "l.data_wyplaty >= :od)"),
+            {{P(u"id"), personId}, {P(u"zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)}, {P(u"rok"), startYear}, {P(u"od"), QDate(std::max(startYear, 1), 1, 1)}});
+        TDbRow& drafts = *draftsKept;
+        if (drafts.Next() && drafts.Int64(u"n") == 0)
+            return;
+    }
     TPayrollItems items = GetPersonItems(personId);
     if (items.isEmpty())
         return;
     const TContractBills bills = PersonBills(personId);
-    const TAbsenceDays days = CalculateAbsenceDays(personId, PersonAbsences(personId), items);
-    const int startYear = fromDate.isValid() ? fromDate.year() : 0;
+    const TAbsenceDays days = CalculateAbsenceDays(personId, CachedAbsences(personId), items);
     std::stable_sort(items.begin(), items.end(), ItemPaidBefore);
 
     // Two passes: an item of an earlier payment may take figures from a
@@ -43,9 +54,61 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
             items[n] = item;
             noted[n] = true;
         }
+    QList<qint32> stored;
     for (qsizetype n = 0; n < items.size(); ++n)
-        if (noted[n])
+        if (noted[n]) {
             StoreItemResult(items[n]);
+            stored.append(items[n].Id);
+        }
+    ItemsStored(personId, stored);
+}
+
+TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
+{
+    if (FCache->ItemsPersonId != personId) {
+        FCache->ForgetItems();
+        FCache->PersonItems = QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
+        FCache->ItemsPersonId = personId;
+    }
+    return FCache->PersonItems;
+}
+
+// The kept items take the stored ones as the database now gives them.
+void TPayrollRepository::ItemsStored(qint32 personId, const QList<qint32>& itemIds)
+{
+    if (!FCache->KeepsItems() || FCache->ItemsPersonId != personId)
+        return;
+    TPayrollItems& kept = FCache->PersonItems;
+    // Many items stored: the next use reads the person's items anew.
+    if (itemIds.size() > 2) {
+        FCache->ForgetItems();
+        return;
+    }
+    for (qint32 id : itemIds) {
+        const TPayrollItems fresh = QueryItems(QStringLiteral("p.id = :id"), {{P(u"id"), id}});
+        const int at = TPayrollItemArrayHelper::IndexOfId(kept, id);
+        if (fresh.size() != 1 || at < 0) {
+            FCache->ForgetItems();
+            return;
+        }
+        kept[at] = fresh.first();
+    }
+}
+
+// A list approved (or not) within the scope: its kept items take the list's
+// state as stored.
+void TPayrollRepository::ListStatusChanged(qint32 payrollId)
+{
+    if (!FCache->KeepsItems() || FCache->ItemsPersonId == 0)
+        return;
+    TPayroll payroll;
+    if (!FindPayroll(payrollId, payroll)) {
+        FCache->ForgetItems();
+        return;
+    }
+    for (TPayrollItem& item : FCache->PersonItems)
+        if (item.PayrollId == payrollId)
+            item.PayrollStatus = payroll.Status;
 }
 
 void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDate, bool checkApprovedBills)
@@ -113,6 +176,7 @@ TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& 
 
 void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate)
 {
+    TItemsKeptScope items(*this);
     for (const auto& [person, results] : snapshot) {
         RecalculatePerson(person, fromDate, true);
         RequireApprovedUnchanged(person, results);
@@ -123,11 +187,17 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& persons, cons
 {
     TCalcScope scope(*this);
     RunInTransaction([&] {
+        // Without a change of its own the items read for the snapshot serve
+        // the recalculation as well.
+        std::optional<TItemsKeptScope> items;
+        if (!change)
+            items.emplace(*this);
         // The approved results are taken under the write lock: a list
         // approved by another user just before is in them, and the change
         // that would alter it is refused.
         const TSnapshot snapshot = Snapshot(persons);
-        change();
+        if (change)
+            change();
         RecalculateAndCheck(snapshot, QDate());
     });
 }
@@ -141,7 +211,7 @@ void TPayrollRepository::RecalculatePayroll(qint32 payrollId)
     if (l.Status == prsApproved)
         throw EPayrollError(
             QStringLiteral("Lista płac %1 jest zatwierdzona - przeliczenie po cofnięciu zatwierdzenia.").arg(l.Number));
-    ChangeAndRecalculate(PayrollPersons(payrollId), [] {});
+    ChangeAndRecalculate(PayrollPersons(payrollId), {});
 }
 
 QList<qint32> TPayrollRepository::CompanyPersons(qint32 companyId)
@@ -165,7 +235,7 @@ void TPayrollRepository::RecalculateCompany(qint32 companyId, const TPayrollProg
     // moment at a time, and what was recalculated stays when a later person
     // is refused.
     for (qsizetype n = 0; n < persons.size(); ++n) {
-        ChangeAndRecalculate({persons[n]}, [] {});
+        ChangeAndRecalculate({persons[n]}, {});
         if (progress)
             progress(int(n + 1), int(persons.size()));
     }

@@ -52,12 +52,14 @@
 #include "domain/uWorkTimeRecord.h"
 #include "domain/uZusFiling.h"
 
+#include "core/uDbRow.h"
 #include "core/uDbValues.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TdmDatabase;
 class TCivilContractRepository;
@@ -211,7 +213,8 @@ public:
     // Refuses (EPayrollError naming the list) when an approved item's ZUS,
     // tax, net or PPK now differs from the snapshot.
     void RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot);
-    // Runs a change with the recalculation and check of the given persons.
+    // Runs a change with the recalculation and check of the given persons
+    // (an empty change: the recalculation and check alone).
     void ChangeAndRecalculate(const QList<qint32>& persons, const std::function<void()>& change);
     // The persons having items on any list of the company.
     QList<qint32> CompanyPersons(qint32 companyId);
@@ -345,12 +348,42 @@ public:
     TPpkNotices PpkNotices(qint32 companyId, const QDate& today);
     void SetPpkProgress(TPayrollProgressFunc progress) { FPpkProgress = std::move(progress); }
 
+    // Off: an operation reads the person's statements, absences and PPK
+    // entries again for every item and prepares every statement anew, as
+    // before these reads were kept (for tests that compare the two; on by
+    // default).
+    void SetCalcReadsKept(bool kept);
+    // The rows of a read through a statement prepared once for the operation
+    // (afresh outside one); the statement is free again when this ends.
+    class TKeptRow {
+    public:
+        explicit TKeptRow(TDbRow row);
+        TKeptRow(TDbRow& kept, bool& busy);
+        ~TKeptRow();
+        TKeptRow(const TKeptRow&) = delete;
+        TKeptRow& operator=(const TKeptRow&) = delete;
+        TDbRow& operator*() const { return *FRow; }
+
+    private:
+        std::optional<TDbRow> FOwn;
+        TDbRow* FRow = nullptr;
+        bool* FBusy = nullptr;
+    };
+    TKeptRow SelectKept(const QString& sql, const TSqlParams& params);
+    // A write through a statement prepared once for the operation; the rows
+    // it changed.
+    int ExecKept(const QString& sql, const TSqlParams& params);
+    // The person's contracts in the company as the calculation in progress
+    // reads them (GetContracts, kept for the person's set of passes).
+    TEmploymentContracts CalcPersonContracts(qint32 companyId, qint32 personId);
+
 private:
     struct TCalcCache;
     friend class TCalcScope;
     // Bonuses and jubilee awards read the absence days through the seams below.
     friend class TPayrollBonusRepository;
     friend class TPersonReadScope;
+    friend class TItemsKeptScope;
     // The documents read the person's deduction titles as the item calculation does.
     friend class TPayrollDocumentSource;
     // The bill hooks read the person's payroll data (uPayrollBillHooks.cpp).
@@ -380,6 +413,11 @@ private:
     TEmploymentChanges CachedChanges(qint32 contractId);
     TPersonStatement CachedStatement(qint32 personId, const QDate& day);
     TEmploymentContracts CachedPersonContracts(qint32 companyId, qint32 personId);
+    TAbsences CachedAbsences(qint32 personId);
+    // The person's items within a TItemsKeptScope (uPayrollRecalc.cpp).
+    TPayrollItems KeptPersonItems(qint32 personId);
+    void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
+    void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);
     void FillPpkAndDeductions(TPayrollCalcContext& context, const TPayrollItem& item, const TContractPerson& person,
                               const TPayrollItems& personItems, const TContractBills& personBills);
@@ -431,6 +469,7 @@ private:
     // PPK (uPayrollPpk.cpp).
     TPpkMembers QueryPpkMembers(const QString& condition, const TSqlParams& params);
     TPpkSettingsList CachedPpkSettings(qint32 companyId);
+    TPpkMembers CachedPpkMembers(qint32 companyId, qint32 personId);
     TPpkRates PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day);
     bool PpkIncomeSameMonthOf(qint32 companyId, const QDate& day);
     void RecalculateCompanyWith(qint32 companyId, const std::function<void()>& change);

@@ -157,11 +157,12 @@ bool TPayrollRepository::ScheduleSettingsOn(qint32 personId, const QDate& date, 
 TScheduleDays TPayrollRepository::GetSchedule(qint32 personId, const QDate& from, const QDate& to)
 {
     TScheduleDays days;
-    TDbRow row = FConnection->Select(
+    TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty, uwagi, utworzyl, "
                        "data_utworzenia, zmienil, data_modyfikacji FROM harmonogram_dzien WHERE id_umowa_wykonawca = "
                        ":id AND data >= :od AND data <= :do ORDER BY data"),
         {{P(u"id"), personId}, {P(u"od"), from}, {P(u"do"), to}});
+    TDbRow& row = *rowKept;
     while (row.Next())
         days.append(ReadScheduleRow(row));
     return days;

@@ -128,6 +128,23 @@ TEST_F(DbTableTest, RowsAreReadByColumnNameWhateverTheirPlace)
     EXPECT_FALSE(row.Next());
 }
 
+// Columns are mostly read in the order selected; a name the result gives
+// twice (whatever its letter case) still means its first column, read right
+// after the column before its second place or spelled as the second one.
+TEST_F(DbTableTest, ANameGivenTwiceIsItsFirstColumnWhateverWasReadBefore)
+{
+    TDbRow row = Db.Select(QStringLiteral("SELECT 1 AS id, 2 AS x, 3 AS ID, 4 AS y, 5 AS id, 6 AS z"));
+    ASSERT_TRUE(row.Next());
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(row.Int(u"x"), 2);
+        EXPECT_EQ(row.Int(u"ID"), 1);
+        EXPECT_EQ(row.Int(u"y"), 4);
+        EXPECT_EQ(row.Int(u"id"), 1);
+        EXPECT_EQ(row.Int(u"z"), 6);
+        EXPECT_EQ(row.Int(u"Id"), 1);
+    }
+}
+
 TEST_F(DbTableTest, AColumnTheResultLacksIsAnErrorNamingIt)
 {
     const QString sql = QStringLiteral("SELECT id, nazwa FROM premia");

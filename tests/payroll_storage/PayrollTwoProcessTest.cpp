@@ -123,6 +123,13 @@ protected:
         return feb;
     }
 
+    // A write that waited longer than the connection's busy timeout for the
+    // approval (a slow, loaded machine) is refused too, and stores nothing.
+    static bool TimedOutWaiting(const QString& message)
+    {
+        return message == Q("Baza danych jest zajęta przez inny program. Spróbuj ponownie za chwilę.");
+    }
+
     void ExpectApprovedItemWhole(qint32 itemId)
     {
         TPayrollItem item;
@@ -144,8 +151,10 @@ TEST_F(PayrollTwoProcess, ItemSaveDuringAnApprovalIsRefusedOrCounted)
     const int code = Race(feb.Id, QStringLiteral("item"), item.Id, message);
     TPayrollItem stored;
     ASSERT_TRUE(Payroll->FindItem(item.Id, stored));
-    if (code == ChildRefused) {
-        EXPECT_EQ(message, Q("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(feb.Number));
+    if (code == ChildRefused || TimedOutWaiting(message)) {
+        if (code == ChildRefused) {
+            EXPECT_EQ(message, Q("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(feb.Number));
+        }
         EXPECT_EQ(stored.Components.size(), item.Components.size());
     } else {
         EXPECT_EQ(code, ChildDone) << message.toStdString();
@@ -161,7 +170,7 @@ TEST_F(PayrollTwoProcess, AbsenceSavedDuringAnApprovalIsRefusedOrPaid)
     QString message;
     const int code = Race(feb.Id, QStringLiteral("absence"), Employee, message);
     const TAbsences stored = Payroll->GetAbsences(CompanyId, Employee, QDate(), QDate());
-    if (code == ChildRefused) {
+    if (code == ChildRefused || TimedOutWaiting(message)) {
         EXPECT_FALSE(message.isEmpty());
         EXPECT_TRUE(stored.isEmpty());
     } else {

@@ -1,0 +1,153 @@
+// The reads an operation keeps for a person's items (the items themselves,
+// statements, absences, PPK entries, contracts for bonuses, prepared
+// statements) must give what reading them again for every item gives: the
+// same company is approved and recalculated twice, once with the kept reads
+// and once without, and the two database files are compared as sqlite3 dumps
+// them.
+
+#include "payroll/storage/uPayrollBonusRepository.h"
+#include "tests/payroll_storage/PayrollItemsFixture.h"
+
+namespace {
+
+class PayrollKeptReads : public TPayrollItemsTest {
+protected:
+    static constexpr int Persons = 80;
+
+    // Persons with contracts from 2020, every fifth sick in October, every
+    // seventh on leave in November, every fourth with a bonus paid in
+    // November, every third in PPK, every sixth with an enforcement, every
+    // twenty-fifth earning past the yearly pension-base limit; draft lists
+    // from September 2024 to February 2025, December's paid in January.
+    void BuildCompany()
+    {
+        const QString user = QStringLiteral("kadry");
+        TPpkSettings settings = NewPpkSettings(CompanyId, QDate(2024, 1, 1));
+        settings.Institution = QStringLiteral("Alfa TFI S.A.");
+        Payroll->SavePpkSettings(settings, user);
+        TPayrollBonusRepository bonuses(Payroll.get());
+        TBonusType bonus = NewBonusType(CompanyId);
+        bonus.Name = QStringLiteral("Premia uznaniowa");
+        bonus.Period = bnpMonthly;
+        bonus.Method = bmAmount;
+        bonus.Value = M("800");
+        bonus.ReducedForSickness = true;
+        bonus.Zus = true;
+        bonus.Pit = true;
+        bonus.Active = true;
+        bonuses.SaveBonusType(bonus, user);
+
+        for (int i = 0; i < Persons; ++i) {
+            const qint32 person = i == 0 ? Employee : AddEmployee(QStringLiteral("Nowak%1").arg(i, 3, 10, QChar(u'0')));
+            const char* salary = i % 25 == 0 ? "100000" : (i % 2 == 0 ? "6150.50" : "4666");
+            Hire(salary, person);
+            if (i % 5 == 0) {
+                TAbsence sick = NewAbsence(CompanyId, person, akSickness, QDate(2024, 10, 7), QDate(2024, 10, 11));
+                Payroll->SaveAbsence(sick, user);
+            }
+            if (i % 7 == 0) {
+                TAbsence leave = NewAbsence(CompanyId, person, akLeave, QDate(2024, 11, 4), QDate(2024, 11, 6));
+                Payroll->SaveAbsence(leave, user);
+            }
+            if (i % 4 == 0) {
+                TBonusGrant g = NewBonusGrant(CompanyId, bonus.Id, person);
+                g.ForFrom = QDate(2024, 11, 1);
+                g.ForTo = QDate(2024, 11, 30);
+                g.PayYear = 2024;
+                g.PayMonth = 11;
+                g.Amount = M("750");
+                bonuses.SaveBonusGrant(g, user);
+            }
+            if (i % 3 == 0) {
+                TPpkMember m = NewPpkMember(CompanyId, person, QDate(2024, 1, 1));
+                Payroll->SavePpkMember(m, user);
+            }
+            if (i % 6 == 0) {
+                TDeductionTitle t = NewDeductionTitle(CompanyId, person, QDate(2024, 9, 1));
+                t.Kind = dkEnforcement;
+                t.Scope = dsBoth;
+                t.Creditor = QStringLiteral("Komornik Jan Nowak");
+                t.Reference = QStringLiteral("KM %1/24").arg(i);
+                t.Debt = M("3000");
+                t.MonthlyAmount = M("900");
+                Payroll->SaveDeduction(t, user);
+            }
+        }
+        for (const auto& [year, month] : {std::pair{2024, 9}, {2024, 10}, {2024, 11}, {2024, 12}, {2025, 1}, {2025, 2}})
+            Lists << List(year, month, year == 2024 && month == 12 ? QDate(2025, 1, 10) : QDate()).Id;
+        for (qint32 list : Lists)
+            Payroll->AddEmployees(list);
+    }
+
+    // The autumn's lists approved one by one, the company recalculated, new
+    // PPK settings from February and January's list recalculated.
+    void Operate(TPayrollRepository& payroll)
+    {
+        const QString user = QStringLiteral("kadry");
+        for (int n = 0; n < 4; ++n)
+            payroll.ApprovePayroll(Lists[n], user);
+        payroll.RecalculateCompany(CompanyId, {});
+        TPpkSettings february = NewPpkSettings(CompanyId, QDate(2025, 2, 1));
+        february.Institution = QStringLiteral("Alfa TFI S.A.");
+        february.EmployerExtra = M("1.5");
+        payroll.SavePpkSettings(february, user);
+        payroll.RecalculatePayroll(Lists[4]);
+    }
+
+    QString Dump(const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {file, QStringLiteral(".dump")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    qint64 Count(const QString& sql) { return ReadInt64(Db->GetValue(sql)); }
+
+    QList<qint32> Lists;
+};
+
+TEST_F(PayrollKeptReads, ApprovalAndRecalculationStoreWhatReadingEveryInputPerItemStores)
+{
+    BuildCompany();
+    const QString plainFile = Dir.filePath(QStringLiteral("Plain.db"));
+    Db->ExecSQL(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), plainFile}});
+
+    ASSERT_NO_THROW(Operate(*Payroll));
+    {
+        TdmDatabase plainDb;
+        ASSERT_TRUE(plainDb.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + plainFile));
+        TPayrollRepository plain(&plainDb, Rates, nullptr);
+        plain.SetClock([this] { return Now; });
+        plain.SetCalcReadsKept(false);
+        ASSERT_NO_THROW(Operate(plain));
+    }
+
+    // The company has what the comparison is about.
+    const auto kind = [](TPayComponentKind k) { return QString::number(TPayComponentKindHelper::Code(k)); };
+    const QString components = QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik WHERE rodzaj = ");
+    EXPECT_GT(Count(components + kind(pckSickPay)), 0);
+    EXPECT_GT(Count(components + kind(pckBonusGrant)), 0);
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_potracenie WHERE kwota > 0")), 0);
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE ppk_pracodawca > 0")), 0);
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE podstawa_emerytalna > 0 AND "
+                                   "podstawa_emerytalna < brutto")),
+              0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE stan = 2")), 4);
+
+    const QString kept = Dump(DatabaseFile());
+    const QString plain = Dump(plainFile);
+    ASSERT_TRUE(kept.contains(QStringLiteral("INSERT INTO lista_plac_pozycja")));
+    if (kept != plain) {
+        const QStringList a = kept.split(u'\n'), b = plain.split(u'\n');
+        for (qsizetype n = 0; n < std::min(a.size(), b.size()); ++n)
+            if (a[n] != b[n]) {
+                ADD_FAILURE() << "first difference, line " << n + 1 << "\nkept:  " << a[n].toStdString()
+                              << "\nplain: " << b[n].toStdString();
+                break;
+            }
+        FAIL() << "the dumps differ (" << a.size() << " and " << b.size() << " lines)";
+    }
+}
+
+}  // namespace
