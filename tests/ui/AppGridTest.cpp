@@ -441,7 +441,7 @@ TEST(AppGrid, ACutCellShowsItsWholeTextInItsHint)
     QTreeView* tree = grid.Tree();
     auto hintAt = [&](int column) {
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);  // a hint fades before it goes
+        static_cast<void>(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));  // a hint fades before it goes
         const QRect cell = tree->visualRect(tree->model()->index(0, column));
         QHelpEvent e(QEvent::ToolTip, cell.center(), tree->viewport()->mapToGlobal(cell.center()));
         QApplication::sendEvent(tree->viewport(), &e);
