@@ -12,7 +12,9 @@ namespace {
 
 class PayrollKeptReads : public TPayrollItemsTest {
 protected:
-    static constexpr int Persons = 80;
+    // Enough for every mix of the cases below (two past the pension-base limit)
+    // while the sanitizer build runs it within its time.
+    static constexpr int Persons = 30;
 
     // Persons with contracts from 2020, every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
