@@ -3,6 +3,7 @@
 #include "app/uPelvoMainForm.h"
 
 #include "base/uLog.h"
+#include "base/uPolishText.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppMdi.h"
 
@@ -27,8 +28,8 @@ bool TfrmPelvoMain::ChangeCompany()
         throw;
     }
     if (changed)
-        LogInfo(QStringLiteral("Użytkownik %1 zmienił firmę na %2.")
-                    .arg(FSession.User.Login, FSession.Company.ShortName));
+        LogInfo(EndSentence(QStringLiteral("Użytkownik %1 zmienił firmę na %2")
+                                .arg(FSession.User.Login, FSession.Company.ShortName)));
     UpdateUserInfo();
     return changed;
 }

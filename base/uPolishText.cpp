@@ -76,3 +76,15 @@ QString KeepDigits(QStringView text)
             out.append(c);
     return out;
 }
+
+QString EndSentence(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    if (text.isEmpty())
+        return text;
+    const QChar last = text.back();
+    if (last != u'.' && last != u'!' && last != u'?' && last != QChar(0x2026))
+        text += u'.';
+    return text;
+}

@@ -27,3 +27,8 @@ bool SameText(QStringView a, QStringView b);
 // Only the characters 0 to 9 of the text, in order (identifiers typed with
 // dashes or spaces: NIP, PESEL, account numbers).
 QString KeepDigits(QStringView text);
+
+// The text as the end of a sentence: a full stop added unless it already
+// ends with one (a name such as "Kowalex Sp. z o.o." ends the sentence
+// itself), or with "!", "?" or "…"; trailing spaces dropped.
+QString EndSentence(QString text);

@@ -1,5 +1,6 @@
 #include "core/uSessionStart.h"
 
+#include "base/uPolishText.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uLogTable.h"
@@ -244,7 +245,7 @@ bool TAppStartup::SelectCompany(TCompanyRepository* companies, TCompany& company
         }
     }
     if (chosen)
-        LogInfo(QStringLiteral("Wybrano firmę %1%2.").arg(company.ShortName, QString()));
+        LogInfo(EndSentence(QStringLiteral("Wybrano firmę %1").arg(company.ShortName)));
     return chosen;
 }
 

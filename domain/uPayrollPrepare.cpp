@@ -28,6 +28,22 @@ struct TLabel {
 };
 }  // namespace
 
+namespace {
+// The first day of each stretch of the period with the same terms: the
+// period's start and every change of the contract valid from within it.
+QList<QDate> TermStarts(const TEmploymentContract& contract, const TEmploymentChanges& changes, const QDate& periodFrom,
+                        const QDate& periodTo)
+{
+    QList<QDate> starts{periodFrom};
+    for (const TEmploymentChange& ch : changes)
+        if (ch.ContractId == contract.Id && ch.ValidFrom.isValid() && ch.ValidFrom > periodFrom &&
+            ch.ValidFrom <= periodTo && !starts.contains(ch.ValidFrom))
+            starts.append(ch.ValidFrom);
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+}  // namespace
+
 Currency PeriodBasicSalary(const TEmploymentContract& contract, const TEmploymentChanges& changes, int year, int month,
                            const QDate& periodFrom, const QDate& periodTo, Currency hours, Currency& periodHours)
 {
@@ -35,12 +51,7 @@ Currency PeriodBasicSalary(const TEmploymentContract& contract, const TEmploymen
     if (!periodFrom.isValid() || !periodTo.isValid() || periodFrom > periodTo)
         return Currency();
     const int monthNorm = MonthHoursNorm(year, month);
-    QList<QDate> starts{periodFrom};
-    for (const TEmploymentChange& ch : changes)
-        if (ch.ContractId == contract.Id && ch.ValidFrom.isValid() && ch.ValidFrom > periodFrom &&
-            ch.ValidFrom <= periodTo && !starts.contains(ch.ValidFrom))
-            starts.append(ch.ValidFrom);
-    std::sort(starts.begin(), starts.end());
+    const QList<QDate> starts = TermStarts(contract, changes, periodFrom, periodTo);
     Currency salary;
     for (int i = 0; i < starts.size(); ++i) {
         const QDate start = starts[i];
@@ -66,12 +77,7 @@ namespace {
 PelvoInt128 PeriodSalaryTimesNorm(const TEmploymentContract& contract, const TEmploymentChanges& changes,
                                   const QDate& periodFrom, const QDate& periodTo)
 {
-    QList<QDate> starts{periodFrom};
-    for (const TEmploymentChange& ch : changes)
-        if (ch.ContractId == contract.Id && ch.ValidFrom.isValid() && ch.ValidFrom > periodFrom &&
-            ch.ValidFrom <= periodTo && !starts.contains(ch.ValidFrom))
-            starts.append(ch.ValidFrom);
-    std::sort(starts.begin(), starts.end());
+    const QList<QDate> starts = TermStarts(contract, changes, periodFrom, periodTo);
     PelvoInt128 sum = 0;
     for (int i = 0; i < starts.size(); ++i) {
         const QDate end = i + 1 < starts.size() ? starts[i + 1].addDays(-1) : periodTo;

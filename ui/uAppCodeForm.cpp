@@ -416,7 +416,7 @@ QPushButton* TAppCodeForm::AddButton(TAppLayoutGroup* parent, const QString& cap
     // nothing may run on a date the clerk did not type.
     if (onClick)
         connect(b, &QPushButton::clicked, this, [this, onClick] {
-            if (!TAppDateEdit::RefuseInvalidIn(this))
+            if (!RefuseInvalidDates())
                 onClick();
         });
     const int w = width > 0 ? width : fontMetrics().horizontalAdvance(StripAccelerator(caption)) + 56;
@@ -471,7 +471,7 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon
         // button but the ones that leave without taking anything.
         const bool leaves = modalResult == mrCancel || modalResult == mrNo || modalResult == mrAbort
                             || modalResult == mrIgnore;
-        if (!leaves && TAppDateEdit::RefuseInvalidIn(this))
+        if (!leaves && RefuseInvalidDates())
             return;
         if (onClick)
             onClick();
@@ -480,6 +480,32 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon
     });
     UpdateFooter();
     return b;
+}
+
+bool TAppCodeForm::RefuseInvalidDates()
+{
+    TAppDateEdit* edit = TAppDateEdit::InvalidIn(this);
+    if (!edit) {
+        // The date has been put right: its refusal goes from the status.
+        if (!FDateRefusal.isEmpty() && StatusText() == FDateRefusal)
+            SetStatus(QString());
+        FDateRefusal.clear();
+        return false;
+    }
+    QString caption;
+    if (const TAppLayoutItem* item = LayoutItemOf(edit))
+        caption = StripAccelerator(item->Caption()).trimmed();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    const QString advice = TAppDateEdit::InvalidDateAdvice();
+    // "Niepoprawna data. Wpisz …" names the field: "Niepoprawna data w polu „Zawarta”. Wpisz …".
+    const int howTo = int(advice.indexOf(QStringLiteral(". ")));
+    FDateRefusal = caption.isEmpty() || howTo < 0
+                       ? advice
+                       : advice.left(howTo) + QStringLiteral(" w polu „%1”").arg(caption) + advice.mid(howTo);
+    SetStatus(FDateRefusal, true);
+    TAppDateEdit::RefuseInvalidIn(this);
+    return true;
 }
 
 void TAppCodeForm::SetControlVisible(QWidget* control, bool visible)

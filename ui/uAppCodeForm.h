@@ -119,6 +119,11 @@ protected:
     QList<QLabel*> FInfoLabels;
 
 private:
+    // A date field holding a text that is no date stops a command: the
+    // field refuses it and the status says which field; true when refused.
+    bool RefuseInvalidDates();
+    QString FDateRefusal;
+
     template <class Step>
     bool StoredOrRefusedBy(Step& step)
     {

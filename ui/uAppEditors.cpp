@@ -3,11 +3,14 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
@@ -218,8 +222,10 @@ void TAppDateEdit::MarkInvalid(bool invalid)
     if (FInvalidShown == invalid)
         return;
     FInvalidShown = invalid;
-    setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(ErrorTextColor().name())
-                          : QString());
+    // The red frame is painted over the field rather than set by a style
+    // sheet: taking a style sheet off again leaves the field with the
+    // application's font instead of its window's (a scaled window).
+    update();
     setToolTip(invalid ? kInvalidDateAdvice : QString());
 }
 
@@ -247,19 +253,27 @@ bool TAppDateEdit::RefuseInvalid()
     return true;
 }
 
-bool TAppDateEdit::RefuseInvalidIn(QWidget* window)
+QString TAppDateEdit::InvalidDateAdvice() { return kInvalidDateAdvice; }
+
+TAppDateEdit* TAppDateEdit::InvalidIn(QWidget* window)
 {
     if (!window)
+        return nullptr;
+    for (TAppDateEdit* edit : window->findChildren<TAppDateEdit*>())
+        if (edit->isEnabled() && !edit->HasValidText() && OnShownOrTabPage(edit, window))
+            return edit;
+    return nullptr;
+}
+
+bool TAppDateEdit::RefuseInvalidIn(QWidget* window)
+{
+    TAppDateEdit* edit = InvalidIn(window);
+    if (!edit)
         return false;
-    for (TAppDateEdit* edit : window->findChildren<TAppDateEdit*>()) {
-        if (!edit->isEnabled() || edit->HasValidText() || !OnShownOrTabPage(edit, window))
-            continue;
-        // A field left on another page of the window: that page comes up.
-        ShowPagesOf(edit, window);
-        edit->RefuseInvalid();
-        return true;
-    }
-    return false;
+    // A field left on another page of the window: that page comes up.
+    ShowPagesOf(edit, window);
+    edit->RefuseInvalid();
+    return true;
 }
 
 void TAppDateEdit::ShowCalendar()
@@ -350,12 +364,47 @@ void TAppDateEdit::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
+    // A click on a button of the window is let through: taking the focus
+    // back while the button is held would swallow the click, and Cancel or
+    // the window's close must always leave. The button that takes data
+    // refuses the text itself; any other is followed by the refusal.
+    if (e->reason() == Qt::MouseFocusReason && !HasValidText())
+        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            button && button->window() == window()) {
+            MarkInvalid(true);
+            RefuseAfterRelease(button);
+            return;
+        }
     if (RefuseInvalid())
         return;
     if (const auto parsed = ParseTyped(text()); parsed) {
         Store(*parsed, true);
         setText(Shown(FDate));
     }
+}
+
+void TAppDateEdit::RefuseAfterRelease(QAbstractButton* button)
+{
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(button, &QAbstractButton::released, this, [this, once] {
+        disconnect(*once);
+        // After the click has run: a window that closed refuses nothing.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !hasFocus())
+                RefuseInvalid();
+        });
+    });
+}
+
+void TAppDateEdit::paintEvent(QPaintEvent* e)
+{
+    QLineEdit::paintEvent(e);
+    if (!FInvalidShown)
+        return;
+    QPainter p(this);
+    p.setPen(QPen(ErrorTextColor(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 // ---------------------------------------------------------------------------

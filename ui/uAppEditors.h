@@ -39,6 +39,11 @@ public:
     // The first date field of the window (or of any widget) holding a text
     // that is no date is refused; true when one was.
     static bool RefuseInvalidIn(QWidget* window);
+    // The first date field of the window the clerk can reach that holds a
+    // text that is no date, or null.
+    static TAppDateEdit* InvalidIn(QWidget* window);
+    // What the clerk is told when a text is no date.
+    static QString InvalidDateAdvice();
     void ShowCalendar();
 signals:
     // Emitted after the user changed the date (typing, arrows, calendar).
@@ -49,8 +54,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 private:
     void TextEdited();
+    void RefuseAfterRelease(class QAbstractButton* button);
     void Store(const QDate& d, bool byUser);
     void ShowText(const QString& text, int caret);
     bool Overwrite(QChar c);

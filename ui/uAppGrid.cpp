@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QAbstractItemView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,10 +63,27 @@ protected:
     }
 };
 
-// Paints cells as usual and marks the fragment the list is searched for.
+// Paints cells as usual and marks the fragment the list is searched for; a
+// cell whose text is cut shows the whole text in its hint.
 class TAppGridDelegate : public QStyledItemDelegate {
 public:
     TAppGridDelegate(TAppGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (e && view && e->type() == QEvent::ToolTip && index.isValid() && !index.data(Qt::ToolTipRole).isValid()) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            if (!opt.text.isEmpty() && IsCut(opt)) {
+                QToolTip::showText(e->globalPos(), opt.text, view->viewport(), option.rect);
+                return true;
+            }
+            QToolTip::hideText();
+            e->ignore();
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(e, view, option, index);
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QString find = FGrid->View()->FindText().trimmed();
@@ -99,6 +119,16 @@ public:
         p->drawText(QRect(x, r.top(), r.right() + 1 - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 private:
+    // The text is wider than the room the style gives it in the cell.
+    static bool IsCut(const QStyleOptionViewItem& opt)
+    {
+        if (opt.text.contains(QLatin1Char('\n')))
+            return true;
+        QStyle* st = opt.widget ? opt.widget->style() : QApplication::style();
+        const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect r = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        return opt.fontMetrics.horizontalAdvance(opt.text) > r.width() - 2 * margin;
+    }
     TAppGrid* FGrid;
 };
 }  // namespace
@@ -417,6 +447,8 @@ void TAppGrid::FitColumnsToWidth()
         const QString footer = FView->FooterTextForColumn(c);
         if (!footer.isEmpty())
             need = std::max(need, footerMetrics.horizontalAdvance(footer) + 8 + margin);
+        if (!col->WidthSample.isEmpty())
+            need = std::max(need, FTree->fontMetrics().horizontalAdvance(col->WidthSample) + margin + 2);
         int words = 0;
         for (const QString& word : col->Caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             words = std::max(words, headerMetrics.horizontalAdvance(word) + headerMargin);

@@ -31,6 +31,9 @@ public:
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int DesignWidth = 0;
     double Weight = 100;         // share of the width when columns fill the list
+    // A text the column always shows whole when columns fill the list (a
+    // full name, an 11-digit PESEL): the column is never narrower.
+    QString WidthSample;
     QString Hint;
     // The view that shows the column (set by the view, null in a bare store);
     // the store itself never uses it.

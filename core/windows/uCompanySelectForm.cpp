@@ -1,5 +1,6 @@
 #include "core/windows/uCompanySelectForm.h"
 
+#include "base/uPolishText.h"
 #include "core/uCompanyRepository.h"
 #include "core/windows/uWindowCommand.h"
 #include "ui/uAppGrid.h"
@@ -197,13 +198,13 @@ bool TfrmCompanySelect::EditAndReload(TCompany company, const QString& statusFor
     if (!FAddedIds.contains(company.Id))
         FAddedIds.append(company.Id);
     LoadCompanies(company.Id);
-    SetStatus(statusFormat.arg(company.ShortName), false);
+    SetStatus(EndSentence(statusFormat.arg(company.ShortName)), false);
     return true;
 }
 
 bool TfrmCompanySelect::AddCompany()
 {
-    return EditAndReload(NewCompany(ckBusiness), QStringLiteral("Dodano firmę %1."));
+    return EditAndReload(NewCompany(ckBusiness), QStringLiteral("Dodano firmę %1"));
 }
 
 bool TfrmCompanySelect::EditSelected()
@@ -216,7 +217,7 @@ bool TfrmCompanySelect::EditSelected()
     if (!EditCompany || !EditCompany(company))
         return false;
     LoadCompanies(company.Id);
-    SetStatus(QStringLiteral("Zapisano firmę %1.").arg(company.ShortName), false);
+    SetStatus(EndSentence(QStringLiteral("Zapisano firmę %1").arg(company.ShortName)), false);
     return true;
 }
 

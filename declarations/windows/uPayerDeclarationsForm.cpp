@@ -139,9 +139,14 @@ void TfrmPayerDeclarations::BuildZusTab(TAppLayoutGroup* tabs)
     AddGrid(tab, FZusView, 320);
     FGridSearch = new TAppGridSearch(this, bar, {FZusView}, 200);
     AddGridColumn(FZusView, QStringLiteral("Lp."), TAppValueType::Integer, 0, true);
-    AddGridColumn(FZusView, QStringLiteral("Osoba"), TAppValueType::String, 180);
-    AddGridColumn(FZusView, QStringLiteral("PESEL"), TAppValueType::String, 100);
-    AddGridColumn(FZusView, QStringLiteral("Kod tytułu"), TAppValueType::String, 80);
+    // A double-barrelled surname with a first name, an 11-digit PESEL and a
+    // 6-digit title code are shown whole, however many sums follow.
+    AddGridColumn(FZusView, QStringLiteral("Osoba"), TAppValueType::String, 220)->WidthSample =
+        QStringLiteral("Wiśniewska-Kowalczyk Małgorzata");
+    AddGridColumn(FZusView, QStringLiteral("PESEL"), TAppValueType::String, 100)->WidthSample =
+        QStringLiteral("00000000000");
+    AddGridColumn(FZusView, QStringLiteral("Kod tytułu"), TAppValueType::String, 80)->WidthSample =
+        QStringLiteral("000000");
     AddGridColumn(FZusView, QStringLiteral("Źródło"), TAppValueType::String, 130);
     AddGridColumn(FZusView, QStringLiteral("Etat"), TAppValueType::String, 50);
     for (const char16_t* caption : {u"Podstawa emer. i rent.", u"Podstawa chor. i wyp.", u"Podstawa zdrowotna",

@@ -190,3 +190,26 @@ TEST_F(MainWindowSessionTest, ALogoutRequestedElsewhereFreesTheTabsWithoutAsking
 }
 
 }  // namespace
+
+// A short name that ends with a full stop ends the logged sentence itself.
+TEST_F(MainWindowSessionTest, ACompanyNameEndingInAFullStopEndsTheLoggedSentenceOnce)
+{
+    TCompany kowalex = AddCompany(QStringLiteral("Kowalex"), QStringLiteral("5260250995"));
+    {
+        TdmDatabase db;
+        ASSERT_TRUE(db.Connect(TPelvoApp::LocalDatabaseParams(TPelvoApp::LocalDatabaseFile())));
+        kowalex.ShortName = QStringLiteral("Kowalex Sp. z o.o.");
+        TCompanyRepository(&db).Save(kowalex);
+    }
+    OpenMainWindow();
+    Main->ExecuteSelectCompany = [&](TPelvoSession& session) {
+        session.Company = kowalex;
+        return true;
+    };
+    const qsizetype before = LogText().size();
+    QTest::mouseClick(Main->Button(QStringLiteral("Firma")), Qt::LeftButton);
+    ASSERT_EQ(Main->Session().Company.Id, kowalex.Id);
+    const QString log = LogSince(before);
+    EXPECT_TRUE(log.contains(S(u"[INFORMACJA] Użytkownik Admin zmienił firmę na Kowalex Sp. z o.o."))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("o.o.."))) << log.toStdString();
+}

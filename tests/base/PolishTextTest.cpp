@@ -19,3 +19,20 @@ TEST(PolishText, FoldForSearchIsQtsCaseFolding)
 }
 
 }  // namespace
+
+TEST(PolishText, EndSentenceAddsAFullStopOnlyWhenTheTextHasNone)
+{
+    struct Case { const char16_t* text; const char16_t* expected; };
+    const Case cases[] = {
+        {u"Dodano firmę Alfa", u"Dodano firmę Alfa."},
+        {u"Dodano firmę Kowalex Sp. z o.o.", u"Dodano firmę Kowalex Sp. z o.o."},
+        {u"Wybrano firmę Alfa S.A.  ", u"Wybrano firmę Alfa S.A."},
+        {u"Czy zapisać?", u"Czy zapisać?"},
+        {u"Uwaga!", u"Uwaga!"},
+        {u"Trwa liczenie…", u"Trwa liczenie…"},
+        {u"", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EndSentence(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.text).toStdString();
+}

@@ -137,6 +137,20 @@ TEST_F(StartupTest, CompanyChoiceSkipsTheWindowForTheOnlyAccessibleCompany)
     EXPECT_EQ(windows, 0);
     EXPECT_EQ(chosen.ShortName, QStringLiteral("Beta"));
     EXPECT_TRUE(LogText().contains(S(u"[INFORMACJA] Wybrano firmę Beta.")));
+    // A name ending in a full stop ends the logged sentence itself.
+    {
+        TCompany c = NewCompany(ckRevenueRecords);
+        c.ShortName = QStringLiteral("Kowalex Sp. z o.o.");
+        c.Name = c.ShortName;
+        c.FirstName = QStringLiteral("Jan");
+        c.LastName = QStringLiteral("Kowal");
+        c.Email = QStringLiteral("kowalex@example.com");
+        ASSERT_NO_THROW(companies.Save(c));
+        const TCompanyFilterFunc onlyKowalex = [](const TCompany& c) { return c.ShortName.startsWith(u'K'); };
+        ASSERT_TRUE(TAppStartup::SelectCompany(&companies, chosen, false, onlyKowalex));
+        EXPECT_TRUE(LogText().contains(S(u"[INFORMACJA] Wybrano firmę Kowalex Sp. z o.o.")));
+        EXPECT_FALSE(LogText().contains(QStringLiteral("o.o..")));
+    }
     ASSERT_TRUE(TAppStartup::SelectCompany(&companies, chosen, true, onlyBeta));
     EXPECT_EQ(windows, 1);
     ASSERT_TRUE(TAppStartup::SelectCompany(&companies, chosen, false, {}));

@@ -257,3 +257,26 @@ TEST_F(CompanySelectFormTest, ConflictFromTheCompanyDialogStaysInIt)
     EXPECT_EQ(back.ShortName, QStringLiteral("Alfa"));
     EXPECT_EQ(back.Phone, QStringLiteral("500600700"));
 }
+
+// A short name that ends with a full stop ("Sp. z o.o.") ends the sentence
+// itself: the status never shows "..".
+TEST_F(CompanySelectFormTest, ANameEndingInAFullStopEndsTheSentenceOnce)
+{
+    TfrmCompanySelect form;
+    form.EditCompany = [&](TCompany& c) {
+        if (!c.IsStored()) {
+            c.ShortName = QStringLiteral("Kowalex Sp. z o.o.");
+            c.Name = c.ShortName;
+            c.Nip = QStringLiteral("5260250995");
+        } else {
+            c.ShortName = QStringLiteral("Kowalex S.A.");
+        }
+        Companies->Save(c);
+        return true;
+    };
+    form.Initialize(Companies.get(), 0);
+    ASSERT_TRUE(form.AddCompany());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Dodano firmę Kowalex Sp. z o.o."));
+    ASSERT_TRUE(form.EditSelected());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Zapisano firmę Kowalex S.A."));
+}

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -605,3 +607,38 @@ TEST_F(PayerDeclarationsForm, EveryTabLaidOutAndDrawn)
 }
 
 }  // namespace
+
+// The person, the PESEL and the insurance code of a ZUS month line are shown
+// whole at the common screen widths, however many money columns follow.
+TEST_F(PayerDeclarationsForm, ZusMonthShowsWholeNamesPeselsAndCodes)
+{
+    auto form = Make();
+    TPayerZusMonth month;
+    month.Year = 2026;
+    month.Month = 3;
+    TPayerZusReport line;
+    line.Report.Person.FirstName = QStringLiteral("Małgorzata");
+    line.Report.Person.LastName = QStringLiteral("Wiśniewska-Kowalczyk");
+    line.Report.Person.Pesel = QStringLiteral("90051512340");
+    line.Report.InsuranceCode = QStringLiteral("011000");
+    line.Report.PensionBase = M("125000.00");
+    line.Sources.Add(TPayerZusSource::pzsPayroll);
+    month.Reports = {line};
+    month.Totals = line.Report;
+    form->ReadZusMonth = [&](int, int) { return month; };
+    form->SetZusPeriod(2026, 3);
+    for (const QSize size : {QSize(1920, 1000), QSize(1366, 700)}) {
+        form->resize(size);
+        form->show();
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+        QTreeView* tree = form->ZusView()->Tree();
+        ASSERT_TRUE(tree);
+        for (const int column : {1, 2, 3}) {
+            const QString text = GetGridValue(form->ZusView(), 0, column).toString();
+            const QRect cell = tree->visualRect(tree->model()->index(0, column));
+            EXPECT_GE(cell.width(), tree->fontMetrics().horizontalAdvance(text) + 8)
+                << size.width() << " " << text.toStdString();
+        }
+    }
+}

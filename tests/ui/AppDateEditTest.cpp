@@ -332,3 +332,132 @@ TEST(AppDateEditPages, SavingRefusesAWrongDateLeftOnAnotherPageAndShowsThatPage)
     EXPECT_EQ(QApplication::focusWidget(), f.Date);
     EXPECT_EQ(f.Date->Date(), QDate(2025, 3, 15));
 }
+
+namespace {
+QPushButton* FooterButton(QWidget* window, const QString& caption)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+// A click as a hand makes it: the events queued between pressing and
+// releasing the button run before the button is let go.
+void SlowClick(QPushButton* b)
+{
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    QTest::qWait(50);
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    QTest::qWait(50);
+}
+}  // namespace
+
+TEST_F(AppDateEdit, AWrongDateNeverKeepsTheClerkFromLeavingTheWindowAndNothingIsStored)
+{
+    enum class How { Cancel, CloseBox, Escape };
+    for (const How how : {How::Cancel, How::CloseBox, How::Escape}) {
+        const int caseNo = int(how);
+        ShowActive(&F);
+        F.setResult(-1);
+        F.Date->SetDate(QDate(2025, 3, 15));
+        QSignalSpy edited(F.Date, &TAppDateEdit::DateEdited);
+        TabInto(F);
+        QTest::keyClick(F.Date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(F.Date, QStringLiteral("31.02.2026"));
+        // Leaving the field with it is refused...
+        QTest::keyClick(F.Date, Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_EQ(Focused(), F.Date) << caseNo;
+        // ...but the window can always be left without taking anything.
+        if (how == How::Cancel) {
+            QPushButton* cancel = FooterButton(&F, QStringLiteral("Anuluj"));
+            ASSERT_TRUE(cancel);
+            SlowClick(cancel);
+        } else if (how == How::CloseBox) {
+            F.close();
+            QTest::qWait(50);
+        } else {
+            // The first Escape takes the typed text back, the second leaves.
+            QTest::keyClick(F.Date, Qt::Key_Escape);
+            QTest::keyClick(F.Date, Qt::Key_Escape);
+            QTest::qWait(50);
+        }
+        EXPECT_FALSE(F.isVisible()) << caseNo;
+        EXPECT_EQ(F.result(), how == How::Cancel ? int(mrCancel) : int(QDialog::Rejected)) << caseNo;
+        EXPECT_EQ(F.Saves, 0) << caseNo;
+        EXPECT_EQ(F.Date->Date(), QDate(2025, 3, 15)) << caseNo;
+        EXPECT_TRUE(edited.isEmpty()) << caseNo;
+    }
+}
+
+TEST_F(AppDateEdit, SavingWithAWrongDateSaysWhyInTheStatusAndAtTheField)
+{
+    F.Date->SetDate(QDate(2025, 3, 15));
+    TabInto(F);
+    QTest::keyClick(F.Date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(F.Date, QStringLiteral("31.02.2026"));
+    QPushButton* save = FooterButton(&F, QStringLiteral("Zapisz"));
+    ASSERT_TRUE(save);
+    // Straight from the field to the button, and once more after the
+    // refusal has brought the focus back.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        F.SetStatus(QString());
+        QToolTip::hideText();
+        SlowClick(save);
+        EXPECT_EQ(F.Saves, 0) << attempt;
+        EXPECT_TRUE(F.isVisible()) << attempt;
+        EXPECT_EQ(Focused(), F.Date) << attempt;
+        EXPECT_TRUE(F.StatusIsError()) << attempt;
+        EXPECT_TRUE(F.StatusText().contains(QStringLiteral("„Data”"))) << F.StatusText().toStdString();
+        EXPECT_TRUE(F.StatusText().contains(QStringLiteral("Niepoprawna data"))) << F.StatusText().toStdString();
+        EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Niepoprawna data"))) << attempt;
+        EXPECT_EQ(F.Date->Date(), QDate(2025, 3, 15));
+    }
+    // A whole date typed in its place is saved, and the status is cleared
+    // of the refusal.
+    QTest::keyClick(F.Date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(F.Date, QStringLiteral("28.02.2026"));
+    SlowClick(save);
+    EXPECT_EQ(F.Saves, 1);
+    EXPECT_EQ(F.Date->Date(), QDate(2026, 2, 28));
+    EXPECT_FALSE(F.StatusText().contains(QStringLiteral("Niepoprawna data")));
+}
+
+TEST(AppDateEditFont, TheFieldKeepsTheWindowsFontAfterItsRefusalIsCleared)
+{
+    TfrmDateSample f;
+    QFont big = f.font();
+    big.setPointSizeF(big.pointSizeF() * 1.25);
+    f.setFont(big);  // what a 125 % scale does to the window
+    ShowActive(&f);
+    const QFont expected = f.Date->font();
+    ASSERT_DOUBLE_EQ(expected.pointSizeF(), big.pointSizeF());
+    struct Way { const char* name; std::function<void()> clear; };
+    const Way ways[] = {
+        {"Escape", [&] { QTest::keyClick(f.Date, Qt::Key_Escape); }},
+        {"poprawna data", [&] {
+             QTest::keyClick(f.Date, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(f.Date, QStringLiteral("10.04.2026"));
+         }},
+        {"SetDate", [&] { f.Date->SetDate(QDate(2026, 5, 1)); }},
+    };
+    for (const Way& way : ways) {
+        TabInto(f);
+        QTest::keyClick(f.Date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.Date, QStringLiteral("31.02.2026"));
+        QTest::keyClick(f.Date, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(f.Date->font().pointSizeF(), expected.pointSizeF()) << way.name << " refused";
+        way.clear();
+        QApplication::processEvents();
+        EXPECT_EQ(f.Date->font().pointSizeF(), expected.pointSizeF()) << way.name;
+        EXPECT_EQ(f.Date->font(), f.font()) << way.name;
+        // A window scaled again later still reaches the field.
+        QFont bigger = big;
+        bigger.setPointSizeF(big.pointSizeF() * 1.2);
+        f.setFont(bigger);
+        EXPECT_EQ(f.Date->font().pointSizeF(), bigger.pointSizeF()) << way.name << " scaled again";
+        f.setFont(big);
+    }
+}

@@ -4,7 +4,11 @@
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppMouseWheel.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -416,4 +420,63 @@ TEST(AppGrid, NarrowListKeepsWholeSumsUnderItsColumns)
     QTest::qWait(20);
     EXPECT_EQ(view->FooterTextForColumn(1), QStringLiteral("12\u00a0000\u00a0000,00"));
     EXPECT_TRUE(sumFits());
+}
+
+// A cell too narrow for its text shows it cut with "…": the whole text is
+// in the cell's hint. A cell that shows its text whole has no hint.
+TEST(AppGrid, ACutCellShowsItsWholeTextInItsHint)
+{
+    TAppGrid grid;
+    TAppGridView* view = grid.View();
+    PrepareGridView(view);
+    AddGridColumn(view, QStringLiteral("Osoba"), TAppValueType::String, 100);
+    AddGridColumn(view, QStringLiteral("Stan"), TAppValueType::String, 100);
+    const QString longText = QStringLiteral("Brak numeru rachunku osoby (dane do uzupełnienia w kartotece)");
+    SetGridRowCount(view, 1);
+    SetGridValue(view, 0, 0, QStringLiteral("Nowak"));
+    SetGridValue(view, 0, 1, longText);
+    grid.resize(300, 200);
+    grid.show();
+    QTest::qWait(20);
+    QTreeView* tree = grid.Tree();
+    auto hintAt = [&](int column) {
+        QToolTip::hideText();
+        static_cast<void>(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));  // a hint fades before it goes
+        const QRect cell = tree->visualRect(tree->model()->index(0, column));
+        QHelpEvent e(QEvent::ToolTip, cell.center(), tree->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(tree->viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    ASSERT_LT(tree->header()->sectionSize(1), tree->fontMetrics().horizontalAdvance(longText));
+    EXPECT_EQ(hintAt(1), longText);
+    EXPECT_EQ(hintAt(0), QString());
+    // Wide enough: no hint either.
+    grid.resize(1600, 200);
+    QTest::qWait(20);
+    EXPECT_EQ(hintAt(1), QString());
+}
+
+// A column given a sample of what it must show whole (a full name, a PESEL)
+// never gets narrower than the sample while the others share the rest.
+TEST(AppGrid, AColumnKeepsRoomForItsSampleText)
+{
+    TAppGrid grid;
+    TAppGridView* view = grid.View();
+    PrepareGridView(view);
+    TAppGridColumn* pesel = AddGridColumn(view, QStringLiteral("PESEL"), TAppValueType::String, 100);
+    pesel->WidthSample = QStringLiteral("00000000000");
+    for (int i = 0; i < 12; ++i)
+        AddGridColumn(view, QStringLiteral("K%1").arg(i), TAppValueType::String, 100);
+    SetGridRowCount(view, 1);
+    SetGridValue(view, 0, 0, QStringLiteral("90051512340"));
+    grid.resize(700, 200);
+    grid.show();
+    QTest::qWait(20);
+    QTreeView* tree = grid.Tree();
+    const QRect cell = tree->visualRect(tree->model()->index(0, 0));
+    EXPECT_GE(cell.width(), tree->fontMetrics().horizontalAdvance(QStringLiteral("90051512340")) + 8);
+    int sum = 0;
+    for (int c = 0; c < tree->header()->count(); ++c)
+        sum += tree->header()->sectionSize(c);
+    EXPECT_EQ(sum, tree->viewport()->width());
 }
