@@ -33,6 +33,15 @@ const TRateField RateFields[] = {
     {&IndicatorCodes::PIT_RYCZALT_UMOWY_PROG, &TContractRates::LumpSumThreshold},
 };
 
+// The value of the code among those of the date; EIndicatorError when none.
+Currency ValueOf(const QHash<QString, Currency>& values, const QString& code)
+{
+    const auto at = values.constFind(NormalizeIndicatorCode(code));
+    if (at == values.constEnd())
+        throw EIndicatorError(code);
+    return at.value();
+}
+
 }  // namespace
 
 TIndicatorContractRates::TIndicatorContractRates(TIndicatorServiceFunc serviceFunc)
@@ -50,9 +59,11 @@ TContractRates TIndicatorContractRates::RatesOn(const QDate& date)
             QStringLiteral("Brak modułu Wskaźniki - nie można wyliczyć składek i podatku rachunku."));
     TContractRates rates;
     rates.Date = date;
+    // All the values of the date in one read instead of one read a rate.
+    const QHash<QString, Currency> values = service->ValuesOn(date);
     for (const TRateField& f : RateFields) {
         try {
-            rates.*f.Field = service->GetValue(*f.Code, date);
+            rates.*f.Field = ValueOf(values, *f.Code);
         } catch (const EIndicatorError&) {
             TIndicatorDefinition def;
             const QString name = FindIndicatorDefinition(*f.Code, def) ? def.Name : *f.Code;

@@ -215,6 +215,32 @@ bool TIndicatorRepository::FindValidAt(const QString& code, const QDate& date, T
     }
 }
 
+QHash<QString, Currency> TIndicatorRepository::ValuesValidAt(const QDate& date)
+{
+    if (!FAllValidAtQuery) {
+        // (kod, data_od) is unique: the row of the latest first day not after
+        // the date is the one FindValidAt picks.
+        const QString sql = QStringLiteral(
+            "SELECT w.kod, w.wartosc FROM wskaznik_wartosc w WHERE w.data_od = (SELECT MAX(p.data_od)"
+            " FROM wskaznik_wartosc p WHERE p.kod = w.kod AND p.data_od <= :data_od)");
+        FAllValidAtQuery = std::make_unique<TDbRow>(FConnection->NewQuery(sql));
+    }
+    TDbRow& row = *FAllValidAtQuery;
+    try {
+        FConnection->BindValue(row.Query(), QStringLiteral(":data_od"), DayParam(date));
+        FConnection->Exec(row.Query());
+        QHash<QString, Currency> values;
+        while (row.Next())
+            values.insert(row.Text(u"kod"), row.Money(u"wartosc"));
+        row.Finish();
+        return values;
+    } catch (...) {
+        // A statement that failed is prepared again next time.
+        FAllValidAtQuery.reset();
+        throw;
+    }
+}
+
 TIndicatorValues TIndicatorRepository::GetValues(const QString& code)
 {
     const QString normalized = NormalizeIndicatorCode(code);

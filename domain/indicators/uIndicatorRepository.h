@@ -7,6 +7,8 @@
 
 #include "domain/indicators/uIndicatorCatalog.h"
 
+#include <QHash>
+
 #include <memory>
 
 class TdmDatabase;
@@ -51,6 +53,9 @@ public:
     bool FindValue(const QString& code, const QDate& day, TIndicatorValue& value);
     // The value of the code whose first day is the latest not after the date.
     bool FindValidAt(const QString& code, const QDate& date, TIndicatorValue& value);
+    // Of every stored code, the value FindValidAt gives on the date (codes
+    // without a value valid then are absent), in one read.
+    QHash<QString, Currency> ValuesValidAt(const QDate& date);
     // Values of one code (every value for an empty code), by code, newest first.
     TIndicatorValues GetValues(const QString& code = QString());
     int ValueCount();
@@ -73,4 +78,5 @@ private:
     // The lookup on a date runs for every rate of every bill: its statement
     // is prepared once and bound anew on each call.
     std::unique_ptr<TDbRow> FValidAtQuery;
+    std::unique_ptr<TDbRow> FAllValidAtQuery;
 };

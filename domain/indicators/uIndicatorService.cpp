@@ -97,6 +97,11 @@ Currency TIndicatorService::GetValue(const QString& code, const QDate& date)
     return value.Value;
 }
 
+QHash<QString, Currency> TIndicatorService::ValuesOn(const QDate& date)
+{
+    return FRepository->ValuesValidAt(date);
+}
+
 TIndicatorValues TIndicatorService::GetGroupValues(TIndicatorGroup group)
 {
     const TIndicatorValues stored = FRepository->GetValues();

@@ -8,6 +8,8 @@
 
 #include "domain/indicators/uIndicatorCatalog.h"
 
+#include <QHash>
+
 #include <functional>
 
 class TIndicatorRepository;
@@ -64,6 +66,9 @@ public:
     bool TryGetValue(const QString& code, const QDate& date, TIndicatorValue& value, QString& message);
     // The value, or EIndicatorError with the TryGetValue message.
     Currency GetValue(const QString& code, const QDate& date);
+    // Every value GetValue gives on the date, by normalised code, in one read
+    // (a code without a value valid then is absent).
+    QHash<QString, Currency> ValuesOn(const QDate& date);
     TIndicatorValues GetGroupValues(TIndicatorGroup group);
     TIndicatorValues GetValidValues(TIndicatorGroup group, const QDate& date);
     // Built-in values whose code and day are not stored (a manual value of the

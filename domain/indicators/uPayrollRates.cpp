@@ -43,6 +43,15 @@ const TRateField OptionalFields[] = {
     {&IndicatorCodes::KUP_PRACA_PODWYZSZONE_ROCZNY_MAKS, &TPayrollRates::AnnualIncreasedCostsLimit},
 };
 
+// The value of the code among those of the date; EIndicatorError when none.
+Currency ValueOf(const QHash<QString, Currency>& values, const QString& code)
+{
+    const auto at = values.constFind(NormalizeIndicatorCode(code));
+    if (at == values.constEnd())
+        throw EIndicatorError(code);
+    return at.value();
+}
+
 }  // namespace
 
 TIndicatorPayrollRates::TIndicatorPayrollRates(TIndicatorServiceFunc serviceFunc)
@@ -60,9 +69,11 @@ TPayrollRates TIndicatorPayrollRates::RatesOn(const QDate& date)
             QStringLiteral("Brak modułu Wskaźniki - nie można wyliczyć składek i zaliczki na liście płac."));
     TPayrollRates rates;
     rates.Date = date;
+    // All the values of the date in one read instead of one read a rate.
+    const QHash<QString, Currency> values = service->ValuesOn(date);
     for (const TRateField& f : RequiredFields) {
         try {
-            rates.*f.Field = service->GetValue(*f.Code, date);
+            rates.*f.Field = ValueOf(values, *f.Code);
         } catch (const EIndicatorError&) {
             TIndicatorDefinition def;
             const QString name = FindIndicatorDefinition(*f.Code, def) ? def.Name : *f.Code;
@@ -74,7 +85,7 @@ TPayrollRates TIndicatorPayrollRates::RatesOn(const QDate& date)
     rates.HealthLimit2021 = true;
     for (const TRateField& f : OptionalFields) {
         try {
-            rates.*f.Field = service->GetValue(*f.Code, date);
+            rates.*f.Field = ValueOf(values, *f.Code);
         } catch (const EIndicatorError&) {
             rates.*f.Field = Currency();
         }

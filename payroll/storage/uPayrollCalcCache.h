@@ -39,7 +39,7 @@ struct TPayrollRepository::TCalcCache {
     std::map<qint32, TPersonStatements> StatementLists;
     std::map<qint32, TAbsences> Absences;
     std::map<std::pair<qint32, qint32>, TPpkMembers> PpkMembers;
-    // The reads repeated for every person, prepared once an operation.
+    // The reads repeated for every person, prepared once for the repository.
     struct TPrepared {
         TDbRow Row;
         bool Busy = false;
@@ -85,7 +85,9 @@ public:
             FCache.Rates.clear();
             FCache.BenefitsPayerPays.clear();
             FCache.ClearPersonReads();
-            FCache.Prepared.clear();
+            // The prepared statements stay for the next operation: they hold
+            // no data and no lock once read to the end (a failed one is
+            // dropped), and preparing them again cost a fifth of an item.
         }
     }
     TCalcScope(const TCalcScope&) = delete;

@@ -50,9 +50,15 @@ TPayrollRepository::TKeptRow TPayrollRepository::SelectKept(const QString& sql, 
     if (at->second.Busy)
         return TKeptRow(FConnection->Select(sql, params));
     QSqlQuery& query = at->second.Row.Query();
-    for (const TSqlParam& p : params)
-        FConnection->BindValue(query, p.Name, p.Value);
-    FConnection->Exec(query);
+    try {
+        for (const TSqlParam& p : params)
+            FConnection->BindValue(query, p.Name, p.Value);
+        FConnection->Exec(query);
+    } catch (...) {
+        // A statement that failed is prepared again next time.
+        FCache->Prepared.erase(at);
+        throw;
+    }
     return TKeptRow(at->second.Row, at->second.Busy);
 }
 
@@ -66,9 +72,15 @@ int TPayrollRepository::ExecKept(const QString& sql, const TSqlParams& params)
     if (at->second.Busy)
         return FConnection->ExecSQL(sql, params);
     QSqlQuery& query = at->second.Row.Query();
-    for (const TSqlParam& p : params)
-        FConnection->BindValue(query, p.Name, p.Value);
-    FConnection->Exec(query);
+    try {
+        for (const TSqlParam& p : params)
+            FConnection->BindValue(query, p.Name, p.Value);
+        FConnection->Exec(query);
+    } catch (...) {
+        // Prepared again next time.
+        FCache->Prepared.erase(at);
+        throw;
+    }
     const int rows = query.numRowsAffected();
     query.finish();
     return rows;

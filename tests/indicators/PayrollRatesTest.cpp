@@ -10,6 +10,7 @@
 #include "tests/indicators/IndicatorTestDatabase.h"
 #include "tests/common/TestMoney.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -86,6 +87,42 @@ TEST_F(PayrollRatesTest, BuiltInValuesGiveTheRatesOfTheWorkedItem)
     EXPECT_EQ(codes.first(), QStringLiteral("ZUS_EMERYTALNA_PLATNIK"));
     EXPECT_EQ(codes.last(), QStringLiteral("PIT_ULGI_LIMIT"));
     EXPECT_FALSE(codes.contains(QStringLiteral("ZUS_FEP")));
+}
+
+// The rates read every value of a date in one query: on each first day of a
+// stored value, the day before it and before the first of all, that query
+// gives for every code what the lookup of the one code gives, and a value
+// entered by hand between two reads is seen by the second.
+TEST_F(PayrollRatesTest, AllValuesOfADateMatchTheLookupOfEachCode)
+{
+    const auto expectSameAsLookup = [&](const QDate& date) {
+        const QHash<QString, Currency> all = Repo->ValuesValidAt(date);
+        for (const TIndicatorDefinition& def : IndicatorCatalog()) {
+            TIndicatorValue one;
+            const bool found = Repo->FindValidAt(def.Code, date, one);
+            ASSERT_EQ(all.contains(def.Code), found) << def.Code.toStdString() << " " << date.toString(Qt::ISODate).toStdString();
+            if (found)
+                EXPECT_EQ(all.value(def.Code), one.Value) << def.Code.toStdString() << " " << date.toString(Qt::ISODate).toStdString();
+        }
+    };
+    QSet<QDate> days;
+    for (const TIndicatorValue& v : Repo->GetValues())
+        days << v.ValidFrom << v.ValidFrom.addDays(-1);
+    ASSERT_GT(days.size(), 10);
+    for (const QDate& day : days)
+        expectSameAsLookup(day);
+
+    const QDate march(2025, 3, 31);
+    const Currency before = Provider->RatesOn(march).MinimumWage;
+    TIndicatorValue manual;
+    manual.Code = IndicatorCodes::MINIMALNE_WYNAGRODZENIE;
+    manual.ValidFrom = QDate(2025, 3, 15);
+    manual.Value = before + Currency::fromInt(1);
+    manual.Source = TIndicatorSource::isManual;
+    Service->SaveManualValue(manual);
+    EXPECT_EQ(Provider->RatesOn(march).MinimumWage, before + Currency::fromInt(1));
+    EXPECT_EQ(Provider->RatesOn(QDate(2025, 3, 14)).MinimumWage, before);
+    expectSameAsLookup(march);
 }
 
 TEST_F(PayrollRatesTest, MissingValues)
