@@ -101,8 +101,9 @@ TEST_F(PayrollRatesTest, AllValuesOfADateMatchTheLookupOfEachCode)
             TIndicatorValue one;
             const bool found = Repo->FindValidAt(def.Code, date, one);
             ASSERT_EQ(all.contains(def.Code), found) << def.Code.toStdString() << " " << date.toString(Qt::ISODate).toStdString();
-            if (found)
+            if (found) {
                 EXPECT_EQ(all.value(def.Code), one.Value) << def.Code.toStdString() << " " << date.toString(Qt::ISODate).toStdString();
+            }
         }
     };
     QSet<QDate> days;
