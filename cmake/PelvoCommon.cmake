@@ -71,7 +71,9 @@ function(pelvo_add_tests name sources_var)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    # The sanitizer build traces every allocation with the slow unwinder, so
+    # a storage test over a company's years takes minutes on a busy machine.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
 endfunction()
 
 # pelvo_add_test_folder(NAME [GUI] DEPS...): the test executable of the

@@ -12,8 +12,7 @@ namespace {
 
 class PayrollKeptReads : public TPayrollItemsTest {
 protected:
-    // Enough for every mix of the cases below (two past the pension-base limit)
-    // while the sanitizer build runs it within its time.
+    // Enough for every case below, two persons past the pension-base limit.
     static constexpr int Persons = 30;
 
     // Persons with contracts from 2020, every fifth sick in October, every

@@ -12,7 +12,10 @@
 
 namespace {
 
-void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+// The button's own click: the editor, the picker and the questions put their
+// buttons at one place of the screen, and mouse clicks delivered there in
+// quick succession were not always taken by the window on top.
+void Click(QAbstractButton* button) { button->click(); }
 
 }  // namespace
 
