@@ -408,6 +408,8 @@ bool TdmDatabase::OpenOdbc(const QString& connectString)
 
 void TdmDatabase::Disconnect()
 {
+    static QAtomicInteger<quint64> serials;
+    FConnectionSerial = ++serials;
     if (!QSqlDatabase::contains(FConnectionName)) {
         FInTransaction = false;
         FKind = TDbKind::None;
@@ -501,6 +503,25 @@ void TdmDatabase::Rollback() noexcept
     } else {
         db.rollback();
     }
+}
+
+std::optional<TDbChangeStamp> TdmDatabase::ChangeStamp() const noexcept
+{
+    if (FKind != TDbKind::SQLite || !QSqlDatabase::contains(FConnectionName))
+        return std::nullopt;
+    sqlite3* h = SqliteHandle(QSqlDatabase::database(FConnectionName, false));
+    if (!h)
+        return std::nullopt;
+    // The pragma starts a read of its own, so it sees what other connections
+    // committed up to now.
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<TDbChangeStamp> stamp;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        stamp = TDbChangeStamp{FConnectionSerial, qint64(sqlite3_total_changes64(h)), sqlite3_column_int64(statement, 0)};
+    sqlite3_finalize(statement);
+    return stamp;
 }
 
 void TdmDatabase::RunInTransaction(const std::function<void()>& work)

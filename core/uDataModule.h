@@ -73,6 +73,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 // An error of the database (a statement failed, the connection was lost).
 class EDatabaseError : public Exception {
@@ -100,6 +101,15 @@ private:
 
 // Writes the error with its details to the program log, then raises it.
 [[noreturn]] void RaiseDatabaseError(const EDatabaseError& error);
+
+// Where the database stood at a moment: two equal stamps of one connection
+// mean nothing was written in between, through it or through any other.
+struct TDbChangeStamp {
+    quint64 Connection = 0;
+    qint64 OwnChanges = 0;
+    qint64 OthersVersion = 0;
+    bool operator==(const TDbChangeStamp&) const = default;
+};
 
 class TdmDatabase {
 public:
@@ -182,6 +192,10 @@ public:
     // Rolls back when a transaction is open, else nothing; never raises.
     void Rollback() noexcept;
     bool InTransaction() const { return FInTransaction; }
+    // For SQLite, the stamp of this moment (the rows changed through this
+    // connection and the file's version as other connections leave it);
+    // none for other databases or when it cannot be read.
+    std::optional<TDbChangeStamp> ChangeStamp() const noexcept;
     // Runs `work` in a transaction: joins an open one, otherwise starts one,
     // commits after `work` and rolls back when it raises (and raises again).
     void RunInTransaction(const std::function<void()>& work);
@@ -240,4 +254,7 @@ private:
     TSqlDialect FDialect;
     TDbConnectionParams FParams;
     bool FInTransaction = false;
+    // Another value for every connection made, so stamps of an earlier one
+    // never match.
+    quint64 FConnectionSerial = 0;
 };

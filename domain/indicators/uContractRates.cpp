@@ -60,7 +60,8 @@ TContractRates TIndicatorContractRates::RatesOn(const QDate& date)
     TContractRates rates;
     rates.Date = date;
     // All the values of the date in one read instead of one read a rate.
-    const QHash<QString, Currency> values = service->ValuesOn(date);
+    static const QStringList codes = Codes();
+    const QHash<QString, Currency> values = service->ValuesOn(date, codes);
     for (const TRateField& f : RateFields) {
         try {
             rates.*f.Field = ValueOf(values, *f.Code);

@@ -215,18 +215,28 @@ bool TIndicatorRepository::FindValidAt(const QString& code, const QDate& date, T
     }
 }
 
-QHash<QString, Currency> TIndicatorRepository::ValuesValidAt(const QDate& date)
+QHash<QString, Currency> TIndicatorRepository::ValuesValidAt(const QDate& date, const QStringList& codes)
 {
-    if (!FAllValidAtQuery) {
+    const QString key = codes.join(u',');
+    auto at = FValuesValidAtQueries.find(key);
+    if (at == FValuesValidAtQueries.end()) {
         // (kod, data_od) is unique: the row of the latest first day not after
         // the date is the one FindValidAt picks.
-        const QString sql = QStringLiteral(
-            "SELECT w.kod, w.wartosc FROM wskaznik_wartosc w WHERE w.data_od = (SELECT MAX(p.data_od)"
-            " FROM wskaznik_wartosc p WHERE p.kod = w.kod AND p.data_od <= :data_od)");
-        FAllValidAtQuery = std::make_unique<TDbRow>(FConnection->NewQuery(sql));
+        QString sql = QStringLiteral("SELECT w.kod, w.wartosc FROM wskaznik_wartosc w WHERE ");
+        if (!codes.isEmpty()) {
+            QStringList names;
+            for (qsizetype n = 0; n < codes.size(); ++n)
+                names << QStringLiteral(":kod%1").arg(n);
+            sql += QStringLiteral("w.kod IN (") + names.join(QStringLiteral(", ")) + QStringLiteral(") AND ");
+        }
+        sql += QStringLiteral("w.data_od = (SELECT MAX(p.data_od) FROM wskaznik_wartosc p WHERE p.kod = w.kod AND "
+                              "p.data_od <= :data_od)");
+        at = FValuesValidAtQueries.emplace(key, std::make_unique<TDbRow>(FConnection->NewQuery(sql))).first;
     }
-    TDbRow& row = *FAllValidAtQuery;
+    TDbRow& row = *at->second;
     try {
+        for (qsizetype n = 0; n < codes.size(); ++n)
+            FConnection->BindValue(row.Query(), QStringLiteral(":kod%1").arg(n), codes[n]);
         FConnection->BindValue(row.Query(), QStringLiteral(":data_od"), DayParam(date));
         FConnection->Exec(row.Query());
         QHash<QString, Currency> values;
@@ -236,7 +246,7 @@ QHash<QString, Currency> TIndicatorRepository::ValuesValidAt(const QDate& date)
         return values;
     } catch (...) {
         // A statement that failed is prepared again next time.
-        FAllValidAtQuery.reset();
+        FValuesValidAtQueries.erase(at);
         throw;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <map>
 #include <memory>
 
 class TdmDatabase;
@@ -53,9 +54,10 @@ public:
     bool FindValue(const QString& code, const QDate& day, TIndicatorValue& value);
     // The value of the code whose first day is the latest not after the date.
     bool FindValidAt(const QString& code, const QDate& date, TIndicatorValue& value);
-    // Of every stored code, the value FindValidAt gives on the date (codes
-    // without a value valid then are absent), in one read.
-    QHash<QString, Currency> ValuesValidAt(const QDate& date);
+    // Of every stored code (or of the normalised codes given), the value
+    // FindValidAt gives on the date (codes without a value valid then are
+    // absent), in one read.
+    QHash<QString, Currency> ValuesValidAt(const QDate& date, const QStringList& codes = {});
     // Values of one code (every value for an empty code), by code, newest first.
     TIndicatorValues GetValues(const QString& code = QString());
     int ValueCount();
@@ -78,5 +80,8 @@ private:
     // The lookup on a date runs for every rate of every bill: its statement
     // is prepared once and bound anew on each call.
     std::unique_ptr<TDbRow> FValidAtQuery;
-    std::unique_ptr<TDbRow> FAllValidAtQuery;
+    // By the codes asked for (all of them under the empty key): a payroll
+    // item reads the rates of two days, and its few dozen codes are a small
+    // part of the table.
+    std::map<QString, std::unique_ptr<TDbRow>> FValuesValidAtQueries;
 };

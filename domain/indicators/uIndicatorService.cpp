@@ -97,9 +97,12 @@ Currency TIndicatorService::GetValue(const QString& code, const QDate& date)
     return value.Value;
 }
 
-QHash<QString, Currency> TIndicatorService::ValuesOn(const QDate& date)
+QHash<QString, Currency> TIndicatorService::ValuesOn(const QDate& date, const QStringList& codes)
 {
-    return FRepository->ValuesValidAt(date);
+    QStringList normalized;
+    for (const QString& code : codes)
+        normalized << NormalizeIndicatorCode(code);
+    return FRepository->ValuesValidAt(date, normalized);
 }
 
 TIndicatorValues TIndicatorService::GetGroupValues(TIndicatorGroup group)

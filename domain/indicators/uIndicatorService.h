@@ -66,9 +66,10 @@ public:
     bool TryGetValue(const QString& code, const QDate& date, TIndicatorValue& value, QString& message);
     // The value, or EIndicatorError with the TryGetValue message.
     Currency GetValue(const QString& code, const QDate& date);
-    // Every value GetValue gives on the date, by normalised code, in one read
-    // (a code without a value valid then is absent).
-    QHash<QString, Currency> ValuesOn(const QDate& date);
+    // Every value GetValue gives on the date (of every code, or of the codes
+    // given), by normalised code, in one read (a code without a value valid
+    // then is absent).
+    QHash<QString, Currency> ValuesOn(const QDate& date, const QStringList& codes = {});
     TIndicatorValues GetGroupValues(TIndicatorGroup group);
     TIndicatorValues GetValidValues(TIndicatorGroup group, const QDate& date);
     // Built-in values whose code and day are not stored (a manual value of the

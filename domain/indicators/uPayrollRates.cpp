@@ -52,6 +52,20 @@ Currency ValueOf(const QHash<QString, Currency>& values, const QString& code)
     return at.value();
 }
 
+// The codes of every rate above, read together.
+const QStringList& RateCodes()
+{
+    static const QStringList codes = [] {
+        QStringList list;
+        for (const TRateField& f : RequiredFields)
+            list << NormalizeIndicatorCode(*f.Code);
+        for (const TRateField& f : OptionalFields)
+            list << NormalizeIndicatorCode(*f.Code);
+        return list;
+    }();
+    return codes;
+}
+
 }  // namespace
 
 TIndicatorPayrollRates::TIndicatorPayrollRates(TIndicatorServiceFunc serviceFunc)
@@ -70,7 +84,7 @@ TPayrollRates TIndicatorPayrollRates::RatesOn(const QDate& date)
     TPayrollRates rates;
     rates.Date = date;
     // All the values of the date in one read instead of one read a rate.
-    const QHash<QString, Currency> values = service->ValuesOn(date);
+    const QHash<QString, Currency> values = service->ValuesOn(date, RateCodes());
     for (const TRateField& f : RequiredFields) {
         try {
             rates.*f.Field = ValueOf(values, *f.Code);

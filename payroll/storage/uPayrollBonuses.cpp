@@ -557,7 +557,8 @@ Currency BonusGrantAmount(TPayrollRepository& payroll, const TBonusType& type, c
 TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& item,
                                const TEmploymentContract& contract, bool dueInMonth, const TAbsenceDays& absenceDays)
 {
-    if (contract.PersonId == 0 || item.Year == 0 || item.Month < 1 || item.Month > 12)
+    if (contract.PersonId == 0 || item.Year == 0 || item.Month < 1 || item.Month > 12 ||
+        !payroll.CalcPersonMayHaveBonuses(contract.PersonId))
         return {};
     // The person's contracts with an item on this list (the item being
     // calculated is on it, saved or not).
@@ -592,7 +593,6 @@ TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& 
         params.append({P(u"rok"), item.Year});
         params.append({P(u"miesiac"), item.Month});
     }
-    TdmDatabase& db = *payroll.Connection();
     TPayComponents result;
     TPayrollRepository::TKeptRow grantsKept = payroll.SelectKept(
         QStringLiteral("SELECT g.id, g.za_okres_od, g.za_okres_do, g.kwota, g.id_lista_plac, g.rok_wyplaty, "
@@ -643,10 +643,12 @@ TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& 
         result.append(c);
     }
 
-    TDbRow awards = db.Select(QStringLiteral("SELECT a.id, a.lata, a.data_nabycia, a.kwota FROM nagroda_jubileuszowa a "
-                                             "WHERE a.id_umowa_wykonawca = :id_osoby AND (") +
-                                  condition(QStringLiteral("a")) + QStringLiteral(") ORDER BY a.id"),
-                              params);
+    TPayrollRepository::TKeptRow awardsKept = payroll.SelectKept(
+        QStringLiteral("SELECT a.id, a.lata, a.data_nabycia, a.kwota FROM nagroda_jubileuszowa a WHERE "
+                       "a.id_umowa_wykonawca = :id_osoby AND (") +
+            condition(QStringLiteral("a")) + QStringLiteral(") ORDER BY a.id"),
+        params);
+    TDbRow& awards = *awardsKept;
     while (awards.Next()) {
         TJubileeAward award;
         award.Id = awards.Int(u"id");

@@ -4,7 +4,9 @@
 // several times, and each calculation would otherwise read the contract, its
 // changes, the person, the statement and two rate sets again.
 //
-// Rates stay for the whole operation (a payroll write never changes them).
+// Rates stay for the whole operation (a payroll write never changes them),
+// and on SQLite for the next ones as long as nothing at all is written to
+// the database: the item dialog calculates its item again and again.
 // What a write of the operation may change (contracts, changes, persons,
 // statements) is kept only for one set of passes over one person's items
 // (TPersonReadScope) and read afresh by the next one, so the recheck after a
@@ -12,7 +14,10 @@
 
 #include "payroll/storage/uPayrollRepository.h"
 
+#include "core/uDataModule.h"
+
 #include <map>
+#include <optional>
 #include <utility>
 
 struct TPayrollRepository::TCalcCache {
@@ -33,12 +38,28 @@ struct TPayrollRepository::TCalcCache {
     // Who pays sickness benefits, by company and year: counting the insured
     // reads every contract of the company, so it is done once an operation.
     std::map<std::pair<qint32, int>, bool> BenefitsPayerPays;
+    // Where the database stood when the outermost operation began, and when
+    // the rates and payers above were left for the next one.
+    std::optional<TDbChangeStamp> StartStamp;
+    std::optional<TDbChangeStamp> KeptStamp;
+    void ForgetOperationReads()
+    {
+        Rates.clear();
+        BenefitsPayerPays.clear();
+        KeptStamp.reset();
+    }
     std::map<qint32, TPpkSettingsList> PpkSettings;
     // Of the person whose items are calculated: read once for all the items
     // of a set of passes instead of once an item.
     std::map<qint32, TPersonStatements> StatementLists;
     std::map<qint32, TAbsences> Absences;
     std::map<std::pair<qint32, qint32>, TPpkMembers> PpkMembers;
+    // Whether the person has any bonus grant or jubilee award: most have
+    // none, and their items then need no bonus reads.
+    std::map<qint32, bool> HasBonuses;
+    // The person whose data the reads above hold, within a recalculation
+    // whose change is already written (0: none, or not known).
+    qint32 PersonReadsOf = 0;
     // The reads repeated for every person, prepared once for the repository.
     struct TPrepared {
         TDbRow Row;
@@ -72,18 +93,31 @@ struct TPayrollRepository::TCalcCache {
         StatementLists.clear();
         Absences.clear();
         PpkMembers.clear();
+        HasBonuses.clear();
+        PersonReadsOf = 0;
     }
 };
 
 // One operation: the outermost scope forgets everything when it ends.
 class TCalcScope {
 public:
-    explicit TCalcScope(TPayrollRepository& repository) : FCache(*repository.FCache) { ++FCache.Depth; }
+    explicit TCalcScope(TPayrollRepository& repository) : FCache(*repository.FCache), FDatabase(repository.FConnection)
+    {
+        if (FCache.Depth++ == 0) {
+            FCache.StartStamp = FCache.Enabled && FDatabase ? FDatabase->ChangeStamp() : std::nullopt;
+            if (!FCache.StartStamp || FCache.StartStamp != FCache.KeptStamp)
+                FCache.ForgetOperationReads();
+        }
+    }
     ~TCalcScope()
     {
         if (--FCache.Depth == 0) {
-            FCache.Rates.clear();
-            FCache.BenefitsPayerPays.clear();
+            // Kept only when the operation wrote nothing and nobody else did.
+            const std::optional<TDbChangeStamp> end = FCache.StartStamp ? FDatabase->ChangeStamp() : std::nullopt;
+            if (end && end == FCache.StartStamp)
+                FCache.KeptStamp = end;
+            else
+                FCache.ForgetOperationReads();
             FCache.ClearPersonReads();
             // The prepared statements stay for the next operation: they hold
             // no data and no lock once read to the end (a failed one is
@@ -95,6 +129,7 @@ public:
 
 private:
     TPayrollRepository::TCalcCache& FCache;
+    TdmDatabase* FDatabase;
 };
 
 // A recalculation of several persons inside its transaction, after the
@@ -105,13 +140,17 @@ class TItemsKeptScope {
 public:
     explicit TItemsKeptScope(TPayrollRepository& repository) : FScope(repository), FCache(*repository.FCache)
     {
-        if (FCache.ItemsKeptDepth++ == 0)
+        if (FCache.ItemsKeptDepth++ == 0) {
             FCache.ForgetItems();
+            FCache.PersonReadsOf = 0;
+        }
     }
     ~TItemsKeptScope()
     {
-        if (--FCache.ItemsKeptDepth == 0)
+        if (--FCache.ItemsKeptDepth == 0) {
             FCache.ForgetItems();
+            FCache.PersonReadsOf = 0;
+        }
     }
     TItemsKeptScope(const TItemsKeptScope&) = delete;
     TItemsKeptScope& operator=(const TItemsKeptScope&) = delete;
@@ -122,12 +161,19 @@ private:
 };
 
 // One set of passes over a person's items: the person's data are read
-// afresh when it starts.
+// afresh when it starts. Within a recalculation whose change is already
+// written (TItemsKeptScope) nothing writes them any more, so the sets of
+// passes over one person in a row (the snapshot, the recalculation and the
+// recheck) share them; the next person reads afresh.
 class TPersonReadScope {
 public:
-    explicit TPersonReadScope(TPayrollRepository& repository) : FScope(repository)
+    explicit TPersonReadScope(TPayrollRepository& repository, qint32 personId = 0) : FScope(repository)
     {
-        repository.FCache->ClearPersonReads();
+        TPayrollRepository::TCalcCache& cache = *repository.FCache;
+        const bool shared = cache.KeepsItems() && personId != 0;
+        if (!shared || cache.PersonReadsOf != personId)
+            cache.ClearPersonReads();
+        cache.PersonReadsOf = shared ? personId : 0;
     }
 
 private:

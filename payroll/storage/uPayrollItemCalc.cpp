@@ -39,16 +39,18 @@ TPayrollRepository::TKeptRow::~TKeptRow()
     }
 }
 
-TPayrollRepository::TKeptRow TPayrollRepository::SelectKept(const QString& sql, const TSqlParams& params)
+// The kept statement of the text run with the parameters; null when the
+// operation keeps none or the statement is still being read (a read within
+// a read), and the caller runs the text afresh.
+TDbRow* TPayrollRepository::RunKept(const QString& sql, const TSqlParams& params, bool*& busy)
 {
     if (!FCache->KeepsBatch())
-        return TKeptRow(FConnection->Select(sql, params));
+        return nullptr;
     auto at = FCache->Prepared.find(sql);
     if (at == FCache->Prepared.end())
         at = FCache->Prepared.emplace(sql, TCalcCache::TPrepared{TDbRow(FConnection->NewQuery(sql)), false}).first;
-    // A statement still being read (a read within a read) is not disturbed.
     if (at->second.Busy)
-        return TKeptRow(FConnection->Select(sql, params));
+        return nullptr;
     QSqlQuery& query = at->second.Row.Query();
     try {
         for (const TSqlParam& p : params)
@@ -59,30 +61,26 @@ TPayrollRepository::TKeptRow TPayrollRepository::SelectKept(const QString& sql, 
         FCache->Prepared.erase(at);
         throw;
     }
-    return TKeptRow(at->second.Row, at->second.Busy);
+    busy = &at->second.Busy;
+    return &at->second.Row;
+}
+
+TPayrollRepository::TKeptRow TPayrollRepository::SelectKept(const QString& sql, const TSqlParams& params)
+{
+    bool* busy = nullptr;
+    if (TDbRow* row = RunKept(sql, params, busy))
+        return TKeptRow(*row, *busy);
+    return TKeptRow(FConnection->Select(sql, params));
 }
 
 int TPayrollRepository::ExecKept(const QString& sql, const TSqlParams& params)
 {
-    if (!FCache->KeepsBatch())
+    bool* busy = nullptr;
+    TDbRow* row = RunKept(sql, params, busy);
+    if (!row)
         return FConnection->ExecSQL(sql, params);
-    auto at = FCache->Prepared.find(sql);
-    if (at == FCache->Prepared.end())
-        at = FCache->Prepared.emplace(sql, TCalcCache::TPrepared{TDbRow(FConnection->NewQuery(sql)), false}).first;
-    if (at->second.Busy)
-        return FConnection->ExecSQL(sql, params);
-    QSqlQuery& query = at->second.Row.Query();
-    try {
-        for (const TSqlParam& p : params)
-            FConnection->BindValue(query, p.Name, p.Value);
-        FConnection->Exec(query);
-    } catch (...) {
-        // Prepared again next time.
-        FCache->Prepared.erase(at);
-        throw;
-    }
-    const int rows = query.numRowsAffected();
-    query.finish();
+    const int rows = row->Query().numRowsAffected();
+    row->Query().finish();
     return rows;
 }
 
@@ -158,6 +156,22 @@ TPersonStatement TPayrollRepository::CachedStatement(qint32 personId, const QDat
 TEmploymentContracts TPayrollRepository::CalcPersonContracts(qint32 companyId, qint32 personId)
 {
     return FCache->KeepsBatch() ? CachedPersonContracts(companyId, personId) : GetContracts(companyId, personId);
+}
+
+bool TPayrollRepository::CalcPersonMayHaveBonuses(qint32 personId)
+{
+    if (!FCache->KeepsBatch())
+        return true;
+    auto at = FCache->HasBonuses.find(personId);
+    if (at == FCache->HasBonuses.end()) {
+        TKeptRow countKept = SelectKept(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM premia WHERE id_umowa_wykonawca = :premia) + (SELECT COUNT(*) "
+                           "FROM nagroda_jubileuszowa WHERE id_umowa_wykonawca = :nagroda) AS n"),
+            {{QStringLiteral("premia"), personId}, {QStringLiteral("nagroda"), personId}});
+        TDbRow& count = *countKept;
+        at = FCache->HasBonuses.emplace(personId, !count.Next() || count.Int64(u"n") != 0).first;
+    }
+    return at->second;
 }
 
 TAbsences TPayrollRepository::CachedAbsences(qint32 personId)
@@ -409,7 +423,7 @@ void TPayrollRepository::Calculate(TPayrollItem& item)
 {
     TPersonReadScope scope(*this);
     TPayroll payroll;
-    if (FindPayroll(item.PayrollId, payroll)) {
+    if (FindPayrollHeading(item.PayrollId, payroll)) {
         item.Year = payroll.Year;
         item.Month = payroll.Month;
         item.PaymentDate = payroll.PaymentDate;

@@ -20,15 +20,18 @@ constexpr int ApprovedCode = 2;
 
 // One subquery per total, each over the list's items; sums are added in
 // whole grosze (SqlMoneySum), exact however many items a list has.
+const QString PayrollColumns = QStringLiteral(
+    "SELECT l.id, l.id_firma, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.opis, l.stopa_wypadkowa, l.stan, l.uwagi, "
+    "l.utworzyl, l.data_utworzenia, l.zmienil, l.data_modyfikacji, l.wersja");
+
 QString PayrollSelect(const TSqlDialect& d)
 {
     auto sum = [&](const QString& expression, const char* alias) {
         return QStringLiteral("(SELECT ") + SqlMoneySum(d, expression) +
                QStringLiteral(" FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id) AS ") + QLatin1String(alias);
     };
-    return QStringLiteral("SELECT l.id, l.id_firma, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.opis, l.stopa_wypadkowa, "
-                          "l.stan, l.uwagi, l.utworzyl, l.data_utworzenia, l.zmienil, l.data_modyfikacji, l.wersja, "
-                          "(SELECT COUNT(*) FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id) AS liczba_pozycji, ") +
+    return PayrollColumns +
+           QStringLiteral(", (SELECT COUNT(*) FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id) AS liczba_pozycji, ") +
            sum(QStringLiteral("p.brutto"), "suma_brutto") + QStringLiteral(", ") +
            sum(QStringLiteral("p.do_wyplaty"), "suma_do_wyplaty") + QStringLiteral(", ") +
            sum(QStringLiteral("p.podatek"), "suma_podatek") + QStringLiteral(", ") +
@@ -38,7 +41,8 @@ QString PayrollSelect(const TSqlDialect& d)
            QStringLiteral(" FROM lista_plac l WHERE ");
 }
 
-TPayroll ReadPayrollRow(const TDbRow& r)
+// Without the item count and totals when they were not read.
+TPayroll ReadPayrollRow(const TDbRow& r, bool withTotals = true)
 {
     TPayroll l;
     l.Id = r.Int(u"id");
@@ -56,6 +60,8 @@ TPayroll ReadPayrollRow(const TDbRow& r)
     l.ModifiedBy = r.Text(u"zmienil");
     l.ModifiedAt = r.DateTime(u"data_modyfikacji");
     l.Version = r.Int(u"wersja");
+    if (!withTotals)
+        return l;
     l.ItemCount = r.Int(u"liczba_pozycji");
     l.Gross = r.MoneySum(u"suma_brutto");
     l.Net = r.MoneySum(u"suma_do_wyplaty");
@@ -100,6 +106,17 @@ bool TPayrollRepository::FindPayroll(qint32 id, TPayroll& payroll)
     const TPayrolls found = QueryPayrolls(QStringLiteral("l.id = :id"), {{P(u"id"), id}});
     payroll = found.isEmpty() ? TPayroll{} : found.first();
     return !found.isEmpty();
+}
+
+bool TPayrollRepository::FindPayrollHeading(qint32 id, TPayroll& payroll)
+{
+    payroll = TPayroll{};
+    TKeptRow rowKept = SelectKept(PayrollColumns + QStringLiteral(" FROM lista_plac l WHERE l.id = :id"), {{P(u"id"), id}});
+    TDbRow& row = *rowKept;
+    if (!row.Next())
+        return false;
+    payroll = ReadPayrollRow(row, false);
+    return true;
 }
 
 QList<qint32> TPayrollRepository::PayrollPersons(qint32 payrollId)

@@ -10,6 +10,8 @@
 #include "domain/uPayrollError.h"
 #include "payroll/storage/uPayrollItemOrder.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace {
@@ -20,7 +22,7 @@ QString P(const char16_t* name) { return QString::fromUtf16(name); }
 
 void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate)
 {
-    TPersonReadScope scope(*this);
+    TPersonReadScope scope(*this, personId);
     const int startYear = fromDate.isValid() ? fromDate.year() : 0;
     if (FCache->KeepsBatch()) {
         // A person with no draft item to recalculate has nothing read.
@@ -103,7 +105,7 @@ void TPayrollRepository::ListStatusChanged(qint32 payrollId)
     if (!FCache->KeepsItems() || FCache->ItemsPersonId == 0)
         return;
     TPayroll payroll;
-    if (!FindPayroll(payrollId, payroll)) {
+    if (!FindPayrollHeading(payrollId, payroll)) {
         FCache->ForgetItems();
         return;
     }
@@ -131,7 +133,7 @@ void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDat
 
 TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint32 personId, bool withBills)
 {
-    TPersonReadScope scope(*this);
+    TPersonReadScope scope(*this, personId);
     TApprovedResults results;
     if (withBills) {
         // Approved bills too are compared afresh before and after a change,
@@ -165,7 +167,7 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint3
 void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot)
 {
     if (snapshot.WithBills) {
-        TPersonReadScope scope(*this);
+        TPersonReadScope scope(*this, personId);
         try {
             FPersons->RequireApprovedBillsUnchanged(personId, snapshot.Bills);
         } catch (const ECivilContractError& e) {
@@ -251,12 +253,36 @@ void TPayrollRepository::RecalculateCompany(qint32 companyId, const TPayrollProg
     TCalcScope scope(*this);
     QList<qint32> persons = CompanyPersons(companyId);
     std::sort(persons.begin(), persons.end());
-    // One transaction per person: a long run holds the database only for a
-    // moment at a time, and what was recalculated stays when a later person
-    // is refused.
-    for (qsizetype n = 0; n < persons.size(); ++n) {
-        ChangeAndRecalculate({persons[n]}, {});
+    // Persons go in batches of one transaction each: a commit for every
+    // person would cost as much as its calculation, while a batch still
+    // holds the database only for a moment at a time. Each person keeps its
+    // own snapshot and recheck. When a person is refused, the batch is
+    // rolled back and its persons are gone through again one transaction
+    // each, so what was recalculated before the refused person stays.
+    constexpr qsizetype BatchPersons = 50;
+    constexpr qint64 BatchMilliseconds = 250;
+    qsizetype next = 0;
+    while (next < persons.size()) {
+        const qsizetype first = next;
+        QElapsedTimer batchTime;
+        batchTime.start();
+        try {
+            RunInTransaction([&] {
+                do
+                    ChangeAndRecalculate({persons[next++]}, {});
+                while (next < persons.size() && next - first < BatchPersons &&
+                       batchTime.elapsed() < BatchMilliseconds);
+            });
+        } catch (...) {
+            for (next = first; next < persons.size() && next - first < BatchPersons; ++next) {
+                ChangeAndRecalculate({persons[next]}, {});
+                if (progress)
+                    progress(int(next + 1), int(persons.size()));
+            }
+            continue;
+        }
         if (progress)
-            progress(int(n + 1), int(persons.size()));
+            for (qsizetype n = first; n < next; ++n)
+                progress(int(n + 1), int(persons.size()));
     }
 }

@@ -148,6 +148,9 @@ public:
     // The company's lists, newest first; non-null dates bound the payment day.
     TPayrolls GetPayrolls(qint32 companyId, const QDate& dateFrom, const QDate& dateTo);
     bool FindPayroll(qint32 id, TPayroll& payroll);
+    // The list's own row, without its item count and totals (which read
+    // every item of the list).
+    bool FindPayrollHeading(qint32 id, TPayroll& payroll);
     // "LP/<highest of the year + 1>/<year>".
     QString NextPayrollNumber(qint32 companyId, int year);
     // An unsaved list of the month with its number, pay day and accident rate.
@@ -381,6 +384,10 @@ public:
     // The person's contracts in the company as the calculation in progress
     // reads them (GetContracts, kept for the person's set of passes).
     TEmploymentContracts CalcPersonContracts(qint32 companyId, qint32 personId);
+    // False only when the person has no bonus grant and no jubilee award at
+    // all (counted once for the person's set of passes; always true outside
+    // an operation).
+    bool CalcPersonMayHaveBonuses(qint32 personId);
 
 private:
     struct TCalcCache;
@@ -395,6 +402,7 @@ private:
     friend class TPayrollContractIncome;
     friend class TPayrollBillDeductions;
     using TSnapshot = QList<QPair<qint32, TApprovedResults>>;
+    TDbRow* RunKept(const QString& sql, const TSqlParams& params, bool*& busy);
 
     // Items and their writes.
     TPayrollItems QueryItems(const QString& condition, const TSqlParams& params);

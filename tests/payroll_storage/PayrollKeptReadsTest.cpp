@@ -151,4 +151,58 @@ TEST_F(PayrollKeptReads, ApprovalAndRecalculationStoreWhatReadingEveryInputPerIt
     }
 }
 
+// Rates read from the database, counted.
+class TStoredHealthRates : public IPayrollRatesProvider {
+public:
+    explicit TStoredHealthRates(TdmDatabase* db) : FDb(db) {}
+    TPayrollRates RatesOn(const QDate& date) override
+    {
+        ++Calls;
+        TPayrollRates rates = ExamplePayrollRates();
+        rates.Date = date;
+        rates.Health = ReadCurrency(FDb->GetValue(QStringLiteral("SELECT stawka FROM stawka_zdrowotna")));
+        return rates;
+    }
+    int Calls = 0;
+
+private:
+    TdmDatabase* FDb;
+};
+
+// The item dialog calculates its item again and again: the rates of one
+// calculation serve the next only while nothing at all is written to the
+// file, by this workstation or another.
+TEST_F(PayrollKeptReads, RatesServeTheNextCalculationOnlyUntilAnythingIsWritten)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE stawka_zdrowotna (stawka DECIMAL(9,4))"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO stawka_zdrowotna VALUES (9)"));
+    const TEmploymentContract c = Hire("6000");
+    const TPayroll jan = List(2025, 1);
+    const TPayrollItem stored = Payroll->AddItem(jan.Id, c.Id, QStringLiteral("kadry"));
+    auto rates = std::make_shared<TStoredHealthRates>(Db.get());
+    TPayrollRepository payroll(Db.get(), rates, nullptr);
+    payroll.SetClock([this] { return Now; });
+    const auto health = [&] {
+        TPayrollItem item = stored;
+        payroll.Calculate(item);
+        return item.Health;
+    };
+
+    EXPECT_EQ(health(), M("465.97"));
+    const int calls = rates->Calls;
+    EXPECT_EQ(health(), M("465.97"));
+    EXPECT_EQ(rates->Calls, calls);
+
+    // Another workstation changes the rate.
+    {
+        std::unique_ptr<TdmDatabase> other = Connect();
+        ASSERT_TRUE(other);
+        other->ExecSQL(QStringLiteral("UPDATE stawka_zdrowotna SET stawka = 7"));
+    }
+    EXPECT_EQ(health(), M("362.42"));
+    // This one writes anything at all.
+    Db->ExecSQL(QStringLiteral("UPDATE stawka_zdrowotna SET stawka = 8"));
+    EXPECT_EQ(health(), M("414.19"));
+}
+
 }  // namespace

@@ -189,6 +189,39 @@ TEST_F(PayrollRecalc, CompanyRecalculatedPersonByPersonWithProgress)
     ExpectErrorMessage<EPayrollError>([&] { Payroll->RecalculateCompany(999, {}); }, Q("Nie znaleziono firmy (id 999)."));
 }
 
+// Persons go in batches of one transaction: when one is refused, the persons
+// before it stay recalculated, its own items and those of the persons after
+// it stay as they were.
+TEST_F(PayrollRecalc, CompanyRecalculationKeepsThePersonsBeforeARefusedOne)
+{
+    const TPayroll jan = List(2025, 1);
+    const TPayroll feb = List(2025, 2);
+    const qint32 second = AddEmployee(QStringLiteral("Nowak"));
+    const qint32 third = AddEmployee(QStringLiteral("Zieliński"));
+    const qint32 firstJan = Payroll->AddItem(jan.Id, Hire("6000").Id, QStringLiteral("kadry")).Id;
+    const TEmploymentContract high = Hire("100000", second);
+    const qint32 secondJan = Payroll->AddItem(jan.Id, high.Id, QStringLiteral("kadry")).Id;
+    Payroll->AddItem(feb.Id, high.Id, QStringLiteral("kadry"));
+    const qint32 thirdJan = Payroll->AddItem(jan.Id, Hire("6000", third).Id, QStringLiteral("kadry")).Id;
+    Payroll->ApprovePayroll(feb.Id, QStringLiteral("ewa"));
+    // February's tax of the second person crosses the threshold by January's
+    // tax base: with January's base spoiled the approved list reads
+    // otherwise than after January is recalculated.
+    Spoil(firstJan);
+    Db->ExecSQL(QStringLiteral("UPDATE lista_plac_pozycja SET podstawa_podatku = 0 WHERE id = %1").arg(secondJan));
+    Spoil(thirdJan);
+
+    QList<std::pair<int, int>> progress;
+    ExpectErrorMessage<EPayrollError>(
+        [&] { Payroll->RecalculateCompany(CompanyId, [&](int done, int total) { progress.append({done, total}); }); },
+        FrozenMessage("LP/2/2025"));
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 3}}));
+    EXPECT_EQ(StoredNet(firstJan), M("4420.43"));
+    EXPECT_EQ(Sqlite3(QStringLiteral("SELECT podstawa_podatku FROM lista_plac_pozycja WHERE id = %1").arg(secondJan)),
+              QStringLiteral("0"));
+    EXPECT_EQ(StoredNet(thirdJan), M("1"));
+}
+
 // A list approved while the pension-base limit still counted December's pay
 // paid in January in December's year keeps the figures it was approved with:
 // the changed rule alone is no change to it, and later writes of the person
