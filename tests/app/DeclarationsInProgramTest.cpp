@@ -4,7 +4,7 @@
 // installation setting, over the program's own HTTPS client) and its UPO,
 // the employees' registrations recorded in payroll storage, and the payments
 // turned into draft transfers.
-#include "SessionTestSupport.h"
+#include "InProgramTestSupport.h"
 
 #include "app/uModuleRegistry.h"
 #include "contracts/uCivilContractRepository.h"
@@ -36,13 +36,11 @@
 
 namespace {
 
-class DeclarationsInProgram : public SessionTest {
+class DeclarationsInProgram : public InProgramTest {
 protected:
     void SetUp() override
     {
-        SessionTest::SetUp();
-        // The rights of the functions exist once the modules offered them.
-        Modules.RegisterProgramFunctions(QString::fromUtf16(TPelvoApp::FunctionGroup));
+        InProgramTest::SetUp();
         FSsl = QSslConfiguration::defaultConfiguration();
         QSslConfiguration trusting = FSsl;
         trusting.addCaCertificate(LoopbackCertificate().Certificate);
@@ -54,8 +52,7 @@ protected:
     {
         Platform::UserSettings()->remove(QString::fromUtf16(EDeclarationProductionHostSetting));
         QSslConfiguration::setDefaultConfiguration(FSsl);
-        ClearAppFunctions();
-        SessionTest::TearDown();
+        InProgramTest::TearDown();
     }
     TEDeclarationStub Stub;
 
@@ -67,32 +64,15 @@ private:
 
 TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
 {
-    SaveDefault(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("d.db"))));
-    Session.Database = std::make_shared<TdmDatabase>();
-    ASSERT_TRUE(Session.Database->Connect(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("d.db")))));
-    bool adminCreated = false;
-    QString error;
-    ASSERT_TRUE(TPelvoApp::PrepareDatabase(Session, Modules, adminCreated, error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PrepareLocalDatabase(QStringLiteral("d.db")));
     ASSERT_TRUE(Session.PayerSends);
     ASSERT_TRUE(Session.Transfers);
-    Session.Database->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip, imie, nazwisko, "
-                                             "data_urodzenia) VALUES (1, 'Alfa', 'Alfa Jan Nowak', '5260250274', 'Jan', "
-                                             "'Nowak', :urodzony)"),
-                              {{QStringLiteral("urodzony"), QDate(1970, 5, 1)}});
-    ASSERT_TRUE(Session.Companies->FindById(1, Session.Company));
-    Session.User.Login = QStringLiteral("kasia");
-    Session.User.IsAdmin = true;
+    ASSERT_NO_FATAL_FAILURE(AddNaturalPersonCompany());
     // The contribution rates the registrations are worked out with.
     ASSERT_TRUE(Session.Indicators);
     Session.Indicators->UpdateFromCatalog();
 
-    const TWindowCommand* command = Modules.FindWindowCommand(PelvoCommand::Declarations);
-    ASSERT_TRUE(command && command->Window);
-    TModuleWindowContext context;
-    context.Session = &Session;
-    context.ContractAccess = TPelvoApp::ContractAccess(Session);
-    std::unique_ptr<QWidget> window(command->Window(context));
-    auto* form = qobject_cast<TfrmPayerDeclarations*>(window.get());
+    const std::unique_ptr<TfrmPayerDeclarations> form = OpenDeclarationsWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->SendDocument());
     EXPECT_TRUE(form->RequestUpo);
@@ -157,20 +137,7 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     }
 
     // An employee's registration is recorded by payroll storage.
-    TContractPerson person = NewContractPerson(1);
-    person.FirstName = QStringLiteral("Anna");
-    person.LastName = QStringLiteral("Żak");
-    person.Pesel = QStringLiteral("95051012340");
-    person.Street = QStringLiteral("Długa");
-    person.HouseNumber = QStringLiteral("5");
-    person.PostalCode = QStringLiteral("90-001");
-    person.City = QStringLiteral("Łódź");
-    Session.Contracts->SavePerson(person, QStringLiteral("kasia"));
-    TEmploymentContract contract = NewEmploymentContract(1, person.Id, QDate(2026, 3, 1));
-    contract.Number = QStringLiteral("UP/1/2026");
-    contract.Position = QStringLiteral("Księgowa");
-    contract.MonthlySalary = Currency::fromInt(6000);
-    Session.Payroll->SaveContract(contract, QStringLiteral("kasia"));
+    const TContractPerson person = AddEmployee(QDate(2026, 3, 1));
     form->LoadRegistrations();
     const auto employeeZua = [&] {
         for (int i = 0; i < form->Registrations().size(); ++i) {
@@ -202,11 +169,7 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     // A tax payment becomes a draft transfer to the tax micro-account and
     // then counts as created.
     ASSERT_TRUE(form->CreatePayment && form->PaymentKeys);
-    TCompanyBankAccount account = NewCompanyBankAccount(1);
-    account.AccountNumber = QStringLiteral("61109010140000071219812874");
-    account.CurrencyCode = QStringLiteral("PLN");
-    account.IsDefault = true;
-    Session.TransferRepository->SaveAccount(account);
+    AddCompanyBankAccount();
     form->SetPaymentPeriod(2026, 3);  // the month's reads run over the real tables
     TPayerPayment tax;
     tax.Kind = TPayerPaymentKind::ppkPit4R;
@@ -235,22 +198,13 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
 
 TEST_F(DeclarationsInProgram, WithoutTransferRightsThePaymentsAreOnlyListed)
 {
-    SaveDefault(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("d.db"))));
-    Session.Database = std::make_shared<TdmDatabase>();
-    ASSERT_TRUE(Session.Database->Connect(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("d.db")))));
-    bool adminCreated = false;
-    QString error;
-    ASSERT_TRUE(TPelvoApp::PrepareDatabase(Session, Modules, adminCreated, error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PrepareLocalDatabase(QStringLiteral("d.db")));
     Session.Database->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'Alfa', "
                                              "'Alfa', '5260250274')"));
     ASSERT_TRUE(Session.Companies->FindById(1, Session.Company));
     Session.User.Login = QStringLiteral("ola");
     SetFunctionPermissions(Session.User.Permissions, QStringLiteral("CIVIL_CONTRACT_DECLARATIONS"), {upView});
-    TModuleWindowContext context;
-    context.Session = &Session;
-    context.ContractAccess = TPelvoApp::ContractAccess(Session);
-    std::unique_ptr<QWidget> window(Modules.FindWindowCommand(PelvoCommand::Declarations)->Window(context));
-    auto* form = qobject_cast<TfrmPayerDeclarations*>(window.get());
+    const std::unique_ptr<TfrmPayerDeclarations> form = OpenDeclarationsWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->CreatePayment);
     EXPECT_FALSE(form->PaymentKeys);

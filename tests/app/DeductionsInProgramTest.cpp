@@ -12,12 +12,7 @@
 
 TEST_F(SessionTest, DeductionsWindowOpensFromItsCommand)
 {
-    SaveDefault(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("d.db"))));
-    Session.Database = std::make_shared<TdmDatabase>();
-    ASSERT_TRUE(Session.Database->Connect(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("d.db")))));
-    bool adminCreated = false;
-    QString error;
-    ASSERT_TRUE(TPelvoApp::PrepareDatabase(Session, Modules, adminCreated, error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PrepareLocalDatabase(QStringLiteral("d.db")));
     ASSERT_TRUE(Session.Payroll);
     Session.Database->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, "
                                              "'Alfa', 'Alfa Sp. z o.o.', '5260250274')"));

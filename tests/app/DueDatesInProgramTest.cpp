@@ -3,7 +3,7 @@
 // is March's, due by the payer kind's day of April in the declarations
 // window, the payroll lists window and list dialog, the list printout, the
 // bills window, the payments tab and the draft transfer made from it.
-#include "SessionTestSupport.h"
+#include "InProgramTestSupport.h"
 
 #include "app/uModuleRegistry.h"
 #include "contracts/uCivilContractRepository.h"
@@ -26,65 +26,24 @@
 
 namespace {
 
-class DueDatesInProgram : public SessionTest {
-protected:
-    void SetUp() override
-    {
-        SessionTest::SetUp();
-        Modules.RegisterProgramFunctions(QString::fromUtf16(TPelvoApp::FunctionGroup));
-    }
-    void TearDown() override
-    {
-        ClearAppFunctions();
-        SessionTest::TearDown();
-    }
-};
+using DueDatesInProgram = InProgramTest;
 
 }  // namespace
 
 TEST_F(DueDatesInProgram, EveryPlaceGivesTheDueDateOfThePayersKindForTheMonthOfPayment)
 {
-    SaveDefault(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("d.db"))));
-    Session.Database = std::make_shared<TdmDatabase>();
-    ASSERT_TRUE(Session.Database->Connect(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("d.db")))));
-    bool adminCreated = false;
-    QString error;
-    ASSERT_TRUE(TPelvoApp::PrepareDatabase(Session, Modules, adminCreated, error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PrepareLocalDatabase(QStringLiteral("d.db")));
     // A natural person's company: today every place but the declarations
     // window said the 15th.
-    Session.Database->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip, imie, nazwisko, "
-                                             "data_urodzenia) VALUES (1, 'Alfa', 'Alfa Jan Nowak', '5260250274', 'Jan', "
-                                             "'Nowak', :urodzony)"),
-                              {{QStringLiteral("urodzony"), QDate(1970, 5, 1)}});
-    ASSERT_TRUE(Session.Companies->FindById(1, Session.Company));
-    Session.User.Login = QStringLiteral("kasia");
-    Session.User.IsAdmin = true;
+    ASSERT_NO_FATAL_FAILURE(AddNaturalPersonCompany());
     // The transfers are made on 15 March 2026, before every due date.
     ASSERT_TRUE(Session.Transfers);
     Session.Transfers->SetClock([] { return QDateTime(QDate(2026, 3, 15), QTime(12, 0)); });
     ASSERT_TRUE(Session.Indicators);
     Session.Indicators->UpdateFromCatalog();
-    TCompanyBankAccount account = NewCompanyBankAccount(1);
-    account.AccountNumber = QStringLiteral("61109010140000071219812874");
-    account.CurrencyCode = QStringLiteral("PLN");
-    account.IsDefault = true;
-    Session.TransferRepository->SaveAccount(account);
+    AddCompanyBankAccount();
 
-    TContractPerson person = NewContractPerson(1);
-    person.FirstName = QStringLiteral("Anna");
-    person.LastName = QStringLiteral("Żak");
-    person.Pesel = QStringLiteral("95051012340");
-    person.Street = QStringLiteral("Długa");
-    person.HouseNumber = QStringLiteral("5");
-    person.PostalCode = QStringLiteral("90-001");
-    person.City = QStringLiteral("Łódź");
-    person.BankAccount = QStringLiteral("61109010140000071219812874");
-    Session.Contracts->SavePerson(person, QStringLiteral("kasia"));
-    TEmploymentContract contract = NewEmploymentContract(1, person.Id, QDate(2026, 1, 1));
-    contract.Number = QStringLiteral("UP/1/2026");
-    contract.Position = QStringLiteral("Księgowa");
-    contract.MonthlySalary = Currency::fromInt(6000);
-    Session.Payroll->SaveContract(contract, QStringLiteral("kasia"));
+    AddEmployee(QDate(2026, 1, 1), QStringLiteral("61109010140000071219812874"));
     TPayroll february = Session.Payroll->NewPayroll(1, 2026, 2);
     february.PaymentDate = QDate(2026, 3, 10);
     Session.Payroll->SavePayroll(february, QStringLiteral("kasia"));
@@ -109,11 +68,7 @@ TEST_F(DueDatesInProgram, EveryPlaceGivesTheDueDateOfThePayersKindForTheMonthOfP
         const QString due = DateText(r.Due);
 
         // The declarations window: March's DRA.
-        TModuleWindowContext context;
-        context.Session = &Session;
-        context.ContractAccess = TPelvoApp::ContractAccess(Session);
-        std::unique_ptr<QWidget> window(Modules.FindWindowCommand(PelvoCommand::Declarations)->Window(context));
-        auto* form = qobject_cast<TfrmPayerDeclarations*>(window.get());
+        const std::unique_ptr<TfrmPayerDeclarations> form = OpenDeclarationsWindow();
         ASSERT_NE(form, nullptr);
         form->SetZusPeriod(2026, 3);
         EXPECT_TRUE(form->ZusSummaryText().contains(QStringLiteral("Termin opłacenia i złożenia DRA: ") +

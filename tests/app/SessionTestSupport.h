@@ -8,6 +8,7 @@
 #include "app/uModuleRegistry.h"
 #include "app/uPelvoSession.h"
 #include "app/uStartupWindows.h"
+#include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "core/uLogTable.h"
 #include "core/uSessionStart.h"
@@ -55,6 +56,19 @@ protected:
     {
         QString error;
         ASSERT_TRUE(TPelvoApp::SaveConnection(ConfigFile(), p, error)) << error.toStdString();
+    }
+    // A SQLite file of the given name in the test's folder, saved as the
+    // default connection, connected as the session's database and prepared
+    // the way the program prepares it at its start.
+    void PrepareLocalDatabase(const QString& fileName)
+    {
+        const TDbConnectionParams params = TPelvoApp::LocalDatabaseParams(Dir.filePath(fileName));
+        SaveDefault(params);
+        Session.Database = std::make_shared<TdmDatabase>();
+        ASSERT_TRUE(Session.Database->Connect(params));
+        bool adminCreated = false;
+        QString error;
+        ASSERT_TRUE(TPelvoApp::PrepareDatabase(Session, Modules, adminCreated, error)) << error.toStdString();
     }
     // Ends the session and makes the record ready for the next start.
     void EndSession()

@@ -16,12 +16,7 @@
 
 TEST_F(SessionTest, TransfersJoinTheProgram)
 {
-    SaveDefault(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("t.db"))));
-    Session.Database = std::make_shared<TdmDatabase>();
-    ASSERT_TRUE(Session.Database->Connect(TPelvoApp::LocalDatabaseParams(Dir.filePath(QStringLiteral("t.db")))));
-    bool adminCreated = false;
-    QString error;
-    ASSERT_TRUE(TPelvoApp::PrepareDatabase(Session, Modules, adminCreated, error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PrepareLocalDatabase(QStringLiteral("t.db")));
     ASSERT_TRUE(Session.TransferRepository);
     ASSERT_TRUE(Session.Transfers);
     EXPECT_EQ(Session.Transfers->WhiteList(), nullptr);

@@ -140,51 +140,42 @@ TEST_F(ContractSchema, SqlServerGetsItsOwnTypes)
               Q("Rachunki: potrącenia egzekucyjne (zajęcia komornicze), ochrona wynagrodzenia z umowy"));
 }
 
+using ContractSchemaUpgrade = TOldContractsDatabaseTest;
+
 // A database left at step 3 with rows in it: steps 4 to 7 add their columns
 // with NULL texts and zero amounts and flags, and the rows read as before.
-TEST(ContractSchemaUpgrade, FromStepThreeToSeven)
+TEST_F(ContractSchemaUpgrade, FromStepThreeToSeven)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    SetLogFileName(dir.filePath(QStringLiteral("test.log")));
-    TdmDatabase db;
-    ASSERT_TRUE(db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + dir.filePath(QStringLiteral("old.db"))));
-    {
-        TDbMigrator old;
-        RegisterCompanySchemaSteps(old);
-        RegisterCivilContractSchemaSteps(old, 3);
-        QString error;
-        ASSERT_TRUE(old.Migrate(&db, error)) << error.toStdString();
-    }
-    EXPECT_FALSE(TableExists(db, QStringLiteral("umowa_rachunek_potracenie")));
-    db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'A', 'A', '5260250274')"));
-    db.ExecSQL(QStringLiteral(
+    ASSERT_NO_FATAL_FAILURE(MigrateOldSteps(3));
+    EXPECT_FALSE(TableExists(Db, QStringLiteral("umowa_rachunek_potracenie")));
+    Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'A', 'A', '5260250274')"));
+    Db.ExecSQL(QStringLiteral(
         "INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, miejscowosc, nr_domu) "
         "VALUES (1, 'Jan', 'Nowak', '95051012344', 'PL', 'Radom', '1')"));
-    db.ExecSQL(QStringLiteral(
+    Db.ExecSQL(QStringLiteral(
         "INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, przedmiot, "
         "sposob_wynagrodzenia, kwota) VALUES (1, 1, 1, 'UZ/1/2024', '2024-05-01', '2024-05-01', 'Szkolenia', 1, 1000)"));
-    db.ExecSQL(QStringLiteral("INSERT INTO umowa_rachunek (id_firma, id_umowa, id_umowa_wykonawca, numer, data_wyplaty, "
+    Db.ExecSQL(QStringLiteral("INSERT INTO umowa_rachunek (id_firma, id_umowa, id_umowa_wykonawca, numer, data_wyplaty, "
                               "brutto, do_wyplaty) VALUES (1, 1, 1, 'R/1/2024', '2024-05-31', 1000, 800.55)"));
-    db.ExecSQL(QStringLiteral("INSERT INTO umowa_platnik (id_firma, kod_urzedu) VALUES (1, '1471')"));
+    Db.ExecSQL(QStringLiteral("INSERT INTO umowa_platnik (id_firma, kod_urzedu) VALUES (1, '1471')"));
 
     TDbMigrator all;
     RegisterCompanySchemaSteps(all);
     RegisterCivilContractSchemaSteps(all);
     QStringList pending;
-    all.GetPending(db, pending);
+    all.GetPending(Db, pending);
     EXPECT_EQ(pending.size(), CivilContractSchemaVersion - 3);
     QString error;
-    ASSERT_TRUE(all.Migrate(&db, error)) << error.toStdString();
-    EXPECT_EQ(all.CurrentVersion(db, QStringLiteral("Umowy")), CivilContractSchemaVersion);
+    ASSERT_TRUE(all.Migrate(&Db, error)) << error.toStdString();
+    EXPECT_EQ(all.CurrentVersion(Db, QStringLiteral("Umowy")), CivilContractSchemaVersion);
 
-    TCivilContractRepository repo(&db, nullptr);
+    TCivilContractRepository repo(&Db, nullptr);
     TContractPerson person;
     ASSERT_TRUE(repo.FindPerson(1, person));
     EXPECT_TRUE(person.FamilyName.isEmpty());
     EXPECT_TRUE(person.Registered.City.isEmpty());
     EXPECT_TRUE(person.Active);
-    EXPECT_TRUE(db.GetValue(QStringLiteral("SELECT zameldowanie_ulica FROM umowa_wykonawca")).isNull());
+    EXPECT_TRUE(Db.GetValue(QStringLiteral("SELECT zameldowanie_ulica FROM umowa_wykonawca")).isNull());
     TCivilContract contract;
     ASSERT_TRUE(repo.FindContract(1, contract));
     EXPECT_TRUE(contract.OccupationCode.isEmpty());
@@ -197,12 +188,11 @@ TEST(ContractSchemaUpgrade, FromStepThreeToSeven)
     EXPECT_EQ(bill.Net, M("800.55"));
     EXPECT_EQ(bill.TaxMode, TContractTaxMode::ctmAdvance);
     EXPECT_TRUE(bill.Deductions.isEmpty());
-    EXPECT_EQ(ReadInt(db.GetValue(QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek_potracenie"))), 0);
+    EXPECT_EQ(ReadInt(Db.GetValue(QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek_potracenie"))), 0);
     const TContractPayerSettings payer = repo.GetPayerSettings(1);
     EXPECT_EQ(payer.TaxOfficeCode, QStringLiteral("1471"));
     EXPECT_EQ(payer.BenefitsPayer, TBenefitsPayer::bpAuto);
     EXPECT_TRUE(payer.ZusAccount.isEmpty());
-    SetLogFileName(TestMainLogFile());
 }
 
 TEST_F(ContractSchema, TablesRefuseWhatTheirConstraintsForbid)

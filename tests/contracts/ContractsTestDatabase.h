@@ -4,6 +4,8 @@
 // values, two companies and the contract repository over the indicator rates,
 // with a clock the test sets. Helpers store persons, contracts and bills the
 // way the windows do. The program log goes to test.log in the same folder.
+// Another fixture holds a database that an older program left at an earlier
+// contract step, for the tests of the upgrade.
 
 #include "base/uLog.h"
 #include "contracts/uCivilContractRepository.h"
@@ -221,4 +223,34 @@ protected:
     std::unique_ptr<TIndicatorService> Indicators;
     std::unique_ptr<TCivilContractRepository> Repo;
     QDateTime Now{QDate(2025, 4, 10), QTime(12, 30)};
+};
+
+// A SQLite file in a temporary folder, to be made as an older program left it
+// (MigrateOldSteps), filled with rows and brought to the last step by the
+// test. The program log goes to test.log in the same folder.
+class TOldContractsDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        SetLogFileName(Dir.filePath(QStringLiteral("test.log")));
+        ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") +
+                                       Dir.filePath(QStringLiteral("old.db"))));
+    }
+
+    void TearDown() override { SetLogFileName(TestMainLogFile()); }
+
+    // The tables of the companies at their last step and those of the
+    // contracts up to the given step.
+    void MigrateOldSteps(int lastContractStep)
+    {
+        TDbMigrator old;
+        RegisterCompanySchemaSteps(old);
+        RegisterCivilContractSchemaSteps(old, lastContractStep);
+        QString error;
+        ASSERT_TRUE(old.Migrate(&Db, error)) << error.toStdString();
+    }
+
+    QTemporaryDir Dir;
+    TdmDatabase Db;
 };

@@ -10,6 +10,7 @@
 namespace {
 
 class PayerKindStorage : public TContractsDatabaseTest {};
+using PayerKindSchema = TOldContractsDatabaseTest;
 
 TEST_F(PayerKindStorage, ProposedUntilSavedThenStoredAsChosen)
 {
@@ -49,20 +50,9 @@ TEST_F(PayerKindStorage, ProposedUntilSavedThenStoredAsChosen)
 
 // A database at step 7 with stored settings: the new step keeps the kind the
 // program assumed from the names, with the name-reading faults mended.
-TEST(PayerKindSchema, StoredSettingsTakeTheProposalFromTheNames)
+TEST_F(PayerKindSchema, StoredSettingsTakeTheProposalFromTheNames)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    SetLogFileName(dir.filePath(QStringLiteral("test.log")));
-    TdmDatabase db;
-    ASSERT_TRUE(db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + dir.filePath(QStringLiteral("old.db"))));
-    {
-        TDbMigrator old;
-        RegisterCompanySchemaSteps(old);
-        RegisterCivilContractSchemaSteps(old, PayerKindSchemaVersion - 1);
-        QString error;
-        ASSERT_TRUE(old.Migrate(&db, error)) << error.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(MigrateOldSteps(PayerKindSchemaVersion - 1));
     struct TRow {
         const char* Name;
         const char* First;
@@ -80,26 +70,26 @@ TEST(PayerKindSchema, StoredSettingsTakeTheProposalFromTheNames)
     int id = 0;
     for (const TRow& r : rows) {
         ++id;
-        db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip, imie, nazwisko) "
+        Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip, imie, nazwisko) "
                                   "VALUES (1, :n, :n, :nip, :i, :s)"),
                    {{QStringLiteral("n"), QString::fromUtf8(r.Name)},
                     {QStringLiteral("nip"), QString::fromUtf8(r.Nip)},
                     {QStringLiteral("i"), QString::fromUtf8(r.First)},
                     {QStringLiteral("s"), QString::fromUtf8(r.Last)}});
-        db.ExecSQL(QStringLiteral("INSERT INTO umowa_platnik (id_firma, kod_urzedu) VALUES (:f, '1471')"),
+        Db.ExecSQL(QStringLiteral("INSERT INTO umowa_platnik (id_firma, kod_urzedu) VALUES (:f, '1471')"),
                    {{QStringLiteral("f"), id}});
     }
     TDbMigrator all;
     RegisterCompanySchemaSteps(all);
     RegisterCivilContractSchemaSteps(all);
     QString error;
-    ASSERT_TRUE(all.Migrate(&db, error)) << error.toStdString();
+    ASSERT_TRUE(all.Migrate(&Db, error)) << error.toStdString();
 
-    TCivilContractRepository repo(&db, nullptr);
+    TCivilContractRepository repo(&Db, nullptr);
     id = 0;
     for (const TRow& r : rows) {
         ++id;
-        EXPECT_EQ(ReadInt(db.GetValue(QStringLiteral("SELECT rodzaj_platnika FROM umowa_platnik WHERE id_firma = :f"),
+        EXPECT_EQ(ReadInt(Db.GetValue(QStringLiteral("SELECT rodzaj_platnika FROM umowa_platnik WHERE id_firma = :f"),
                                       {{QStringLiteral("f"), id}})),
                   r.Code)
             << r.Name;
@@ -107,7 +97,6 @@ TEST(PayerKindSchema, StoredSettingsTakeTheProposalFromTheNames)
         EXPECT_EQ(TZusPayerKindHelper::Code(s.PayerKind), r.Code) << r.Name;
         EXPECT_EQ(s.TaxOfficeCode, QStringLiteral("1471"));
     }
-    SetLogFileName(TestMainLogFile());
 }
 
 }  // namespace

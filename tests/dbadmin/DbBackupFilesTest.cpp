@@ -25,18 +25,8 @@ namespace {
 
 const char* ChildDatabase = "PELVO_BACKUP_CHILD_DB";
 
-class DbBackupFilesTest : public ::testing::Test {
+class DbBackupFilesTest : public TBackupFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FTemp.isValid());
-        FDatabase = Path(QStringLiteral("Dane/Biuro.db"));
-        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("Dane"))));
-        MakeDatabase(FDatabase, {QStringLiteral("Łukasz"), QStringLiteral("Żaneta")});
-    }
-
-    QString Path(const QString& relative) const { return FTemp.filePath(relative); }
-
     // The working files (".part", ".tmp" and their companions) in a folder.
     static QStringList WorkingFiles(const QString& folder)
     {
@@ -56,9 +46,6 @@ protected:
         EXPECT_TRUE(TDbFileBackup::ExtractDatabase(archive, FDatabase, out, error)) << error.toStdString();
         return ReadNames(out);
     }
-
-    QTemporaryDir FTemp;
-    QString FDatabase;
 };
 
 // Waits for the start of a new second, so that what follows within a few

@@ -1,8 +1,9 @@
 #pragma once
 // What the backup tests share: a small SQLite database of the program's kind
 // (with an index in the Polish collation, which a connection without the
-// program's collations cannot copy), a reader of its rows, and the real
-// tools run on the files the backups write.
+// program's collations cannot copy), a reader of its rows, a fixture with such
+// a database in a temporary folder, and the real tools run on the files the
+// backups write.
 
 #include "tests/common/ExternalTool.h"
 #include "core/uDataModule.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace BackupTest {
@@ -60,6 +62,24 @@ inline QStringList ReadNames(const QString& file)
         names << row.Text(u"nazwisko");
     return names;
 }
+
+// A temporary folder with the database Dane/Biuro.db holding two names with
+// Polish letters.
+class TBackupFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FTemp.isValid());
+        FDatabase = Path(QStringLiteral("Dane/Biuro.db"));
+        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("Dane"))));
+        MakeDatabase(FDatabase, {QStringLiteral("Łukasz"), QStringLiteral("Żaneta")});
+    }
+
+    QString Path(const QString& relative) const { return FTemp.filePath(relative); }
+
+    QTemporaryDir FTemp;
+    QString FDatabase;
+};
 
 struct TToolRun {
     int ExitCode = -1;

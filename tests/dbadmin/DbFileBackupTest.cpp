@@ -18,18 +18,8 @@ using namespace BackupTest;
 
 namespace {
 
-class DbFileBackupTest : public ::testing::Test {
+class DbFileBackupTest : public TBackupFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FTemp.isValid());
-        FDatabase = Path(QStringLiteral("Dane/Biuro.db"));
-        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("Dane"))));
-        MakeDatabase(FDatabase, {QStringLiteral("Łukasz"), QStringLiteral("Żaneta")});
-    }
-
-    QString Path(const QString& relative) const { return FTemp.filePath(relative); }
-
     QString MakeBackup(const QString& folder, const QDateTime& time, const QString& suffix = QString())
     {
         const QString file = TDbFileBackup::BackupFileName(folder, FDatabase, time, suffix);
@@ -43,9 +33,6 @@ protected:
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-
-    QTemporaryDir FTemp;
-    QString FDatabase;
 };
 
 const QDateTime Jan31(QDate(2025, 1, 31), QTime(14, 5, 9));
