@@ -132,11 +132,13 @@ void BM_PpkSettingsChangeWithThreeYears(benchmark::State& state)
     int reported = 0;
     d.Payroll->SetPpkProgress([&](int done, int) { reported = done; });
     int n = 0;
+    const TPeakMemoryGrowth memory;
     for (auto _ : state) {
         d.Settings.Notes = QStringLiteral("zmiana %1").arg(++n);
         d.Payroll->SavePpkSettings(d.Settings, QStringLiteral("bench"));
     }
     state.counters["persons"] = reported;
+    state.counters["peak_growth_MB"] = memory.Megabytes();
     state.SetItemsProcessed(state.iterations() * persons);
 }
 BENCHMARK(BM_PpkSettingsChangeWithThreeYears)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -147,6 +147,31 @@ void BM_PayrollItemWithFiveYearsOfHistory(benchmark::State& state)
 }
 BENCHMARK(BM_PayrollItemWithFiveYearsOfHistory)->Unit(benchmark::kMillisecond);
 
+// The same after another workstation wrote to the file (outside the measured
+// time): the rates are read afresh, as for the first calculation of the item.
+void BM_PayrollItemWithFiveYearsOfHistoryAfterAWrite(benchmark::State& state)
+{
+    PayrollBenchData& d = Data();
+    TPayrollItem item;
+    d.Payroll->FindItem(d.HistoryItem, item);
+    TdmDatabase other;
+    if (!other.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + d.Dir.filePath(QStringLiteral("Pelvo.db")))) {
+        state.SkipWithError("no second connection");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.ExecSQL(QStringLiteral("UPDATE firma SET telefon = :n WHERE id = :id"),
+                      {{QStringLiteral("n"), QString::number(++n)}, {QStringLiteral("id"), d.History.CompanyId}});
+        state.ResumeTiming();
+        TPayrollItem calculated = item;
+        d.Payroll->Calculate(calculated);
+        benchmark::DoNotOptimize(calculated.Net);
+    }
+}
+BENCHMARK(BM_PayrollItemWithFiveYearsOfHistoryAfterAWrite)->Unit(benchmark::kMillisecond);
+
 // December 2025's list approved: each person's 35 approved items calculated
 // before and after, the drafts twice (argument: employees; items: employees).
 void BM_ApproveListWithThreeYears(benchmark::State& state)
@@ -154,6 +179,7 @@ void BM_ApproveListWithThreeYears(benchmark::State& state)
     PayrollBenchData& d = Data();
     const TCompanyData& company = state.range(0) == 2000 ? d.LargeApproval : d.Approval;
     const qint32 list = company.Lists.last();
+    const TPeakMemoryGrowth memory;
     for (auto _ : state) {
         d.Payroll->ApprovePayroll(list, QStringLiteral("bench"));
         state.PauseTiming();
@@ -161,6 +187,7 @@ void BM_ApproveListWithThreeYears(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * company.Persons.size());
+    state.counters["peak_growth_MB"] = memory.Megabytes();
 }
 BENCHMARK(BM_ApproveListWithThreeYears)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -170,9 +197,11 @@ void BM_RecalculateCompanyOf1000(benchmark::State& state)
 {
     PayrollBenchData& d = Data();
     int reported = 0;
+    const TPeakMemoryGrowth memory;
     for (auto _ : state)
         d.Payroll->RecalculateCompany(d.Company.CompanyId, [&](int done, int) { reported = done; });
     state.counters["persons"] = reported;
+    state.counters["peak_growth_MB"] = memory.Megabytes();
     state.SetItemsProcessed(state.iterations() * d.Company.Persons.size());
 }
 BENCHMARK(BM_RecalculateCompanyOf1000)->Unit(benchmark::kMillisecond)->Iterations(1);

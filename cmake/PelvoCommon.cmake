@@ -43,9 +43,15 @@ function(pelvo_add_module name sources_var)
   endif()
 endfunction()
 
-# pelvo_add_tests(NAME SOURCES_VAR [GUI] DEPS...): one test executable per
-# folder. GUI gives the tests a QApplication (offscreen unless a platform is
-# set), otherwise they get a QCoreApplication.
+# pelvo_add_tests(NAME SOURCES_VAR [GUI] [FAST_UNWIND] [FIRST] DEPS...): one test
+# executable per folder. GUI gives the tests a QApplication (offscreen unless
+# a platform is set), otherwise they get a QCoreApplication. FAST_UNWIND lets
+# the sanitizer build trace allocations by frame pointers: the slow unwinder
+# that test.sh sets is needed only where a leak's stack must reach through
+# libraries without them (TLS), and it makes a storage test over a company of
+# a few hundred persons take many times longer. FIRST has CTest start the
+# folder's tests before the others, so that its long ones do not end a
+# parallel run alone.
 function(pelvo_add_tests name sources_var)
   set(_srcs ${${sources_var}})
   if(NOT _srcs)
@@ -58,6 +64,15 @@ function(pelvo_add_tests name sources_var)
   if("GUI" IN_LIST _deps)
     set(_gui ON)
     list(REMOVE_ITEM _deps GUI)
+  endif()
+  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  if("FAST_UNWIND" IN_LIST _deps)
+    list(REMOVE_ITEM _deps FAST_UNWIND)
+    list(APPEND _props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")
+  endif()
+  if("FIRST" IN_LIST _deps)
+    list(REMOVE_ITEM _deps FIRST)
+    list(APPEND _props COST 1000)
   endif()
   add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp)
   target_link_libraries(${name} PRIVATE pelvo_options pelvo_platform GTest::gtest GTest::gmock Qt6::Test ${_deps})
@@ -73,10 +88,10 @@ function(pelvo_add_tests name sources_var)
     DISCOVERY_TIMEOUT 60
     # The sanitizer build traces every allocation with the slow unwinder, so
     # a storage test over a company's years takes minutes on a busy machine.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+    PROPERTIES ${_props})
 endfunction()
 
-# pelvo_add_test_folder(NAME [GUI] DEPS...): the test executable of the
+# pelvo_add_test_folder(NAME [GUI] [FAST_UNWIND] [FIRST] DEPS...): the test executable of the
 # current folder from every *Test.cpp and header in it.
 function(pelvo_add_test_folder name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

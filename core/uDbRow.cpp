@@ -8,6 +8,7 @@ TDbRow::TDbRow(QSqlQuery query) : FQuery(std::move(query)) {}
 
 bool TDbRow::Next()
 {
+    FAsk = 0;
     return FQuery.next();
 }
 
@@ -34,21 +35,30 @@ int TDbRow::Index(QStringView column) const
                 }
         }
     }
-    // Readers mostly ask for the columns in the order of the statement and
-    // spelled as written in it: the column after the last one found is tried
-    // first, then an exact match anywhere, and only then one regardless of
-    // letter case (a row has a few dozen columns at most: no hashing).
+    // Readers ask for the columns spelled as written in the statement, in
+    // the order they asked in the row before or in the order of the
+    // statement: those two are tried first, then an exact match anywhere,
+    // and only then one regardless of letter case (a row has a few dozen
+    // columns at most: no hashing).
+    if (FAsk < FAsked.size() && column == FColumns[FAsked[FAsk]]) {
+        FLastIndex = FAsked[FAsk++];
+        return FFirstOfName[FLastIndex];
+    }
     const int count = int(FColumns.size());
     const int next = FLastIndex + 1 < count ? FLastIndex + 1 : 0;
-    if (count > 0 && column == FColumns[next]) {
-        FLastIndex = next;
-        return FFirstOfName[next];
+    int found = count > 0 && column == FColumns[next] ? next : -1;
+    for (int i = 0; found < 0 && i < count; ++i)
+        if (column == FColumns[i])
+            found = i;
+    if (found >= 0) {
+        if (FAsk < FAsked.size())
+            FAsked[FAsk] = found;
+        else
+            FAsked.append(found);
+        ++FAsk;
+        FLastIndex = found;
+        return FFirstOfName[found];
     }
-    for (int i = 0; i < count; ++i)
-        if (column == FColumns[i]) {
-            FLastIndex = i;
-            return FFirstOfName[i];
-        }
     for (int i = 0; i < count; ++i)
         if (column.compare(FColumns[i], Qt::CaseInsensitive) == 0)
             return FLastIndex = i;

@@ -66,4 +66,9 @@ private:
     mutable int FLastIndex = -1;
     // For each column the first one of the same name, letter case aside.
     mutable QList<int> FFirstOfName;
+    // The columns asked for, in the order asked in the rows before: a reader
+    // asks for the same ones in the same order in every row, whatever the
+    // order of the statement.
+    mutable QList<int> FAsked;
+    mutable int FAsk = 0;
 };

@@ -109,9 +109,21 @@ Currency TPayrollRepository::SicknessBaseOn(const QDate& day, const TSicknessBas
 int TPayrollRepository::SicknessInsuredOn(qint32 companyId, const QDate& date)
 {
     QSet<qint32> persons;
-    for (const TEmploymentContract& c : GetContracts(companyId, 0))
-        if (TEmploymentContractHelper::ActiveOn(c, date))
-            persons.insert(c.PersonId);
+    {
+        // Only the person and the days of each contract: the whole contracts
+        // of a large company would cost an item dialog more than its item.
+        TKeptRow rowKept = SelectKept(QStringLiteral("SELECT id_umowa_wykonawca, data_rozpoczecia, data_zakonczenia FROM "
+                                                     "umowa_o_prace WHERE id_firma = :id_firma"),
+                                      {{QStringLiteral("id_firma"), companyId}});
+        TDbRow& row = *rowKept;
+        while (row.Next()) {
+            TEmploymentContract c;
+            c.StartDate = row.Date(u"data_rozpoczecia");
+            c.EndDate = row.Date(u"data_zakonczenia");
+            if (TEmploymentContractHelper::ActiveOn(c, date))
+                persons.insert(row.Int(u"id_umowa_wykonawca"));
+        }
+    }
 
     const IContractRatesProviderPtr& contractRates = FPersons->Rates();
     if (!contractRates)
@@ -147,7 +159,16 @@ TPayrollBenefitsPayer TPayrollRepository::BenefitsPayer(qint32 companyId, int ye
 {
     TPayrollBenefitsPayer result;
     result.Year = year;
-    result.Setting = FPersons->GetPayerSettings(companyId).BenefitsPayer;
+    result.Setting = NewContractPayerSettings(companyId).BenefitsPayer;
+    {
+        // The one setting, without the rest of the payer's settings and the
+        // payer's kind proposed from the company's names.
+        TKeptRow rowKept = SelectKept(QStringLiteral("SELECT zasilki FROM umowa_platnik WHERE id_firma = :id_firma"),
+                                      {{QStringLiteral("id_firma"), companyId}});
+        TDbRow& row = *rowKept;
+        if (row.Next())
+            result.Setting = TBenefitsPayerHelper::FromCode(row.Int(u"zasilki"));
+    }
     if (result.Setting == TBenefitsPayer::bpPayer) {
         result.PayerPays = true;
         return result;

@@ -12,8 +12,9 @@ namespace {
 
 class PayrollKeptReads : public TPayrollItemsTest {
 protected:
-    // Enough for every case below, two persons past the pension-base limit.
-    static constexpr int Persons = 30;
+    // A company of a couple of hundred, every case below among them, eight
+    // persons past the pension-base limit.
+    static constexpr int Persons = 200;
 
     // Persons with contracts from 2020, every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
