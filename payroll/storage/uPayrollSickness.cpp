@@ -112,8 +112,9 @@ int TPayrollRepository::SicknessInsuredOn(qint32 companyId, const QDate& date)
     {
         // Only the person and the days of each contract: the whole contracts
         // of a large company would cost an item dialog more than its item.
-        TKeptRow rowKept = SelectKept(QStringLiteral("SELECT id_umowa_wykonawca, data_rozpoczecia, data_zakonczenia FROM "
-                                                     "umowa_o_prace WHERE id_firma = :id_firma"),
+        TKeptRow rowKept = SelectKept(QStringLiteral("SELECT u.id_umowa_wykonawca, u.data_rozpoczecia, u.data_zakonczenia "
+                                                     "FROM umowa_o_prace u JOIN umowa_wykonawca w ON w.id = "
+                                                     "u.id_umowa_wykonawca WHERE u.id_firma = :id_firma"),
                                       {{QStringLiteral("id_firma"), companyId}});
         TDbRow& row = *rowKept;
         while (row.Next()) {

@@ -91,8 +91,9 @@ TEST_F(PayrollRatesTest, BuiltInValuesGiveTheRatesOfTheWorkedItem)
 
 // The rates read every value of a date in one query: on each first day of a
 // stored value, the day before it and before the first of all, that query
-// gives for every code what the lookup of the one code gives, and a value
-// entered by hand between two reads is seen by the second.
+// gives for every code (or for the codes asked for) what the lookup of the
+// one code gives, and a value entered by hand between two reads is seen by
+// the second.
 TEST_F(PayrollRatesTest, AllValuesOfADateMatchTheLookupOfEachCode)
 {
     const auto expectSameAsLookup = [&](const QDate& date) {
@@ -104,6 +105,15 @@ TEST_F(PayrollRatesTest, AllValuesOfADateMatchTheLookupOfEachCode)
             if (found) {
                 EXPECT_EQ(all.value(def.Code), one.Value) << def.Code.toStdString() << " " << date.toString(Qt::ISODate).toStdString();
             }
+        }
+        // Only the codes asked for, each as among all of them.
+        const QStringList codes = TIndicatorPayrollRates::Codes() + QStringList{QStringLiteral("ZUS_FEP")};
+        const QHash<QString, Currency> some = Repo->ValuesValidAt(date, codes);
+        for (auto at = some.begin(); at != some.end(); ++at)
+            EXPECT_TRUE(codes.contains(at.key())) << at.key().toStdString();
+        for (const QString& code : codes) {
+            ASSERT_EQ(some.contains(code), all.contains(code)) << code.toStdString() << " " << date.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(some.value(code), all.value(code)) << code.toStdString();
         }
     };
     QSet<QDate> days;
