@@ -24,6 +24,7 @@
 #include "PayrollBenchDatabase.h"
 
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -133,42 +134,43 @@ PayrollBenchData& Data()
     return *data;
 }
 
-// One item of December 2025 calculated against 59 earlier items of the person.
-void BM_PayrollItemWithFiveYearsOfHistory(benchmark::State& state)
+// One item of December 2025 calculated against 59 earlier items of the
+// person, each time after `between` (outside the measured time).
+void CalculateHistoryItem(benchmark::State& state, const std::function<void()>& between)
 {
     PayrollBenchData& d = Data();
     TPayrollItem item;
     d.Payroll->FindItem(d.HistoryItem, item);
     for (auto _ : state) {
+        if (between) {
+            state.PauseTiming();
+            between();
+            state.ResumeTiming();
+        }
         TPayrollItem calculated = item;
         d.Payroll->Calculate(calculated);
         benchmark::DoNotOptimize(calculated.Net);
     }
 }
+
+void BM_PayrollItemWithFiveYearsOfHistory(benchmark::State& state) { CalculateHistoryItem(state, {}); }
 BENCHMARK(BM_PayrollItemWithFiveYearsOfHistory)->Unit(benchmark::kMillisecond);
 
-// The same after another workstation wrote to the file (outside the measured
-// time): the rates are read afresh, as for the first calculation of the item.
+// The same after another workstation wrote to the file: the rates are read
+// afresh, as for the first calculation of the item.
 void BM_PayrollItemWithFiveYearsOfHistoryAfterAWrite(benchmark::State& state)
 {
     PayrollBenchData& d = Data();
-    TPayrollItem item;
-    d.Payroll->FindItem(d.HistoryItem, item);
     TdmDatabase other;
     if (!other.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + d.Dir.filePath(QStringLiteral("Pelvo.db")))) {
         state.SkipWithError("no second connection");
         return;
     }
     int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    CalculateHistoryItem(state, [&] {
         other.ExecSQL(QStringLiteral("UPDATE firma SET telefon = :n WHERE id = :id"),
                       {{QStringLiteral("n"), QString::number(++n)}, {QStringLiteral("id"), d.History.CompanyId}});
-        state.ResumeTiming();
-        TPayrollItem calculated = item;
-        d.Payroll->Calculate(calculated);
-        benchmark::DoNotOptimize(calculated.Net);
-    }
+    });
 }
 BENCHMARK(BM_PayrollItemWithFiveYearsOfHistoryAfterAWrite)->Unit(benchmark::kMillisecond);
 

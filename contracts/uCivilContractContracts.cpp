@@ -227,6 +227,15 @@ TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 company
     return s;
 }
 
+TBenefitsPayer TCivilContractRepository::GetBenefitsPayer(qint32 companyId)
+{
+    TBenefitsPayer payer = NewContractPayerSettings(companyId).BenefitsPayer;
+    ForEachRow(QStringLiteral("SELECT zasilki FROM umowa_platnik WHERE id_firma = :id_firma"),
+               {{QStringLiteral("id_firma"), companyId}},
+               [&](const TDbRow& row) { payer = TBenefitsPayerHelper::FromCode(row.Int(u"zasilki")); });
+    return payer;
+}
+
 void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& settings, const QString& user)
 {
     TContractPayerSettings s = settings;

@@ -156,6 +156,11 @@ public:
 
     // --- Payer settings ---
     TContractPayerSettings GetPayerSettings(qint32 companyId);
+    // The one setting of who pays sickness benefits, as GetPayerSettings
+    // gives it: the payroll asks for it in every calculation, and needs
+    // neither the other settings nor the payer's kind proposed from the
+    // company's names.
+    TBenefitsPayer GetBenefitsPayer(qint32 companyId);
     void SavePayerSettings(TContractPayerSettings& settings, const QString& user);
 
     // --- Bills ---

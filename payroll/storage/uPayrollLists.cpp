@@ -18,12 +18,14 @@ QString P(const char16_t* name) { return QString::fromUtf16(name); }
 constexpr int DraftCode = 1;
 constexpr int ApprovedCode = 2;
 
-// One subquery per total, each over the list's items; sums are added in
-// whole grosze (SqlMoneySum), exact however many items a list has.
+// The list's own row.
 const QString PayrollColumns = QStringLiteral(
     "SELECT l.id, l.id_firma, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.opis, l.stopa_wypadkowa, l.stan, l.uwagi, "
     "l.utworzyl, l.data_utworzenia, l.zmienil, l.data_modyfikacji, l.wersja");
 
+// The row with the item count and totals: one subquery per total, each over
+// the list's items; sums are added in whole grosze (SqlMoneySum), exact
+// however many items a list has.
 QString PayrollSelect(const TSqlDialect& d)
 {
     auto sum = [&](const QString& expression, const char* alias) {

@@ -160,16 +160,7 @@ TPayrollBenefitsPayer TPayrollRepository::BenefitsPayer(qint32 companyId, int ye
 {
     TPayrollBenefitsPayer result;
     result.Year = year;
-    result.Setting = NewContractPayerSettings(companyId).BenefitsPayer;
-    {
-        // The one setting, without the rest of the payer's settings and the
-        // payer's kind proposed from the company's names.
-        TKeptRow rowKept = SelectKept(QStringLiteral("SELECT zasilki FROM umowa_platnik WHERE id_firma = :id_firma"),
-                                      {{QStringLiteral("id_firma"), companyId}});
-        TDbRow& row = *rowKept;
-        if (row.Next())
-            result.Setting = TBenefitsPayerHelper::FromCode(row.Int(u"zasilki"));
-    }
+    result.Setting = FPersons->GetBenefitsPayer(companyId);
     if (result.Setting == TBenefitsPayer::bpPayer) {
         result.PayerPays = true;
         return result;

@@ -229,6 +229,7 @@ TEST_F(ContractStorage, PayerSettingsOnePerCompanyWithVersion)
     EXPECT_EQ(s.PayDay, 0);
     EXPECT_FALSE(s.PayNextMonth);
     EXPECT_EQ(s.BenefitsPayer, TBenefitsPayer::bpAuto);
+    EXPECT_EQ(Repo->GetBenefitsPayer(CompanyId), TBenefitsPayer::bpAuto);
 
     s.TaxOfficeCode = QStringLiteral(" 1471 ");
     s.ZusAccount = QStringLiteral("16 6000 0002 6004 1234 5678 9012");
@@ -242,6 +243,7 @@ TEST_F(ContractStorage, PayerSettingsOnePerCompanyWithVersion)
     EXPECT_TRUE(s.OwnerPesel.isEmpty());
     EXPECT_TRUE(Db->GetValue(QStringLiteral("SELECT pesel_wlasciciela FROM umowa_platnik")).isNull());
     EXPECT_EQ(s.BenefitsPayer, TBenefitsPayer::bpZus);
+    EXPECT_EQ(Repo->GetBenefitsPayer(CompanyId), TBenefitsPayer::bpZus);
     EXPECT_EQ(s.Version, 0);
     EXPECT_EQ(s.ModifiedBy, QStringLiteral("kadry"));
 
@@ -266,6 +268,7 @@ TEST_F(ContractStorage, PayerSettingsOnePerCompanyWithVersion)
 
     Db->ExecSQL(QStringLiteral("UPDATE umowa_platnik SET zasilki = 7"));
     EXPECT_EQ(Repo->GetPayerSettings(CompanyId).BenefitsPayer, TBenefitsPayer::bpAuto);
+    EXPECT_EQ(Repo->GetBenefitsPayer(CompanyId), TBenefitsPayer::bpAuto);
     EXPECT_EQ(Repo->GetPayerSettings(OtherCompanyId).Id, 0);
 }
 
