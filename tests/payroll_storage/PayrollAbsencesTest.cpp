@@ -300,10 +300,7 @@ TEST_F(PayrollAbsences, LeaveDaysPricedAtTheRateOfThePreviousMonths)
     (void)monthly;
     // An hourly employee with no approved month before: the contract's rate.
     const qint32 hourlyPerson = AddEmployee(QStringLiteral("Lis"));
-    TEmploymentContract h = MakeContract(QStringLiteral("UP/9/2025"), QDate(2025, 1, 1), 0, hourlyPerson);
-    h.PayKind = epkHourly;
-    h.HourlyRate = M("35.50");
-    Payroll->SaveContract(h, QStringLiteral("kadry"));
+    const TEmploymentContract h = HireHourly("35.50", hourlyPerson);
     Saved(akLeave, QDate(2025, 3, 7), QDate(2025, 3, 8), hourlyPerson);  // Friday and Saturday
     const TAbsenceDays days = Payroll->AbsenceDays(hourlyPerson);
     ASSERT_EQ(days.size(), 2);

@@ -81,11 +81,7 @@ TEST_F(PayrollItemEdit, RefusalsBeforeAnythingIsWritten)
 
 TEST_F(PayrollItemEdit, HoursEnteredByHandOnlyWhenTheyDifferFromTheMonth)
 {
-    TEmploymentContract hourly = MakeContract(QStringLiteral("UP/9/2025"), QDate(2025, 1, 1), 0);
-    hourly.PersonId = Employee;
-    hourly.PayKind = epkHourly;
-    hourly.HourlyRate = M("40");
-    Payroll->SaveContract(hourly, QStringLiteral("kadry"));
+    const TEmploymentContract hourly = HireHourly("40", Employee);
     const TPayroll l = List(2025, 1);
     TPayrollItem item = Payroll->AddItem(l.Id, hourly.Id, QStringLiteral("kadry"));
     const Currency month = item.WorkHours;
@@ -110,10 +106,7 @@ TEST_F(PayrollItemEdit, HoursEnteredByHandOnlyWhenTheyDifferFromTheMonth)
 // stored, so neither clerk's hours or components are silently lost.
 TEST_F(PayrollItemEdit, TwoClerksSavingOneItemLoseNothing)
 {
-    TEmploymentContract hourly = MakeContract(QStringLiteral("UP/9/2025"), QDate(2025, 1, 1), 0);
-    hourly.PayKind = epkHourly;
-    hourly.HourlyRate = M("40");
-    Payroll->SaveContract(hourly, QStringLiteral("kadry"));
+    const TEmploymentContract hourly = HireHourly("40");
     const TPayroll l = List(2025, 1);
     const TPayrollItem added = Payroll->AddItem(l.Id, hourly.Id, QStringLiteral("kadry"));
 
@@ -193,10 +186,7 @@ TEST_F(PayrollItemEdit, OvertimeOfTheYearAboveTheLimitIsWarned)
 // and leaves the file as it was.
 TEST_F(PayrollItemEdit, StaleSaveOfAnyInputIsRefused)
 {
-    TEmploymentContract hourly = MakeContract(QStringLiteral("UP/9/2025"), QDate(2025, 1, 1), 0);
-    hourly.PayKind = epkHourly;
-    hourly.HourlyRate = M("40");
-    Payroll->SaveContract(hourly, QStringLiteral("kadry"));
+    const TEmploymentContract hourly = HireHourly("40");
     const TEmploymentContract monthly = Hire("6000");
     const TPayroll l = List(2025, 1);
     Payroll->AddEmployees(l.Id);

@@ -44,6 +44,17 @@ protected:
         return c;
     }
 
+    // An hourly contract "UP/9/2025" from 1 January 2025 at the rate, of the
+    // given person or else of the fixture's first person, saved.
+    TEmploymentContract HireHourly(const char* rate, qint32 personId = 0)
+    {
+        TEmploymentContract c = MakeContract(QStringLiteral("UP/9/2025"), QDate(2025, 1, 1), 0, personId);
+        c.PayKind = epkHourly;
+        c.HourlyRate = M(rate);
+        Payroll->SaveContract(c, QStringLiteral("kadry"));
+        return c;
+    }
+
     // A saved draft list of the month paid on the day (the month's last day by default).
     TPayroll List(int year, int month, const QDate& paid = QDate())
     {

@@ -126,10 +126,7 @@ protected:
 // is refused under the write lock and nothing of it is stored.
 TEST_F(PayrollWriteLock, ItemSaveMeetingAnApprovalIsRefusedWhole)
 {
-    TEmploymentContract hourly = MakeContract(QStringLiteral("UP/9/2025"), QDate(2025, 1, 1), 0);
-    hourly.PayKind = epkHourly;
-    hourly.HourlyRate = M("40");
-    Payroll->SaveContract(hourly, QStringLiteral("kadry"));
+    const TEmploymentContract hourly = HireHourly("40");
     const TPayroll feb = List(2025, 2);
     const TPayrollItem added = Payroll->AddItem(feb.Id, hourly.Id, QStringLiteral("kadry"));
     TPayrollItem edited = added;

@@ -29,7 +29,27 @@ QStringList Column(const TPrintSection& s, int column)
 
 }  // namespace
 
-class DeductionLetters : public TDeductionWindowTest {};
+class DeductionLetters : public TDeductionWindowTest {
+protected:
+    // The employee hired for 10,000 zł on January 2025's list, with alimony
+    // of 1,500 zł a month from January ("KMP 7/24").
+    struct TAlimonyCase {
+        TEmploymentContract Contract;
+        TPayroll January;
+        TDeductionTitle Alimony;
+    };
+    TAlimonyCase AlimonyOnJanuaryList()
+    {
+        TAlimonyCase a;
+        a.Contract = Hire("10000");
+        a.January = List(2025, 1);
+        Payroll->AddItem(a.January.Id, a.Contract.Id, User);
+        a.Alimony = Title(dkAlimony, dsWages, "0", QDate(2025, 1, 1), 0, QStringLiteral("KMP 7/24"));
+        a.Alimony.MonthlyAmount = M("1500");
+        Payroll->SaveDeduction(a.Alimony, User);
+        return a;
+    }
+};
 
 TEST_F(DeductionLetters, SectionsAndTitleFollowTheKindOfLetterAndTheScope)
 {
@@ -163,12 +183,9 @@ TEST_F(DeductionLetters, ReplyListsTheThreeMonthsBeforeServiceWithEveryListOfAMo
 
 TEST_F(DeductionLetters, ReplyEstimatesWhatTheItemDeductsBesideOtherAttachments)
 {
-    const TEmploymentContract c = Hire("10000");
-    const TPayroll jan = List(2025, 1);
-    Payroll->AddItem(jan.Id, c.Id, User);
-    TDeductionTitle alimony = Title(dkAlimony, dsWages, "0", QDate(2025, 1, 1), 0, QStringLiteral("KMP 7/24"));
-    alimony.MonthlyAmount = M("1500");
-    Payroll->SaveDeduction(alimony, User);
+    const TAlimonyCase a = AlimonyOnJanuaryList();
+    const TEmploymentContract& c = a.Contract;
+    const TPayroll& jan = a.January;
     const TDeductionTitle t = Title(dkEnforcement, dsWages, "20000", QDate(2025, 1, 1));
 
     const TPayrollItem item = ItemOf(jan, c);
@@ -430,12 +447,7 @@ TEST_F(DeductionLetters, RefusalsAndTheProposedPlace)
 
 TEST_F(DeductionLetters, ReplyOnAlimonyNamesNoFreeAmount)
 {
-    const TEmploymentContract c = Hire("10000");
-    const TPayroll jan = List(2025, 1);
-    Payroll->AddItem(jan.Id, c.Id, User);
-    TDeductionTitle alimony = Title(dkAlimony, dsWages, "0", QDate(2025, 1, 1), 0, QStringLiteral("KMP 7/24"));
-    alimony.MonthlyAmount = M("1500");
-    Payroll->SaveDeduction(alimony, User);
+    const TDeductionTitle alimony = AlimonyOnJanuaryList().Alimony;
     const QString notes = Section(Letter(alimony, dlkReply), QStringLiteral("2. Kwota")).Notes;
     EXPECT_TRUE(notes.contains(QStringLiteral(" miesięcznie - w granicach art. 87 Kodeksu pracy (%1), z uwzględnieniem "
                                               "innych zajęć.")
