@@ -39,3 +39,56 @@ TEST(AppDataChanges, ListenersOfTheKindHearItExceptTheSenderAndTheDestroyed)
     NotifyDataChanged(TAppDataKind::adkAbsences);
     EXPECT_TRUE(heard.isEmpty());
 }
+
+TEST(AppDataChanges, AWriteOfSeveralKindsReachesEachListenerOnceAndAReplacedHandlerKeepsTheOtherKinds)
+{
+    QObject declarations, deductions, bills;
+    QStringList heard;
+    AddDataChangeListener(&declarations,
+                          {TAppDataKind::adkPayrolls, TAppDataKind::adkBills, TAppDataKind::adkPayer},
+                          [&](const TAppDataChange&) { heard << QStringLiteral("declarations"); });
+    AddDataChangeListener(&deductions, TAppDataKind::adkDeductions,
+                          [&](const TAppDataChange&) { heard << QStringLiteral("deductions"); });
+    AddDataChangeListener(&deductions, TAppDataKind::adkPayrolls,
+                          [&](const TAppDataChange&) { heard << QStringLiteral("deductions: lists"); });
+    // Bills replace only the bills handler of the declarations window.
+    AddDataChangeListener(&declarations, TAppDataKind::adkBills,
+                          [&](const TAppDataChange&) { heard << QStringLiteral("declarations: bills"); });
+
+    // A bonus grant recalculates draft lists: one notice of two kinds.
+    NotifyDataChanged({TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls}, &bills);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("declarations"), QStringLiteral("deductions: lists")}));
+    heard.clear();
+
+    NotifyDataChanged({TAppDataKind::adkDeductions, TAppDataKind::adkPayrolls});
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("declarations"), QStringLiteral("deductions"),
+                                  QStringLiteral("deductions: lists")}));
+    heard.clear();
+
+    TAppDataChange bill{TAppDataKind::adkBills, 3, QDate(2025, 4, 10), TAppDataKind::adkPayrolls};
+    EXPECT_TRUE(bill.Kinds().Has(TAppDataKind::adkBills));
+    EXPECT_TRUE(bill.Kinds().Has(TAppDataKind::adkPayrolls));
+    EXPECT_FALSE(bill.Kinds().Has(TAppDataKind::adkTransfers));
+    NotifyDataChanged(bill);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("declarations"), QStringLiteral("deductions: lists"),
+                                  QStringLiteral("declarations: bills")}));
+    heard.clear();
+
+    NotifyDataChanged(TAppDataKind::adkPayer);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("declarations")});
+}
+
+TEST(AppDataChanges, AHandlerThatClosesAnotherListenerKeepsItFromBeingCalled)
+{
+    auto first = std::make_unique<QObject>();
+    auto second = std::make_unique<QObject>();
+    QStringList heard;
+    AddDataChangeListener(first.get(), TAppDataKind::adkTransfers, [&](const TAppDataChange&) {
+        heard << QStringLiteral("first");
+        second.reset();
+    });
+    AddDataChangeListener(second.get(), TAppDataKind::adkTransfers,
+                          [&](const TAppDataChange&) { heard << QStringLiteral("second"); });
+    NotifyDataChanged(TAppDataKind::adkTransfers);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("first")});
+}
