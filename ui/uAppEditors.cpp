@@ -3,9 +3,7 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
@@ -19,7 +17,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
@@ -364,36 +361,20 @@ void TAppDateEdit::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
-    // A click on a button of the window is let through: taking the focus
-    // back while the button is held would swallow the click, and Cancel or
-    // the window's close must always leave. The button that takes data
-    // refuses the text itself; any other is followed by the refusal.
-    if (e->reason() == Qt::MouseFocusReason && !HasValidText())
-        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-            button && button->window() == window()) {
-            MarkInvalid(true);
-            RefuseAfterRelease(button);
-            return;
-        }
+    // A click elsewhere always takes the cursor there: what the clerk types
+    // next belongs to the field he clicked, never to this one. The text
+    // stays, marked, and a command that takes data refuses it and names
+    // the field.
+    if (e->reason() == Qt::MouseFocusReason && !HasValidText()) {
+        MarkInvalid(true);
+        return;
+    }
     if (RefuseInvalid())
         return;
     if (const auto parsed = ParseTyped(text()); parsed) {
         Store(*parsed, true);
         setText(Shown(FDate));
     }
-}
-
-void TAppDateEdit::RefuseAfterRelease(QAbstractButton* button)
-{
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(button, &QAbstractButton::released, this, [this, once] {
-        disconnect(*once);
-        // After the click has run: a window that closed refuses nothing.
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && !hasFocus())
-                RefuseInvalid();
-        });
-    });
 }
 
 void TAppDateEdit::paintEvent(QPaintEvent* e)

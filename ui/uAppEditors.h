@@ -14,8 +14,10 @@
 // selection, into an empty field, or over the digits at the caret of a
 // filled one. The arrow keys step the part under the caret, Delete on the
 // selected date empties it, Alt+Down or F4 opens the calendar. A text that is
-// no whole date is never taken: leaving the field with it is refused with
-// "Niepoprawna data" and the focus stays.
+// no whole date is never taken: leaving the field with the keyboard is
+// refused with "Niepoprawna data" and the focus stays; a click elsewhere
+// takes the cursor there and leaves the field marked red with its text and
+// advice, for the window's commands to refuse.
 class TAppDateEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -57,7 +59,6 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 private:
     void TextEdited();
-    void RefuseAfterRelease(class QAbstractButton* button);
     void Store(const QDate& d, bool byUser);
     void ShowText(const QString& text, int caret);
     bool Overwrite(QChar c);

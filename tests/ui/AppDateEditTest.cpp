@@ -1,8 +1,10 @@
 // The date edit as a clerk uses it: typing over the selection or at the
 // caret, the arrow keys on the part under the caret, Delete on an optional
-// date, and a refusal of a date that is not one when the field is left.
+// date, a refusal of a date that is not one when the field is left with the
+// keyboard, and a click elsewhere that always takes the cursor there.
 
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppTheme.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -459,5 +461,100 @@ TEST(AppDateEditFont, TheFieldKeepsTheWindowsFontAfterItsRefusalIsCleared)
         f.setFont(bigger);
         EXPECT_EQ(f.Date->font().pointSizeF(), bigger.pointSizeF()) << way.name << " scaled again";
         f.setFont(big);
+    }
+}
+
+namespace {
+// Two dates side by side and a name, as on a contract: what the save reads
+// is kept, so that a test sees every date a save would store.
+class TfrmTwoDates : public TAppCodeForm {
+public:
+    TfrmTwoDates() : TAppCodeForm(nullptr, QStringLiteral("Umowa"))
+    {
+        TAppLayoutGroup* row = AddPanel(FBody, TAppLayoutDirection::ldHorizontal);
+        Concluded = AddDate(row, QStringLiteral("Zawarta:"));
+        Started = AddDate(row, QStringLiteral("Rozpoczęcie pracy:"));
+        Name = AddText(FBody, QStringLiteral("Stanowisko:"), 20, 0);
+        AddSaveButtons(true, [this] {
+            Saved << std::pair{Concluded->Date(), Started->Date()};
+            return false;
+        });
+    }
+    TAppDateEdit* Concluded = nullptr;
+    TAppDateEdit* Started = nullptr;
+    QLineEdit* Name = nullptr;
+    QList<std::pair<QDate, QDate>> Saved;
+};
+
+void ClickInto(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    QTest::qWait(20);  // the clicked field selects what it holds
+}
+
+// The red frame is painted on the field's edge.
+bool MarkedRed(QWidget* w)
+{
+    QApplication::processEvents();
+    return w->grab().toImage().pixelColor(0, 0) == ErrorTextColor();
+}
+}  // namespace
+
+TEST(AppDateEditClick, AClickAwayFromAWrongDateTakesTheCursorAndTheTypingWhereTheClerkClicked)
+{
+    const QDate today(2026, 12, 18);
+    struct Target { const char* name; std::function<QLineEdit*(TfrmTwoDates&)> field; const char* typed; };
+    const Target targets[] = {
+        {"druga data", [](TfrmTwoDates& f) -> QLineEdit* { return f.Started; }, "01.02.2026"},
+        {"pole tekstowe", [](TfrmTwoDates& f) { return f.Name; }, "Kadrowa"},
+    };
+    for (const Target& t : targets) {
+        TfrmTwoDates f;
+        ShowActive(&f);
+        f.Concluded->SetDate(today);
+        f.Started->SetDate(today);
+        QSignalSpy edited(f.Concluded, &TAppDateEdit::DateEdited);
+        f.Name->setFocus();
+        ClickInto(f.Concluded);
+        QTest::keyClicks(f.Concluded, QStringLiteral("31.02.2026"));
+        QLineEdit* clicked = t.field(f);
+        ClickInto(clicked);
+        EXPECT_EQ(Focused(), clicked) << t.name;
+        QTest::keyClicks(Focused(), QString::fromLatin1(t.typed));
+        QTest::qWait(20);
+        EXPECT_EQ(Focused(), clicked) << t.name;
+        EXPECT_EQ(clicked->text(), QString::fromLatin1(t.typed)) << t.name;
+        // The wrong day stays as typed, marked, with its advice, and is not taken.
+        EXPECT_EQ(f.Concluded->text(), QStringLiteral("31.02.2026")) << t.name;
+        EXPECT_EQ(f.Concluded->Date(), today) << t.name;
+        EXPECT_TRUE(edited.isEmpty()) << t.name;
+        EXPECT_TRUE(MarkedRed(f.Concluded)) << t.name;
+        EXPECT_FALSE(MarkedRed(f.Started)) << t.name;
+        EXPECT_TRUE(f.Concluded->toolTip().startsWith(QStringLiteral("Niepoprawna data"))) << t.name;
+
+        // Enter where the cursor is and a click on "Zapisz" are refused, the
+        // status names the field and the refusal takes the clerk to it.
+        QTest::keyClick(clicked, Qt::Key_Return);
+        QTest::qWait(20);
+        EXPECT_TRUE(f.Saved.isEmpty()) << t.name;
+        EXPECT_TRUE(f.isVisible()) << t.name;
+        EXPECT_TRUE(f.StatusText().startsWith(QStringLiteral("Niepoprawna data w polu „Zawarta”")))
+            << t.name << " " << f.StatusText().toStdString();
+        EXPECT_EQ(Focused(), f.Concluded) << t.name;
+        QPushButton* save = FooterButton(&f, QStringLiteral("Zapisz"));
+        ASSERT_TRUE(save);
+        f.SetStatus(QString());
+        ClickInto(save);
+        EXPECT_TRUE(f.Saved.isEmpty()) << t.name;
+        EXPECT_TRUE(f.StatusText().startsWith(QStringLiteral("Niepoprawna data w polu „Zawarta”"))) << t.name;
+        EXPECT_EQ(Focused(), f.Concluded) << t.name;
+
+        // Put right, the save takes the days the clerk typed and no other.
+        QTest::keyClick(f.Concluded, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.Concluded, QStringLiteral("30.01.2026"));
+        EXPECT_FALSE(MarkedRed(f.Concluded)) << t.name;
+        ClickInto(save);
+        const QDate started = clicked == f.Started ? QDate(2026, 2, 1) : today;
+        EXPECT_EQ(f.Saved, (QList<std::pair<QDate, QDate>>{{QDate(2026, 1, 30), started}})) << t.name;
     }
 }
