@@ -1,13 +1,12 @@
 #include "ui/uAppEditors.h"
 
+#include "ui/uAppDatePopup.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -16,7 +15,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 namespace {
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
@@ -277,31 +275,20 @@ void TAppDateEdit::ShowCalendar()
 {
     if (isReadOnly() || !isEnabled())
         return;
-    auto* popup = new QFrame(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto* calendar = new QCalendarWidget(popup);
-    calendar->setLocale(QLocale(QLocale::Polish, QLocale::Poland));  // Polish month and day names
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    calendar->setGridVisible(true);
     const auto parsed = ParseTyped(text());
-    calendar->setSelectedDate(parsed && parsed->isValid() ? *parsed : FDate.isValid() ? FDate : QDate::currentDate());
-    layout->addWidget(calendar);
-    auto choose = [this, popup](const QDate& d) {
+    auto* popup = new TAppDatePopup(this, parsed && parsed->isValid() ? *parsed : FDate, !FRequired);
+    connect(popup, &TAppDatePopup::Chosen, this, [this](const QDate& d) {
         setText(Shown(d));
         MarkInvalid(false);
         Store(d, true);
-        popup->close();
         setFocus(Qt::PopupFocusReason);
-    };
-    connect(calendar, &QCalendarWidget::clicked, popup, choose);
-    connect(calendar, &QCalendarWidget::activated, popup, choose);
-    popup->adjustSize();
+    });
     popup->move(mapToGlobal(QPoint(0, height())));
+    // The calendar takes the focus as the popup opens: focused after the
+    // opening, the field would see an ordinary leave and refuse a wrong
+    // text by taking the focus back from under the popup.
+    popup->Calendar()->setFocus();
     popup->show();
-    calendar->setFocus();
 }
 
 void TAppDateEdit::keyPressEvent(QKeyEvent* e)

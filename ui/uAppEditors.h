@@ -27,6 +27,9 @@ public:
     void SetDate(const QDate& date);
     bool IsEmpty() const { return FDate.isNull(); }
     void Clear();
+    // A required date cannot be emptied from the calendar.
+    void SetRequired(bool required) { FRequired = required; }
+    bool IsRequired() const { return FRequired; }
     QDate date() const { return FDate; }
     void setDate(const QDate& d) { SetDate(d); }
 
@@ -70,6 +73,7 @@ private:
     int FTypedInPart = 0;
     int FOverwriteCaret = -1;
     bool FInvalidShown = false;
+    bool FRequired = false;
 };
 
 class TAppNumberEdit : public QLineEdit {
