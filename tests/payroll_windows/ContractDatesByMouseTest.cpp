@@ -4,34 +4,7 @@
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
 
 #include "domain/uCivilContractHelpers.h"
-
-namespace {
-
-void ShowActive(QWidget* window)
-{
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    (void)QTest::qWaitForWindowActive(window, 2000);
-}
-
-// A click as a hand makes it, and the time the field takes to select what
-// it holds once the click gave it the focus.
-void ClickInto(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-    QTest::qWait(20);
-}
-
-QPushButton* FooterButton(TAppCodeForm* form, const QString& caption)
-{
-    for (QPushButton* b : form->findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
-
-}  // namespace
+#include "tests/common/WindowInput.h"
 
 class TContractDatesByMouseTest : public TPayrollWindowTest {};
 

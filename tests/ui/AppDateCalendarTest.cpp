@@ -2,6 +2,7 @@
 // "Dziś", "Wyczyść" and "Anuluj": what each leaves in the field, for an
 // optional and a required date.
 
+#include "tests/common/WindowInput.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QApplication>
@@ -28,14 +29,6 @@ public:
     TAppDateEdit* Required = nullptr;
     int Saves = 0;
 };
-
-void ShowActive(QWidget* window)
-{
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    (void)QTest::qWaitForWindowActive(window, 2000);
-}
 
 QPushButton* PopupButton(const QString& caption)
 {

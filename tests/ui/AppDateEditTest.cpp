@@ -3,6 +3,7 @@
 // date, a refusal of a date that is not one when the field is left with the
 // keyboard, and a click elsewhere that always takes the cursor there.
 
+#include "tests/common/WindowInput.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppTheme.h"
 
@@ -37,14 +38,6 @@ public:
     QLineEdit* After = nullptr;
     int Saves = 0;
 };
-
-void ShowActive(QWidget* window)
-{
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    (void)QTest::qWaitForWindowActive(window, 2000);
-}
 
 // Enters the date field from the field before it with Tab, as a clerk does.
 void TabInto(TfrmDateSample& f)
@@ -336,14 +329,6 @@ TEST(AppDateEditPages, SavingRefusesAWrongDateLeftOnAnotherPageAndShowsThatPage)
 }
 
 namespace {
-QPushButton* FooterButton(QWidget* window, const QString& caption)
-{
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
-
 // A click as a hand makes it: the events queued between pressing and
 // releasing the button run before the button is let go.
 void SlowClick(QPushButton* b)
@@ -485,12 +470,6 @@ public:
     QLineEdit* Name = nullptr;
     QList<std::pair<QDate, QDate>> Saved;
 };
-
-void ClickInto(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-    QTest::qWait(20);  // the clicked field selects what it holds
-}
 
 // The red frame is painted on the field's edge.
 bool MarkedRed(QWidget* w)
