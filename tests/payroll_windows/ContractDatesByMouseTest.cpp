@@ -20,6 +20,7 @@ TEST_F(TContractDatesByMouseTest, TheStartTypedAfterAClickIsTheStartAndTheWrongC
     ClickInto(dialog.PositionEdit());
     QTest::keyClicks(dialog.PositionEdit(), QStringLiteral("Kadrowa"));
     ClickInto(dialog.SalaryEdit());
+    QTest::keyClick(dialog.SalaryEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(dialog.SalaryEdit(), QStringLiteral("6500"));
 
     ClickInto(dialog.ConclusionEdit());
@@ -66,4 +67,6 @@ TEST_F(TContractDatesByMouseTest, TheStartTypedAfterAClickIsTheStartAndTheWrongC
     ASSERT_TRUE(Payroll->FindContract(dialog.Contract().Id, stored));
     EXPECT_EQ(stored.ConclusionDate, QDate(2026, 1, 30));
     EXPECT_EQ(stored.StartDate, QDate(2026, 2, 1));
+    EXPECT_EQ(stored.Position, QStringLiteral("Kadrowa"));
+    EXPECT_EQ(stored.MonthlySalary, M("6500"));
 }
