@@ -399,6 +399,8 @@ void WriteReportBlock(TPayerKeduWriter& w, const TPayerZusReport& r, int block)
             w.Close(QStringLiteral("C"));
         }
     } else {
+        if (r.LimitExceeded)
+            w.Value(P(2), QStringLiteral("2"));
         if (r.WorkTimeDenominator > 0) {
             w.Open(P(3));
             w.Integer(P(1), r.WorkTimeNumerator);

@@ -233,6 +233,11 @@ static bool BillIsReported(const TContractBill& b)
     return b.Insurance != TContractInsurance::ciNone;
 }
 
+bool ZusMonthReportsBill(const TContractBill& b)
+{
+    return BillIsReported(b) && b.Status == TContractBillStatus::cbsApproved && b.Insurance != TContractInsurance::ciNone;
+}
+
 TContractZusMonth NewContractZusMonth(const TContractPersons& persons, const TContractBills& bills, int year, int month)
 {
     TContractZusMonth m;
@@ -268,11 +273,16 @@ TContractZusMonth NewContractZusMonth(const TContractPersons& persons, const TCo
     return m;
 }
 
-bool ZusMonthHolds(const TPayrollItem& item, int year, int month)
+int ZusMonthKey(const TPayrollItem& item)
 {
     if (item.PaymentDate.isValid())
-        return item.PaymentDate.year() == year && item.PaymentDate.month() == month;
-    return item.Year == year && item.Month == month;
+        return item.PaymentDate.year() * 100 + item.PaymentDate.month();
+    return item.Year * 100 + item.Month;
+}
+
+bool ZusMonthHolds(const TPayrollItem& item, int year, int month)
+{
+    return ZusMonthKey(item) == year * 100 + month;
 }
 
 TPayrollZusMonth NewPayrollZusMonth(const TContractPersons& persons, const TPayrollItems& items, int year, int month)

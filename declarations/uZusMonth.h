@@ -104,6 +104,11 @@ struct TPayerZusReport {
     Currency PpkEmployer;
     bool PpkOnly = false;
     bool MaternityNoPayment = false;
+    // The annual limit of the pension and disability base first cut the
+    // base of this line's documents in this month: the payer found it from
+    // its own records (RCA block III.B field 2, code 2). Later months of the
+    // year no longer carry it.
+    bool LimitExceeded = false;
 };
 using TPayerZusReports = QList<TPayerZusReport>;
 
@@ -170,6 +175,9 @@ struct TPayerZusReportArrayHelper {
     static qsizetype IndexOf(const TPayerZusReports& list, qint32 personId, const QString& code);
 };
 
+// An approved bill that the month of its payment reports as a contribution
+// line (NewContractZusMonth's rule).
+bool ZusMonthReportsBill(const TContractBill& bill);
 // Approved mandate bills paid in the month, one line per person under the
 // highest title among them. A bill for specific work counts only when the
 // bill calculation gave it contributions (a contract with the payer's own
@@ -180,6 +188,8 @@ TContractZusMonth NewContractZusMonth(const TContractPersons& persons, const TCo
 // decides, not the month the list is for (a February list paid on 10 March is
 // March's). An item without a payment day falls back to its list's month.
 bool ZusMonthHolds(const TPayrollItem& item, int year, int month);
+// That month as year × 100 + month.
+int ZusMonthKey(const TPayrollItem& item);
 // Approved items paid in the month, one line per person and title code.
 TPayrollZusMonth NewPayrollZusMonth(const TContractPersons& persons, const TPayrollItems& items, int year, int month);
 

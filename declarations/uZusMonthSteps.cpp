@@ -28,6 +28,7 @@ TPayerZusMonth TZusMonthBuilder::Build()
     FItems = FSource.YearItems(FCompanyId, FYear);
 
     MergeLines();
+    MarkAnnualLimit();
     AddMaternityLines();
     AddMaternityWithoutPayment();
     AddChildcareLeave();
@@ -117,6 +118,52 @@ void TZusMonthBuilder::MergeLines()
             AppendReport(r);
         }
     }
+}
+
+// The calculations keep a document's pension base below its social base
+// only where the annual limit cut it, counting the limit by the calendar year
+// of payment, the year of the month that declares the document. The limit is
+// exceeded in the first month of the year that declares a cut document of
+// the person: a base reaching the limit exactly is not yet an excess, the
+// next pay is. Only the lines holding the cut documents are marked; the
+// budget-financed maternity and childcare lines never are.
+void TZusMonthBuilder::MarkAnnualLimit()
+{
+    const int thisMonth = FYear * 100 + FMonth;
+    QSet<qint32> reportedEarlier;
+    QSet<QPair<qint32, QString>> itemLines;
+    QSet<qint32> billLines;
+    for (const TPayrollItem& i : FItems) {
+        if (i.PayrollStatus != prsApproved || i.PensionBase >= i.SocialBase)
+            continue;
+        const int key = ZusMonthKey(i);
+        if (key / 100 != FYear || key > thisMonth)
+            continue;
+        if (key < thisMonth)
+            reportedEarlier.insert(i.PersonId);
+        else
+            itemLines.insert({i.PersonId, i.InsuranceCode});
+    }
+    for (const TContractBill& b : FBills) {
+        if (!ZusMonthReportsBill(b) || b.PensionBase >= b.SocialBase || b.PaymentDate.year() != FYear
+            || b.PaymentDate.month() > FMonth)
+            continue;
+        if (b.PaymentDate.month() < FMonth)
+            reportedEarlier.insert(b.PersonId);
+        else
+            billLines.insert(b.PersonId);
+    }
+    for (const auto& [personId, code] : itemLines)
+        if (!reportedEarlier.contains(personId))
+            if (const qsizetype at = ReportIndex(personId, code); at >= 0)
+                FMonthData.Reports[at].LimitExceeded = true;
+    // A person's bills of the month form one line, joined to the payroll line
+    // of the same code or on their own.
+    for (qint32 personId : billLines)
+        if (!reportedEarlier.contains(personId))
+            for (qsizetype at : FLinesOf.value(personId))
+                if (FMonthData.Reports.at(at).Sources.Bills)
+                    FMonthData.Reports[at].LimitExceeded = true;
 }
 
 void TZusMonthBuilder::AddMaternityLines()

@@ -15,6 +15,7 @@ public:
 
 private:
     void MergeLines();
+    void MarkAnnualLimit();
     void AddMaternityLines();
     void AddMaternityWithoutPayment();
     void AddChildcareLeave();

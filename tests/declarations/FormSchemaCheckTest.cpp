@@ -4,6 +4,7 @@
 // writer, and characters XML cannot hold never reaching a file.
 #include "declarations/uFormSchemaCheck.h"
 #include "declarations/uKeduMonth.h"
+#include "declarations/uKeduRegistration.h"
 #include "declarations/uPitForms.h"
 #include "formats/uXmlSchemaCheck.h"
 
@@ -222,6 +223,68 @@ TEST(FormSchemaCheck, BuiltInSchemaRefusesWithPersonAndField)
     EXPECT_EQ(Refusal<ECivilContractError>(
                   [] { RequireWellFormedDeclaration(QStringLiteral("<a>\u000B</a>"), QStringLiteral("PIT-8AR")); }),
               QStringLiteral("PIT-8AR - plik nie jest poprawnym XML - popraw dane i zapisz go ponownie."));
+}
+
+// Each writer runs its output through the gate itself: data that every field
+// rule lets through but the form's schema does not is refused by the writer,
+// with the gate's header, instead of reaching a file.
+TEST(FormSchemaCheck, EveryWriterRefusesWhatOnlyTheSchemaRefuses)
+{
+    struct Case {
+        const char* Writer;
+        std::function<QString()> Refused;
+        QString Start;
+    };
+    const QList<Case> cases{
+        // A returned payment leaves the year's mandate revenue below zero.
+        {"PIT-11",
+         [] {
+             TContractPit11 pit = MandatePit(Kowalski());
+             pit.Mandate = {};
+             TPit11RowHelper::Add(pit.Mandate, M("-150"), M("0"), M("0"));
+             return Refusal<ECivilContractError>([&] { TCivilContractDeclarations::Pit11Xml(Payer(), pit, false); });
+         },
+         QStringLiteral("PIT-11 - plik niezgodny ze wzorem PIT-11 (29):\r\n- Formularz: pozycja P_58 „-150.00” nie "
+                        "spełnia wzoru formularza - popraw ją w danych formularza.")},
+        // A refund of advances larger than the month's advances.
+        {"PIT-4R",
+         [] {
+             TContractYearTax tax{2025};
+             tax.Advances[0] = M("-12");
+             return Refusal<ECivilContractError>([&] { TCivilContractDeclarations::Pit4RXml(Payer(), tax, false); });
+         },
+         QStringLiteral("PIT-4R - plik niezgodny ze wzorem PIT-4R (13):\r\n- Formularz: pozycja P_46 „-12” nie "
+                        "spełnia wzoru formularza - popraw ją w danych formularza.")},
+        // A working-time fraction whose denominator has four digits.
+        {"KEDU miesiąca",
+         [] {
+             TPayerZusMonth month = OnePersonMonth(Kowalski());
+             month.Reports[0].WorkTimeNumerator = 1;
+             month.Reports[0].WorkTimeDenominator = 1000;
+             return Refusal<EPayerKeduError>([&] { Kedu(month); });
+         },
+         QStringLiteral("Plik KEDU niezgodny ze schematem KEDU 5.7:\r\nUbezpieczony JAN KOWALSKI (ZUSRCA): pole "
+                        "III/B/p3/p2 „1000” nie spełnia wzoru formularza - popraw je w danych osoby.")},
+        // A producing program without a version, which the header requires.
+        {"KEDU zgłoszeń",
+         [] {
+             TPayerRegistration r;
+             r.Kind = TZusRegistrationKind::crkZwua;
+             r.Person = Kowalski();
+             r.InsuranceCode = QStringLiteral("041100");
+             r.EventDate = QDate(2025, 5, 1);
+             r.ReasonCode = QStringLiteral("100");
+             return Refusal<EPayerKeduError>([&] {
+                 BuildRegistrationKedu(KeduPayer(), {r}, {QStringLiteral("Qir Software"), QStringLiteral("Pelvo i Płace"), {}},
+                                       QDate(2025, 5, 12));
+             });
+         },
+         QStringLiteral("Plik KEDU niezgodny ze schematem KEDU 5.7:\r\nDokument naglowek.KEDU: pole program")},
+    };
+    for (const Case& c : cases) {
+        const QString message = c.Refused();
+        EXPECT_TRUE(message.startsWith(c.Start)) << c.Writer << ": " << qPrintable(message);
+    }
 }
 
 // A vertical tab in a name: the KEDU check names the person and the field, and

@@ -34,3 +34,14 @@ inline TContractRates ExampleContractRates()
     r.LumpSumThreshold = c("200");
     return r;
 }
+
+// The example rates on every day, for storage that calculates bills.
+class TExampleContractRatesProvider : public IContractRatesProvider {
+public:
+    TContractRates RatesOn(const QDate& date) override
+    {
+        TContractRates r = ExampleContractRates();
+        r.Date = date;
+        return r;
+    }
+};

@@ -5,35 +5,15 @@
 
 #include "domain/uCivilContractHelpers.h"
 #include "payroll/storage/uPayrollBillHooks.h"
-#include "tests/domain/ContractCalcFixtures.h"
 
 namespace {
 
 const QString User = QStringLiteral("kadry");
 
-class TExampleContractRates : public IContractRatesProvider {
-public:
-    TContractRates RatesOn(const QDate& date) override
-    {
-        TContractRates r = ExampleContractRates();
-        r.Date = date;
-        return r;
-    }
-};
-
 }  // namespace
 
-class PayrollBillHooks : public TPayrollItemsTest {
+class PayrollBillHooks : public TPayrollBillsTest {
 protected:
-    void SetUp() override
-    {
-        TPayrollItemsTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Payroll = std::make_unique<TPayrollRepository>(Db.get(), Rates, std::make_shared<TExampleContractRates>());
-        Payroll->SetClock([this] { return Now; });
-    }
-
     TCivilContract Mandate(bool isProtected, const char* amount)
     {
         TCivilContract c = NewCivilContract(CompanyId, Employee, TContractKind::ckMandate, QDate(2025, 1, 2));

@@ -6,6 +6,7 @@
 #include "tests/common/ExternalTool.h"
 #include "tests/payroll_storage/PayrollTestDatabase.h"
 #include "tests/common/TestMoney.h"
+#include "tests/domain/ContractCalcFixtures.h"
 
 #include <QProcess>
 
@@ -85,4 +86,18 @@ protected:
     qint32 Employee = 0;
     int NextPesel = 0;
     int NextContract = 0;
+};
+
+// The same with a payroll repository that also calculates contract bills,
+// at the example contract rates on every day.
+class TPayrollBillsTest : public TPayrollItemsTest {
+protected:
+    void SetUp() override
+    {
+        TPayrollItemsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Payroll = std::make_unique<TPayrollRepository>(Db.get(), Rates, std::make_shared<TExampleContractRatesProvider>());
+        Payroll->SetClock([this] { return Now; });
+    }
 };

@@ -10,16 +10,6 @@
 #include "payroll/windows/deductions/uDeductionLetters.h"
 #include "tests/domain/ContractCalcFixtures.h"
 
-class TDeductionContractRates : public IContractRatesProvider {
-public:
-    TContractRates RatesOn(const QDate& date) override
-    {
-        TContractRates r = ExampleContractRates();
-        r.Date = date;
-        return r;
-    }
-};
-
 class TDeductionWindowTest : public TPayrollWindowTest {
 protected:
     void SetUp() override
@@ -27,7 +17,7 @@ protected:
         TPayrollWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        Payroll = std::make_unique<TPayrollRepository>(Db.get(), Rates, std::make_shared<TDeductionContractRates>());
+        Payroll = std::make_unique<TPayrollRepository>(Db.get(), Rates, std::make_shared<TExampleContractRatesProvider>());
         Payroll->SetClock([this] { return Now; });
         Db->ExecSQL(QStringLiteral("UPDATE firma SET adres_linia1 = :a1, adres_linia2 = :a2 WHERE id = :id"),
                     {{QStringLiteral("a1"), QStringLiteral("ul. Prosta 1")},
