@@ -69,9 +69,6 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
     CompanyById(c.CompanyId);
     RequireValid(ValidateCivilContract(c));
     RequireTextFits(c.Number, 50, QStringLiteral("Numer umowy"));
-    if (const QString tooLarge = NumberTooLargeMessage(c.Number, TContractKindHelper::Symbol(c.Kind) + u'/');
-        !tooLarge.isEmpty())
-        throw ECivilContractError(tooLarge);
     RequireTextFits(c.Subject, 1000, QStringLiteral("Przedmiot umowy"));
     RequireTextFits(c.OccupationCode, 6, QStringLiteral("Kod zawodu"));
     RequireTextFits(c.Notes, 1000, QStringLiteral("Uwagi"));

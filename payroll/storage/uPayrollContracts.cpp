@@ -4,7 +4,6 @@
 
 #include "base/uXmlChars.h"
 #include "contracts/uCivilContractRepository.h"
-#include "contracts/uDocumentNumbers.h"
 #include "core/uDataModule.h"
 #include "core/uDbApplicationLock.h"
 #include "domain/uMoney.h"
@@ -224,8 +223,6 @@ void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QStri
     TEmploymentContract c = TEmploymentContractHelper::Normalized(contract);
     RequirePayroll(c.CompanyId);
     RequireValid(ValidateEmploymentContract(c));
-    if (const QString tooLarge = NumberTooLargeMessage(c.Number.trimmed(), QStringLiteral("UP/")); !tooLarge.isEmpty())
-        throw EPayrollError(tooLarge);
     TContractPerson person;
     if (!FPersons->FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
         throw EPayrollError(QStringLiteral("Pracownik umowy nie należy do firmy."));
