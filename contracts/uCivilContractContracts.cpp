@@ -91,18 +91,26 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
         if (hadBills && (stored.Kind != c.Kind || stored.PersonId != c.PersonId))
             throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
     }
-    const qint64 sameNumber = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"),
-        {{QStringLiteral("id_firma"), c.CompanyId}, {QStringLiteral("numer"), c.Number}, {QStringLiteral("id"), c.Id}}));
-    if (sameNumber > 0)
-        throw ECivilContractError(QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number));
+    // The number is looked up under the write lock, so a contract another
+    // workstation saved with it just before is found here.
+    const QString numberTaken = QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number);
+    const auto numberFree = [&] {
+        const qint64 sameNumber = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"),
+            {{QStringLiteral("id_firma"), c.CompanyId}, {QStringLiteral("numer"), c.Number}, {QStringLiteral("id"), c.Id}}));
+        if (sameNumber > 0)
+            throw ECivilContractError(numberTaken);
+    };
+    numberFree();
 
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
+        numberFree();
         TSqlParams values = ContractValues(c);
         if (c.Id == 0) {
             values.append({QStringLiteral("id_firma"), c.CompanyId});
-            c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp));
+            WriteAfterChecks(numberFree, [&] { c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp)); },
+                             TDbConstraint::Unique, numberTaken);
             return;
         }
         // Bills added by another user since the first look count too: read
@@ -111,10 +119,12 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
         TCivilContract current;
         if (hadBills && FindContract(c.Id, current) && (current.Kind != c.Kind || current.PersonId != c.PersonId))
             throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
-        ContractTable().UpdateVersioned<ECivilContractConflictError>(
-            *FConnection, c.Id, c.Version, values, stamp,
-            QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")
-                .arg(c.Number));
+        WriteAfterChecks(numberFree, [&] {
+            ContractTable().UpdateVersioned<ECivilContractConflictError>(
+                *FConnection, c.Id, c.Version, values, stamp,
+                QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")
+                    .arg(c.Number));
+        }, TDbConstraint::Unique, numberTaken);
         if (!hadBills)
             return;
         // The draft bills follow the changed contract. Recalculating a year of
@@ -141,12 +151,23 @@ void TCivilContractRepository::DeleteContract(qint32 id)
     if (!FindContract(id, c))
         return;
     CompanyById(c.CompanyId);
-    const qint64 bills = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa = :id"), {{QStringLiteral("id"), id}}));
-    if (bills > 0)
-        throw ECivilContractError(
-            QStringLiteral("Umowa %1 ma rachunki - najpierw usuń rachunki albo anuluj umowę.").arg(c.Number));
-    ContractTable().Delete(*FConnection, id);
+    // The bills are counted under the write lock: a bill another workstation
+    // issued just before counts.
+    const QString hasBills =
+        QStringLiteral("Umowa %1 ma rachunki - najpierw usuń rachunki albo anuluj umowę.").arg(c.Number);
+    const auto checks = [&] {
+        const qint64 bills = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa = :id"), {{QStringLiteral("id"), id}}));
+        if (bills > 0)
+            throw ECivilContractError(hasBills);
+    };
+    RunInTransaction([&] {
+        TCivilContract now;
+        if (!FindContract(id, now))
+            return;
+        checks();
+        WriteAfterChecks(checks, [&] { ContractTable().Delete(*FConnection, id); }, TDbConstraint::Reference, hasBills);
+    });
 }
 
 void TCivilContractRepository::SetRegistrationDates(qint32 id, const QDate& zusRegistered,

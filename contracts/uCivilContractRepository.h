@@ -25,6 +25,7 @@
 //   without touching its version, so a window holding the bill can still save
 //   it. Approved bills never change until their approval is withdrawn.
 
+#include "core/uDatabaseErrors.h"
 #include "core/uDbValues.h"
 #include "domain/uCivilContract.h"
 #include "domain/uContractCalc.h"
@@ -209,6 +210,13 @@ private:
     QDate Today() const;
     QDateTime Now() const;
     void RunInTransaction(const std::function<void()>& work);
+    // Runs a write whose checks ran just before it inside the transaction.
+    // A unique key or reference that the database still finds broken (a
+    // writer that takes no lock got in between) runs the checks again, so
+    // that their refusal is what the user reads; when none refuses, the
+    // `unexplained` refusal is raised for a broken rule of kind `kind`.
+    void WriteAfterChecks(const std::function<void()>& checks, const std::function<void()>& write,
+                          TDbConstraint kind, const QString& unexplained);
     TCompany CompanyById(qint32 companyId);
 
     // The reads and writes of the calculation chain run for every bill of

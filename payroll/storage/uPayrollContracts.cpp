@@ -163,12 +163,7 @@ void TPayrollRepository::RunInTransaction(const std::function<void()>& work)
     // Every write first takes the write lock of the payroll and contract data
     // (SQLite: BEGIN IMMEDIATE; SQL Server: the application lock), and only
     // then reads what it checks.
-    FConnection->RunInTransaction([&] {
-        if (TakeApplicationLock(*FConnection, QString::fromUtf16(CompanyDataLockResource), TAppLockOwner::Transaction,
-                                CompanyDataLockTimeoutMs) < 0)
-            throw EPayrollError(CompanyDataBusyMessage());
-        work();
-    });
+    RunUnderCompanyDataLock<EPayrollError>(*FConnection, work);
 }
 
 TContractPersons TPayrollRepository::GetEmployees(qint32 companyId, bool includeInactive)
