@@ -6,9 +6,7 @@
 #include "contracts/uDocumentNumbers.h"
 #include "domain/uEmploymentContract.h"
 #include "domain/uPayrollItem.h"
-#include "payroll/storage/uPayrollRepository.h"
-#include "payroll/storage/uPayrollSchema.h"
-#include "tests/contracts/ContractsTestDatabase.h"
+#include "tests/contracts/ContractsPayrollDatabase.h"
 
 namespace {
 
@@ -57,30 +55,16 @@ struct TNumberedKind {
     std::function<QString()> Proposed;           // for 2025
 };
 
-class DocumentNumberStorage : public TContractsDatabaseTest {
+class DocumentNumberStorage : public TContractsPayrollTest {
 protected:
     void SetUp() override
     {
-        TContractsDatabaseTest::SetUp();
+        TContractsPayrollTest::SetUp();
         if (HasFatalFailure())
             return;
-        TDbMigrator steps;
-        RegisterCompanySchemaSteps(steps);
-        RegisterCivilContractSchemaSteps(steps);
-        RegisterPayrollModuleSchemaSteps(steps);
-        QString error;
-        ASSERT_TRUE(steps.Migrate(Db.get(), error)) << error.toStdString();
-        Payroll = std::make_unique<TPayrollRepository>(
-            Db.get(), nullptr, std::make_shared<TIndicatorContractRates>([this] { return Indicators.get(); }));
         Payroll->SetClock([this] { return Now; });
         Jan = AddPerson("Jan", "Nowak");
         Contract = AddContract(Jan, QStringLiteral("UZ/1/2024"));
-    }
-
-    void TearDown() override
-    {
-        Payroll.reset();
-        TContractsDatabaseTest::TearDown();
     }
 
     QList<TNumberedKind> Kinds()
@@ -155,7 +139,6 @@ protected:
         };
     }
 
-    std::unique_ptr<TPayrollRepository> Payroll;
     TContractPerson Jan;
     TCivilContract Contract;
     int Serial = 5000;

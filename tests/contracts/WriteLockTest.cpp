@@ -59,32 +59,8 @@ QString RefusalOf(const std::function<void()>& write)
     return QString();
 }
 
-class WriteLock : public TContractsDatabaseTest {
+class WriteLock : public TTwoWorkstationsTest {
 protected:
-    void SetUp() override
-    {
-        TContractsDatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Db2 = Connect();
-        ASSERT_TRUE(Db2);
-        // The other workstation reads its rates through its own connection.
-        IndicatorRepo2 = std::make_unique<TIndicatorRepository>(Db2.get());
-        Indicators2 = std::make_unique<TIndicatorService>(IndicatorRepo2.get());
-        Repo2 = std::make_unique<TCivilContractRepository>(
-            Db2.get(), std::make_shared<TIndicatorContractRates>([this] { return Indicators2.get(); }));
-        Repo2->SetClock([this] { return Now; });
-    }
-
-    void TearDown() override
-    {
-        Repo2.reset();
-        Indicators2.reset();
-        IndicatorRepo2.reset();
-        Db2.reset();
-        TContractsDatabaseTest::TearDown();
-    }
-
     QByteArray FileBytes()
     {
         QFile f(DatabaseFile());
@@ -144,11 +120,6 @@ protected:
     {
         return ReadInt(Db->GetValue(sql, {{QStringLiteral("id"), id}}));
     }
-
-    std::unique_ptr<TdmDatabase> Db2;
-    std::unique_ptr<TIndicatorRepository> IndicatorRepo2;
-    std::unique_ptr<TIndicatorService> Indicators2;
-    std::unique_ptr<TCivilContractRepository> Repo2;
 };
 
 TEST_F(WriteLock, AContractorAddedTwiceAtOnceIsStoredOnce)
