@@ -74,9 +74,15 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
     RequireTextFits(c.Notes, 1000, QStringLiteral("Uwagi"));
     RequireUserFits(user);
 
-    TContractPerson person;
-    if (!FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
-        throw ECivilContractError(QStringLiteral("Wykonawca umowy nie należy do firmy."));
+    // The person and the number are looked up again under the write lock: a
+    // person another workstation deleted, or a contract it saved with the
+    // number, just before is seen there.
+    const auto personOfCompany = [&] {
+        TContractPerson person;
+        if (!FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
+            throw ECivilContractError(QStringLiteral("Wykonawca umowy nie należy do firmy."));
+    };
+    personOfCompany();
 
     bool hadBills = false;
     if (c.Id != 0) {
@@ -91,8 +97,6 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
         if (hadBills && (stored.Kind != c.Kind || stored.PersonId != c.PersonId))
             throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
     }
-    // The number is looked up under the write lock, so a contract another
-    // workstation saved with it just before is found here.
     const QString numberTaken = QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number);
     const auto numberFree = [&] {
         const qint64 sameNumber = ReadInt64(FConnection->GetValue(
@@ -102,14 +106,18 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
             throw ECivilContractError(numberTaken);
     };
     numberFree();
+    const auto checks = [&] {
+        personOfCompany();
+        numberFree();
+    };
 
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
-        numberFree();
+        checks();
         TSqlParams values = ContractValues(c);
         if (c.Id == 0) {
             values.append({QStringLiteral("id_firma"), c.CompanyId});
-            WriteAfterChecks(numberFree, [&] { c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp)); },
+            WriteAfterChecks(checks, [&] { c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp)); },
                              TDbConstraint::Unique, numberTaken);
             return;
         }
@@ -119,7 +127,7 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
         TCivilContract current;
         if (hadBills && FindContract(c.Id, current) && (current.Kind != c.Kind || current.PersonId != c.PersonId))
             throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
-        WriteAfterChecks(numberFree, [&] {
+        WriteAfterChecks(checks, [&] {
             ContractTable().UpdateVersioned<ECivilContractConflictError>(
                 *FConnection, c.Id, c.Version, values, stamp,
                 QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")

@@ -72,7 +72,7 @@ protected:
         std::function<void()> Prepare;  // the state both workstations read first
         std::function<void()> Mine;
         std::function<void()> Theirs;
-        QString MineRefused;    // the sentence when the other one came first
+        QStringList MineRefused;  // the sentences when the other one came first
         QString TheirsRefused;  // the sentence when this one came first
         std::function<void(bool mineStored)> ExpectStored;
     };
@@ -104,7 +104,7 @@ protected:
             } else {
                 ++othersFirst;
                 EXPECT_TRUE(during);
-                EXPECT_EQ(mine, race.MineRefused);
+                EXPECT_TRUE(race.MineRefused.contains(mine)) << mine.toStdString();
                 EXPECT_TRUE(theirs.isEmpty()) << theirs.toStdString();
                 EXPECT_TRUE(FileBytes() == afterTheirs) << "the refused write changed the file";
             }
@@ -133,7 +133,7 @@ TEST_F(WriteLock, AContractorAddedTwiceAtOnceIsStoredOnce)
           },
           [&] { Repo->SavePerson(mine, QStringLiteral("jan")); },
           [&] { Repo2->SavePerson(theirs, QStringLiteral("ewa")); },
-          Q("Wykonawca z PESEL-em %1 jest już w kartotece (Lisowska Anna).").arg(pesel),
+          {Q("Wykonawca z PESEL-em %1 jest już w kartotece (Lisowska Anna).").arg(pesel)},
           Q("Wykonawca z PESEL-em %1 jest już w kartotece (Lis Anna).").arg(pesel),
           [&](bool mineStored) {
               TDbRow row = Db->Select(QStringLiteral("SELECT nazwisko FROM umowa_wykonawca WHERE pesel = :p"),
@@ -145,49 +145,57 @@ TEST_F(WriteLock, AContractorAddedTwiceAtOnceIsStoredOnce)
           }});
 }
 
-TEST_F(WriteLock, AContractorDeletedWhileTheOtherOneConcludesAContract)
+// Each pair of writes raced both ways: this workstation deleting while the
+// other one adds what holds the row, and the other way round.
+TEST_F(WriteLock, AContractorDeletedWhileAContractOfHisIsConcluded)
 {
+    const QString inUse = Q("Wykonawca Ewa Lis ma umowy - nie można go usunąć (można go wyłączyć).");
+    const QString gone = Q("Wykonawca umowy nie należy do firmy.");
     TContractPerson ewa;
-    TCivilContract theirs;
-    Race({[&] {
-              Db->ExecSQL(QStringLiteral("DELETE FROM umowa"));
-              Db->ExecSQL(QStringLiteral("DELETE FROM umowa_wykonawca"));
-              ewa = AddPerson("Ewa", "Lis", QDate(1990, 2, 3), 2222);
-              theirs = MakeContract(ewa, QStringLiteral("UZ/1/2025"), "3000");
-          },
-          [&] { Repo->DeletePerson(ewa.Id); },
-          [&] { Repo2->SaveContract(theirs, QStringLiteral("ewa")); },
-          Q("Wykonawca Ewa Lis ma umowy - nie można go usunąć (można go wyłączyć)."),
-          Q("Wykonawca umowy nie należy do firmy."),
-          [&](bool deleted) {
-              TContractPerson stored;
-              EXPECT_EQ(Repo->FindPerson(ewa.Id, stored), !deleted);
-              EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_umowa_wykonawca = :id"), ewa.Id),
-                        deleted ? 0 : 1);
-          }});
+    TCivilContract contract;
+    const auto prepare = [&] {
+        Db->ExecSQL(QStringLiteral("DELETE FROM umowa"));
+        Db->ExecSQL(QStringLiteral("DELETE FROM umowa_wykonawca"));
+        ewa = AddPerson("Ewa", "Lis", QDate(1990, 2, 3), 2222);
+        contract = MakeContract(ewa, QStringLiteral("UZ/1/2025"), "3000");
+    };
+    const auto expectStored = [&](bool deleted) {
+        TContractPerson stored;
+        EXPECT_EQ(Repo->FindPerson(ewa.Id, stored), !deleted);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_umowa_wykonawca = :id"), ewa.Id),
+                  deleted ? 0 : 1);
+    };
+    Race({prepare, [&] { Repo->DeletePerson(ewa.Id); },
+          [&] { Repo2->SaveContract(contract, QStringLiteral("ewa")); }, {inUse}, gone, expectStored});
+    Race({prepare, [&] { Repo->SaveContract(contract, QStringLiteral("jan")); },
+          [&] { Repo2->DeletePerson(ewa.Id); }, {gone}, inUse, [&](bool saved) { expectStored(!saved); }});
 }
 
-TEST_F(WriteLock, AContractDeletedWhileTheOtherOneIssuesABill)
+TEST_F(WriteLock, AContractDeletedWhileABillOfItIsIssued)
 {
+    const QString hasBills = Q("Umowa UZ/1/2025 ma rachunki - najpierw usuń rachunki albo anuluj umowę.");
     const TContractPerson jan = AddPerson("Jan", "Nowak");
     TCivilContract contract;
-    TContractBill theirs;
-    Race({[&] {
-              Db->ExecSQL(QStringLiteral("DELETE FROM umowa_rachunek"));
-              Db->ExecSQL(QStringLiteral("DELETE FROM umowa"));
-              contract = AddContract(jan, QStringLiteral("UZ/1/2025"));
-              theirs = MakeBill(contract, QStringLiteral("R/1/2025"), QDate(2025, 3, 31), "3000");
-          },
-          [&] { Repo->DeleteContract(contract.Id); },
-          [&] { Repo2->SaveBill(theirs, QStringLiteral("ewa")); },
-          Q("Umowa UZ/1/2025 ma rachunki - najpierw usuń rachunki albo anuluj umowę."),
-          Q("Nie znaleziono umowy rachunku - zapisz najpierw umowę."),
-          [&](bool deleted) {
-              TCivilContract stored;
-              EXPECT_EQ(Repo->FindContract(contract.Id, stored), !deleted);
-              EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa = :id"), contract.Id),
-                        deleted ? 0 : 1);
-          }});
+    TContractBill bill;
+    const auto prepare = [&] {
+        Db->ExecSQL(QStringLiteral("DELETE FROM umowa_rachunek"));
+        Db->ExecSQL(QStringLiteral("DELETE FROM umowa"));
+        contract = AddContract(jan, QStringLiteral("UZ/1/2025"));
+        bill = MakeBill(contract, QStringLiteral("R/1/2025"), QDate(2025, 3, 31), "3000");
+    };
+    const auto expectStored = [&](bool deleted) {
+        TCivilContract stored;
+        EXPECT_EQ(Repo->FindContract(contract.Id, stored), !deleted);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa = :id"), contract.Id),
+                  deleted ? 0 : 1);
+    };
+    Race({prepare, [&] { Repo->DeleteContract(contract.Id); }, [&] { Repo2->SaveBill(bill, QStringLiteral("ewa")); },
+          {hasBills}, Q("Nie znaleziono umowy rachunku - zapisz najpierw umowę."), expectStored});
+    // The contract gone before the first look, or seen gone by the
+    // calculation under the write lock.
+    Race({prepare, [&] { Repo->SaveBill(bill, QStringLiteral("jan")); }, [&] { Repo2->DeleteContract(contract.Id); },
+          {Q("Nie znaleziono umowy rachunku - zapisz najpierw umowę."), Q("Nie znaleziono umowy rachunku.")}, hasBills,
+          [&](bool saved) { expectStored(!saved); }});
 }
 
 TEST_F(WriteLock, ContractsNumberedAlikeAtOnceAreStoredOnce)
@@ -201,7 +209,7 @@ TEST_F(WriteLock, ContractsNumberedAlikeAtOnceAreStoredOnce)
           },
           [&] { Repo->SaveContract(mine, QStringLiteral("jan")); },
           [&] { Repo2->SaveContract(theirs, QStringLiteral("ewa")); },
-          Q("Umowa o numerze UZ/1/2025 już jest - zmień numer."),
+          {Q("Umowa o numerze UZ/1/2025 już jest - zmień numer.")},
           Q("Umowa o numerze UZ/1/2025 już jest - zmień numer."),
           [&](bool mineStored) {
               const TCivilContracts stored = Repo->GetContracts(CompanyId, jan.Id, 0);
