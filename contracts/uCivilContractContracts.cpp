@@ -273,12 +273,15 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
     RequireValid(ValidateContractPayerSettings(s));
     RequireUserFits(user);
 
+    const auto unchanged = [&](const TContractPayerSettings& stored) {
+        if (stored.Id != 0 && (s.Id != stored.Id || s.Version != stored.Version))
+            throw ECivilContractConflictError(
+                QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz "
+                               "je ponownie.")
+                    .arg(stored.ModifiedBy));
+    };
     const TContractPayerSettings stored = GetPayerSettings(s.CompanyId);
-    if (stored.Id != 0 && (s.Id != stored.Id || s.Version != stored.Version))
-        throw ECivilContractConflictError(
-            QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz je "
-                           "ponownie.")
-                .arg(stored.ModifiedBy));
+    unchanged(stored);
 
     const TDbStamp stamp{user, Now()};
     const TSqlParams values{
@@ -301,11 +304,18 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
                 *FConnection, stored.Id, stored.Version, values, stamp,
                 QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je "
                                "ponownie."));
-        } else {
-            TSqlParams insert = values;
-            insert.append({QStringLiteral("id_firma"), s.CompanyId});
-            PayerSettingsTable().InsertAndGetId(*FConnection, insert, stamp);
+            return;
         }
+        // The first settings of the company: another workstation may have
+        // saved its own just before, which this save must not take for none.
+        const auto stillNone = [&] { unchanged(GetPayerSettings(s.CompanyId)); };
+        stillNone();
+        TSqlParams insert = values;
+        insert.append({QStringLiteral("id_firma"), s.CompanyId});
+        WriteAfterChecks(stillNone, [&] { PayerSettingsTable().InsertAndGetId(*FConnection, insert, stamp); },
+                         TDbConstraint::Unique,
+                         QStringLiteral("Ustawienia płatnika zapisał w międzyczasie inny użytkownik - zamknij okno i "
+                                        "otwórz je ponownie."));
     });
     settings = GetPayerSettings(s.CompanyId);
 }

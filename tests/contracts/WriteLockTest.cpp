@@ -218,6 +218,26 @@ TEST_F(WriteLock, ContractsNumberedAlikeAtOnceAreStoredOnce)
           }});
 }
 
+TEST_F(WriteLock, FirstPayerSettingsSavedAtOnceAreStoredOnce)
+{
+    TContractPayerSettings mine, theirs;
+    Race({[&] {
+              Db->ExecSQL(QStringLiteral("DELETE FROM umowa_platnik"));
+              mine = NewContractPayerSettings(CompanyId);
+              mine.PayDay = 10;
+              theirs = NewContractPayerSettings(CompanyId);
+              theirs.PayDay = 20;
+          },
+          [&] { Repo->SavePayerSettings(mine, QStringLiteral("jan")); },
+          [&] { Repo2->SavePayerSettings(theirs, QStringLiteral("ewa")); },
+          {Q("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (ewa) - zamknij okno i otwórz je ponownie.")},
+          Q("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (jan) - zamknij okno i otwórz je ponownie."),
+          [&](bool mineStored) {
+              EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM umowa_platnik WHERE id_firma = :id"), CompanyId), 1);
+              EXPECT_EQ(Repo->GetPayerSettings(CompanyId).PayDay, mineStored ? 10 : 20);
+          }});
+}
+
 // A row of another part of the program that no check asks about still holds
 // the person: the refusal is a sentence of the program, not the database's.
 TEST_F(WriteLock, APersonHeldByARowNoCheckNamesIsRefusedInPolish)
