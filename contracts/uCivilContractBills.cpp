@@ -138,13 +138,6 @@ QString ChangedMeanwhile(const QString& number)
         .arg(number);
 }
 
-void RequireNumberNotTooLarge(const QString& number, const QString& prefix)
-{
-    const QString message = NumberTooLargeMessage(number, prefix);
-    if (!message.isEmpty())
-        throw ECivilContractError(message);
-}
-
 QString ApprovedMessage(const QString& number)
 {
     return QStringLiteral("Rachunek %1 jest zatwierdzony - najpierw cofnij zatwierdzenie.").arg(number);
@@ -366,8 +359,6 @@ void TCivilContractRepository::SaveBill(TContractBill& bill, const QString& user
     RequireTextFits(b.Number, 50, QStringLiteral("Numer rachunku"));
     RequireTextFits(b.Notes, 1000, QStringLiteral("Uwagi"));
     RequireUserFits(user);
-
-    RequireNumberNotTooLarge(b.Number, QStringLiteral("R/"));
 
     // Everything that decides whether the save may touch the person's month
     // (the stored bill, its number, the approved bills of the months it

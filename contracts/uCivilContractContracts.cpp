@@ -69,17 +69,20 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
     CompanyById(c.CompanyId);
     RequireValid(ValidateCivilContract(c));
     RequireTextFits(c.Number, 50, QStringLiteral("Numer umowy"));
-    if (const QString tooLarge = NumberTooLargeMessage(c.Number, TContractKindHelper::Symbol(c.Kind) + u'/');
-        !tooLarge.isEmpty())
-        throw ECivilContractError(tooLarge);
     RequireTextFits(c.Subject, 1000, QStringLiteral("Przedmiot umowy"));
     RequireTextFits(c.OccupationCode, 6, QStringLiteral("Kod zawodu"));
     RequireTextFits(c.Notes, 1000, QStringLiteral("Uwagi"));
     RequireUserFits(user);
 
-    TContractPerson person;
-    if (!FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
-        throw ECivilContractError(QStringLiteral("Wykonawca umowy nie należy do firmy."));
+    // The person and the number are looked up again under the write lock: a
+    // person another workstation deleted, or a contract it saved with the
+    // number, just before is seen there.
+    const auto personOfCompany = [&] {
+        TContractPerson person;
+        if (!FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
+            throw ECivilContractError(QStringLiteral("Wykonawca umowy nie należy do firmy."));
+    };
+    personOfCompany();
 
     bool hadBills = false;
     if (c.Id != 0) {
@@ -94,18 +97,28 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
         if (hadBills && (stored.Kind != c.Kind || stored.PersonId != c.PersonId))
             throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
     }
-    const qint64 sameNumber = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"),
-        {{QStringLiteral("id_firma"), c.CompanyId}, {QStringLiteral("numer"), c.Number}, {QStringLiteral("id"), c.Id}}));
-    if (sameNumber > 0)
-        throw ECivilContractError(QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number));
+    const QString numberTaken = QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number);
+    const auto numberFree = [&] {
+        const qint64 sameNumber = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"),
+            {{QStringLiteral("id_firma"), c.CompanyId}, {QStringLiteral("numer"), c.Number}, {QStringLiteral("id"), c.Id}}));
+        if (sameNumber > 0)
+            throw ECivilContractError(numberTaken);
+    };
+    numberFree();
+    const auto checks = [&] {
+        personOfCompany();
+        numberFree();
+    };
 
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
+        checks();
         TSqlParams values = ContractValues(c);
         if (c.Id == 0) {
             values.append({QStringLiteral("id_firma"), c.CompanyId});
-            c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp));
+            WriteAfterChecks(checks, [&] { c.Id = qint32(ContractTable().InsertAndGetId(*FConnection, values, stamp)); },
+                             TDbConstraint::Unique, numberTaken);
             return;
         }
         // Bills added by another user since the first look count too: read
@@ -114,10 +127,12 @@ void TCivilContractRepository::SaveContract(TCivilContract& contract, const QStr
         TCivilContract current;
         if (hadBills && FindContract(c.Id, current) && (current.Kind != c.Kind || current.PersonId != c.PersonId))
             throw ECivilContractError(QStringLiteral("Umowa ma rachunki - rodzaju umowy i wykonawcy nie można zmienić."));
-        ContractTable().UpdateVersioned<ECivilContractConflictError>(
-            *FConnection, c.Id, c.Version, values, stamp,
-            QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")
-                .arg(c.Number));
+        WriteAfterChecks(checks, [&] {
+            ContractTable().UpdateVersioned<ECivilContractConflictError>(
+                *FConnection, c.Id, c.Version, values, stamp,
+                QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.")
+                    .arg(c.Number));
+        }, TDbConstraint::Unique, numberTaken);
         if (!hadBills)
             return;
         // The draft bills follow the changed contract. Recalculating a year of
@@ -144,12 +159,23 @@ void TCivilContractRepository::DeleteContract(qint32 id)
     if (!FindContract(id, c))
         return;
     CompanyById(c.CompanyId);
-    const qint64 bills = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa = :id"), {{QStringLiteral("id"), id}}));
-    if (bills > 0)
-        throw ECivilContractError(
-            QStringLiteral("Umowa %1 ma rachunki - najpierw usuń rachunki albo anuluj umowę.").arg(c.Number));
-    ContractTable().Delete(*FConnection, id);
+    // The bills are counted under the write lock: a bill another workstation
+    // issued just before counts.
+    const QString hasBills =
+        QStringLiteral("Umowa %1 ma rachunki - najpierw usuń rachunki albo anuluj umowę.").arg(c.Number);
+    const auto checks = [&] {
+        const qint64 bills = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa = :id"), {{QStringLiteral("id"), id}}));
+        if (bills > 0)
+            throw ECivilContractError(hasBills);
+    };
+    RunInTransaction([&] {
+        TCivilContract now;
+        if (!FindContract(id, now))
+            return;
+        checks();
+        WriteAfterChecks(checks, [&] { ContractTable().Delete(*FConnection, id); }, TDbConstraint::Reference, hasBills);
+    });
 }
 
 void TCivilContractRepository::SetRegistrationDates(qint32 id, const QDate& zusRegistered,
@@ -247,12 +273,15 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
     RequireValid(ValidateContractPayerSettings(s));
     RequireUserFits(user);
 
+    const auto unchanged = [&](const TContractPayerSettings& stored) {
+        if (stored.Id != 0 && (s.Id != stored.Id || s.Version != stored.Version))
+            throw ECivilContractConflictError(
+                QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz "
+                               "je ponownie.")
+                    .arg(stored.ModifiedBy));
+    };
     const TContractPayerSettings stored = GetPayerSettings(s.CompanyId);
-    if (stored.Id != 0 && (s.Id != stored.Id || s.Version != stored.Version))
-        throw ECivilContractConflictError(
-            QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz je "
-                           "ponownie.")
-                .arg(stored.ModifiedBy));
+    unchanged(stored);
 
     const TDbStamp stamp{user, Now()};
     const TSqlParams values{
@@ -275,11 +304,18 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& setting
                 *FConnection, stored.Id, stored.Version, values, stamp,
                 QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je "
                                "ponownie."));
-        } else {
-            TSqlParams insert = values;
-            insert.append({QStringLiteral("id_firma"), s.CompanyId});
-            PayerSettingsTable().InsertAndGetId(*FConnection, insert, stamp);
+            return;
         }
+        // The first settings of the company: another workstation may have
+        // saved its own just before, which this save must not take for none.
+        const auto stillNone = [&] { unchanged(GetPayerSettings(s.CompanyId)); };
+        stillNone();
+        TSqlParams insert = values;
+        insert.append({QStringLiteral("id_firma"), s.CompanyId});
+        WriteAfterChecks(stillNone, [&] { PayerSettingsTable().InsertAndGetId(*FConnection, insert, stamp); },
+                         TDbConstraint::Unique,
+                         QStringLiteral("Ustawienia płatnika zapisał w międzyczasie inny użytkownik - zamknij okno i "
+                                        "otwórz je ponownie."));
     });
     settings = GetPayerSettings(s.CompanyId);
 }

@@ -131,26 +131,39 @@ void TCivilContractRepository::SavePerson(TContractPerson& person, const QString
     RequirePersonTextsFit(p);
     RequireUserFits(user);
 
-    TDbRow same = FConnection->Select(
-        QStringLiteral("SELECT nazwisko, imie FROM umowa_wykonawca WHERE id_firma = :id_firma AND pesel = :pesel "
-                       "AND id <> :id"),
-        {{QStringLiteral("id_firma"), p.CompanyId}, {QStringLiteral("pesel"), p.Pesel}, {QStringLiteral("id"), p.Id}});
-    if (same.Next())
-        throw ECivilContractError(QStringLiteral("Wykonawca z PESEL-em %1 jest już w kartotece (%2 %3).")
-                                      .arg(p.Pesel, same.Text(u"nazwisko"), same.Text(u"imie")));
-    same.Finish();
-
+    // The PESEL is looked up under the write lock, so a person another
+    // workstation saved with it just before is found here.
+    const auto peselFree = [&] {
+        TDbRow same = FConnection->Select(
+            QStringLiteral("SELECT nazwisko, imie FROM umowa_wykonawca WHERE id_firma = :id_firma AND pesel = :pesel "
+                           "AND id <> :id"),
+            {{QStringLiteral("id_firma"), p.CompanyId}, {QStringLiteral("pesel"), p.Pesel}, {QStringLiteral("id"), p.Id}});
+        if (same.Next())
+            throw ECivilContractError(QStringLiteral("Wykonawca z PESEL-em %1 jest już w kartotece (%2 %3).")
+                                          .arg(p.Pesel, same.Text(u"nazwisko"), same.Text(u"imie")));
+        same.Finish();
+    };
+    const auto checks = [&] {
+        CompanyById(p.CompanyId);
+        peselFree();
+    };
     const TDbStamp stamp{user, Now()};
     TSqlParams values = PersonValues(p);
-    if (p.Id == 0) {
-        values.append({QStringLiteral("id_firma"), p.CompanyId});
-        p.Id = qint32(PersonTable().InsertAndGetId(*FConnection, values, stamp));
-    } else {
-        PersonTable().UpdateVersioned<ECivilContractConflictError>(
-            *FConnection, p.Id, p.Version, values, stamp,
-            QStringLiteral("Wykonawcę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie.")
-                .arg(TContractPersonHelper::NameFirstLast(p)));
-    }
+    RunInTransaction([&] {
+        checks();
+        WriteAfterChecks(checks, [&] {
+            if (p.Id == 0) {
+                values.append({QStringLiteral("id_firma"), p.CompanyId});
+                p.Id = qint32(PersonTable().InsertAndGetId(*FConnection, values, stamp));
+            } else {
+                PersonTable().UpdateVersioned<ECivilContractConflictError>(
+                    *FConnection, p.Id, p.Version, values, stamp,
+                    QStringLiteral("Wykonawcę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je "
+                                   "ponownie.")
+                        .arg(TContractPersonHelper::NameFirstLast(p)));
+            }
+        }, TDbConstraint::Unique, QStringLiteral("Wykonawca z PESEL-em %1 jest już w kartotece.").arg(p.Pesel));
+    });
     TContractPerson stored;
     if (!FindPerson(p.Id, stored))
         throw ECivilContractError(QStringLiteral("Nie odczytano zapisanego wykonawcy."));
@@ -164,21 +177,36 @@ void TCivilContractRepository::DeletePerson(qint32 id)
         return;
     CompanyById(p.CompanyId);
     const QString name = TContractPersonHelper::NameFirstLast(p);
-    const qint64 contracts = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_umowa_wykonawca = :id"), {{QStringLiteral("id"), id}}));
-    if (contracts > 0)
-        throw ECivilContractError(
-            QStringLiteral("Wykonawca %1 ma umowy - nie można go usunąć (można go wyłączyć).").arg(name));
-    if (FPersonUsage) {
-        const QString usage = FPersonUsage(id);
-        if (!usage.isEmpty())
+    // What uses the person is counted under the write lock: a contract or an
+    // employment contract another workstation added just before counts.
+    const auto checks = [&] {
+        const qint64 contracts = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM umowa WHERE id_umowa_wykonawca = :id"), {{QStringLiteral("id"), id}}));
+        if (contracts > 0)
             throw ECivilContractError(
-                QStringLiteral("Osoba %1 ma %2 - nie można jej usunąć (można ją wyłączyć).").arg(name, usage));
-    }
+                QStringLiteral("Wykonawca %1 ma umowy - nie można go usunąć (można go wyłączyć).").arg(name));
+        if (FPersonUsage) {
+            const QString usage = FPersonUsage(id);
+            if (!usage.isEmpty())
+                throw ECivilContractError(
+                    QStringLiteral("Osoba %1 ma %2 - nie można jej usunąć (można ją wyłączyć).").arg(name, usage));
+        }
+    };
     RunInTransaction([&] {
-        FConnection->ExecSQL(QStringLiteral("DELETE FROM umowa_oswiadczenie WHERE id_umowa_wykonawca = :id"),
-                             {{QStringLiteral("id"), id}});
-        PersonTable().Delete(*FConnection, id);
+        TContractPerson now;
+        if (!FindPerson(id, now))
+            return;
+        checks();
+        // Rows of other parts of the program that no check names (a work
+        // schedule, a bonus) still hold the person.
+        WriteAfterChecks(checks, [&] {
+            FConnection->ExecSQL(QStringLiteral("DELETE FROM umowa_oswiadczenie WHERE id_umowa_wykonawca = :id"),
+                                 {{QStringLiteral("id"), id}});
+            PersonTable().Delete(*FConnection, id);
+        }, TDbConstraint::Reference,
+        QStringLiteral("Osoba %1 ma zapisane dane w innych częściach programu - nie można jej usunąć (można ją "
+                       "wyłączyć).")
+            .arg(name));
     });
 }
 

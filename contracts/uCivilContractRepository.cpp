@@ -123,16 +123,27 @@ QDate TCivilContractRepository::Today() const { return FClock().date(); }
 
 void TCivilContractRepository::RunInTransaction(const std::function<void()>& work)
 {
-    // The checks of a write (approved bills of the month, the next number)
-    // come after the write lock of the payroll and contract data: on SQLite
-    // BEGIN IMMEDIATE, on SQL Server the application lock the payroll side
+    // The checks of a write (approved bills of the month, the PESEL, the
+    // number, what uses a row) come after the write lock the payroll side
     // takes too.
-    FConnection->RunInTransaction([&] {
-        if (TakeApplicationLock(*FConnection, QString::fromUtf16(CompanyDataLockResource), TAppLockOwner::Transaction,
-                                CompanyDataLockTimeoutMs) < 0)
-            throw ECivilContractError(CompanyDataBusyMessage());
-        work();
-    });
+    RunUnderCompanyDataLock<ECivilContractError>(*FConnection, work);
+}
+
+void TCivilContractRepository::WriteAfterChecks(const std::function<void()>& checks, const std::function<void()>& write,
+                                                TDbConstraint kind, const QString& unexplained)
+{
+    try {
+        write();
+    } catch (const EDatabaseError& e) {
+        const TDbConstraint broken = BrokenConstraint(FConnection->Kind(), e.NativeCode(), e.DatabaseText());
+        if (broken == TDbConstraint::None)
+            throw;
+        // The statement failed alone; the transaction reads on.
+        checks();
+        if (broken == kind)
+            throw ECivilContractError(unexplained);
+        throw;
+    }
 }
 
 TCompany TCivilContractRepository::CompanyById(qint32 companyId)

@@ -16,8 +16,13 @@
 //   ECivilContractConflictError.
 // - A write runs in a transaction of its own, or joins the one the caller
 //   has open (payroll storage); inside a caller's transaction a failing write
-//   rolls nothing back by itself. Saving a person, deleting a contract and
-//   recording registration dates run one statement without a transaction.
+//   rolls nothing back by itself. The transaction first takes the write lock
+//   of the payroll and contract data (core/uDbApplicationLock.h), and the
+//   checks that another workstation's write could make wrong (the PESEL, a
+//   number, what uses a row) run after it. Recording registration dates runs
+//   one statement without a transaction.
+// - A unique key or reference the database still finds broken (a writer
+//   that takes no lock) is told with the refusal of the check it passed.
 // - Persons, contracts, bills and payer settings carry a row version; an
 //   update that finds the row changed (or gone) is a conflict, never a
 //   success. Statements have no version: the last save wins.
@@ -25,6 +30,7 @@
 //   without touching its version, so a window holding the bill can still save
 //   it. Approved bills never change until their approval is withdrawn.
 
+#include "core/uDatabaseErrors.h"
 #include "core/uDbValues.h"
 #include "domain/uCivilContract.h"
 #include "domain/uContractCalc.h"
@@ -145,7 +151,8 @@ public:
 
     // --- Contracts ---
     // "UZ/8/2025": the kind's symbol, one above the highest sequence number of
-    // that form stored for the year, the year. Nothing is reserved.
+    // that form stored for the year that can be raised (contracts/
+    // uDocumentNumbers.h), the year. Nothing is reserved.
     QString NextContractNumber(qint32 companyId, TContractKind kind, int year);
     void SaveContract(TCivilContract& contract, const QString& user);
     void DeleteContract(qint32 id);
@@ -209,6 +216,13 @@ private:
     QDate Today() const;
     QDateTime Now() const;
     void RunInTransaction(const std::function<void()>& work);
+    // Runs a write whose checks ran just before it inside the transaction.
+    // A unique key or reference that the database still finds broken (a
+    // writer that takes no lock got in between) runs the checks again, so
+    // that their refusal is what the user reads; when none refuses, the
+    // `unexplained` refusal is raised for a broken rule of kind `kind`.
+    void WriteAfterChecks(const std::function<void()>& checks, const std::function<void()>& write,
+                          TDbConstraint kind, const QString& unexplained);
     TCompany CompanyById(qint32 companyId);
 
     // The reads and writes of the calculation chain run for every bill of

@@ -7,16 +7,6 @@ namespace {
 
 constexpr qint64 Largest = std::numeric_limits<qint32>::max();
 
-bool AllDigits(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 }  // namespace
 
 int NumberSequence(const QString& number, const QString& prefix, const QString& suffix)
@@ -34,34 +24,15 @@ QString NextSequenceNumber(const QStringList& numbers, const QString& prefix, co
     for (const QString& number : numbers)
         if (const int n = NumberSequence(number, prefix, suffix); n > 0)
             used.insert(n);
-    qint64 next = used.empty() ? 1 : *used.rbegin() + 1;
-    if (next > Largest) {
-        // The sequence has reached the end of the range (a number typed by
-        // hand): the first gap is proposed rather than a wrapped number.
-        next = 1;
-        for (const qint64 n : used) {
-            if (n != next)
-                break;
-            ++next;
-        }
-    }
+    // A proposal "<prefix>m<suffix>" reads back as m, so a sequence m that no
+    // given number has is a number nobody has.
+    for (auto it = used.rbegin(); it != used.rend(); ++it)
+        if (*it < Largest && !used.contains(*it + 1))
+            return prefix + QString::number(*it + 1) + suffix;
+    // None to continue: none at all, or only a run that ends at the end of
+    // the range. The lowest free sequence.
+    qint64 next = 1;
+    while (used.contains(next))
+        ++next;
     return prefix + QString::number(next) + suffix;
-}
-
-QString NumberTooLargeMessage(const QString& number, const QString& prefix)
-{
-    if (!number.startsWith(prefix))
-        return {};
-    const qsizetype end = number.indexOf(u'/', prefix.size());
-    const QString part = number.mid(prefix.size(), end < 0 ? -1 : end - prefix.size());
-    if (!AllDigits(part))
-        return {};
-    bool ok = false;
-    const qulonglong value = part.toULongLong(&ok);
-    if (ok && value <= qulonglong(Largest))
-        return {};
-    return QStringLiteral("Numer %1 jest za duży - numer kolejny po „%2” może wynosić najwyżej %3. Wpisz mniejszy "
-                          "numer.")
-        .arg(number, prefix)
-        .arg(Largest);
 }

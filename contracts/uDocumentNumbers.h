@@ -1,9 +1,11 @@
 #pragma once
 // Numbers of documents kept in sequence within a year: "<prefix><n><suffix>",
 // e.g. "R/12/2025" (bills), "UZ/3/2025" (contracts), "LP/1/2025" (payroll
-// lists). The sequence part n is a positive 32-bit integer: a typed number
-// whose part is larger is refused, and no proposal ever passes the range
-// (it would wrap to a negative number).
+// lists). A number is the user's text and is stored as typed, whatever its
+// form or size ("UZ/20250115001/2025" is a number some offices use). Only
+// the proposal reads the sequence part n, as a positive 32-bit integer: a
+// part beyond that range is a number it cannot continue, and it never
+// proposes one past the range (it would wrap to a negative number).
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +13,9 @@
 // another form or its middle is no integer in range.
 int NumberSequence(const QString& number, const QString& prefix, const QString& suffix);
 
-// The number to propose after the given ones: the highest sequence + 1;
-// when the highest already is the largest one, the lowest free sequence.
+// The number to propose after the given ones: the highest sequence that can
+// be raised by one to a free sequence within the range, raised. A sequence
+// at the end of the range (a number typed by hand) is passed over, so the
+// usual sequence goes on below it; the proposal is never one of the given
+// numbers.
 QString NextSequenceNumber(const QStringList& numbers, const QString& prefix, const QString& suffix);
-
-// The refusal of a number whose part after the prefix (the digits up to the
-// next "/") is above the range, empty when the number is fine.
-QString NumberTooLargeMessage(const QString& number, const QString& prefix);

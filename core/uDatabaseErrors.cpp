@@ -1,6 +1,7 @@
 #include "core/uDatabaseErrors.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace {
@@ -63,4 +64,47 @@ QString SqliteErrorText(const QSqlError& error, const QString& fileName)
     default:
         return QStringLiteral("Polecenie bazy danych nie powiodło się (szczegóły zapisano w dzienniku programu).");
     }
+}
+
+TDbConstraint BrokenConstraint(TDbKind kind, const QString& nativeCode, const QString& databaseText)
+{
+    const auto says = [&databaseText](const char* phrase) {
+        return databaseText.contains(QLatin1String(phrase), Qt::CaseInsensitive);
+    };
+    if (kind == TDbKind::SQLite) {
+        bool known = false;
+        const int code = nativeCode.trimmed().toInt(&known);
+        if (!known || (code & 0xff) != SQLITE_CONSTRAINT)
+            return TDbConstraint::None;
+        if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return TDbConstraint::Unique;
+        if (code == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return TDbConstraint::Reference;
+        // The primary code alone: SQLite's text names the rule.
+        if (code == SQLITE_CONSTRAINT) {
+            if (says("UNIQUE constraint failed") || says("PRIMARY KEY constraint failed"))
+                return TDbConstraint::Unique;
+            if (says("FOREIGN KEY constraint failed"))
+                return TDbConstraint::Reference;
+        }
+        return TDbConstraint::None;
+    }
+    if (kind != TDbKind::SqlServer)
+        return TDbConstraint::None;
+    // The ODBC driver may report several diagnostic records, their codes
+    // joined.
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    for (const QString& token : nativeCode.split(separators, Qt::SkipEmptyParts)) {
+        if (token == u"2627" || token == u"2601")
+            return TDbConstraint::Unique;
+        if (token == u"547" && !says("CHECK constraint"))
+            return TDbConstraint::Reference;
+    }
+    // No code: the server's English text.
+    if (says("Violation of UNIQUE KEY constraint") || says("Violation of PRIMARY KEY constraint") ||
+        says("Cannot insert duplicate key"))
+        return TDbConstraint::Unique;
+    if (says("conflicted with the REFERENCE constraint") || says("conflicted with the FOREIGN KEY constraint"))
+        return TDbConstraint::Reference;
+    return TDbConstraint::None;
 }

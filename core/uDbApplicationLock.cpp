@@ -34,3 +34,22 @@ QString CompanyDataBusyMessage()
     return QStringLiteral("Dane kadrowo-płacowe zapisuje teraz inny użytkownik i nie skończył w ciągu minuty. Zapisz "
                           "zmianę ponownie za chwilę.");
 }
+
+QString CompanyDataLockRefusal(int code)
+{
+    switch (code) {
+    case 0:
+    case 1:
+        return {};
+    case -1:
+        return CompanyDataBusyMessage();
+    case -3:
+        return QStringLiteral("Serwer bazy danych przerwał zapis, bo zderzył się on z zapisem innego użytkownika w tej "
+                              "samej chwili (zakleszczenie). Nic nie zostało zapisane - zapisz zmianę ponownie.");
+    default:
+        return QStringLiteral("Serwer bazy danych odmówił blokady zapisu danych kadrowo-płacowych (kod %1). Nic nie "
+                              "zostało zapisane - zapisz zmianę ponownie, a jeśli błąd się powtórzy, powiadom "
+                              "administratora bazy danych.")
+            .arg(code);
+    }
+}

@@ -10,9 +10,9 @@
 // approval relies on. The result code is read from the first result set that
 // has a row, whatever counts come before it.
 
-#include <QString>
+#include "core/uDataModule.h"
 
-class TdmDatabase;
+#include <QString>
 
 enum class TAppLockOwner { Transaction, Session };
 
@@ -36,3 +36,24 @@ inline constexpr char16_t CompanyDataLockResource[] = u"Qir_kadry_place";
 inline constexpr int CompanyDataLockTimeoutMs = 60000;
 // The refusal when that wait ends without the lock.
 QString CompanyDataBusyMessage();
+// The refusal of a write whose lock sp_getapplock did not grant, by its code:
+// the busy message only for a wait that ran out, a sentence of its own for a
+// deadlock and for any other failure of the lock. Empty for a granted lock.
+QString CompanyDataLockRefusal(int code);
+
+// Runs `work` in a transaction of the connection (joining one already open)
+// that first takes the write lock of the payroll and contract data, so the
+// checks `work` makes before it writes see what other workstations committed
+// and nothing they write until the commit. A lock not granted raises TError
+// with its refusal, before anything is read.
+template <typename TError, typename TWork>
+void RunUnderCompanyDataLock(TdmDatabase& db, TWork&& work)
+{
+    db.RunInTransaction([&] {
+        const QString refusal = CompanyDataLockRefusal(TakeApplicationLock(
+            db, QString::fromUtf16(CompanyDataLockResource), TAppLockOwner::Transaction, CompanyDataLockTimeoutMs));
+        if (!refusal.isEmpty())
+            throw TError(refusal);
+        work();
+    });
+}

@@ -4,7 +4,6 @@
 
 #include "base/uXmlChars.h"
 #include "contracts/uCivilContractRepository.h"
-#include "contracts/uDocumentNumbers.h"
 #include "core/uDataModule.h"
 #include "core/uDbApplicationLock.h"
 #include "domain/uMoney.h"
@@ -164,12 +163,7 @@ void TPayrollRepository::RunInTransaction(const std::function<void()>& work)
     // Every write first takes the write lock of the payroll and contract data
     // (SQLite: BEGIN IMMEDIATE; SQL Server: the application lock), and only
     // then reads what it checks.
-    FConnection->RunInTransaction([&] {
-        if (TakeApplicationLock(*FConnection, QString::fromUtf16(CompanyDataLockResource), TAppLockOwner::Transaction,
-                                CompanyDataLockTimeoutMs) < 0)
-            throw EPayrollError(CompanyDataBusyMessage());
-        work();
-    });
+    RunUnderCompanyDataLock<EPayrollError>(*FConnection, work);
 }
 
 TContractPersons TPayrollRepository::GetEmployees(qint32 companyId, bool includeInactive)
@@ -224,8 +218,6 @@ void TPayrollRepository::SaveContract(TEmploymentContract& contract, const QStri
     TEmploymentContract c = TEmploymentContractHelper::Normalized(contract);
     RequirePayroll(c.CompanyId);
     RequireValid(ValidateEmploymentContract(c));
-    if (const QString tooLarge = NumberTooLargeMessage(c.Number.trimmed(), QStringLiteral("UP/")); !tooLarge.isEmpty())
-        throw EPayrollError(tooLarge);
     TContractPerson person;
     if (!FPersons->FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
         throw EPayrollError(QStringLiteral("Pracownik umowy nie należy do firmy."));

@@ -3,7 +3,6 @@
 #include "payroll/storage/uPayrollCalcCache.h"
 
 #include "contracts/uCivilContractRepository.h"
-#include "contracts/uDocumentNumbers.h"
 #include "core/uDataModule.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
@@ -167,8 +166,6 @@ void TPayrollRepository::SavePayroll(TPayroll& payroll, const QString& user)
     const TPayrollValidationResult valid = ValidatePayroll(l);
     if (!valid.Valid)
         throw EPayrollError(valid.Message);
-    if (const QString tooLarge = NumberTooLargeMessage(l.Number, QStringLiteral("LP/")); !tooLarge.isEmpty())
-        throw EPayrollError(tooLarge);
     RequireEditablePeriod(l);
     QList<qint32> persons;
     if (l.Id != 0) {

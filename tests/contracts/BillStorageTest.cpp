@@ -352,36 +352,3 @@ TEST_F(BillStorage, CalculationNeedsRatesAndAContract)
 }
 
 }  // namespace
-
-// Numbers at the end of the integer range: a typed sequence part above it is
-// refused, and the proposal after the largest one is never negative.
-TEST_F(BillStorage, NumbersStayWithinTheRange)
-{
-    const TContractPerson jan = AddPerson("Jan", "Nowak");
-    const TCivilContract c = AddContract(jan, QStringLiteral("UZ/1/2025"));
-    const TContractBill last = AddBill(c, QStringLiteral("R/2147483647/2025"), QDate(2025, 1, 31), "100");
-    EXPECT_EQ(Repo->NextBillNumber(CompanyId, 2025), QStringLiteral("R/1/2025"));
-    AddBill(c, QStringLiteral("R/1/2025"), QDate(2025, 1, 31), "100");
-    EXPECT_EQ(Repo->NextBillNumber(CompanyId, 2025), QStringLiteral("R/2/2025"));
-
-    const QString before = Snapshot();
-    for (const char* typed : {"R/2147483648/2025", "R/99999999999999999999/2025"}) {
-        TContractBill b = MakeBill(c, Q(typed), QDate(2025, 2, 28), "100");
-        ExpectErrorMessage<ECivilContractError>(
-            [&] { Repo->SaveBill(b, QStringLiteral("kadry")); },
-            Q("Numer %1 jest za duży - numer kolejny po „R/” może wynosić najwyżej 2147483647. Wpisz mniejszy numer.")
-                .arg(Q(typed)));
-    }
-    EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(StoredBill(last.Id).Number, QStringLiteral("R/2147483647/2025"));
-
-    // Contracts alike.
-    AddContract(jan, QStringLiteral("UZ/2147483647/2025"));
-    EXPECT_EQ(Repo->NextContractNumber(CompanyId, TContractKind::ckMandate, 2025), QStringLiteral("UZ/2/2025"));
-    TCivilContract typed = MakeContract(jan, QStringLiteral("UZ/3000000000/2025"), "3000", TContractKind::ckMandate,
-                                        QDate(2025, 1, 2));
-    ExpectErrorMessage<ECivilContractError>(
-        [&] { Repo->SaveContract(typed, QStringLiteral("kadry")); },
-        Q("Numer UZ/3000000000/2025 jest za duży - numer kolejny po „UZ/” może wynosić najwyżej 2147483647. Wpisz "
-          "mniejszy numer."));
-}

@@ -7,16 +7,13 @@
 
 namespace {
 
-class TwoWorkstations : public TContractsDatabaseTest {
+class TwoWorkstations : public TTwoWorkstationsTest {
 protected:
     void SetUp() override
     {
-        TContractsDatabaseTest::SetUp();
+        TTwoWorkstationsTest::SetUp();
         if (HasFatalFailure())
             return;
-        Db2 = Connect();
-        ASSERT_TRUE(Db2);
-        Repo2 = NewRepository(*Db2);
         // The first workstation takes its time stamp after its checks and
         // before it writes: the other workstation's save put there lands
         // between the two.
@@ -32,15 +29,6 @@ protected:
         Contract = AddContract(Jan, QStringLiteral("UZ/1/2025"));
     }
 
-    void TearDown() override
-    {
-        Repo2.reset();
-        Db2.reset();
-        TContractsDatabaseTest::TearDown();
-    }
-
-    std::unique_ptr<TdmDatabase> Db2;
-    std::unique_ptr<TCivilContractRepository> Repo2;
     std::function<void()> Meanwhile;
     TContractPerson Jan;
     TCivilContract Contract;

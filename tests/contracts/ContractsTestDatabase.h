@@ -90,6 +90,29 @@ protected:
 
     QString DatabaseFile() const { return Dir.filePath(QStringLiteral("Pelvo.db")); }
 
+    // Another workstation on the same file: a connection of its own, the
+    // indicator rates read through it and a repository with the test's clock.
+    struct TWorkstation {
+        std::unique_ptr<TdmDatabase> Db;
+        std::unique_ptr<TIndicatorRepository> IndicatorRepo;
+        std::unique_ptr<TIndicatorService> Indicators;
+        std::unique_ptr<TCivilContractRepository> Repo;
+    };
+    std::unique_ptr<TWorkstation> OtherWorkstation()
+    {
+        auto w = std::make_unique<TWorkstation>();
+        w->Db = Connect();
+        if (!w->Db)
+            return nullptr;
+        w->IndicatorRepo = std::make_unique<TIndicatorRepository>(w->Db.get());
+        w->Indicators = std::make_unique<TIndicatorService>(w->IndicatorRepo.get());
+        TIndicatorService* indicators = w->Indicators.get();
+        w->Repo = std::make_unique<TCivilContractRepository>(
+            w->Db.get(), std::make_shared<TIndicatorContractRates>([indicators] { return indicators; }));
+        w->Repo->SetClock([this] { return Now; });
+        return w;
+    }
+
     // A repository over the connection with the indicator rates and the test's clock.
     std::unique_ptr<TCivilContractRepository> NewRepository(TdmDatabase& db)
     {
@@ -223,6 +246,29 @@ protected:
     std::unique_ptr<TIndicatorService> Indicators;
     std::unique_ptr<TCivilContractRepository> Repo;
     QDateTime Now{QDate(2025, 4, 10), QTime(12, 30)};
+};
+
+// The database with a second workstation on the same file.
+class TTwoWorkstationsTest : public TContractsDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        TContractsDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Other = OtherWorkstation();
+        ASSERT_TRUE(Other);
+        Repo2 = Other->Repo.get();
+    }
+
+    void TearDown() override
+    {
+        Other.reset();
+        TContractsDatabaseTest::TearDown();
+    }
+
+    std::unique_ptr<TWorkstation> Other;
+    TCivilContractRepository* Repo2 = nullptr;
 };
 
 // A SQLite file in a temporary folder, to be made as an older program left it

@@ -3,40 +3,14 @@
 // the person-usage, statement and bill hooks (the payroll income and the
 // deduction titles of bills are not kept yet), and a contract write it wraps
 // in its transaction becomes part of it.
-#include "payroll/storage/uPayrollRepository.h"
-#include "payroll/storage/uPayrollSchema.h"
-#include "contracts/uCivilContractSchema.h"
-#include "tests/contracts/ContractsTestDatabase.h"
+#include "tests/contracts/ContractsPayrollDatabase.h"
 
 #include "domain/uPayrollError.h"
 
 namespace {
 
-class PayrollRepository : public TContractsDatabaseTest {
-protected:
-    void SetUp() override
-    {
-        TContractsDatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The hooks read the payroll tables.
-        TDbMigrator steps;
-        RegisterCompanySchemaSteps(steps);
-        RegisterCivilContractSchemaSteps(steps);
-        RegisterPayrollModuleSchemaSteps(steps);
-        QString error;
-        ASSERT_TRUE(steps.Migrate(Db.get(), error)) << error.toStdString();
-        Payroll = std::make_unique<TPayrollRepository>(
-            Db.get(), nullptr, std::make_shared<TIndicatorContractRates>([this] { return Indicators.get(); }));
-    }
-    void TearDown() override
-    {
-        Payroll.reset();
-        TContractsDatabaseTest::TearDown();
-    }
-
-    std::unique_ptr<TPayrollRepository> Payroll;
-};
+// The hooks read the payroll tables.
+using PayrollRepository = TContractsPayrollTest;
 
 TEST_F(PayrollRepository, OwnsThePersonRegisterOnItsConnectionWithOneClock)
 {

@@ -50,6 +50,33 @@ TEST(DbApplicationLock, SqliteRunsNothing)
     EXPECT_FALSE(db.InTransaction());
 }
 
+// Only a wait that ran out is told as another user's unfinished write; a
+// deadlock and any other failure of the lock say what happened, and every
+// refusal asks for the save again.
+TEST(DbApplicationLock, RefusalFollowsTheCodeOfTheLock)
+{
+    const struct {
+        int Code;
+        const char* Refusal;
+    } cases[] = {
+        {0, ""},
+        {1, ""},
+        {-1, "Dane kadrowo-płacowe zapisuje teraz inny użytkownik i nie skończył w ciągu minuty. Zapisz zmianę ponownie "
+             "za chwilę."},
+        {-3, "Serwer bazy danych przerwał zapis, bo zderzył się on z zapisem innego użytkownika w tej samej chwili "
+             "(zakleszczenie). Nic nie zostało zapisane - zapisz zmianę ponownie."},
+        {-2, "Serwer bazy danych odmówił blokady zapisu danych kadrowo-płacowych (kod -2). Nic nie zostało zapisane - "
+             "zapisz zmianę ponownie, a jeśli błąd się powtórzy, powiadom administratora bazy danych."},
+        {-999, "Serwer bazy danych odmówił blokady zapisu danych kadrowo-płacowych (kod -999). Nic nie zostało zapisane - "
+               "zapisz zmianę ponownie, a jeśli błąd się powtórzy, powiadom administratora bazy danych."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Code);
+        EXPECT_EQ(CompanyDataLockRefusal(c.Code), QString::fromUtf8(c.Refusal));
+    }
+    EXPECT_EQ(CompanyDataLockRefusal(-1), CompanyDataBusyMessage());
+}
+
 // Runs only when PELVO_TEST_MSSQL holds an ODBC connection string to a
 // scratch database: the lock of one transaction keeps the other connection
 // out until the commit, and the connection still counts affected rows after
