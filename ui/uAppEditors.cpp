@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -15,6 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
+
+#include <utility>
 
 namespace {
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
@@ -433,6 +436,27 @@ void TAppNumberEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
     Reformat();
+    // Setting the plain text dropped the selection a line edit makes when
+    // the clerk tabs in: without it the digits typed next would be refused
+    // after the decimals instead of replacing the amount.
+    const Qt::FocusReason reason = e->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        selectAll();
+    FFocusedByMouse = reason == Qt::MouseFocusReason;
+}
+
+void TAppNumberEdit::mousePressEvent(QMouseEvent* e)
+{
+    QLineEdit::mousePressEvent(e);
+    // A click that brings the cursor into a field holding no amount yet
+    // selects its "0,00": the caret left before the zero would make 6500
+    // typed there 65 000,00. A field with an amount keeps the caret where
+    // the clerk clicked, to mend one digit.
+    if (std::exchange(FFocusedByMouse, false) && e->button() == Qt::LeftButton) {
+        const auto v = CurrencyValue();
+        if (!v || v->isZero())
+            selectAll();
+    }
 }
 
 void TAppNumberEdit::focusOutEvent(QFocusEvent* e)

@@ -92,7 +92,9 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 private:
     void Reformat();
     int FDecimals;
+    bool FFocusedByMouse = false;
 };
