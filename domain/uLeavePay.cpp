@@ -1,5 +1,8 @@
 #include "domain/uLeavePay.h"
 #include "domain/uMoney.h"
+#include "domain/uPayrollCalendar.h"
+
+#include <algorithm>
 
 namespace {
 bool IsHourlyContract(const TEmploymentContracts& contracts, qint32 contractId)
@@ -16,6 +19,24 @@ bool IsPeriodic(const TPayComponent& p)
 Currency Quotient(PelvoInt128 numerator, PelvoInt128 denominator)
 {
     return denominator == 0 ? Currency() : Currency::fromRaw(DivRoundHalfEven(numerator, denominator));
+}
+
+// The average of the months' variable pay with the hourly wage, each month not
+// worked whole for an excused absence scaled from the days worked to the days
+// that would have been worked; one exact sum of fractions, rounded once.
+Currency ToppedUpMonthlyAverage(const TLeavePayMonths& months)
+{
+    PelvoInt128 numerator = 0, denominator = 1;
+    for (const TLeavePayMonth& m : months) {
+        PelvoInt128 pay = PelvoInt128((m.Variable + m.HourlyWage).raw()), per = 1;
+        if (m.WorkedDays > 0 && m.JustifiedDays > 0) {
+            pay *= m.WorkedDays + m.JustifiedDays;
+            per = m.WorkedDays;
+        }
+        numerator = numerator * per + pay * denominator;
+        denominator *= per;
+    }
+    return Quotient(numerator, denominator * months.size());
 }
 }  // namespace
 
@@ -45,6 +66,7 @@ TLeavePayBasis LeavePayBasisOf(const TPayrollItems& items, const TEmploymentCont
         const bool recent = back <= 3;
         bool found = false;
         Currency monthHours;
+        TLeavePayMonth pay;
         const TPayrollItem* daysItem = nullptr;
         for (const TPayrollItem& item : items) {
             if (item.PayrollStatus != prsApproved || item.Year != m.year() || item.Month != m.month())
@@ -56,8 +78,10 @@ TLeavePayBasis LeavePayBasisOf(const TPayrollItems& items, const TEmploymentCont
                     continue;
                 if (IsPeriodic(p))
                     basis.Periodic += p.Amount;
-                else if (recent && !p.Fixed && !(p.Auto && hourly))
-                    basis.Variable += p.Amount;
+                else if (p.Auto && hourly)
+                    pay.HourlyWage += p.Amount;
+                else if (!p.Fixed)
+                    pay.Variable += p.Amount;
             }
             const Currency h = item.WorkHours + item.Overtime50 + item.Overtime100;
             if (h > monthHours)
@@ -72,10 +96,31 @@ TLeavePayBasis LeavePayBasisOf(const TPayrollItems& items, const TEmploymentCont
         basis.PeriodicHours += monthHours;
         if (!recent)
             continue;
+        pay.Month = m;
+        pay.WorkedDays = daysItem->WorkedDays;
+        pay.JustifiedDays = daysItem->JustifiedDays;
         ++basis.Months;
         basis.Hours += monthHours;
-        basis.WorkedDays += daysItem->WorkedDays;
-        basis.JustifiedDays += daysItem->JustifiedDays;
+        basis.Variable += pay.Variable;
+        basis.Recent << pay;
+    }
+    return basis;
+}
+
+TLeavePayBasis LeaveEquivalentBasisOf(const TPayrollItems& items, const TEmploymentContracts& contracts,
+                                      const QDate& month, const TAbsenceDays& days)
+{
+    TLeavePayBasis basis = LeavePayBasisOf(items, contracts, month);
+    for (TLeavePayMonth& m : basis.Recent) {
+        int leaveDays = 0;
+        for (const TAbsenceDay& d : days)
+            if (d.Pay == apPaidLeave && d.Hours > Currency() && d.Date.year() == m.Month.year() &&
+                d.Date.month() == m.Month.month())
+                ++leaveDays;
+        // A day of leave stays among the days worked of its item.
+        leaveDays = std::min(leaveDays, m.WorkedDays);
+        m.WorkedDays -= leaveDays;
+        m.JustifiedDays += leaveDays;
     }
     return basis;
 }
@@ -90,19 +135,15 @@ Currency LeaveVariableHourRate(const TLeavePayBasis& basis)
     return rate;
 }
 
-Currency LeaveEquivalentPayBase(const TLeavePayBasis& basis, Currency fixedMonthlyPay)
+Currency LeaveEquivalentPayBase(const TLeavePayBasis& basis, const TEmploymentTerms& terms, int year, int month)
 {
-    Currency base = fixedMonthlyPay;
-    if (basis.Months > 0) {
-        // Months not worked whole for an excused absence: the variable pay per day
-        // worked times the days that would have been worked.
-        const int worked = basis.WorkedDays;
-        const int whole = basis.WorkedDays + basis.JustifiedDays;
-        if (worked > 0 && whole > worked)
-            base += Quotient(PelvoInt128(basis.Variable.raw()) * whole, PelvoInt128(worked) * basis.Months);
-        else
-            base += Quotient(basis.Variable.raw(), basis.Months);
-    }
+    Currency base = terms.PayKind == epkMonthly ? terms.MonthlySalary : Currency();
+    if (!basis.Recent.isEmpty())
+        base += ToppedUpMonthlyAverage(basis.Recent);
+    else if (terms.PayKind == epkHourly && terms.WorkTimeDenominator > 0)
+        base += RoundGroszeOfQuotient(PelvoInt128(terms.HourlyRate.raw()) * MonthHoursNorm(year, month) *
+                                          terms.WorkTimeNumerator,
+                                      PelvoInt128(terms.WorkTimeDenominator));
     if (basis.PeriodicMonths > 0)
         base += Quotient(basis.Periodic.raw(), basis.PeriodicMonths);
     return base;

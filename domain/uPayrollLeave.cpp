@@ -232,7 +232,9 @@ Currency LeaveEquivalentAmount(Currency payBase, int year, int workTimeNumerator
     const Currency coefficient = LeaveMonthCoefficient(year, workTimeNumerator, workTimeDenominator);
     if (coefficient <= Currency() || payBase <= Currency() || hours <= Currency())
         return {};
-    const Currency dayPay = RoundGrosze(payBase / coefficient);
-    const Currency hourPay = RoundGrosze(dayPay / 8);
-    return RoundGrosze(hourPay * hours);
+    // Each quotient and the product are rounded once, straight to grosze: a
+    // day rate of 950.67495 is 950.67, not 950.6750 and then 950.68.
+    const Currency dayPay = RoundGroszeOfQuotient(PelvoInt128(payBase.raw()) * Currency::Scale, coefficient.raw());
+    const Currency hourPay = RoundGroszeOfQuotient(dayPay.raw(), 8);
+    return RoundGroszeOfQuotient(PelvoInt128(hourPay.raw()) * hours.raw(), Currency::Scale);
 }

@@ -178,14 +178,9 @@ void TPayrollRepository::PrepareLeaveEquivalent(TPayrollPrepareInput& input, con
     if (remaining <= Currency())
         return;
     const TEmploymentTerms terms = TEmploymentChangeArrayHelper::TermsOn(CachedChanges(contract.Id), contract, end);
-    // Pay set as a monthly or an hourly rate counts as due in the month.
-    Currency fixed = terms.PayKind == epkMonthly ? terms.MonthlySalary : Currency();
-    if (contract.PayKind == epkHourly && terms.WorkTimeDenominator > 0)
-        fixed = RoundGroszeOfQuotient(PelvoInt128(terms.HourlyRate.raw()) * MonthHoursNorm(item.Year, item.Month) *
-                                          terms.WorkTimeNumerator,
-                                      PelvoInt128(terms.WorkTimeDenominator));
-    const Currency base =
-        LeaveEquivalentPayBase(LeavePayBasisOf(personItems, contracts, QDate(item.Year, item.Month, 1)), fixed);
+    const Currency base = LeaveEquivalentPayBase(
+        LeaveEquivalentBasisOf(personItems, contracts, QDate(item.Year, item.Month, 1), input.AbsenceDays), terms,
+        item.Year, item.Month);
     input.EquivalentHours = remaining;
     input.EquivalentAmount =
         LeaveEquivalentAmount(base, end.year(), terms.WorkTimeNumerator, terms.WorkTimeDenominator, remaining);
