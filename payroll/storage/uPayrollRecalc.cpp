@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -114,13 +115,19 @@ void TPayrollRepository::ListStatusChanged(qint32 payrollId)
             item.PayrollStatus = payroll.Status;
 }
 
+bool TPayrollRepository::PersonHasBills(qint32 personId)
+{
+    TKeptRow countKept = SelectKept(QStringLiteral("SELECT COUNT(*) AS n FROM umowa_rachunek WHERE id_umowa_wykonawca = :id"),
+                                    {{P(u"id"), personId}});
+    TDbRow& count = *countKept;
+    return !count.Next() || count.Int64(u"n") > 0;
+}
+
 void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDate)
 {
     TCalcScope scope(*this);
     RecalculateItems(personId, fromDate);
-    const qint64 bills = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa_wykonawca = :id"), {{P(u"id"), personId}}));
-    if (bills == 0)
+    if (!PersonHasBills(personId))
         return;
     try {
         FPersons->RecalculateBills(personId, fromDate);
@@ -129,6 +136,18 @@ void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDat
     }
     // The items take figures from the bills of their month.
     RecalculateItems(personId, fromDate);
+}
+
+TPayrollRepository::TApprovedResult TPayrollRepository::ApprovedResultOf(const TPayrollItem& stored,
+                                                                         const TPayrollItems& items,
+                                                                         const TContractBills& bills)
+{
+    // The stored components, hours and days stay; the totals, PPK,
+    // deductions, rates and statement are those of this moment.
+    TPayrollItem copy = stored;
+    CalculateWith(copy, items, bills, false, {});
+    return {copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
+            TPayrollItemHelper::PpkTotal(copy)};
 }
 
 TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint32 personId, bool withBills)
@@ -151,16 +170,114 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint3
                      [](const TPayrollItem& i) { return i.PayrollStatus == prsApproved; }))
         return results;
     const TContractBills bills = PersonBills(personId);
-    for (const TPayrollItem& stored : items) {
-        if (stored.PayrollStatus != prsApproved)
-            continue;
-        // The stored components, hours and days stay; the totals, PPK,
-        // deductions, rates and statement are those of this moment.
-        TPayrollItem copy = stored;
-        CalculateWith(copy, items, bills, false, {});
-        results.Items.append({copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
-                              TPayrollItemHelper::PpkTotal(copy)});
+    for (const TPayrollItem& stored : items)
+        if (stored.PayrollStatus == prsApproved)
+            results.Items.append(ApprovedResultOf(stored, items, bills));
+    return results;
+}
+
+namespace {
+
+// Whether an approved item's figures can follow from another item's: what
+// the calculation of an item counts of the person's other items (the
+// month's bases, the year-to-date bases and thresholds of the payment year,
+// the employer's PPK of the month before, and, where the person has
+// deduction titles, what was deducted before in any year). `other` may be a
+// draft or an item not stored yet.
+enum class TFollows { No, Yes, ByDeductions };
+
+TFollows FollowsFrom(const TPayrollItem& approved, const TPayrollItem& other)
+{
+    const QDate paid = approved.PaymentDate;
+    if (TPayrollItemHelper::YearMonth(other) == TPayrollItemHelper::YearMonth(approved) ||
+        !other.PaymentDate.isValid() || !paid.isValid() || SameMonth(other.PaymentDate, paid))
+        return TFollows::Yes;
+    if (other.PaymentDate > paid)
+        return TFollows::No;
+    if (other.PaymentDate.year() == paid.year() || SameMonth(other.PaymentDate, paid.addMonths(-1)))
+        return TFollows::Yes;
+    return TFollows::ByDeductions;
+}
+
+}  // namespace
+
+// Where each of the person's items stands, as far as the reach of a write
+// goes: its list, status, month and payment day, without its figures.
+TPayrollItems TPayrollRepository::PersonItemPlaces(qint32 personId)
+{
+    TPayrollItems places;
+    TKeptRow rowKept = SelectKept(
+        QStringLiteral("SELECT p.id, p.id_lista_plac, l.stan, l.rok, l.miesiac, l.data_wyplaty, l.numer FROM "
+                       "lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE p.id_umowa_wykonawca = "
+                       ":id ORDER BY p.id"),
+        {{P(u"id"), personId}});
+    TDbRow& row = *rowKept;
+    while (row.Next()) {
+        TPayrollItem item;
+        item.Id = row.Int(u"id");
+        item.PayrollId = row.Int(u"id_lista_plac");
+        item.PersonId = personId;
+        item.PayrollStatus = TPayrollStatusHelper::FromCode(row.Int(u"stan"));
+        item.Year = row.Int(u"rok");
+        item.Month = row.Int(u"miesiac");
+        item.PaymentDate = row.Date(u"data_wyplaty");
+        item.PayrollNumber = row.Text(u"numer");
+        places.append(item);
     }
+    return places;
+}
+
+TPayrollRepository::TApprovedResults TPayrollRepository::ReachableResultsOf(qint32 personId, const TWriteReach& reach)
+{
+    TPersonReadScope scope(*this, personId);
+    // Contract bills are recalculated with the items from any day and count
+    // in them: the person's every approved item stays in the proof.
+    if (PersonHasBills(personId))
+        return ApprovedResultsOf(personId);
+    TApprovedResults results;
+    results.Narrowed = true;
+    const TPayrollItems places = PersonItemPlaces(personId);
+    // Only the figures of these items change, besides the inputs from the
+    // day of the reach: approved items are never stored by a recalculation.
+    TPayrollItems changing;
+    for (const TPayrollItem& item : reach.Added)
+        if (item.PersonId == personId)
+            changing.append(item);
+    for (const TPayrollItem& item : places)
+        if (item.PayrollStatus != prsApproved)
+            changing.append(item);
+    std::optional<bool> deductions;
+    const auto reached = [&](const TPayrollItem& approved) {
+        if (reach.InputsFrom.isValid() && (!approved.PaymentDate.isValid() || approved.PaymentDate >= reach.InputsFrom))
+            return true;
+        for (const TPayrollItem& other : changing)
+            switch (FollowsFrom(approved, other)) {
+            case TFollows::Yes: return true;
+            case TFollows::No: break;
+            case TFollows::ByDeductions:
+                // Read only when it matters.
+                if (!deductions)
+                    deductions = !PersonDeductionTitles(personId).isEmpty();
+                if (*deductions)
+                    return true;
+                break;
+            }
+        return false;
+    };
+    QList<qint32> proved;
+    for (const TPayrollItem& place : places) {
+        if (place.PayrollStatus != prsApproved)
+            continue;
+        results.Approved.append(place.Id);
+        if (reached(place))
+            proved.append(place.Id);
+    }
+    if (proved.isEmpty())
+        return results;
+    const TPayrollItems items = GetPersonItems(personId);
+    for (const TPayrollItem& stored : items)
+        if (stored.PayrollStatus == prsApproved && proved.contains(stored.Id))
+            results.Items.append(ApprovedResultOf(stored, items, {}));
     return results;
 }
 
@@ -174,25 +291,63 @@ void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprov
             throw EPayrollError(e.message());
         }
     }
-    for (const TApprovedResult& now : ApprovedResultsOf(personId, false).Items) {
+    const auto refuse = [](const QString& number) {
+        return EPayrollError(
+            QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka "
+                           "pracownika, wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
+                .arg(number));
+    };
+    const auto differs = [&](const TApprovedResult& now) {
         const auto before = std::find_if(snapshot.Items.begin(), snapshot.Items.end(),
                                          [&](const TApprovedResult& r) { return r.Id == now.Id; });
         // An item approved since the snapshot has no figures to compare with:
         // the change cannot be shown to leave it as approved.
-        if (before == snapshot.Items.end() || before->Zus != now.Zus || before->Tax != now.Tax ||
-            before->Net != now.Net || before->Ppk != now.Ppk)
-            throw EPayrollError(
-                QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka "
-                               "pracownika, wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
-                    .arg(now.PayrollNumber));
+        return before == snapshot.Items.end() || before->Zus != now.Zus || before->Tax != now.Tax ||
+               before->Net != now.Net || before->Ppk != now.Ppk;
+    };
+    if (!snapshot.Narrowed) {
+        for (const TApprovedResult& now : ApprovedResultsOf(personId, false).Items)
+            if (differs(now))
+                throw refuse(now.PayrollNumber);
+        return;
+    }
+    // The items out of the write's reach were shown unchanged when the
+    // snapshot was taken; the others are calculated again.
+    TPersonReadScope scope(*this, personId);
+    if (snapshot.Items.isEmpty()) {
+        const TPayrollItems places = FCache->KeepsItems() ? GetPersonItems(personId) : PersonItemPlaces(personId);
+        for (const TPayrollItem& place : places)
+            if (place.PayrollStatus == prsApproved && !snapshot.Approved.contains(place.Id))
+                throw refuse(place.PayrollNumber);
+        return;
+    }
+    const TPayrollItems items = GetPersonItems(personId);
+    const TContractBills bills = PersonBills(personId);
+    for (const TPayrollItem& stored : items) {
+        if (stored.PayrollStatus != prsApproved)
+            continue;
+        const bool proved = std::any_of(snapshot.Items.begin(), snapshot.Items.end(),
+                                        [&](const TApprovedResult& r) { return r.Id == stored.Id; });
+        if (!proved && snapshot.Approved.contains(stored.Id))
+            continue;
+        if (!proved || differs(ApprovedResultOf(stored, items, bills)))
+            throw refuse(stored.PayrollNumber);
     }
 }
 
 TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& persons)
 {
+    return Snapshot(persons, TWriteReach{});
+}
+
+TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& persons, const TWriteReach& reach)
+{
     TSnapshot snapshot;
+    // The plain path (kept reads off) proves every approved item, for the
+    // tests that compare the two.
+    const bool narrow = reach.Known && FCache->Enabled;
     for (qint32 person : persons)
-        snapshot.append({person, ApprovedResultsOf(person)});
+        snapshot.append({person, narrow ? ReachableResultsOf(person, reach) : ApprovedResultsOf(person)});
     return snapshot;
 }
 
@@ -217,7 +372,7 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& persons, cons
         // The approved results are taken under the write lock: a list
         // approved by another user just before is in them, and the change
         // that would alter it is refused.
-        const TSnapshot snapshot = Snapshot(persons);
+        const TSnapshot snapshot = Snapshot(persons, change ? TWriteReach{} : DraftsOnly());
         if (change)
             change();
         RecalculateAndCheck(snapshot, QDate());

@@ -201,6 +201,11 @@ public:
         QList<TApprovedResult> Items;
         TCivilContractRepository::TApprovedBillResults Bills;
         bool WithBills = false;
+        // Taken for a write of known reach (TWriteReach): Items holds only
+        // the approved items the write can reach, Approved every approved
+        // item of the moment.
+        bool Narrowed = false;
+        QList<qint32> Approved;
     };
 
     // Recalculates and stores the person's draft items whose list year or
@@ -357,9 +362,10 @@ public:
     void SetPpkProgress(TPayrollProgressFunc progress) { FPpkProgress = std::move(progress); }
 
     // Off: an operation reads the person's statements, absences and PPK
-    // entries again for every item and prepares every statement anew, as
-    // before these reads were kept (for tests that compare the two; on by
-    // default).
+    // entries again for every item, prepares every statement anew and
+    // checks every approved item of its persons, not only those it can
+    // reach, as before these reads were kept (for tests that compare the
+    // two; on by default).
     void SetCalcReadsKept(bool kept);
     // The rows of a read through a statement prepared once for the operation
     // (afresh outside one); the statement is free again when this ends.
@@ -415,8 +421,26 @@ private:
     // (EPayrollError `missing` when it is gone).
     TPayroll DraftListNow(qint32 payrollId, const QString& missing);
 
+    // What a write changes of its persons' pay, when it is known: the draft
+    // items it recalculates, the items it adds, and the inputs of the
+    // calculation it changes for pay from a day on. The approved items none
+    // of these can reach need no calculation before and after.
+    struct TWriteReach {
+        bool Known = false;
+        QDate InputsFrom;  // null: no input changed
+        TPayrollItems Added;
+    };
+    // A write whose only change to its persons' pay is the recalculation of
+    // their draft items (and the items given, which it adds).
+    static TWriteReach DraftsOnly(const TPayrollItems& added = {}) { return {true, QDate(), added}; }
     // Snapshot and recheck of several persons.
     TSnapshot Snapshot(const QList<qint32>& persons);
+    TSnapshot Snapshot(const QList<qint32>& persons, const TWriteReach& reach);
+    TApprovedResults ReachableResultsOf(qint32 personId, const TWriteReach& reach);
+    TPayrollItems PersonItemPlaces(qint32 personId);
+    // Whether the person has any contract bill (true when it cannot be told).
+    bool PersonHasBills(qint32 personId);
+    TApprovedResult ApprovedResultOf(const TPayrollItem& stored, const TPayrollItems& items, const TContractBills& bills);
     void RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate);
 
     // Reads of a calculation, kept for one operation (uPayrollItemCalc.cpp).
@@ -485,7 +509,11 @@ private:
     TPpkMembers CachedPpkMembers(qint32 companyId, qint32 personId);
     TPpkRates PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day);
     bool PpkIncomeSameMonthOf(qint32 companyId, const QDate& day);
-    void RecalculateCompanyWith(qint32 companyId, const std::function<void()>& change);
+    // The change in one transaction with every person paid by the company,
+    // the reach of the change taken under the write lock.
+    void RecalculateCompanyWith(qint32 companyId, const std::function<TWriteReach()>& reach,
+                                const std::function<void()>& change);
+    static TWriteReach PpkSettingsReach(const TPpkSettings* before, const TPpkSettings* after);
 
 private:
     TPayrolls QueryPayrolls(const QString& condition, const TSqlParams& params);
