@@ -131,7 +131,7 @@ void BM_PpkSettingsChangeWithThreeYears(benchmark::State& state)
     const int persons = int(state.range(0));
     PpkBenchData& d = Data(persons);
     int reported = 0;
-    d.Payroll->SetPpkProgress([&](int done, int) { reported = done; });
+    d.Payroll->SetProgress([&](int done, int) { reported = done; });
     int n = 0;
     const TPeakMemoryGrowth memory;
     for (auto _ : state) {

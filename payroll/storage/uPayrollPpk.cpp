@@ -225,8 +225,8 @@ void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::fun
         for (qsizetype n = 0; n < snapshot.size(); ++n) {
             RecalculatePerson(snapshot[n].first, QDate());
             RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);
-            if (FPpkProgress)
-                FPpkProgress(int(n + 1), int(snapshot.size()));
+            if (FProgress)
+                FProgress(int(n + 1), int(snapshot.size()));
         }
     });
 }

@@ -11,9 +11,11 @@
 #include "payroll/storage/uPayrollItemOrder.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -354,9 +356,11 @@ TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& 
 void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate)
 {
     TItemsKeptScope items(*this);
-    for (const auto& [person, results] : snapshot) {
-        RecalculatePerson(person, fromDate);
-        RequireApprovedUnchanged(person, results);
+    for (qsizetype n = 0; n < snapshot.size(); ++n) {
+        RecalculatePerson(snapshot[n].first, fromDate);
+        RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);
+        if (FProgress)
+            FProgress(int(n + 1), int(snapshot.size()));
     }
 }
 
@@ -406,6 +410,10 @@ void TPayrollRepository::RecalculateCompany(qint32 companyId, const TPayrollProg
 {
     RequirePayroll(companyId);
     TCalcScope scope(*this);
+    // The company's progress is told by persons of the company, not by the
+    // one person of each transaction.
+    TPayrollProgressFunc told = std::exchange(FProgress, {});
+    const auto restore = qScopeGuard([&] { FProgress = std::move(told); });
     QList<qint32> persons = CompanyPersons(companyId);
     std::sort(persons.begin(), persons.end());
     // Persons go in batches of one transaction each: a commit for every

@@ -231,6 +231,14 @@ public:
     void ChangeAndRecalculate(const QList<qint32>& persons, const std::function<void()>& change);
     // The persons having items on any list of the company.
     QList<qint32> CompanyPersons(qint32 companyId);
+    // Told after each person is recalculated and checked by the writes that
+    // go person by person in one transaction (approving a list, adding the
+    // employees, recalculating a list, a change of the PPK settings and the
+    // others that recheck their persons): the persons done and all of them,
+    // each person once, in the order of the write. An exception it raises
+    // stops the write, which is then rolled back whole. Empty: nothing is told.
+    void SetProgress(TPayrollProgressFunc progress) { FProgress = std::move(progress); }
+    const TPayrollProgressFunc& Progress() const { return FProgress; }
 
     // --- Adding employees and editing items (uPayrollItemEdit.cpp) ---
     // Adds an item for every contract of the company covering the list's month
@@ -345,7 +353,7 @@ public:
     // By ValidFrom, then Id.
     TPpkSettingsList GetPpkSettings(qint32 companyId);
     // A change recalculates every person paid by the company in one
-    // transaction, telling the progress (SetPpkProgress) after each person.
+    // transaction, telling the progress (SetProgress) after each person.
     void SavePpkSettings(TPpkSettings& settings, const QString& user);
     void DeletePpkSettings(qint32 id);
     // Of one person when personId is not 0; by person name, then DateFrom.
@@ -359,7 +367,6 @@ public:
     // The employer's PPK duties on the day, with the employer contributions
     // that became income without any pay to take the tax advance from.
     TPpkNotices PpkNotices(qint32 companyId, const QDate& today);
-    void SetPpkProgress(TPayrollProgressFunc progress) { FPpkProgress = std::move(progress); }
 
     // Off: an operation reads the person's statements, absences and PPK
     // entries again for every item, prepares every statement anew and
@@ -525,5 +532,5 @@ private:
     IPayrollRatesProviderPtr FRates;
     TPayrollClockFunc FClock;
     std::unique_ptr<TCalcCache> FCache;
-    TPayrollProgressFunc FPpkProgress;
+    TPayrollProgressFunc FProgress;
 };
