@@ -71,6 +71,21 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
 
 TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
 {
+    if (FCache->ItemsPersonId == personId && !FCache->StoredItems.isEmpty()) {
+        // The items stored since take their figures as the database now
+        // gives them.
+        TPayrollItems& kept = FCache->PersonItems;
+        const QList<qint32> stored = std::exchange(FCache->StoredItems, {});
+        for (qint32 id : stored) {
+            const TPayrollItems fresh = QueryItems(QStringLiteral("p.id = :id"), {{P(u"id"), id}});
+            const int at = TPayrollItemArrayHelper::IndexOfId(kept, id);
+            if (fresh.size() != 1 || at < 0) {
+                FCache->ForgetItems();
+                break;
+            }
+            kept[at] = fresh.first();
+        }
+    }
     if (FCache->ItemsPersonId != personId) {
         FCache->ForgetItems();
         FCache->PersonItems = QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
@@ -79,26 +94,23 @@ TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
     return FCache->PersonItems;
 }
 
-// The kept items take the stored ones as the database now gives them.
+TPayrollItems TPayrollRepository::ItemPlacesOf(qint32 personId)
+{
+    if (FCache->KeepsItems() && FCache->ItemsPersonId == personId)
+        return FCache->PersonItems;
+    return PersonItemPlaces(personId);
+}
+
 void TPayrollRepository::ItemsStored(qint32 personId, const QList<qint32>& itemIds)
 {
     if (!FCache->KeepsItems() || FCache->ItemsPersonId != personId)
         return;
-    TPayrollItems& kept = FCache->PersonItems;
     // Many items stored: the next use reads the person's items anew.
-    if (itemIds.size() > 2) {
+    if (FCache->StoredItems.size() + itemIds.size() > 2) {
         FCache->ForgetItems();
         return;
     }
-    for (qint32 id : itemIds) {
-        const TPayrollItems fresh = QueryItems(QStringLiteral("p.id = :id"), {{P(u"id"), id}});
-        const int at = TPayrollItemArrayHelper::IndexOfId(kept, id);
-        if (fresh.size() != 1 || at < 0) {
-            FCache->ForgetItems();
-            return;
-        }
-        kept[at] = fresh.first();
-    }
+    FCache->StoredItems += itemIds;
 }
 
 // A list approved (or not) within the scope: its kept items take the list's
@@ -317,7 +329,7 @@ void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprov
     // snapshot was taken; the others are calculated again.
     TPersonReadScope scope(*this, personId);
     if (snapshot.Items.isEmpty()) {
-        const TPayrollItems places = FCache->KeepsItems() ? GetPersonItems(personId) : PersonItemPlaces(personId);
+        const TPayrollItems places = ItemPlacesOf(personId);
         for (const TPayrollItem& place : places)
             if (place.PayrollStatus == prsApproved && !snapshot.Approved.contains(place.Id))
                 throw refuse(place.PayrollNumber);

@@ -445,6 +445,8 @@ private:
     TSnapshot Snapshot(const QList<qint32>& persons, const TWriteReach& reach);
     TApprovedResults ReachableResultsOf(qint32 personId, const TWriteReach& reach);
     TPayrollItems PersonItemPlaces(qint32 personId);
+    // The places of the person's items, from the kept items when there are.
+    TPayrollItems ItemPlacesOf(qint32 personId);
     // Whether the person has any contract bill (true when it cannot be told).
     bool PersonHasBills(qint32 personId);
     TApprovedResult ApprovedResultOf(const TPayrollItem& stored, const TPayrollItems& items, const TContractBills& bills);
