@@ -144,13 +144,13 @@ public:
         return [this, second] { Payroll->AddEmployees(second.Id); };
     }
     // New settings from February with an employer's additional rate reach
-    // February's approved list.
+    // February's approved list, which no draft before it reaches.
     std::function<void()> ThroughPpkSettingsFromADay()
     {
         JoinPpk("2");
         Hire("6000");
         const QList<TPayroll> lists = Months(2025, 1, 3);
-        Approve(lists, 1, 1);
+        Approve(lists, 0, 1);
         return [this] {
             TPpkSettings february = NewPpkSettings(CompanyId, QDate(2025, 2, 1));
             february.Institution = QStringLiteral("Alfa TFI S.A.");
