@@ -122,15 +122,16 @@ PpkBenchData& Data(int persons)
     return *d;
 }
 
-// A note of the settings changed: every person's 36 items recalculated and
-// the 35 approved ones compared, all in one transaction (argument:
-// employees; items: employees).
+// A note of the settings changed: every person's draft recalculated, all in
+// one transaction; a note changes no figure, so the 35 approved items, all
+// paid before the draft, are out of reach (argument: employees; items:
+// employees).
 void BM_PpkSettingsChangeWithThreeYears(benchmark::State& state)
 {
     const int persons = int(state.range(0));
     PpkBenchData& d = Data(persons);
     int reported = 0;
-    d.Payroll->SetPpkProgress([&](int done, int) { reported = done; });
+    d.Payroll->SetProgress([&](int done, int) { reported = done; });
     int n = 0;
     const TPeakMemoryGrowth memory;
     for (auto _ : state) {

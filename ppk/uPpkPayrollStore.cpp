@@ -68,6 +68,12 @@ TCivilContracts TPpkPayrollStore::GetCivilContracts(qint32 companyId)
 {
     return FRepository.Persons().GetContracts(companyId);
 }
+
+void TPpkPayrollStore::SetProgress(std::function<void(int done, int total)> progress)
+{
+    FRepository.SetProgress(std::move(progress));
+}
+
 TPpkMonth TPpkPayrollStore::PpkMonth(qint32 companyId, int year, int month)
 {
     return FRepository.PpkMonth(companyId, year, month);

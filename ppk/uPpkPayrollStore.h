@@ -27,6 +27,7 @@ public:
     bool FindPerson(qint32 personId, TContractPerson& person) override;
     TEmploymentContracts GetContracts(qint32 companyId) override;
     TCivilContracts GetCivilContracts(qint32 companyId) override;
+    void SetProgress(std::function<void(int done, int total)> progress) override;
 
     TPpkMonth PpkMonth(qint32 companyId, int year, int month) override;
     TPpkFile PpkFile(qint32 companyId, int year, int month, int groupIndex) override;

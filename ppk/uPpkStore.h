@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class IPpkStore : public IPpkFileSource {
 public:
     // Ordered by ValidFrom, then Id.
@@ -32,4 +34,8 @@ public:
     virtual bool FindPerson(qint32 personId, TContractPerson& person) = 0;
     virtual TEmploymentContracts GetContracts(qint32 companyId) = 0;
     virtual TCivilContracts GetCivilContracts(qint32 companyId) = 0;
+    // Told after each person a change of the settings recalculates (done,
+    // all); an exception it raises stops the change whole. A store that
+    // changes no persons tells nothing.
+    virtual void SetProgress(std::function<void(int done, int total)> progress) { Q_UNUSED(progress); }
 };

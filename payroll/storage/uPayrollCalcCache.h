@@ -73,11 +73,16 @@ struct TPayrollRepository::TCalcCache {
     int ItemsKeptDepth = 0;
     qint32 ItemsPersonId = 0;
     TPayrollItems PersonItems;
+    // Kept items stored since they were read: their figures are read again
+    // when the items are asked for next (their list, status and days are
+    // as kept).
+    QList<qint32> StoredItems;
     bool KeepsItems() const { return Enabled && ItemsKeptDepth > 0; }
     void ForgetItems()
     {
         ItemsPersonId = 0;
         PersonItems.clear();
+        StoredItems.clear();
     }
 
     void ClearPersonReads()

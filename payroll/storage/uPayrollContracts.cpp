@@ -313,9 +313,10 @@ TEmploymentChanges TPayrollRepository::GetChanges(qint32 contractId)
     TEmploymentChanges list;
     if (contractId == 0)
         return list;
-    TDbRow row = FConnection->Select(EmploymentChangeTable().SelectSql() +
-                                         QStringLiteral(" WHERE id_umowa_o_prace = :id ORDER BY obowiazuje_od, id"),
-                                     {{P(u"id"), contractId}});
+    TKeptRow rowKept = SelectKept(EmploymentChangeTable().SelectSql() +
+                                      QStringLiteral(" WHERE id_umowa_o_prace = :id ORDER BY obowiazuje_od, id"),
+                                  {{P(u"id"), contractId}});
+    TDbRow& row = *rowKept;
     while (row.Next())
         list.append(ReadChangeRow(row));
     return list;

@@ -79,7 +79,7 @@ int TPayrollRepository::AddEmployees(qint32 payrollId)
         }
         if (added.isEmpty())
             return;
-        const TSnapshot snapshot = Snapshot(persons);
+        const TSnapshot snapshot = Snapshot(persons, DraftsOnly(added));
         for (const TPayrollItem& item : added)
             InsertItem(item);
         RecalculateAndCheck(snapshot, QDate());
@@ -104,8 +104,9 @@ TPayrollItem TPayrollRepository::AddItem(qint32 payrollId, qint32 contractId, co
             {{P(u"id"), payrollId}, {P(u"umowa"), contractId}}));
         if (onList > 0)
             throw EPayrollError(OnListMessage(contract.Number, payroll.Number));
-        const TSnapshot snapshot = Snapshot({contract.PersonId});
-        id = InsertItem(NewPayrollItem(payroll, contract));
+        const TPayrollItem item = NewPayrollItem(payroll, contract);
+        const TSnapshot snapshot = Snapshot({contract.PersonId}, DraftsOnly({item}));
+        id = InsertItem(item);
         RecalculateAndCheck(snapshot, QDate());
     });
     TPayrollItem stored;

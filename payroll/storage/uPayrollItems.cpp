@@ -111,9 +111,20 @@ const QStringList& ItemColumns()
     return columns;
 }
 
-const QString ItemJoins = QStringLiteral(
-    " FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u ON "
-    "u.id = p.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca");
+const QString ItemJoinsAfterItem = QStringLiteral(
+    " JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u ON u.id = p.id_umowa_o_prace JOIN "
+    "umowa_wykonawca w ON w.id = p.id_umowa_wykonawca");
+const QString ItemJoins = QStringLiteral(" FROM lista_plac_pozycja p") + ItemJoinsAfterItem;
+
+// The condition names no column of the list, the contract or the person.
+bool OnItemColumnsOnly(const QString& condition)
+{
+    for (qsizetype n = 0; n + 1 < condition.size(); ++n)
+        if (condition[n + 1] == u'.' && (condition[n] == u'l' || condition[n] == u'u' || condition[n] == u'w') &&
+            (n == 0 || !condition[n - 1].isLetterOrNumber()))
+            return false;
+    return true;
+}
 
 QString ItemSelect()
 {
@@ -243,14 +254,17 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                                    [](const TPayrollItem& i, qint32 v) { return i.Id < v; });
         return at != items.end() && at->Id == id ? &*at : nullptr;
     };
+    // Rows of items not read above are passed over, so a condition on the
+    // item's own columns needs none of the item's joins here.
+    const QString joins = OnItemColumnsOnly(condition) ? QString() : ItemJoinsAfterItem;
     {
         TKeptRow rowKept = SelectKept(
             QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.pit, "
                            "s.chorobowe, s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do, "
                            "s.id_zrodla FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = "
-                           "s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u "
-                           "ON u.id = p.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE ") +
-                condition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+                           "s.id_lista_plac_pozycja") +
+                joins + QStringLiteral(" WHERE ") + condition +
+                QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
             params);
         TDbRow& row = *rowKept;
         while (row.Next())
@@ -261,10 +275,8 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
         TKeptRow rowKept = SelectKept(
             QStringLiteral("SELECT d.id, d.id_lista_plac_pozycja, d.id_potracenie, d.kwota, t.rodzaj, t.wierzyciel, "
                            "t.sygnatura FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie JOIN "
-                           "lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja JOIN lista_plac l ON l.id = "
-                           "p.id_lista_plac JOIN umowa_o_prace u ON u.id = p.id_umowa_o_prace JOIN umowa_wykonawca w ON "
-                           "w.id = p.id_umowa_wykonawca WHERE ") +
-                condition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"),
+                           "lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja") +
+                joins + QStringLiteral(" WHERE ") + condition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"),
             params);
         TDbRow& row = *rowKept;
         while (row.Next()) {

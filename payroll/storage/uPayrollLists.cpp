@@ -265,10 +265,12 @@ void TPayrollRepository::ApprovePayroll(qint32 id, const QString& user)
     TCalcScope scope(*this);
     const TDbStamp stamp{user, Now()};
     RunInTransaction([&] {
-        const TSnapshot snapshot = Snapshot(PayrollPersons(id));
+        // Nothing is written before the recalculation: the items read for the
+        // snapshot serve it as well.
+        TItemsKeptScope items(*this);
+        const TSnapshot snapshot = Snapshot(PayrollPersons(id), DraftsOnly());
         // The list's own items, still drafts, are calculated from the data of
         // this moment: the approved figures are those of the approval.
-        TItemsKeptScope items(*this);
         RecalculateAndCheck(snapshot, QDate());
         // A list approved meanwhile by someone else stays as it is.
         PayrollTable().UpdateIfStatus(*FConnection, id, {P(u"stan"), DraftCode}, {{P(u"stan"), ApprovedCode}}, stamp);

@@ -84,7 +84,30 @@ TPpkMember ReadMemberRow(const TDbRow& r)
     return m;
 }
 
+
 }  // namespace
+
+// The pay a change of the company's settings can alter: the calculation
+// reads the settings in force on a payment day (which exist, the employer's
+// additional rate and when the employer's contribution becomes income), so
+// nothing paid before the earlier of the two days from which they apply.
+// The other fields (institution, account, contract, file format, notes)
+// change no figure.
+TPayrollRepository::TWriteReach TPayrollRepository::PpkSettingsReach(const TPpkSettings* before,
+                                                                    const TPpkSettings* after)
+{
+    TPayrollRepository::TWriteReach reach;
+    const QDate from = !before ? after->ValidFrom
+                       : !after ? before->ValidFrom
+                                : std::min(before->ValidFrom, after->ValidFrom);
+    if (!from.isValid() || (before && !before->ValidFrom.isValid()))
+        return reach;
+    reach.Known = true;
+    if (!before || !after || before->ValidFrom != after->ValidFrom || before->EmployerExtra != after->EmployerExtra ||
+        before->IncomeMoment != after->IncomeMoment)
+        reach.InputsFrom = from;
+    return reach;
+}
 
 // ------------------------------------------------------------ settings
 
@@ -135,7 +158,14 @@ void TPayrollRepository::SavePpkSettings(TPpkSettings& settings, const QString& 
     }
     const TDbStamp stamp{user, Now()};
     qint32 id = s.Id;
-    RecalculateCompanyWith(s.CompanyId, [&] {
+    // The settings as stored when the write starts: an update of other ones
+    // fails on their version.
+    const auto reach = [&] {
+        const TPpkSettingsList now = GetPpkSettings(s.CompanyId);
+        const int at = TPpkSettingsArrayHelper::IndexOf(now, s.Id);
+        return PpkSettingsReach(at < 0 ? nullptr : &now[at], &s);
+    };
+    RecalculateCompanyWith(s.CompanyId, reach, [&] {
         TSqlParams values{{P(u"obowiazuje_od"), s.ValidFrom},
                           {P(u"instytucja"), s.Institution},
                           {P(u"rachunek"), s.Account},
@@ -168,7 +198,13 @@ void TPayrollRepository::DeletePpkSettings(qint32 id)
     const qint32 companyId = row.Int(u"id_firma");
     row.Finish();
     RequirePayroll(companyId);
-    RecalculateCompanyWith(companyId, [&] {
+    // The settings as stored when the write starts.
+    const auto reach = [&] {
+        const TPpkSettingsList now = GetPpkSettings(companyId);
+        const int at = TPpkSettingsArrayHelper::IndexOf(now, id);
+        return at < 0 ? TWriteReach{} : PpkSettingsReach(&now[at], nullptr);
+    };
+    RecalculateCompanyWith(companyId, reach, [&] {
         FConnection->ExecSQL(QStringLiteral("DELETE FROM ppk_ustawienia WHERE id = :id"), {{P(u"id"), id}});
     });
 }
@@ -176,20 +212,21 @@ void TPayrollRepository::DeletePpkSettings(qint32 id)
 // The settings decide the contributions of everybody paid by the company:
 // one transaction over all of them, so that a refusal for one person leaves
 // no one recalculated on settings that were never stored.
-void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::function<void()>& change)
+void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::function<TWriteReach()>& reach,
+                                                const std::function<void()>& change)
 {
     TCalcScope scope(*this);
     QList<qint32> persons = CompanyPersons(companyId);
     std::sort(persons.begin(), persons.end());
     RunInTransaction([&] {
-        const TSnapshot snapshot = Snapshot(persons);
+        const TSnapshot snapshot = Snapshot(persons, reach());
         change();
         TItemsKeptScope items(*this);
         for (qsizetype n = 0; n < snapshot.size(); ++n) {
             RecalculatePerson(snapshot[n].first, QDate());
             RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);
-            if (FPpkProgress)
-                FPpkProgress(int(n + 1), int(snapshot.size()));
+            if (FProgress)
+                FProgress(int(n + 1), int(snapshot.size()));
         }
     });
 }

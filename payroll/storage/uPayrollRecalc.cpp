@@ -11,8 +11,11 @@
 #include "payroll/storage/uPayrollItemOrder.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,21 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
 
 TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
 {
+    if (FCache->ItemsPersonId == personId && !FCache->StoredItems.isEmpty()) {
+        // The items stored since take their figures as the database now
+        // gives them.
+        TPayrollItems& kept = FCache->PersonItems;
+        const QList<qint32> stored = std::exchange(FCache->StoredItems, {});
+        for (qint32 id : stored) {
+            const TPayrollItems fresh = QueryItems(QStringLiteral("p.id = :id"), {{P(u"id"), id}});
+            const int at = TPayrollItemArrayHelper::IndexOfId(kept, id);
+            if (fresh.size() != 1 || at < 0) {
+                FCache->ForgetItems();
+                break;
+            }
+            kept[at] = fresh.first();
+        }
+    }
     if (FCache->ItemsPersonId != personId) {
         FCache->ForgetItems();
         FCache->PersonItems = QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
@@ -76,26 +94,23 @@ TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
     return FCache->PersonItems;
 }
 
-// The kept items take the stored ones as the database now gives them.
+TPayrollItems TPayrollRepository::ItemPlacesOf(qint32 personId)
+{
+    if (FCache->KeepsItems() && FCache->ItemsPersonId == personId)
+        return FCache->PersonItems;
+    return PersonItemPlaces(personId);
+}
+
 void TPayrollRepository::ItemsStored(qint32 personId, const QList<qint32>& itemIds)
 {
     if (!FCache->KeepsItems() || FCache->ItemsPersonId != personId)
         return;
-    TPayrollItems& kept = FCache->PersonItems;
     // Many items stored: the next use reads the person's items anew.
-    if (itemIds.size() > 2) {
+    if (FCache->StoredItems.size() + itemIds.size() > 2) {
         FCache->ForgetItems();
         return;
     }
-    for (qint32 id : itemIds) {
-        const TPayrollItems fresh = QueryItems(QStringLiteral("p.id = :id"), {{P(u"id"), id}});
-        const int at = TPayrollItemArrayHelper::IndexOfId(kept, id);
-        if (fresh.size() != 1 || at < 0) {
-            FCache->ForgetItems();
-            return;
-        }
-        kept[at] = fresh.first();
-    }
+    FCache->StoredItems += itemIds;
 }
 
 // A list approved (or not) within the scope: its kept items take the list's
@@ -114,13 +129,19 @@ void TPayrollRepository::ListStatusChanged(qint32 payrollId)
             item.PayrollStatus = payroll.Status;
 }
 
+bool TPayrollRepository::PersonHasBills(qint32 personId)
+{
+    TKeptRow countKept = SelectKept(QStringLiteral("SELECT COUNT(*) AS n FROM umowa_rachunek WHERE id_umowa_wykonawca = :id"),
+                                    {{P(u"id"), personId}});
+    TDbRow& count = *countKept;
+    return !count.Next() || count.Int64(u"n") > 0;
+}
+
 void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDate)
 {
     TCalcScope scope(*this);
     RecalculateItems(personId, fromDate);
-    const qint64 bills = ReadInt64(FConnection->GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM umowa_rachunek WHERE id_umowa_wykonawca = :id"), {{P(u"id"), personId}}));
-    if (bills == 0)
+    if (!PersonHasBills(personId))
         return;
     try {
         FPersons->RecalculateBills(personId, fromDate);
@@ -129,6 +150,18 @@ void TPayrollRepository::RecalculatePerson(qint32 personId, const QDate& fromDat
     }
     // The items take figures from the bills of their month.
     RecalculateItems(personId, fromDate);
+}
+
+TPayrollRepository::TApprovedResult TPayrollRepository::ApprovedResultOf(const TPayrollItem& stored,
+                                                                         const TPayrollItems& items,
+                                                                         const TContractBills& bills)
+{
+    // The stored components, hours and days stay; the totals, PPK,
+    // deductions, rates and statement are those of this moment.
+    TPayrollItem copy = stored;
+    CalculateWith(copy, items, bills, false, {});
+    return {copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
+            TPayrollItemHelper::PpkTotal(copy)};
 }
 
 TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint32 personId, bool withBills)
@@ -151,16 +184,114 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint3
                      [](const TPayrollItem& i) { return i.PayrollStatus == prsApproved; }))
         return results;
     const TContractBills bills = PersonBills(personId);
-    for (const TPayrollItem& stored : items) {
-        if (stored.PayrollStatus != prsApproved)
-            continue;
-        // The stored components, hours and days stay; the totals, PPK,
-        // deductions, rates and statement are those of this moment.
-        TPayrollItem copy = stored;
-        CalculateWith(copy, items, bills, false, {});
-        results.Items.append({copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
-                              TPayrollItemHelper::PpkTotal(copy)});
+    for (const TPayrollItem& stored : items)
+        if (stored.PayrollStatus == prsApproved)
+            results.Items.append(ApprovedResultOf(stored, items, bills));
+    return results;
+}
+
+namespace {
+
+// Whether an approved item's figures can follow from another item's: what
+// the calculation of an item counts of the person's other items (the
+// month's bases, the year-to-date bases and thresholds of the payment year,
+// the employer's PPK of the month before, and, where the person has
+// deduction titles, what was deducted before in any year). `other` may be a
+// draft or an item not stored yet.
+enum class TFollows { No, Yes, ByDeductions };
+
+TFollows FollowsFrom(const TPayrollItem& approved, const TPayrollItem& other)
+{
+    const QDate paid = approved.PaymentDate;
+    if (TPayrollItemHelper::YearMonth(other) == TPayrollItemHelper::YearMonth(approved) ||
+        !other.PaymentDate.isValid() || !paid.isValid() || SameMonth(other.PaymentDate, paid))
+        return TFollows::Yes;
+    if (other.PaymentDate > paid)
+        return TFollows::No;
+    if (other.PaymentDate.year() == paid.year() || SameMonth(other.PaymentDate, paid.addMonths(-1)))
+        return TFollows::Yes;
+    return TFollows::ByDeductions;
+}
+
+}  // namespace
+
+// Where each of the person's items stands, as far as the reach of a write
+// goes: its list, status, month and payment day, without its figures.
+TPayrollItems TPayrollRepository::PersonItemPlaces(qint32 personId)
+{
+    TPayrollItems places;
+    TKeptRow rowKept = SelectKept(
+        QStringLiteral("SELECT p.id, p.id_lista_plac, l.stan, l.rok, l.miesiac, l.data_wyplaty, l.numer FROM "
+                       "lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE p.id_umowa_wykonawca = "
+                       ":id ORDER BY p.id"),
+        {{P(u"id"), personId}});
+    TDbRow& row = *rowKept;
+    while (row.Next()) {
+        TPayrollItem item;
+        item.Id = row.Int(u"id");
+        item.PayrollId = row.Int(u"id_lista_plac");
+        item.PersonId = personId;
+        item.PayrollStatus = TPayrollStatusHelper::FromCode(row.Int(u"stan"));
+        item.Year = row.Int(u"rok");
+        item.Month = row.Int(u"miesiac");
+        item.PaymentDate = row.Date(u"data_wyplaty");
+        item.PayrollNumber = row.Text(u"numer");
+        places.append(item);
     }
+    return places;
+}
+
+TPayrollRepository::TApprovedResults TPayrollRepository::ReachableResultsOf(qint32 personId, const TWriteReach& reach)
+{
+    TPersonReadScope scope(*this, personId);
+    // Contract bills are recalculated with the items from any day and count
+    // in them: the person's every approved item stays in the proof.
+    if (PersonHasBills(personId))
+        return ApprovedResultsOf(personId);
+    TApprovedResults results;
+    results.Narrowed = true;
+    const TPayrollItems places = PersonItemPlaces(personId);
+    // Only the figures of these items change, besides the inputs from the
+    // day of the reach: approved items are never stored by a recalculation.
+    TPayrollItems changing;
+    for (const TPayrollItem& item : reach.Added)
+        if (item.PersonId == personId)
+            changing.append(item);
+    for (const TPayrollItem& item : places)
+        if (item.PayrollStatus != prsApproved)
+            changing.append(item);
+    std::optional<bool> deductions;
+    const auto reached = [&](const TPayrollItem& approved) {
+        if (reach.InputsFrom.isValid() && (!approved.PaymentDate.isValid() || approved.PaymentDate >= reach.InputsFrom))
+            return true;
+        for (const TPayrollItem& other : changing)
+            switch (FollowsFrom(approved, other)) {
+            case TFollows::Yes: return true;
+            case TFollows::No: break;
+            case TFollows::ByDeductions:
+                // Read only when it matters.
+                if (!deductions)
+                    deductions = !PersonDeductionTitles(personId).isEmpty();
+                if (*deductions)
+                    return true;
+                break;
+            }
+        return false;
+    };
+    QList<qint32> proved;
+    for (const TPayrollItem& place : places) {
+        if (place.PayrollStatus != prsApproved)
+            continue;
+        results.Approved.append(place.Id);
+        if (reached(place))
+            proved.append(place.Id);
+    }
+    if (proved.isEmpty())
+        return results;
+    const TPayrollItems items = GetPersonItems(personId);
+    for (const TPayrollItem& stored : items)
+        if (stored.PayrollStatus == prsApproved && proved.contains(stored.Id))
+            results.Items.append(ApprovedResultOf(stored, items, {}));
     return results;
 }
 
@@ -174,34 +305,74 @@ void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprov
             throw EPayrollError(e.message());
         }
     }
-    for (const TApprovedResult& now : ApprovedResultsOf(personId, false).Items) {
+    const auto refuse = [](const QString& number) {
+        return EPayrollError(
+            QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka "
+                           "pracownika, wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
+                .arg(number));
+    };
+    const auto differs = [&](const TApprovedResult& now) {
         const auto before = std::find_if(snapshot.Items.begin(), snapshot.Items.end(),
                                          [&](const TApprovedResult& r) { return r.Id == now.Id; });
         // An item approved since the snapshot has no figures to compare with:
         // the change cannot be shown to leave it as approved.
-        if (before == snapshot.Items.end() || before->Zus != now.Zus || before->Tax != now.Tax ||
-            before->Net != now.Net || before->Ppk != now.Ppk)
-            throw EPayrollError(
-                QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka "
-                               "pracownika, wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
-                    .arg(now.PayrollNumber));
+        return before == snapshot.Items.end() || before->Zus != now.Zus || before->Tax != now.Tax ||
+               before->Net != now.Net || before->Ppk != now.Ppk;
+    };
+    if (!snapshot.Narrowed) {
+        for (const TApprovedResult& now : ApprovedResultsOf(personId, false).Items)
+            if (differs(now))
+                throw refuse(now.PayrollNumber);
+        return;
+    }
+    // The items out of the write's reach were shown unchanged when the
+    // snapshot was taken; the others are calculated again.
+    TPersonReadScope scope(*this, personId);
+    if (snapshot.Items.isEmpty()) {
+        const TPayrollItems places = ItemPlacesOf(personId);
+        for (const TPayrollItem& place : places)
+            if (place.PayrollStatus == prsApproved && !snapshot.Approved.contains(place.Id))
+                throw refuse(place.PayrollNumber);
+        return;
+    }
+    const TPayrollItems items = GetPersonItems(personId);
+    const TContractBills bills = PersonBills(personId);
+    for (const TPayrollItem& stored : items) {
+        if (stored.PayrollStatus != prsApproved)
+            continue;
+        const bool proved = std::any_of(snapshot.Items.begin(), snapshot.Items.end(),
+                                        [&](const TApprovedResult& r) { return r.Id == stored.Id; });
+        if (!proved && snapshot.Approved.contains(stored.Id))
+            continue;
+        if (!proved || differs(ApprovedResultOf(stored, items, bills)))
+            throw refuse(stored.PayrollNumber);
     }
 }
 
 TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& persons)
 {
+    return Snapshot(persons, TWriteReach{});
+}
+
+TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& persons, const TWriteReach& reach)
+{
     TSnapshot snapshot;
+    // The plain path (kept reads off) proves every approved item, for the
+    // tests that compare the two.
+    const bool narrow = reach.Known && FCache->Enabled;
     for (qint32 person : persons)
-        snapshot.append({person, ApprovedResultsOf(person)});
+        snapshot.append({person, narrow ? ReachableResultsOf(person, reach) : ApprovedResultsOf(person)});
     return snapshot;
 }
 
 void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate)
 {
     TItemsKeptScope items(*this);
-    for (const auto& [person, results] : snapshot) {
-        RecalculatePerson(person, fromDate);
-        RequireApprovedUnchanged(person, results);
+    for (qsizetype n = 0; n < snapshot.size(); ++n) {
+        RecalculatePerson(snapshot[n].first, fromDate);
+        RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);
+        if (FProgress)
+            FProgress(int(n + 1), int(snapshot.size()));
     }
 }
 
@@ -217,7 +388,7 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& persons, cons
         // The approved results are taken under the write lock: a list
         // approved by another user just before is in them, and the change
         // that would alter it is refused.
-        const TSnapshot snapshot = Snapshot(persons);
+        const TSnapshot snapshot = Snapshot(persons, change ? TWriteReach{} : DraftsOnly());
         if (change)
             change();
         RecalculateAndCheck(snapshot, QDate());
@@ -251,6 +422,10 @@ void TPayrollRepository::RecalculateCompany(qint32 companyId, const TPayrollProg
 {
     RequirePayroll(companyId);
     TCalcScope scope(*this);
+    // The company's progress is told by persons of the company, not by the
+    // one person of each transaction.
+    TPayrollProgressFunc told = std::exchange(FProgress, {});
+    const auto restore = qScopeGuard([&] { FProgress = std::move(told); });
     QList<qint32> persons = CompanyPersons(companyId);
     std::sort(persons.begin(), persons.end());
     // Persons go in batches of one transaction each: a commit for every

@@ -201,6 +201,11 @@ public:
         QList<TApprovedResult> Items;
         TCivilContractRepository::TApprovedBillResults Bills;
         bool WithBills = false;
+        // Taken for a write of known reach (TWriteReach): Items holds only
+        // the approved items the write can reach, Approved every approved
+        // item of the moment.
+        bool Narrowed = false;
+        QList<qint32> Approved;
     };
 
     // Recalculates and stores the person's draft items whose list year or
@@ -226,6 +231,14 @@ public:
     void ChangeAndRecalculate(const QList<qint32>& persons, const std::function<void()>& change);
     // The persons having items on any list of the company.
     QList<qint32> CompanyPersons(qint32 companyId);
+    // Told after each person is recalculated and checked by the writes that
+    // go person by person in one transaction (approving a list, adding the
+    // employees, recalculating a list, a change of the PPK settings and the
+    // others that recheck their persons): the persons done and all of them,
+    // each person once, in the order of the write. An exception it raises
+    // stops the write, which is then rolled back whole. Empty: nothing is told.
+    void SetProgress(TPayrollProgressFunc progress) { FProgress = std::move(progress); }
+    const TPayrollProgressFunc& Progress() const { return FProgress; }
 
     // --- Adding employees and editing items (uPayrollItemEdit.cpp) ---
     // Adds an item for every contract of the company covering the list's month
@@ -340,7 +353,7 @@ public:
     // By ValidFrom, then Id.
     TPpkSettingsList GetPpkSettings(qint32 companyId);
     // A change recalculates every person paid by the company in one
-    // transaction, telling the progress (SetPpkProgress) after each person.
+    // transaction, telling the progress (SetProgress) after each person.
     void SavePpkSettings(TPpkSettings& settings, const QString& user);
     void DeletePpkSettings(qint32 id);
     // Of one person when personId is not 0; by person name, then DateFrom.
@@ -354,12 +367,12 @@ public:
     // The employer's PPK duties on the day, with the employer contributions
     // that became income without any pay to take the tax advance from.
     TPpkNotices PpkNotices(qint32 companyId, const QDate& today);
-    void SetPpkProgress(TPayrollProgressFunc progress) { FPpkProgress = std::move(progress); }
 
     // Off: an operation reads the person's statements, absences and PPK
-    // entries again for every item and prepares every statement anew, as
-    // before these reads were kept (for tests that compare the two; on by
-    // default).
+    // entries again for every item, prepares every statement anew and
+    // checks every approved item of its persons, not only those it can
+    // reach, as before these reads were kept (for tests that compare the
+    // two; on by default).
     void SetCalcReadsKept(bool kept);
     // The rows of a read through a statement prepared once for the operation
     // (afresh outside one); the statement is free again when this ends.
@@ -415,8 +428,28 @@ private:
     // (EPayrollError `missing` when it is gone).
     TPayroll DraftListNow(qint32 payrollId, const QString& missing);
 
+    // What a write changes of its persons' pay, when it is known: the draft
+    // items it recalculates, the items it adds, and the inputs of the
+    // calculation it changes for pay from a day on. The approved items none
+    // of these can reach need no calculation before and after.
+    struct TWriteReach {
+        bool Known = false;
+        QDate InputsFrom;  // null: no input changed
+        TPayrollItems Added;
+    };
+    // A write whose only change to its persons' pay is the recalculation of
+    // their draft items (and the items given, which it adds).
+    static TWriteReach DraftsOnly(const TPayrollItems& added = {}) { return {true, QDate(), added}; }
     // Snapshot and recheck of several persons.
     TSnapshot Snapshot(const QList<qint32>& persons);
+    TSnapshot Snapshot(const QList<qint32>& persons, const TWriteReach& reach);
+    TApprovedResults ReachableResultsOf(qint32 personId, const TWriteReach& reach);
+    TPayrollItems PersonItemPlaces(qint32 personId);
+    // The places of the person's items, from the kept items when there are.
+    TPayrollItems ItemPlacesOf(qint32 personId);
+    // Whether the person has any contract bill (true when it cannot be told).
+    bool PersonHasBills(qint32 personId);
+    TApprovedResult ApprovedResultOf(const TPayrollItem& stored, const TPayrollItems& items, const TContractBills& bills);
     void RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate);
 
     // Reads of a calculation, kept for one operation (uPayrollItemCalc.cpp).
@@ -485,7 +518,11 @@ private:
     TPpkMembers CachedPpkMembers(qint32 companyId, qint32 personId);
     TPpkRates PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day);
     bool PpkIncomeSameMonthOf(qint32 companyId, const QDate& day);
-    void RecalculateCompanyWith(qint32 companyId, const std::function<void()>& change);
+    // The change in one transaction with every person paid by the company,
+    // the reach of the change taken under the write lock.
+    void RecalculateCompanyWith(qint32 companyId, const std::function<TWriteReach()>& reach,
+                                const std::function<void()>& change);
+    static TWriteReach PpkSettingsReach(const TPpkSettings* before, const TPpkSettings* after);
 
 private:
     TPayrolls QueryPayrolls(const QString& condition, const TSqlParams& params);
@@ -497,5 +534,5 @@ private:
     IPayrollRatesProviderPtr FRates;
     TPayrollClockFunc FClock;
     std::unique_ptr<TCalcCache> FCache;
-    TPayrollProgressFunc FPpkProgress;
+    TPayrollProgressFunc FProgress;
 };

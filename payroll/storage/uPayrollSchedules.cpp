@@ -171,11 +171,12 @@ TScheduleDays TPayrollRepository::GetSchedule(qint32 personId, const QDate& from
 TWorkRecordDays TPayrollRepository::GetWorkRecords(qint32 personId, const QDate& from, const QDate& to)
 {
     TWorkRecordDays days;
-    TDbRow row = FConnection->Select(
+    TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data, poczatek, minuty, uwagi, utworzyl, "
                        "data_utworzenia, zmienil, data_modyfikacji FROM ewidencja_dzien WHERE id_umowa_wykonawca = :id "
                        "AND data >= :od AND data <= :do ORDER BY data"),
         {{P(u"id"), personId}, {P(u"od"), from}, {P(u"do"), to}});
+    TDbRow& row = *rowKept;
     while (row.Next())
         days.append(ReadRecordRow(row));
     return days;

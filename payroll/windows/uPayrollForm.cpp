@@ -9,6 +9,7 @@
 #include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
+#include "ui/uAppProgress.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -332,9 +333,15 @@ bool TfrmPayroll::AddEmployees()
         return false;
     int added = 0;
     try {
-        added = FRepository->AddEmployees(FPayroll.Id);
+        RunWithAppProgress(this, QStringLiteral("Dodawanie pracowników do listy płac %1").arg(FPayroll.Number), true,
+                           [this](TAppProgressFunc told) { FRepository->SetProgress(std::move(told)); },
+                           [&] { added = FRepository->AddEmployees(FPayroll.Id); });
     } catch (const EPayrollError& e) {
         SetStatus(e.message(), true);
+        return false;
+    } catch (const EAppStopped&) {
+        SetStatus(QStringLiteral("Przerwano dodawanie pracowników - lista płac %1 pozostała bez zmian.").arg(FPayroll.Number),
+                  true);
         return false;
     }
     LoadItems(0);
@@ -389,9 +396,14 @@ bool TfrmPayroll::Recalculate()
     if (!CanChange() || FPayroll.Id == 0)
         return false;
     try {
-        FRepository->RecalculatePayroll(FPayroll.Id);
+        RunWithAppProgress(this, QStringLiteral("Przeliczanie listy płac %1").arg(FPayroll.Number), true, [this](TAppProgressFunc told) { FRepository->SetProgress(std::move(told)); },
+                           [&] { FRepository->RecalculatePayroll(FPayroll.Id); });
     } catch (const EPayrollError& e) {
         SetStatus(e.message(), true);
+        return false;
+    } catch (const EAppStopped&) {
+        SetStatus(QStringLiteral("Przerwano przeliczanie listy płac %1 - lista pozostała bez zmian.").arg(FPayroll.Number),
+                  true);
         return false;
     }
     LoadItems(0);
@@ -405,9 +417,14 @@ bool TfrmPayroll::Approve()
     if (!CanChange() || FPayroll.Id == 0)
         return false;
     try {
-        FRepository->ApprovePayroll(FPayroll.Id, FAccess.UserName);
+        RunWithAppProgress(this, QStringLiteral("Zatwierdzanie listy płac %1").arg(FPayroll.Number), true, [this](TAppProgressFunc told) { FRepository->SetProgress(std::move(told)); },
+                           [&] { FRepository->ApprovePayroll(FPayroll.Id, FAccess.UserName); });
     } catch (const EPayrollError& e) {
         SetStatus(e.message(), true);
+        return false;
+    } catch (const EAppStopped&) {
+        SetStatus(QStringLiteral("Przerwano zatwierdzanie listy płac %1 - lista pozostała bez zmian.").arg(FPayroll.Number),
+                  true);
         return false;
     }
     FRepository->FindPayroll(FPayroll.Id, FPayroll);
@@ -424,6 +441,7 @@ bool TfrmPayroll::Unapprove()
     if (!Confirm(QStringLiteral("Cofnąć zatwierdzenie listy płac %1?").arg(FPayroll.Number)))
         return false;
     try {
+        const TAppWaitCursor wait;
         FRepository->UnapprovePayroll(FPayroll.Id, FAccess.UserName);
     } catch (const EPayrollError& e) {
         SetStatus(e.message(), true);

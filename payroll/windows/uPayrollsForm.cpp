@@ -7,6 +7,7 @@
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
+#include "ui/uAppProgress.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -225,9 +226,15 @@ bool TfrmPayrolls::ApprovePayroll()
         return false;
     const TPayroll payroll = FItems[index];
     try {
-        FRepository->ApprovePayroll(payroll.Id, FAccess.UserName);
+        RunWithAppProgress(this, QStringLiteral("Zatwierdzanie listy płac %1").arg(payroll.Number), true,
+                           [this](TAppProgressFunc told) { FRepository->SetProgress(std::move(told)); },
+                           [&] { FRepository->ApprovePayroll(payroll.Id, FAccess.UserName); });
     } catch (const EPayrollError& e) {
         SetStatus(e.message(), true);
+        return false;
+    } catch (const EAppStopped&) {
+        SetStatus(QStringLiteral("Przerwano zatwierdzanie listy płac %1 - lista pozostała bez zmian.").arg(payroll.Number),
+                  true);
         return false;
     }
     LoadPayrolls(payroll.Id);
@@ -245,6 +252,7 @@ bool TfrmPayrolls::UnapprovePayroll()
     if (!Confirm(QStringLiteral("Cofnąć zatwierdzenie listy płac %1?").arg(payroll.Number)))
         return false;
     try {
+        const TAppWaitCursor wait;
         FRepository->UnapprovePayroll(payroll.Id, FAccess.UserName);
     } catch (const EPayrollError& e) {
         SetStatus(e.message(), true);

@@ -3,6 +3,7 @@
 #include "base/uDateTexts.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "ui/uAppProgress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,8 +127,22 @@ bool TfrmPpkSettings::Save()
         SetStatus(v.Message, true);
         return false;
     }
-    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FStore->SavePpkSettings(s, FUserName); }))
+    bool stopped = false;
+    if (!StoredOrRefused<EPayrollError, ECompanyError>([&] {
+            try {
+                RunWithAppProgress(
+                    this, QStringLiteral("Zapis ustawień PPK i przeliczanie list płac roboczych"), true,
+                    [this](TAppProgressFunc told) { FStore->SetProgress(std::move(told)); },
+                    [&] { FStore->SavePpkSettings(s, FUserName); });
+            } catch (const EAppStopped&) {
+                stopped = true;
+            }
+        }))
         return false;
+    if (stopped) {
+        SetStatus(QStringLiteral("Przerwano zapis ustawień PPK - ustawienia i listy płac pozostały bez zmian."), true);
+        return false;
+    }
     FSettings = s;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppGridValues.h"
+#include "ui/uAppProgress.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -399,9 +400,14 @@ bool TfrmPpk::DeleteSettings()
     if (!Confirm(QStringLiteral("Usunąć ustawienia PPK od %1 (%2)?").arg(FormatAppDate(s.ValidFrom), s.Institution)))
         return false;
     try {
-        FStore->DeletePpkSettings(s.Id);
+        RunWithAppProgress(this, QStringLiteral("Usuwanie ustawień PPK i przeliczanie list płac roboczych"), true,
+                           [this](TAppProgressFunc told) { FStore->SetProgress(std::move(told)); },
+                           [&] { FStore->DeletePpkSettings(s.Id); });
     } catch (const EPayrollError& e) {
         SetStatus(e.message(), true);
+        return false;
+    } catch (const EAppStopped&) {
+        SetStatus(QStringLiteral("Przerwano usuwanie ustawień PPK - ustawienia i listy płac pozostały bez zmian."), true);
         return false;
     }
     LoadAll();

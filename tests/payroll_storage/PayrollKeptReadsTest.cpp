@@ -1,9 +1,10 @@
 // The reads an operation keeps for a person's items (the items themselves,
 // statements, absences, PPK entries, contracts for bonuses, prepared
-// statements) must give what reading them again for every item gives: the
-// same company is approved and recalculated twice, once with the kept reads
-// and once without, and the two database files are compared as sqlite3 dumps
-// them.
+// statements), and the approved items a write leaves out of its check as out
+// of its reach, must give what reading them again for every item and checking
+// every approved item gives: the same company is approved and recalculated
+// twice, once with the kept reads and once without, and the two database
+// files are compared as sqlite3 dumps them.
 
 #include "payroll/storage/uPayrollBonusRepository.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
@@ -79,10 +80,12 @@ protected:
             Lists << List(year, month, year == 2024 && month == 12 ? QDate(2025, 1, 10) : QDate()).Id;
         for (qint32 list : Lists)
             Payroll->AddEmployees(list);
+        SecondFebruary = List(2025, 2, QDate(2025, 2, 28)).Id;
     }
 
     // The autumn's lists approved one by one, the company recalculated, new
-    // PPK settings from February and January's list recalculated.
+    // PPK settings from February, January's list recalculated, and a second
+    // list of February paid on its last day filled.
     void Operate(TPayrollRepository& payroll)
     {
         const QString user = QStringLiteral("kadry");
@@ -94,6 +97,9 @@ protected:
         february.EmployerExtra = M("1.5");
         payroll.SavePpkSettings(february, user);
         payroll.RecalculatePayroll(Lists[4]);
+        TPayroll second;
+        ASSERT_TRUE(payroll.FindPayroll(SecondFebruary, second));
+        payroll.AddEmployees(second.Id);
     }
 
     QString Dump(const QString& file)
@@ -107,6 +113,7 @@ protected:
     qint64 Count(const QString& sql) { return ReadInt64(Db->GetValue(sql)); }
 
     QList<qint32> Lists;
+    qint32 SecondFebruary = 0;
 };
 
 TEST_F(PayrollKeptReads, ApprovalAndRecalculationStoreWhatReadingEveryInputPerItemStores)

@@ -43,7 +43,7 @@ TEST_F(PayrollPpk, SettingsChangeRecalculatesTheCompanyInOneTransactionWithProgr
     Db->ExecSQL(QStringLiteral("UPDATE lista_plac_pozycja SET do_wyplaty = 1"));
 
     QList<std::pair<int, int>> told;
-    Payroll->SetPpkProgress([&](int done, int total) { told.append({done, total}); });
+    Payroll->SetProgress([&](int done, int total) { told.append({done, total}); });
     TPpkSettings s = Settings(QDate(2025, 1, 1));
     EXPECT_EQ(told, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
     EXPECT_EQ(s.Institution, Q("Alfa TFI S.A."));

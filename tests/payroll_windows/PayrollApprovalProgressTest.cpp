@@ -1,0 +1,128 @@
+// Approving a list from the lists window: the hourglass and the progress
+// window with the persons done while the approval runs, repainted as it
+// goes; "Przerwij" in it rolls the approval back whole.
+#include "tests/payroll_windows/PayrollWindowsTestSupport.h"
+
+#include "payroll/windows/uPayrollsForm.h"
+#include "ui/uAppProgress.h"
+
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+// What the progress window showed each time the work let events through.
+struct TSeen {
+    QStringList Counts;
+    QList<int> Bars;
+    bool Modal = true;
+    bool Hourglass = true;
+    bool Painted = false;
+};
+
+// The progress window, when one is shown.
+QWidget* ProgressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("frmAppProgress") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+class TPayrollApprovalProgressTest : public TPayrollWindowTest {
+protected:
+    void SetUp() override
+    {
+        TPayrollWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TAppProgress::SetShowAfter(0);
+        for (int n = 0; n < Persons; ++n)
+            Hire("6000", n == 0 ? Employee : AddEmployee(QStringLiteral("Pracownik%1").arg(n)));
+        January = List(2025, 1);
+        Payroll->AddEmployees(January.Id);
+    }
+    void TearDown() override
+    {
+        TAppProgress::SetShowAfter(400);
+        TPayrollWindowTest::TearDown();
+    }
+
+    // Clicks "Zatwierdź" in the window; `onShown` runs once on the progress
+    // window while the approval runs.
+    TSeen ClickApprove(TfrmPayrolls& window, const std::function<void(QWidget*)>& onShown = {})
+    {
+        TSeen seen;
+        QTimer watch;
+        bool told = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* progress = ProgressWindow();
+            if (!progress)
+                return;
+            seen.Counts << progress->findChild<QLabel*>(QStringLiteral("lblProgressCount"))->text();
+            seen.Bars << progress->findChild<QProgressBar*>(QStringLiteral("pbProgress"))->value();
+            seen.Modal = seen.Modal && progress->isModal();
+            seen.Hourglass =
+                seen.Hourglass && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            seen.Painted = seen.Painted || !progress->grab().isNull();
+            if (onShown && !told) {
+                told = true;
+                onShown(progress);
+            }
+        });
+        watch.start(0);
+        QTest::mouseClick(window.ApproveButton(), Qt::LeftButton);
+        return seen;
+    }
+
+    static constexpr int Persons = 4;
+    TPayroll January;
+};
+
+TEST_F(TPayrollApprovalProgressTest, ApprovalShowsThePersonsDoneAndEndsAtAll)
+{
+    TfrmPayrolls window(nullptr, Payroll.get(), Company, Access, Today);
+    window.show();
+    ASSERT_TRUE(window.SelectPayroll(January.Id));
+    const TSeen seen = ClickApprove(window);
+
+    ASSERT_FALSE(seen.Counts.isEmpty()) << "no progress window while the approval ran";
+    EXPECT_EQ(seen.Counts.last(), QStringLiteral("Pracownicy: 4 z 4."));
+    for (const QString& count : seen.Counts)
+        EXPECT_TRUE(count.startsWith(QStringLiteral("Pracownicy: ")) && count.endsWith(QStringLiteral(" z 4.")))
+            << count.toStdString();
+    EXPECT_TRUE(std::is_sorted(seen.Bars.begin(), seen.Bars.end()));
+    EXPECT_EQ(seen.Bars.last(), Persons);
+    EXPECT_TRUE(seen.Modal);
+    EXPECT_TRUE(seen.Hourglass);
+    EXPECT_TRUE(seen.Painted);
+
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Zatwierdzono listę płac LP/1/2025."));
+    EXPECT_EQ(window.Items()[window.SelectedIndex()].Status, prsApproved);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The repository tells nobody once the command is done.
+    EXPECT_FALSE(Payroll->Progress());
+}
+
+TEST_F(TPayrollApprovalProgressTest, StoppedInTheProgressWindowTheApprovalLeavesTheFileAsItWas)
+{
+    TfrmPayrolls window(nullptr, Payroll.get(), Company, Access, Today);
+    window.show();
+    ASSERT_TRUE(window.SelectPayroll(January.Id));
+    const QString before = Sqlite3(QStringLiteral(".dump"));
+    const TSeen seen = ClickApprove(window, [](QWidget* progress) {
+        QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("btnProgressStop")), Qt::LeftButton);
+    });
+
+    ASSERT_FALSE(seen.Counts.isEmpty());
+    EXPECT_EQ(window.StatusText(),
+              QStringLiteral("Przerwano zatwierdzanie listy płac LP/1/2025 - lista pozostała bez zmian."));
+    EXPECT_EQ(Sqlite3(QStringLiteral(".dump")), before);
+    EXPECT_EQ(window.Items()[window.SelectedIndex()].Status, prsDraft);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

@@ -1,0 +1,138 @@
+#include "ui/uAppProgress.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace {
+
+int ShowAfter = 400;
+// Events are let through this often at most: each pass costs more than a
+// person of quick work.
+constexpr int PumpEvery = 40;
+
+// Closing the window (its close button, Escape) stops the work where that is
+// offered, and is ignored where it is not.
+class TProgressWindow : public QDialog {
+public:
+    TProgressWindow(QWidget* parent, std::function<void()> stop) : QDialog(parent), FStop(std::move(stop)) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (FStop)
+            FStop();
+    }
+    void reject() override
+    {
+        if (FStop)
+            FStop();
+    }
+
+private:
+    std::function<void()> FStop;
+};
+
+QString CountText(int done, int total) { return QStringLiteral("Pracownicy: %1 z %2.").arg(done).arg(total); }
+
+}  // namespace
+
+TAppWaitCursor::TAppWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+TAppWaitCursor::~TAppWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+TAppProgress::TAppProgress(QWidget* parent, const QString& text, bool canStop)
+    : FParent(parent), FText(text), FCanStop(canStop)
+{
+    FSince.start();
+    FPumped.start();
+}
+
+TAppProgress::~TAppProgress() = default;
+
+void TAppProgress::SetShowAfter(int milliseconds) { ShowAfter = milliseconds; }
+
+QDialog* TAppProgress::Window() const { return FWindow.get(); }
+
+TAppProgressFunc TAppProgress::Func()
+{
+    return [this](int done, int total) { Step(done, total); };
+}
+
+void TAppProgress::Show()
+{
+    auto stop = [this] {
+        FStopped = true;
+        FStop->setEnabled(false);
+        FCount->setText(QStringLiteral("Przerywanie pracy..."));
+    };
+    FWindow = std::make_unique<TProgressWindow>(FParent, FCanStop ? std::function<void()>(stop) : nullptr);
+    FWindow->setObjectName(QStringLiteral("frmAppProgress"));
+    FWindow->setWindowTitle(FText);
+    // Modal: while the window pumps events, no other window takes the
+    // clerk's input.
+    FWindow->setWindowModality(Qt::ApplicationModal);
+    FWindow->setWindowFlag(Qt::WindowCloseButtonHint, FCanStop);
+    auto* layout = new QVBoxLayout(FWindow.get());
+    auto* text = new QLabel(FText, FWindow.get());
+    text->setObjectName(QStringLiteral("lblProgressText"));
+    text->setWordWrap(true);
+    QFont bold = text->font();
+    bold.setBold(true);
+    text->setFont(bold);
+    layout->addWidget(text);
+    FBar = new QProgressBar(FWindow.get());
+    FBar->setObjectName(QStringLiteral("pbProgress"));
+    layout->addWidget(FBar);
+    FCount = new QLabel(FWindow.get());
+    FCount->setObjectName(QStringLiteral("lblProgressCount"));
+    layout->addWidget(FCount);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    FStop = new QPushButton(QStringLiteral("Przerwij"), FWindow.get());
+    FStop->setObjectName(QStringLiteral("btnProgressStop"));
+    FStop->setVisible(FCanStop);
+    QObject::connect(FStop, &QPushButton::clicked, FWindow.get(), stop);
+    buttons->addWidget(FStop);
+    layout->addLayout(buttons);
+    FWindow->resize(420, FWindow->sizeHint().height());
+    FWindow->show();
+}
+
+void TAppProgress::Step(int done, int total)
+{
+    if (!FWindow && FSince.elapsed() >= ShowAfter)
+        Show();
+    if (FWindow && !FStopped) {
+        FBar->setRange(0, total);
+        FBar->setValue(done);
+        FCount->setText(CountText(done, total));
+    }
+    if (FPumped.elapsed() >= PumpEvery || done >= total)
+        Pump();
+    if (FStopped)
+        throw EAppStopped();
+}
+
+void TAppProgress::Pump()
+{
+    FPumped.restart();
+    // With the modal window up only it takes input; before that, none does.
+    QApplication::processEvents(FWindow ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+void RunWithAppProgress(QWidget* parent, const QString& text, bool canStop,
+                        const std::function<void(TAppProgressFunc)>& tell, const std::function<void()>& work)
+{
+    TAppProgress progress(parent, text, canStop);
+    tell(progress.Func());
+    const auto untell = qScopeGuard([&] { tell({}); });
+    work();
+}
