@@ -233,10 +233,7 @@ TPayerTabRows TfrmPayerDeclarations::ZusRows(const TPayerZusMonth& month) const
 void TfrmPayerDeclarations::ShowZus(const TPayerZusMonth& month)
 {
     FZus = month;
-    const TPayerTabRows rows = ZusRows(month);
-    ShowTabRows(FZusView, rows, FZusRows.Keys);
-    FZusRows = rows;
-    FZusSummary->setText(rows.Summary);
+    ShowTabRows(FZusView, FZusSummary, FZusRows, ZusRows(month));
 }
 
 QString TfrmPayerDeclarations::ZusSummaryText() const

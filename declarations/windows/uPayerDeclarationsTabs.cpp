@@ -111,10 +111,7 @@ void TfrmPayerDeclarations::ShowPayments(const TPayerPaymentArray& payments, con
     FCreatedKeys = createdKeys;
     FPaymentShownYear = year;
     FPaymentShownMonth = month;
-    const TPayerTabRows rows = PaymentRows(payments, createdKeys);
-    ShowTabRows(FPaymentView, rows, FPaymentRows.Keys);
-    FPaymentRows = rows;
-    FPaymentSummary->setText(rows.Summary);
+    ShowTabRows(FPaymentView, FPaymentSummary, FPaymentRows, PaymentRows(payments, createdKeys));
     bool toCreate = false;
     for (const TPayerPayment& p : payments)
         toCreate = toCreate || (p.CanTransfer() && !IsPaymentCreated(p));

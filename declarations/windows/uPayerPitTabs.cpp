@@ -109,10 +109,7 @@ void TfrmPayerDeclarations::ShowPit11(const TPayerPit11Rows& list, int year)
 {
     FPit11 = list;
     FPit11ShownYear = year;
-    const TPayerTabRows rows = Pit11Rows(list, year);
-    ShowTabRows(FPit11View, rows, FPit11Rows.Keys);
-    FPit11Rows = rows;
-    FPit11Summary->setText(rows.Summary);
+    ShowTabRows(FPit11View, FPit11Summary, FPit11Rows, Pit11Rows(list, year));
 }
 
 int TfrmPayerDeclarations::SelectedPit11Index()
@@ -231,10 +228,7 @@ TPayerTabRows TfrmPayerDeclarations::TaxRows(const TContractYearTax& tax) const
 void TfrmPayerDeclarations::ShowTax(const TContractYearTax& tax)
 {
     FTax = tax;
-    const TPayerTabRows rows = TaxRows(tax);
-    ShowTabRows(FTaxView, rows, FTaxRows.Keys);
-    FTaxRows = rows;
-    FTaxSummary->setText(rows.Summary);
+    ShowTabRows(FTaxView, FTaxSummary, FTaxRows, TaxRows(tax));
 }
 
 QString TfrmPayerDeclarations::TaxSummaryText() const

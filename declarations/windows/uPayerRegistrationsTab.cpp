@@ -124,9 +124,7 @@ void TfrmPayerDeclarations::ShowRegistrations(const TPayerRegistrations& all)
 {
     FRegistrations = all;
     FVisibleRegistrations = VisibleOf(all);
-    const TPayerTabRows rows = RegistrationRows(FVisibleRegistrations);
-    ShowTabRows(FRegistrationView, rows, FRegistrationRows.Keys);
-    FRegistrationRows = rows;
+    ShowTabRows(FRegistrationView, nullptr, FRegistrationRows, RegistrationRows(FVisibleRegistrations));
 }
 
 int TfrmPayerDeclarations::FocusedRegistration() const

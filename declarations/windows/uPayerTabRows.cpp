@@ -2,6 +2,8 @@
 
 #include "ui/uAppCodeForm.h"
 
+#include <QLabel>
+
 void TPayerTabRows::Add(const QString& key, QVariantList cells, const QString& hidden)
 {
     Keys.append(key);
@@ -9,10 +11,10 @@ void TPayerTabRows::Add(const QString& key, QVariantList cells, const QString& h
     Hidden.append(hidden);
 }
 
-void ShowTabRows(TAppGridView* view, const TPayerTabRows& rows, const QStringList& shownKeys)
+void ShowTabRows(TAppGridView* view, QLabel* summary, TPayerTabRows& shown, TPayerTabRows rows)
 {
     const int focused = view->FocusedRecord();
-    const QString focusedKey = focused >= 0 && focused < shownKeys.size() ? shownKeys[focused] : QString();
+    const QString focusedKey = focused >= 0 && focused < shown.Keys.size() ? shown.Keys[focused] : QString();
     view->BeginUpdate();
     SetGridRowCount(view, int(rows.Cells.size()));
     for (int r = 0; r < rows.Cells.size(); ++r)
@@ -22,6 +24,9 @@ void ShowTabRows(TAppGridView* view, const TPayerTabRows& rows, const QStringLis
     const int record = focusedKey.isEmpty() ? -1 : int(rows.Keys.indexOf(focusedKey));
     if (record >= 0 && record != view->FocusedRecord())
         view->FocusRecord(record);
+    if (summary)
+        summary->setText(rows.Summary);
+    shown = std::move(rows);
 }
 
 QString PersonsText(int count)

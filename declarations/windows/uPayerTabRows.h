@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <functional>
 
+class QLabel;
+
 struct TPayerTabRows {
     QList<QVariantList> Cells;
     QStringList Keys;
@@ -26,10 +28,11 @@ struct TPayerTabRows {
     bool operator==(const TPayerTabRows&) const = default;
 };
 
-// Fills the grid with the rows in one batch update. The focused row stays on
+// Fills the grid with the rows in one batch update and the summary label, if
+// any, with their summary; `shown` becomes the rows. The focused row stays on
 // its record (found by key among the rows shown before) and the list where
 // the clerk scrolled it, as after any reload of a list in the program.
-void ShowTabRows(TAppGridView* view, const TPayerTabRows& rows, const QStringList& shownKeys);
+void ShowTabRows(TAppGridView* view, QLabel* summary, TPayerTabRows& shown, TPayerTabRows rows);
 
 // What a builder of a file makes of the data: its text, or the message of its
 // refusal. The file written now is the one the shown data would have given
