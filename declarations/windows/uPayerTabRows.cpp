@@ -1,5 +1,6 @@
 #include "declarations/windows/uPayerTabRows.h"
 
+#include "base/uPolishText.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QLabel>
@@ -31,9 +32,5 @@ void ShowTabRows(TAppGridView* view, QLabel* summary, TPayerTabRows& shown, TPay
 
 QString PersonsText(int count)
 {
-    const int units = count % 10, tens = count % 100;
-    const char16_t* word = count == 1                                                  ? u"osoba"
-                           : (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) ? u"osoby"
-                                                                                    : u"osób";
-    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf16(word));
+    return QStringLiteral("%1 %2").arg(count).arg(PolishCountWord(count, u"osoba", u"osoby", u"osób"));
 }
