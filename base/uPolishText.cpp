@@ -88,3 +88,13 @@ QString EndSentence(QString text)
         text += u'.';
     return text;
 }
+
+QString PolishCountWord(qint64 n, QStringView one, QStringView few, QStringView many)
+{
+    if (n == 1)
+        return one.toString();
+    const qint64 units = n % 10, tens = n % 100;
+    if (units >= 2 && units <= 4 && (tens < 12 || tens > 14))
+        return few.toString();
+    return many.toString();
+}

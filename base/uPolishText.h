@@ -28,6 +28,11 @@ bool SameText(QStringView a, QStringView b);
 // dashes or spaces: NIP, PESEL, account numbers).
 QString KeepDigits(QStringView text);
 
+// The form of a counted noun after the number n: `one` for 1 ("osoba"),
+// `few` for numbers ending in 2 to 4 but not 12 to 14 ("osoby"), `many`
+// for the rest ("osób"); no number is put before it.
+QString PolishCountWord(qint64 n, QStringView one, QStringView few, QStringView many);
+
 // The text as the end of a sentence: a full stop added unless it already
 // ends with one (a name such as "Kowalex Sp. z o.o." ends the sentence
 // itself), or with "!", "?" or "…"; trailing spaces dropped.

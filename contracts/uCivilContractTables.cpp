@@ -1,5 +1,6 @@
 #include "contracts/uCivilContractTables.h"
 
+#include "base/uPolishText.h"
 #include "base/uXmlChars.h"
 #include "domain/uCivilContract.h"
 
@@ -10,12 +11,7 @@ using enum TDbColumnKind;
 // "znak", "znaki", "znaków" after a number.
 QString CharactersWord(int n)
 {
-    if (n == 1)
-        return QStringLiteral("znak");
-    const int last = n % 10, lastTwo = n % 100;
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
-        return QStringLiteral("znaki");
-    return QStringLiteral("znaków");
+    return PolishCountWord(n, u"znak", u"znaki", u"znaków");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "declarations/uFormFieldRules.h"
 
+#include "base/uPolishText.h"
 #include "base/uXmlChars.h"
 #include "declarations/uSchemaCatalog.h"
 
@@ -33,11 +34,7 @@ bool IsFormDate(const QDate& date)
 
 QString CharactersText(int n)
 {
-    const int tens = n % 100, units = n % 10;
-    const char16_t* word = n == 1                                                  ? u"znak"
-                           : (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) ? u"znaki"
-                                                                                    : u"znaków";
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf16(word));
+    return QStringLiteral("%1 %2").arg(n).arg(PolishCountWord(n, u"znak", u"znaki", u"znaków"));
 }
 
 QStringList FormTextProblems(const QString& value, const TFormField& field, const QString& where)

@@ -1,5 +1,7 @@
 #include "domain/uSeniority.h"
 
+#include "base/uPolishText.h"
+
 #include <algorithm>
 
 TSeniority TSeniority::Normalized() const
@@ -33,14 +35,7 @@ TSeniority NewSeniority(int years, int months, int days)
 QString SeniorityText(const TSeniority& seniority)
 {
     const int y = seniority.Years;
-    QString yearsWord;
-    if (y == 1)
-        yearsWord = QStringLiteral("rok");
-    else if (const int last = y % 10, lastTwo = y % 100;
-             last >= 2 && last <= 4 && !(lastTwo >= 12 && lastTwo <= 14))
-        yearsWord = QStringLiteral("lata");
-    else
-        yearsWord = QStringLiteral("lat");
+    const QString yearsWord = PolishCountWord(y, u"rok", u"lata", u"lat");
     const QString daysWord = seniority.Days == 1 ? QStringLiteral("dzień") : QStringLiteral("dni");
     return QStringLiteral("%1 %2 %3 mies. %4 %5")
         .arg(y)

@@ -126,6 +126,9 @@ struct TTransfer {
     QDateTime CreatedAt;
     QDateTime ModifiedAt;
     QString Notes;
+    // The row version as read: every write of the row raises it, and a save
+    // of a copy read at an older version is refused.
+    qint32 Version = 0;
 
     // The cleaned copy every check and every write works on.
     TTransfer Normalized() const;

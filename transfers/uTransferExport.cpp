@@ -138,10 +138,11 @@ void TTransferService::WriteExport(TTransferExport& record, const TTransferFileF
         data.FileDate = record.ExportedAt;
         data.ExportId = record.Id;
         file.WriteTemporary(EncodeTransferFile(format, data));
-        // Only transfers still approved: one exported by another workstation
-        // meanwhile stops this export (no row changed is a conflict).
+        // Only transfers still approved and as they were read: one exported,
+        // or changed and approved again, by another workstation meanwhile
+        // stops this export (no row changed is a conflict).
         for (const TTransfer& t : transfers)
-            FRepository->SetTransferStatus(t.Id, tsExported, record.Id, {tsApproved});
+            FRepository->SetTransferStatus(t.Id, tsExported, record.Id, {tsApproved}, t.Version);
         file.Replace();
     });
     file.Keep();

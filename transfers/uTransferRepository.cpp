@@ -2,6 +2,7 @@
 
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
+#include "core/uDbApplicationLock.h"
 #include "core/uDbMigrator.h"
 #include "core/uDbRow.h"
 #include "core/uSqlDialect.h"
@@ -322,6 +323,7 @@ TTransfer TTransferRepository::ReadTransfer(const TDbRow& row, TLocalTimes& time
     t.CreatedAt = times.Read(row, u"data_utworzenia");
     t.ModifiedAt = times.Read(row, u"data_modyfikacji");
     t.Notes = row.Text(u"uwagi");
+    t.Version = row.Int(u"wersja");
     return t;
 }
 
@@ -360,15 +362,25 @@ bool TTransferRepository::FindTransfer(qint32 id, TTransfer& transfer)
     return true;
 }
 
-void TTransferRepository::RaiseStateConflict(qint32 id, const QString& notFound)
+void TTransferRepository::RaiseStateConflict(qint32 id, const QString& notFound, const TTransferStatuses* stillExpected)
 {
     TTransfer stored;
     if (!FindTransfer(id, stored))
         throw ETransferError(notFound);
+    if (stillExpected && (stillExpected->isEmpty() || stillExpected->contains(stored.Status)))
+        throw ETransferConflictError(QStringLiteral("%1: przelew zmieniono w międzyczasie na innym stanowisku. Odśwież "
+                                                    "listę przelewów i sprawdź go.")
+                                         .arg(stored.DisplayText()));
     throw ETransferConflictError(
         QStringLiteral("%1: przelew zmieniono w międzyczasie na innym stanowisku (jest teraz w stanie \"%2\"). "
                        "Odśwież listę przelewów.")
             .arg(stored.DisplayText(), TTransferStatusHelper::Caption(stored.Status)));
+}
+
+QString TransferVersionConflictMessage(const TTransfer& transfer)
+{
+    return QStringLiteral("Przelew %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz przelew ponownie.")
+        .arg(transfer.DisplayText());
 }
 
 void TTransferRepository::SaveTransfer(TTransfer& transfer)
@@ -388,25 +400,55 @@ void TTransferRepository::SaveTransfer(TTransfer& transfer)
         }
         params.append({QStringLiteral("id"), t.Id});
         params.append({QStringLiteral("id_firma"), t.CompanyId});
-        // Only a draft or approved row of the same company: an exported or
-        // cancelled transfer never goes back to draft, whoever saves it.
-        const int rows = FConnection->ExecSQL(QStringLiteral("UPDATE przelew SET %1 WHERE id = :id AND id_firma = "
-                                                             ":id_firma AND stan IN %2")
+        params.append({QStringLiteral("wersja"), t.Version});
+        // Only a draft or approved row of the same company, at the version
+        // the record was read in: an exported or cancelled transfer never
+        // goes back to draft, and nobody's change is written over unseen.
+        const int rows = FConnection->ExecSQL(QStringLiteral("UPDATE przelew SET %1, wersja = wersja + 1 WHERE id = :id "
+                                                             "AND id_firma = :id_firma AND stan IN %2 AND wersja = :wersja")
                                                   .arg(sets.join(QStringLiteral(", ")), EditableStates),
                                               params);
-        if (rows == 0)
-            RaiseStateConflict(t.Id, QStringLiteral("Nie znaleziono przelewu do zmiany."));
         TTransfer stored;
+        if (rows == 0) {
+            if (FindTransfer(t.Id, stored) && stored.CompanyId == t.CompanyId && stored.IsEditable())
+                throw ETransferConflictError(TransferVersionConflictMessage(stored));
+            RaiseStateConflict(t.Id, QStringLiteral("Nie znaleziono przelewu do zmiany."));
+        }
         if (FindTransfer(t.Id, stored)) {
             t.CreatedBy = stored.CreatedBy;
             t.CreatedAt = stored.CreatedAt;
+            t.Version = stored.Version;
         }
     } else {
         if (!t.CreatedAt.isValid())
             t.CreatedAt = now;
         t.Id = qint32(FConnection->InsertAndGetId(QStringLiteral("przelew"), TransferValues(t)));
+        t.Version = 1;
     }
     transfer = t;
+}
+
+bool TTransferRepository::FindLivePaymentTransfer(qint32 companyId, const QString& key, TTransfer& transfer)
+{
+    // Inside a write SQLite holds the file's write lock (BEGIN IMMEDIATE);
+    // SQL Server gets an application lock for the rest of the transaction,
+    // so that a second look waits for the first write's commit.
+    if (FConnection->InTransaction() &&
+        TakeApplicationLock(*FConnection, QStringLiteral("Qir_przelewy_z_platnosci"), TAppLockOwner::Transaction, 60000) < 0)
+        throw ETransferError(QStringLiteral("Przelewy z płatności tworzy teraz inny użytkownik i nie skończył w ciągu minuty. "
+                                            "Utwórz przelewy ponownie za chwilę."));
+    // Keys are ASCII ("Pelvo/LP/12"); the window compares them without
+    // regard to letter case, and so does this check.
+    TDbRow row = FConnection->Select(QStringLiteral("SELECT * FROM przelew WHERE id_firma = :id_firma AND stan <> :anulowany "
+                                                    "AND UPPER(uwagi) = UPPER(:klucz) ORDER BY id"),
+                                     {{QStringLiteral("id_firma"), companyId},
+                                      {QStringLiteral("anulowany"), TTransferStatusHelper::Code(tsCancelled)},
+                                      {QStringLiteral("klucz"), key}});
+    if (!row.Next())
+        return false;
+    TLocalTimes times;
+    transfer = ReadTransfer(row, times);
+    return true;
 }
 
 void TTransferRepository::DeleteTransfer(qint32 id, const TTransferStatuses& allowed)
@@ -424,14 +466,14 @@ void TTransferRepository::DeleteTransfer(qint32 id, const TTransferStatuses& all
 }
 
 void TTransferRepository::SetTransferStatus(qint32 id, TTransferStatus status, qint32 exportId,
-                                            const TTransferStatuses& expected)
+                                            const TTransferStatuses& expected, qint32 expectedVersion)
 {
     TTransfer t;
     if (!FindTransfer(id, t))
         throw ETransferError(QStringLiteral("Nie znaleziono przelewu (id %1).").arg(id));
     FCompanies->RequireEditable(t.CompanyId);
     QString sql = QStringLiteral("UPDATE przelew SET stan = :stan, id_przelew_eksport = %1, "
-                                 "data_modyfikacji = :teraz WHERE id = :id AND id_firma = :id_firma")
+                                 "data_modyfikacji = :teraz, wersja = wersja + 1 WHERE id = :id AND id_firma = :id_firma")
                       .arg(exportId != 0 ? QStringLiteral(":eksport") : QStringLiteral("id_przelew_eksport"));
     TSqlParams params{{QStringLiteral("stan"), TTransferStatusHelper::Code(status)},
                       {QStringLiteral("teraz"), QDateTime::currentDateTime()},
@@ -441,13 +483,20 @@ void TTransferRepository::SetTransferStatus(qint32 id, TTransferStatus status, q
         params.append({QStringLiteral("eksport"), exportId});
     if (!expected.isEmpty())
         sql += QStringLiteral(" AND stan IN (%1)").arg(StatusList(expected));
+    if (expectedVersion != 0) {
+        sql += QStringLiteral(" AND wersja = :wersja");
+        params.append({QStringLiteral("wersja"), expectedVersion});
+    }
     if (FConnection->ExecSQL(sql, params) == 0)
-        RaiseStateConflict(id, QStringLiteral("Nie znaleziono przelewu (id %1).").arg(id));
+        RaiseStateConflict(id, QStringLiteral("Nie znaleziono przelewu (id %1).").arg(id),
+                           expectedVersion != 0 ? &expected : nullptr);
 }
 
 void TTransferRepository::SetWhiteList(qint32 id, qint32 companyId, TTransferWhiteListStatus status,
                                        const QDateTime& date, const QString& evidence)
 {
+    // A check's result is no change of the transfer: the row keeps its
+    // version, so the editor that asked for the check can still save.
     const int rows = FConnection->ExecSQL(
         QStringLiteral("UPDATE przelew SET status_bialej_listy = :status, data_bialej_listy = :data, "
                        "dowod_bialej_listy = :dowod WHERE id = :id AND id_firma = :id_firma AND stan IN %1")

@@ -42,7 +42,10 @@ struct TTransferExport {
 };
 using TTransferExports = QList<TTransferExport>;
 
-// Registers the schema step of the module "Przelewy". Called once at start.
+// The refusal of a save over a transfer another user changed since it was read.
+QString TransferVersionConflictMessage(const TTransfer& transfer);
+
+// Registers the schema steps of the module "Przelewy". Called once at start.
 void RegisterTransferSchemaSteps(TDbMigrator& migrator);
 
 class TTransferRepository {
@@ -73,15 +76,21 @@ public:
     TTransfers GetTransfers(const TTransferFilter& filter);
     bool FindTransfer(qint32 id, TTransfer& transfer);
     // Cleans and stores. An existing row is changed only while it belongs to
-    // the transfer's company and is still draft or approved.
+    // the transfer's company, is still draft or approved and still has the
+    // version the record was read in (ETransferConflictError otherwise); the
+    // record comes back with its new version.
     void SaveTransfer(TTransfer& transfer);
+    // The first transfer of the company that is not cancelled and whose
+    // notes are the payment key, compared without regard to letter case.
+    bool FindLivePaymentTransfer(qint32 companyId, const QString& key, TTransfer& transfer);
     // Removes the row only while it belongs to `companyId`, has never been
     // exported and is in one of `allowed` (every state when empty).
     void DeleteTransfer(qint32 id, const TTransferStatuses& allowed = {});
     // Sets the state only while the row is in one of `expected` (any state
-    // when empty); export id 0 keeps the stored one.
+    // when empty) and, when `expectedVersion` is not 0, still has that
+    // version; export id 0 keeps the stored one.
     void SetTransferStatus(qint32 id, TTransferStatus status, qint32 exportId,
-                           const TTransferStatuses& expected = {});
+                           const TTransferStatuses& expected = {}, qint32 expectedVersion = 0);
     // Records a white-list result of a draft or approved transfer of the company.
     void SetWhiteList(qint32 id, qint32 companyId, TTransferWhiteListStatus status, const QDateTime& date,
                       const QString& evidence);
@@ -105,7 +114,11 @@ private:
     static TTransferFileFormat ReadFormat(const TDbRow& row);
     static TCompanyBankAccount ReadAccount(const TDbRow& row);
     void InsertFormat(TTransferFileFormat& format);
-    [[noreturn]] void RaiseStateConflict(qint32 id, const QString& notFound);
+    // The conflict of a write that changed no row: another state, or, when
+    // the write also named a version and the row is still in one of
+    // `stillExpected` (any state when empty), another version.
+    [[noreturn]] void RaiseStateConflict(qint32 id, const QString& notFound,
+                                         const TTransferStatuses* stillExpected = nullptr);
 
     TdmDatabase* FConnection;
     std::unique_ptr<TCompanyRepository> FCompanies;

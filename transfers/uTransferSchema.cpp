@@ -61,10 +61,19 @@ void CreateTransferTables(TdmDatabase& db)
     db.ExecSQL(QStringLiteral("CREATE INDEX ix_przelew_firma_data ON przelew (id_firma, data_realizacji)"));
 }
 
+// Two workstations may change one transfer: the version the editor read
+// is compared on update.
+void AddTransferVersion(TdmDatabase& db)
+{
+    db.ExecSQL(QStringLiteral("ALTER TABLE przelew ADD %1wersja %2 DEFAULT 1 NOT NULL")
+                   .arg(db.Kind() == TDbKind::SqlServer ? QString() : QStringLiteral("COLUMN "), SqlIntType(db.Dialect())));
+}
+
 }  // namespace
 
 void RegisterTransferSchemaSteps(TDbMigrator& migrator)
 {
     migrator.AddProc(QStringLiteral("Przelewy"), 1, QStringLiteral("Przelewy - rachunki firmy, formaty, przelewy"),
                      CreateTransferTables);
+    migrator.AddProc(QStringLiteral("Przelewy"), 2, QStringLiteral("Wersja wiersza przelewu"), AddTransferVersion);
 }

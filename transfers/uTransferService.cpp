@@ -1,6 +1,7 @@
 #include "transfers/uTransferService.h"
 
 #include "base/uLog.h"
+#include "core/uDataModule.h"
 
 TTransferService::TTransferService(TTransferRepository* repository, ITransferWhiteListChecker* whiteList)
     : FRepository(repository), FWhiteList(whiteList)
@@ -38,6 +39,8 @@ void TTransferService::Save(TTransfer& transfer)
                                      .arg(TTransferStatusHelper::Caption(stored.Status)));
         if (stored.CompanyId != t.CompanyId)
             throw ETransferError(QStringLiteral("Przelew należy do innej firmy."));
+        if (stored.Version != t.Version)
+            throw ETransferConflictError(TransferVersionConflictMessage(stored));
         t.CreatedBy = stored.CreatedBy;
         t.CreatedAt = stored.CreatedAt;
         t.ExportId = stored.ExportId;
@@ -96,7 +99,8 @@ void TTransferService::Approve(qint32 id)
     const TTransferValidationResult v = ValidateTransfer(t);
     if (!v.IsValid())
         throw ETransferError(t.DisplayText() + QStringLiteral(": ") + v.Message);
-    FRepository->SetTransferStatus(id, tsApproved, 0, {tsDraft});
+    // Approved as validated: a change made since the read stops it.
+    FRepository->SetTransferStatus(id, tsApproved, 0, {tsDraft}, t.Version);
 }
 
 void TTransferService::Cancel(qint32 id)
@@ -228,7 +232,17 @@ TTransfer TTransferService::CreateFromPayment(qint32 companyId, const TTransferP
     t.Title = payment.Title;
     t.ExecutionDate = payment.DueDate > Today() ? payment.DueDate : Today();
     t.Notes = payment.Key;
-    Save(t);
+    // The look for a live transfer of the key and the insert are one write:
+    // two windows or workstations making the same payment take turns, and
+    // the second finds the first one's transfer.
+    FRepository->Connection()->RunInTransaction([&] {
+        TTransfer live;
+        if (FRepository->FindLivePaymentTransfer(companyId, payment.Key, live))
+            throw ETransferError(QStringLiteral("Przelew z tej płatności już istnieje (%1, w stanie \"%2\") - utworzono go "
+                                                "w innym oknie lub na innym stanowisku.")
+                                     .arg(live.DisplayText(), TTransferStatusHelper::Caption(live.Status)));
+        Save(t);
+    });
     return t;
 }
 

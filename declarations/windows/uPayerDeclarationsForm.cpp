@@ -2,6 +2,7 @@
 
 #include "base/uDateTexts.h"
 #include "base/uException.h"
+#include "base/uLog.h"
 #include "declarations/uZusMonth.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
@@ -10,9 +11,11 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QTabWidget>
 
 namespace {
@@ -24,6 +27,30 @@ QStringList MonthItems()
         items << MonthYearText(2000, m).section(u' ', 0, 0);
     return items;
 }
+
+using enum TAppDataKind;
+
+// The kinds of data each tab shows: the month's contributions come from
+// approved lists and bills with their absences, persons' statements,
+// contracts, PPK and the payer's kind; registrations from employment,
+// contracts, statements and the filings; the tax tables from lists and bills
+// (PIT-11 with the persons' data); the payments from all of the month's
+// figures, the payer's accounts, PPK, deductions and the transfers made.
+constexpr TAppDataKinds ZusKinds{adkPayrolls, adkBills, adkAbsences, adkPersons, adkPayer,
+                                 adkEmployment, adkContracts, adkPpk};
+constexpr TAppDataKinds RegistrationKinds{adkEmployment, adkContracts, adkPersons, adkRegistrations,
+                                          adkPayrolls, adkBills, adkPayer};
+constexpr TAppDataKinds TaxKinds{adkPayrolls, adkBills};
+constexpr TAppDataKinds Pit11Kinds{adkPayrolls, adkBills, adkPersons};
+constexpr TAppDataKinds PaymentKinds{adkPayrolls, adkBills, adkAbsences, adkPersons, adkPayer,
+                                     adkEmployment, adkContracts, adkPpk, adkDeductions, adkTransfers};
+
+constexpr TAppDataKinds AllTabKinds()
+{
+    return ZusKinds | RegistrationKinds | TaxKinds | Pit11Kinds | PaymentKinds;
+}
+
+QVariant Cell(const Currency& amount) { return QVariant::fromValue(amount); }
 
 }  // namespace
 
@@ -47,10 +74,10 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz plik"), fileName,
                                                           QStringLiteral("Pliki XML (*.xml)"));
         if (path.isEmpty())
-            return false;
+            return QString();
         if (!WriteXmlFile(path, xml))
             throw EInvalidOperation(QStringLiteral("Nie można zapisać pliku %1.").arg(path));
-        return true;
+        return path;
     };
     ShowDocument = [](const TPrintDocument& document) { TPrintReport::ShowDocument(document); };
 
@@ -79,6 +106,8 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - pliki i zgłoszenia wymagają prawa zmian deklaracji płatnika."));
     ReloadAll();
+    // What other windows of the program write reaches the tabs showing it.
+    AddDataChangeListener(this, AllTabKinds(), [this](const TAppDataChange& change) { ReloadTabsShowing(change.Kinds()); });
 }
 
 bool TfrmPayerDeclarations::WriteXmlFile(const QString& path, const QString& xml)
@@ -166,87 +195,94 @@ void TfrmPayerDeclarations::SetZusPeriod(int year, int month)
     LoadZus();
 }
 
+TPayerZusMonth TfrmPayerDeclarations::ReadZus(int year, int month) const
+{
+    if (ReadZusMonth)
+        return ReadZusMonth(year, month);
+    TPayerZusMonth m;
+    m.Year = year;
+    m.Month = month;
+    return m;
+}
+
 void TfrmPayerDeclarations::LoadZus()
 {
-    const int year = ComboYear(FZusYear);
-    const int month = FZusMonth->currentIndex() + 1;
-    if (ReadZusMonth) {
-        FZus = ReadZusMonth(year, month);
-    } else {
-        FZus = TPayerZusMonth();
-        FZus.Year = year;
-        FZus.Month = month;
-    }
-    FZusView->BeginUpdate();
-    SetGridRowCount(FZusView, int(FZus.Reports.size()));
-    for (int i = 0; i < FZus.Reports.size(); ++i) {
-        const TPayerZusReport& r = FZus.Reports[i];
+    ShowZus(ReadZus(ComboYear(FZusYear), FZusMonth->currentIndex() + 1));
+}
+
+TPayerTabRows TfrmPayerDeclarations::ZusRows(const TPayerZusMonth& month) const
+{
+    TPayerTabRows rows;
+    for (int i = 0; i < month.Reports.size(); ++i) {
+        const TPayerZusReport& r = month.Reports[i];
         const TContractZusReport& z = r.Report;
-        SetGridValue(FZusView, i, 0, i + 1);
-        SetGridValue(FZusView, i, 1, (z.Person.LastName + u' ' + z.Person.FirstName).trimmed());
-        SetGridValue(FZusView, i, 2, z.Person.Pesel);
-        SetGridValue(FZusView, i, 3, z.InsuranceCode);
-        SetGridValue(FZusView, i, 4, TPayerZusReportHelper::SourceCaption(r));
-        SetGridValue(FZusView, i, 5, r.WorkTimeDenominator >= 1 ? FractionText(r.WorkTimeNumerator, r.WorkTimeDenominator) : QString());
-        SetGridValue(FZusView, i, 6, z.PensionBase);
-        SetGridValue(FZusView, i, 7, z.SocialBase);
-        SetGridValue(FZusView, i, 8, z.HealthBase);
-        SetGridValue(FZusView, i, 9, z.PensionInsured + z.PensionPayer + r.PensionBudget);
-        SetGridValue(FZusView, i, 10, z.DisabilityInsured + z.DisabilityPayer + r.DisabilityBudget);
-        SetGridValue(FZusView, i, 11, z.Sickness);
-        SetGridValue(FZusView, i, 12, z.Accident);
-        SetGridValue(FZusView, i, 13, z.Health + r.HealthBudget);
-        SetGridValue(FZusView, i, 14, z.LaborFund);
-        SetGridValue(FZusView, i, 15, z.Fgsp);
-        SetGridValue(FZusView, i, 16, TContractZusReportHelper::Total(z));
-        SetGridValue(FZusView, i, 17, r.PpkEmployer);
+        rows.Add(QStringLiteral("%1/%2").arg(z.Person.Id).arg(z.InsuranceCode),
+                 {i + 1, (z.Person.LastName + u' ' + z.Person.FirstName).trimmed(), z.Person.Pesel, z.InsuranceCode,
+                  TPayerZusReportHelper::SourceCaption(r),
+                  r.WorkTimeDenominator >= 1 ? FractionText(r.WorkTimeNumerator, r.WorkTimeDenominator) : QString(),
+                  Cell(z.PensionBase), Cell(z.SocialBase), Cell(z.HealthBase),
+                  Cell(z.PensionInsured + z.PensionPayer + r.PensionBudget),
+                  Cell(z.DisabilityInsured + z.DisabilityPayer + r.DisabilityBudget), Cell(z.Sickness), Cell(z.Accident),
+                  Cell(z.Health + r.HealthBudget), Cell(z.LaborFund), Cell(z.Fgsp), Cell(TContractZusReportHelper::Total(z)),
+                  Cell(r.PpkEmployer)});
     }
-    FZusView->EndUpdate();
-    FZusSummary->setText(ZusSummaryText());
+    rows.Summary = ZusSummaryFor(month);
+    return rows;
+}
+
+void TfrmPayerDeclarations::ShowZus(const TPayerZusMonth& month)
+{
+    FZus = month;
+    ShowTabRows(FZusView, FZusSummary, FZusRows, ZusRows(month));
 }
 
 QString TfrmPayerDeclarations::ZusSummaryText() const
 {
-    const TContractZusReport& t = FZus.Totals;
+    return ZusSummaryFor(FZus);
+}
+
+QString TfrmPayerDeclarations::ZusSummaryFor(const TPayerZusMonth& m) const
+{
+    const TContractZusReport& t = m.Totals;
     QString text;
-    if (TPayerZusMonthHelper::IsEmpty(FZus))
+    if (TPayerZusMonthHelper::IsEmpty(m))
         text = QStringLiteral("Brak zatwierdzonych rachunków i list płac w miesiącu.");
     else
         text = QStringLiteral("Ubezpieczonych: %1. Do ZUS razem %2: społeczne %3, zdrowotna %4, FP i FS %5, FGŚP %6. "
                               "Termin opłacenia i złożenia DRA: %7.")
-                   .arg(TPayerZusMonthHelper::InsuredCount(FZus))
+                   .arg(TPayerZusMonthHelper::InsuredCount(m))
                    .arg(FormatMoney(TContractZusReportHelper::Total(t)), FormatMoney(TContractZusReportHelper::SocialTotal(t)),
                         FormatMoney(t.Health), FormatMoney(t.LaborFund), FormatMoney(t.Fgsp),
-                        FormatAppDate(TPayerZusMonthHelper::DueDate(FZus)));
-    if (FZus.Fep > Currency())
-        text += QStringLiteral(" Fundusz Emerytur Pomostowych: %1 (pracowników: %2).").arg(FormatMoney(FZus.Fep)).arg(FZus.FepCount);
-    const Currency ppk = TPayerZusMonthHelper::PpkEmployerTotal(FZus);
+                        FormatAppDate(TPayerZusMonthHelper::DueDate(m)));
+    if (m.Fep > Currency())
+        text += QStringLiteral(" Fundusz Emerytur Pomostowych: %1 (pracowników: %2).").arg(FormatMoney(m.Fep)).arg(m.FepCount);
+    const Currency ppk = TPayerZusMonthHelper::PpkEmployerTotal(m);
     if (ppk > Currency())
         text += QStringLiteral(" Wpłaty PPK pracodawcy przekazane w miesiącu (RCA pole 28, poza składkami): %1.").arg(FormatMoney(ppk));
-    if (TPayerZusMonthHelper::HasDrafts(FZus))
+    if (TPayerZusMonthHelper::HasDrafts(m))
         text += QStringLiteral(" Uwaga: robocze rachunki (%1) i pozycje list płac (%2) za miesiąc nie są ujęte - zatwierdź je "
                                "przed rozliczeniem.")
-                    .arg(FZus.BillDrafts)
-                    .arg(FZus.PayrollDrafts);
-    if (!FZus.Rsa.isEmpty()) {
+                    .arg(m.BillDrafts)
+                    .arg(m.PayrollDrafts);
+    if (!m.Rsa.isEmpty()) {
         Currency sum;
-        for (const TPayerRsaEntry& e : FZus.Rsa)
+        for (const TPayerRsaEntry& e : m.Rsa)
             sum += e.Amount;
         text += QStringLiteral(" Raport RSA (nieobecności): %1 poz., wypłacone wynagrodzenie chorobowe i zasiłki %2.")
-                    .arg(FZus.Rsa.size())
+                    .arg(m.Rsa.size())
                     .arg(FormatMoney(sum));
     }
-    const Currency benefits = TPayerZusMonthHelper::BenefitsTotal(FZus);
+    const Currency benefits = TPayerZusMonthHelper::BenefitsTotal(m);
     if (benefits > Currency()) {
         const Currency balance = TContractZusReportHelper::Total(t) - benefits;
         const QString balanceText = balance >= Currency() ? QStringLiteral("do zapłaty ") + FormatMoney(balance)
                                                           : QStringLiteral("do zwrotu z ZUS ") + FormatMoney(-balance);
         text += QStringLiteral(" Zasiłki wypłacone przez płatnika do potrącenia: %1 (chorobowe i macierzyński %2, wypadkowe %3, "
                                "podwyższenie macierzyńskiego z budżetu %4) - %5.")
-                    .arg(FormatMoney(benefits), FormatMoney(FZus.SicknessBenefits), FormatMoney(FZus.AccidentBenefits),
-                         FormatMoney(FZus.ParentalTopUps), balanceText);
+                    .arg(FormatMoney(benefits), FormatMoney(m.SicknessBenefits), FormatMoney(m.AccidentBenefits),
+                         FormatMoney(m.ParentalTopUps), balanceText);
     }
-    const Currency budget = TPayerZusMonthHelper::BudgetTotal(FZus);
+    const Currency budget = TPayerZusMonthHelper::BudgetTotal(m);
     if (budget > Currency())
         text += QStringLiteral(" Składki finansowane z budżetu państwa (zasiłek macierzyński - RCA 12 40, urlop wychowawczy - "
                                "RCA 12 11; bez zapłaty): %1.")
@@ -260,7 +296,13 @@ void TfrmPayerDeclarations::SetProgramDraInfo(const QString& text)
 {
     FProgramDraInfo = text.trimmed();
     SetControlVisible(FKeduButton, FProgramDraInfo.isEmpty());
-    FZusSummary->setText(ZusSummaryText());
+    FZusRows.Summary = ZusSummaryText();
+    FZusSummary->setText(FZusRows.Summary);
+}
+
+TPayerBuilt TfrmPayerDeclarations::KeduMonthFor(const TPayerZusMonth& month, const TPayerOwnerZus& owner) const
+{
+    return BuildOrRefusal<EPayerKeduError>([&] { return KeduMonthXml(month, owner); });
 }
 
 bool TfrmPayerDeclarations::SaveKedu()
@@ -273,25 +315,46 @@ bool TfrmPayerDeclarations::SaveKedu()
     }
     if (!KeduMonthXml)
         return false;
+    const int year = FZus.Year, month = FZus.Month;
     TPayerOwnerZus owner;
-    QString xml;
     try {
         if (OwnerZus && KeduPayerIsNaturalPerson(FCompany))
-            owner = OwnerZus(FZus.Year, FZus.Month);
-        xml = KeduMonthXml(FZus, owner);
+            owner = OwnerZus(year, month);
     } catch (const EPayerKeduError& e) {
         SetStatus(e.message(), true);
         return false;
     }
-    const QString name = QStringLiteral("KEDU_DRA_%1-%2.xml").arg(FZus.Year, 4, 10, QChar(u'0')).arg(FZus.Month, 2, 10, QChar(u'0'));
-    if (!SaveXml(name, xml))
+    // The file is made of the month as stored now, and only when that is
+    // what the tab shows: a filing never differs unseen from the screen.
+    const TPayerZusMonth fresh = ReadZus(year, month);
+    const TPayerBuilt file = KeduMonthFor(fresh, owner);
+    if (ZusRows(fresh) != FZusRows || file != KeduMonthFor(FZus, owner)) {
+        ShowZus(fresh);
+        SetStatus(QStringLiteral("Dane ZUS za %1 zmieniono od czasu ich wyświetlenia w innym oknie lub na innym stanowisku - "
+                                 "zakładka pokazuje je już po zmianie; sprawdź je i zapisz plik KEDU ponownie.")
+                      .arg(MonthYearText(year, month)),
+                  true);
+        return false;
+    }
+    if (file.Refused()) {
+        SetStatus(file.Refusal, true);
+        return false;
+    }
+    const QString name = QStringLiteral("KEDU_DRA_%1-%2.xml").arg(year, 4, 10, QChar(u'0')).arg(month, 2, 10, QChar(u'0'));
+    const QString written = SaveXml(name, file.Text);
+    if (written.isEmpty())
         return false;
     const bool withOwner = !TPayerOwnerZusHelper::IsEmpty(owner);
-    SetStatus(QStringLiteral("Zapisano plik %1 (DRA i raporty RCA: %2 osób%3). Import: eZUS / Płatnik - podpis i wysyłka w ZUS. "
-                             "Za ten miesiąc nie składaj osobnej DRA właściciela z programu księgowego.")
-                  .arg(name)
-                  .arg(TPayerZusMonthHelper::InsuredCount(FZus) + (withOwner ? 1 : 0))
-                  .arg(withOwner ? QStringLiteral(", z właścicielem") : QString()));
+    QSet<qint32> rsaPersons;
+    for (const TPayerRsaEntry& e : fresh.Rsa)
+        rsaPersons.insert(e.Person.Id);
+    SetStatus(QStringLiteral("Zapisano plik %1 (DRA i raporty RCA: %2%3%4). Import: eZUS / Płatnik - podpis i wysyłka w ZUS.%5")
+                  .arg(QFileInfo(written).fileName(),
+                       PersonsText(TPayerZusMonthHelper::InsuredCount(fresh) + (withOwner ? 1 : 0)),
+                       withOwner ? QStringLiteral(", z właścicielem") : QString(),
+                       rsaPersons.isEmpty() ? QString() : QStringLiteral("; raporty RSA: ") + PersonsText(int(rsaPersons.size())),
+                       withOwner ? QStringLiteral(" Za ten miesiąc nie składaj osobnej DRA właściciela z programu księgowego.")
+                                 : QString()));
     return true;
 }
 
@@ -303,4 +366,32 @@ void TfrmPayerDeclarations::ReloadAll()
     LoadPit11();
     LoadPayments();
     LoadSends();
+}
+
+void TfrmPayerDeclarations::ReloadTabsShowing(TAppDataKinds kinds)
+{
+    const std::pair<TAppDataKinds, void (TfrmPayerDeclarations::*)()> tabs[] = {
+        {ZusKinds, &TfrmPayerDeclarations::LoadZus},
+        {RegistrationKinds, &TfrmPayerDeclarations::LoadRegistrations},
+        {TaxKinds, &TfrmPayerDeclarations::LoadTax},
+        {Pit11Kinds, &TfrmPayerDeclarations::LoadPit11},
+        {PaymentKinds, &TfrmPayerDeclarations::LoadPayments},
+    };
+    for (const auto& [shown, load] : tabs) {
+        if (!shown.Meets(kinds))
+            continue;
+        // The notice comes from another window's write, which went through:
+        // a tab that cannot read its data now says so here, not there.
+        try {
+            (this->*load)();
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("ZUS i PIT płatnika: odczyt po zmianie danych w innym oknie: ") + ExceptionMessage(e));
+            SetStatus(QStringLiteral("Nie odczytano zmian z innego okna: %1 Użyj „Odśwież”.").arg(ExceptionMessage(e)), true);
+        }
+    }
+}
+
+void TfrmPayerDeclarations::TellOtherWindows(TAppDataKinds kinds)
+{
+    NotifyDataChanged(kinds, this);
 }

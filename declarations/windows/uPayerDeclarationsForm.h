@@ -4,6 +4,13 @@
 // payments and the e-Declarations sendings of a year, for one company. The
 // window computes nothing itself: every figure, file and list comes through
 // the function references the host sets after construction.
+//
+// Every file, sending, printout and transfer is made from the data read when
+// the clerk presses its button. When those are no longer what the tab shows
+// (another window or workstation changed them), the tab shows them, says so
+// and makes nothing: the clerk looks first and presses again. The tabs also
+// read their data again on the program's change notices of the kinds they
+// show, keeping the clerk's place.
 
 #include "base/uPrintDocument.h"
 #include "core/uCompany.h"
@@ -15,8 +22,10 @@
 #include "declarations/uDeclarationXml.h"
 #include "declarations/uZusOwner.h"
 #include "declarations/uZusRegistrations.h"
+#include "declarations/windows/uPayerTabRows.h"
 #include "domain/uCivilContractAccess.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDataChanges.h"
 
 #include <QDate>
 #include <functional>
@@ -29,7 +38,9 @@ class TAppGridSearch;
 class TPayrollRepository;
 
 using TPayerDocumentProc = std::function<void(const TPrintDocument&)>;
-using TPayerXmlSaveFunc = std::function<bool(const QString& fileName, const QString& xml)>;
+// Writes the text to a file the clerk chooses, proposing the name; the path
+// of the file written, or empty when the clerk cancelled.
+using TPayerXmlSaveFunc = std::function<QString(const QString& proposedName, const QString& xml)>;
 using TPayerOwnerZusFunc = std::function<TPayerOwnerZus(int year, int month)>;
 using TPayerPaymentCreateFunc = std::function<void(const TPayerPayment&)>;
 using TPayerPaymentKeysFunc = std::function<QStringList()>;
@@ -161,6 +172,8 @@ public:
     bool SaveSelectedUpo();
 
     void ReloadAll();
+    // Reads again the tabs that show data of the kinds (a change notice).
+    void ReloadTabsShowing(TAppDataKinds kinds);
 
 private:
     void BuildZusTab(TAppLayoutGroup* tabs);
@@ -180,10 +193,41 @@ private:
     bool SendDocumentXml(const QString& document, int year, qint32 personId, const QString& personName, bool correction,
                          const TXmlBuilder& builder);
     bool NoLumpSum();
+    // Saves or sends PIT-4R or PIT-8AR of the year as stored now.
+    bool TaxFormCommand(const QString& symbol, bool send);
     int SelectedPit11Index();
-    bool SaveRegistrationsKedu(const TPayerRegistrations& list);
+    bool SaveRegistrationsKedu(const QList<int>& positions);
     int FocusedRegistration() const;
     TPayerOwnerZus OwnerData(int year, int month, bool showErrors);
+
+    // What each tab shows, from its data, and the showing.
+    TPayerTabRows ZusRows(const TPayerZusMonth& month) const;
+    QString ZusSummaryFor(const TPayerZusMonth& month) const;
+    void ShowZus(const TPayerZusMonth& month);
+    TPayerZusMonth ReadZus(int year, int month) const;
+    TPayerBuilt KeduMonthFor(const TPayerZusMonth& month, const TPayerOwnerZus& owner) const;
+    TPayerTabRows RegistrationRows(const TPayerRegistrations& visible) const;
+    TPayerRegistrations VisibleOf(const TPayerRegistrations& all) const;
+    void ShowRegistrations(const TPayerRegistrations& all);
+    bool ReadRegistrationsNow(TPayerRegistrations& all);
+    TPayerTabRows TaxRows(const TContractYearTax& tax) const;
+    QString TaxSummaryFor(const TContractYearTax& tax) const;
+    void ShowTax(const TContractYearTax& tax);
+    TContractYearTax ReadTax(int year) const;
+    // The year's table read now, when it is still what the tab shows; else
+    // the tab shows it, the status says so and the result is false.
+    bool TaxStillShown(const QString& redo, const std::function<QString(const TContractYearTax&)>& build,
+                       TContractYearTax& fresh);
+    TPayerTabRows Pit11Rows(const TPayerPit11Rows& rows, int year) const;
+    void ShowPit11(const TPayerPit11Rows& rows, int year);
+    // The focused person's entry read now, when the tab still shows what was
+    // read (index of the person in the fresh list); -1 otherwise.
+    int Pit11StillShown(const QString& redo, TPayerPit11Row& fresh);
+    TPayerTabRows PaymentRows(const TPayerPaymentArray& payments, const QStringList& createdKeys) const;
+    void ShowPayments(const TPayerPaymentArray& payments, const QStringList& createdKeys, int year, int month);
+    // The notice after a write of this window: the other windows showing the
+    // kinds read again.
+    void TellOtherWindows(TAppDataKinds kinds);
 
     TPayrollRepository* FRepository;
     TCompany FCompany;
@@ -193,6 +237,7 @@ private:
     QTabWidget* FTabs = nullptr;
 
     TPayerZusMonth FZus;
+    TPayerTabRows FZusRows;
     QComboBox* FZusYear = nullptr;
     QComboBox* FZusMonth = nullptr;
     TAppGridView* FZusView = nullptr;
@@ -202,6 +247,7 @@ private:
 
     TPayerRegistrations FRegistrations;
     TPayerRegistrations FVisibleRegistrations;
+    TPayerTabRows FRegistrationRows;
     QCheckBox* FPendingOnly = nullptr;
     TAppGridView* FRegistrationView = nullptr;
     TAppGridSearch* FRegistrationSearch = nullptr;
@@ -209,6 +255,7 @@ private:
     QPushButton* FRegistrationKeduButton = nullptr;
     QPushButton* FPendingKeduButton = nullptr;
     TContractYearTax FTax;
+    TPayerTabRows FTaxRows;
     QComboBox* FTaxYear = nullptr;
     TAppGridView* FTaxView = nullptr;
     QLabel* FTaxSummary = nullptr;
@@ -218,6 +265,8 @@ private:
     QPushButton* FSendPit4RButton = nullptr;
     QPushButton* FSendPit8ARButton = nullptr;
     TPayerPit11Rows FPit11;
+    int FPit11ShownYear = 0;
+    TPayerTabRows FPit11Rows;
     QComboBox* FPit11Year = nullptr;
     TAppGridView* FPit11View = nullptr;
     TAppGridSearch* FPit11Search = nullptr;
@@ -229,6 +278,9 @@ private:
 
     TPayerPaymentArray FPayments;
     QStringList FCreatedKeys;
+    int FPaymentShownYear = 0;
+    int FPaymentShownMonth = 0;
+    TPayerTabRows FPaymentRows;
     QComboBox* FPaymentYear = nullptr;
     QComboBox* FPaymentMonth = nullptr;
     TAppGridView* FPaymentView = nullptr;

@@ -4,6 +4,7 @@
 
 #include "base/uException.h"
 #include "domain/uMoney.h"
+#include "domain/uPayrollItem.h"
 #include "ui/uAppGridSearch.h"
 
 #include <QComboBox>
@@ -20,6 +21,7 @@ void TfrmPayerDeclarations::BuildPaymentsTab(TAppLayoutGroup* tabs)
     FPaymentYear = AddYearCombo(bar, QStringLiteral("Rok:"), previous.year());
     FPaymentMonth = AddMonthCombo(bar, previous.month());
     FPaymentButton = AddButton(bar, QStringLiteral("Utwórz przelewy robocze"), TAppIcon::aiAdd, [this] { CreatePayments(); });
+    AddButton(bar, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { ReloadAll(); });
     AddGrid(tab, FPaymentView, 320);
     FPaymentSearch = new TAppGridSearch(this, bar, {FPaymentView}, 200);
     AddGridColumn(FPaymentView, QStringLiteral("Lp."), TAppValueType::Integer, 0, true);
@@ -69,47 +71,75 @@ void TfrmPayerDeclarations::LoadPayments()
     const int year = ComboYear(FPaymentYear);
     const int month = FPaymentMonth->currentIndex() + 1;
     const TPayerOwnerZus owner = OwnerData(year, month, true);
-    FPayments = ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray();
-    FCreatedKeys = PaymentKeys ? PaymentKeys() : QStringList();
+    ShowPayments(ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray(),
+                 PaymentKeys ? PaymentKeys() : QStringList(), year, month);
+}
+
+TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payments, const QStringList& createdKeys) const
+{
+    TPayerTabRows rows;
     Currency sum;
     int toCreate = 0;
-    FPaymentView->BeginUpdate();
-    SetGridRowCount(FPaymentView, int(FPayments.size()));
-    for (int i = 0; i < FPayments.size(); ++i) {
-        const TPayerPayment& p = FPayments[i];
-        const bool created = IsPaymentCreated(p);
+    for (int i = 0; i < payments.size(); ++i) {
+        const TPayerPayment& p = payments[i];
+        const bool created = createdKeys.contains(p.Key, Qt::CaseInsensitive);
         sum += p.Amount;
         if (p.CanTransfer() && !created)
             ++toCreate;
-        SetGridValue(FPaymentView, i, 0, i + 1);
-        SetGridValue(FPaymentView, i, 1, TPayerPaymentKindHelper::Caption(p.Kind));
-        SetGridValue(FPaymentView, i, 2, p.RecipientName);
-        SetGridValue(FPaymentView, i, 3, p.IsTaxTransfer() ? QStringLiteral("mikrorachunek podatkowy (NIP %1)").arg(p.TaxNip) : p.Account);
-        SetGridValue(FPaymentView, i, 4, p.Amount);
-        SetGridDate(FPaymentView, i, 5, p.DueDate);
-        SetGridValue(FPaymentView, i, 6, p.Title);
-        SetGridValue(FPaymentView, i, 7, created ? QStringLiteral("przelew utworzony")
-                                         : !p.Problem.isEmpty() ? p.Problem
-                                                                : QStringLiteral("do utworzenia"));
+        rows.Add(p.Key,
+                 {i + 1, TPayerPaymentKindHelper::Caption(p.Kind), p.RecipientName,
+                  p.IsTaxTransfer() ? QStringLiteral("mikrorachunek podatkowy (NIP %1)").arg(p.TaxNip) : p.Account,
+                  QVariant::fromValue(p.Amount), p.DueDate.isValid() ? QVariant(p.DueDate) : QVariant(), p.Title,
+                  created               ? QStringLiteral("przelew utworzony")
+                  : !p.Problem.isEmpty() ? p.Problem
+                                         : QStringLiteral("do utworzenia")},
+                 QStringList{p.RecipientAddress1, p.RecipientAddress2, p.TaxPeriod, p.TaxForm}.join(u'|'));
     }
-    FPaymentView->EndUpdate();
-    FPaymentSummary->setText(QStringLiteral("Płatności: %1 na %2; do utworzenia przelewów roboczych: %3.%4")
-                                 .arg(FPayments.size())
-                                 .arg(FormatMoney(sum))
-                                 .arg(toCreate)
-                                 .arg(CreatePayment ? QStringLiteral(" Przelewy eksportuje się do banku w oknie „Przelewy”.")
-                                                    : QStringLiteral(" Przelewy niedostępne w programie - zestawienie płatności.")));
-    SetControlEnabled(FPaymentButton, FCanEdit && CreatePayment && toCreate > 0);
+    rows.Summary = QStringLiteral("Płatności: %1 na %2; do utworzenia przelewów roboczych: %3.%4")
+                       .arg(payments.size())
+                       .arg(FormatMoney(sum))
+                       .arg(toCreate)
+                       .arg(CreatePayment ? QStringLiteral(" Przelewy eksportuje się do banku w oknie „Przelewy”.")
+                                          : QStringLiteral(" Przelewy niedostępne w programie - zestawienie płatności."));
+    return rows;
+}
+
+void TfrmPayerDeclarations::ShowPayments(const TPayerPaymentArray& payments, const QStringList& createdKeys, int year,
+                                         int month)
+{
+    FPayments = payments;
+    FCreatedKeys = createdKeys;
+    FPaymentShownYear = year;
+    FPaymentShownMonth = month;
+    ShowTabRows(FPaymentView, FPaymentSummary, FPaymentRows, PaymentRows(payments, createdKeys));
+    bool toCreate = false;
+    for (const TPayerPayment& p : payments)
+        toCreate = toCreate || (p.CanTransfer() && !IsPaymentCreated(p));
+    SetControlEnabled(FPaymentButton, FCanEdit && CreatePayment && toCreate);
 }
 
 int TfrmPayerDeclarations::CreatePayments()
 {
     if (!FCanEdit || !CreatePayment)
         return 0;
+    // The transfers are made of the month's payments as stored now, and of
+    // the transfers made so far (in any window or workstation), only when
+    // that is what the tab shows.
+    const int year = FPaymentShownYear, month = FPaymentShownMonth;
+    const TPayerOwnerZus owner = OwnerData(year, month, false);
+    const TPayerPaymentArray payments = ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray();
+    const QStringList created = PaymentKeys ? PaymentKeys() : QStringList();
+    if (PaymentRows(payments, created) != FPaymentRows) {
+        ShowPayments(payments, created, year, month);
+        SetStatus(QStringLiteral("Płatności za %1 zmieniono od czasu ich wyświetlenia w innym oknie lub na innym stanowisku - "
+                                 "zakładka pokazuje je już po zmianie; sprawdź je i utwórz przelewy robocze ponownie.")
+                      .arg(MonthYearText(year, month)),
+                  true);
+        return 0;
+    }
     int count = 0;
-    const TPayerPaymentArray payments = FPayments;
     for (const TPayerPayment& p : payments) {
-        if (!p.CanTransfer() || IsPaymentCreated(p))
+        if (!p.CanTransfer() || created.contains(p.Key, Qt::CaseInsensitive))
             continue;
         try {
             CreatePayment(p);
@@ -118,12 +148,16 @@ int TfrmPayerDeclarations::CreatePayments()
             SetStatus(QStringLiteral("Nie utworzono przelewu (%1, %2): %3")
                           .arg(TPayerPaymentKindHelper::Caption(p.Kind), p.RecipientName, ExceptionMessage(e)),
                       true);
+            if (count > 0)
+                TellOtherWindows(TAppDataKind::adkTransfers);
             return count;
         }
         ++count;
     }
     LoadPayments();
     SetStatus(QStringLiteral("Utworzono przelewy robocze: %1.").arg(count));
+    if (count > 0)
+        TellOtherWindows(TAppDataKind::adkTransfers);
     return count;
 }
 
@@ -228,7 +262,8 @@ bool TfrmPayerDeclarations::SaveSelectedUpo()
     if (!SendRepository->FindSend(id, send))
         return false;
     if (TPayerSendHelper::IsAccepted(send) && !send.Upo.isEmpty())
-        return SaveXml(QStringLiteral("UPO_%1_%2_%3.xml").arg(send.Document).arg(send.Year).arg(send.ReferenceId), send.Upo);
+        return !SaveXml(QStringLiteral("UPO_%1_%2_%3.xml").arg(send.Document).arg(send.Year).arg(send.ReferenceId), send.Upo)
+                    .isEmpty();
     SetStatus(QStringLiteral("UPO jest dostępne dla dokumentu przyjętego - pobierz stan i UPO."), true);
     return false;
 }

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -58,15 +59,31 @@ void TfrmPayerDeclarations::BuildPitTabs(TAppLayoutGroup* tabs)
     FPit11Summary->setWordWrap(true);
 }
 
+namespace {
+
+QVariant Cell(const Currency& amount) { return QVariant::fromValue(amount); }
+
+QString Pit11ChangedMessage(int year, const QString& redo)
+{
+    return QStringLiteral("Dane PIT-11 za %1 r. zmieniono od czasu ich wyświetlenia w innym oknie lub na innym stanowisku - "
+                          "zakładka pokazuje je już po zmianie; sprawdź je i %2 ponownie.")
+        .arg(year)
+        .arg(redo);
+}
+
+}  // namespace
+
 void TfrmPayerDeclarations::LoadPit11()
 {
     const int year = ComboYear(FPit11Year);
-    FPit11 = ReadPit11 ? ReadPit11(year) : TPayerPit11Rows();
+    ShowPit11(ReadPit11 ? ReadPit11(year) : TPayerPit11Rows(), year);
+}
+
+TPayerTabRows TfrmPayerDeclarations::Pit11Rows(const TPayerPit11Rows& list, int year) const
+{
+    TPayerTabRows rows;
     int employed = 0;
-    FPit11View->BeginUpdate();
-    SetGridRowCount(FPit11View, int(FPit11.size()));
-    for (int i = 0; i < FPit11.size(); ++i) {
-        const TPayerPit11Row& r = FPit11[i];
+    for (const TPayerPit11Row& r : list) {
         if (r.HasPayroll)
             ++employed;
         QString notes = r.HasPayroll && r.HasCivil ? QStringLiteral("stosunek pracy i umowy (wiersz 1 i 5-8)")
@@ -75,24 +92,24 @@ void TfrmPayerDeclarations::LoadPit11()
         const QStringList warnings = ValidatePit11Taxpayer(r.Merged);
         if (!warnings.isEmpty())
             notes = (notes + u' ' + warnings.join(u' ')).trimmed();
-        SetGridValue(FPit11View, i, 0, r.Person.Id);
-        SetGridValue(FPit11View, i, 1, TContractPersonHelper::NameLastFirst(r.Person));
-        SetGridValue(FPit11View, i, 2, r.Person.Pesel);
-        SetGridValue(FPit11View, i, 3, r.EmploymentRevenue);
-        SetGridValue(FPit11View, i, 4, r.Revenue - r.EmploymentRevenue);
-        SetGridValue(FPit11View, i, 5, r.Costs);
-        SetGridValue(FPit11View, i, 6, r.Social);
-        SetGridValue(FPit11View, i, 7, r.Health);
-        SetGridValue(FPit11View, i, 8, r.Advance);
-        SetGridValue(FPit11View, i, 9, notes);
+        rows.Add(QString::number(r.Person.Id),
+                 {r.Person.Id, TContractPersonHelper::NameLastFirst(r.Person), r.Person.Pesel, Cell(r.EmploymentRevenue),
+                  Cell(r.Revenue - r.EmploymentRevenue), Cell(r.Costs), Cell(r.Social), Cell(r.Health), Cell(r.Advance), notes});
     }
-    FPit11View->EndUpdate();
-    FPit11Summary->setText(QStringLiteral("Osób z przychodami w %1 r.: %2 (w tym ze stosunku pracy: %3). PIT-11 - urząd skarbowy do %4, "
-                                          "podatnik do %5.")
-                               .arg(year)
-                               .arg(FPit11.size())
-                               .arg(employed)
-                               .arg(FormatAppDate(PitDueDate(year)), FormatAppDate(Pit11TaxpayerDueDate(year))));
+    rows.Summary = QStringLiteral("Osób z przychodami w %1 r.: %2 (w tym ze stosunku pracy: %3). PIT-11 - urząd skarbowy do %4, "
+                                  "podatnik do %5.")
+                       .arg(year)
+                       .arg(list.size())
+                       .arg(employed)
+                       .arg(FormatAppDate(PitDueDate(year)), FormatAppDate(Pit11TaxpayerDueDate(year)));
+    return rows;
+}
+
+void TfrmPayerDeclarations::ShowPit11(const TPayerPit11Rows& list, int year)
+{
+    FPit11 = list;
+    FPit11ShownYear = year;
+    ShowTabRows(FPit11View, FPit11Summary, FPit11Rows, Pit11Rows(list, year));
 }
 
 int TfrmPayerDeclarations::SelectedPit11Index()
@@ -105,36 +122,64 @@ int TfrmPayerDeclarations::SelectedPit11Index()
     return -1;
 }
 
-bool TfrmPayerDeclarations::SavePit11()
+int TfrmPayerDeclarations::Pit11StillShown(const QString& redo, TPayerPit11Row& fresh)
 {
     const int index = SelectedPit11Index();
     if (index < 0)
+        return -1;
+    // The form is made of the year's data as stored now, and only when the
+    // list is still what the clerk sees and the person's form is the one the
+    // shown data give.
+    const int year = FPit11ShownYear;
+    const TPayerPit11Rows now = ReadPit11 ? ReadPit11(year) : TPayerPit11Rows();
+    const TContractPayer payer = PitPayerData ? PitPayerData() : TContractPayer();
+    const auto form = [&payer, this](const TPayerPit11Row& row) {
+        const bool correction = FPit11Correction->isChecked();
+        return BuildOrRefusal<ECivilContractError>([&] { return TCivilContractDeclarations::Pit11Xml(payer, row.Merged, correction); });
+    };
+    if (Pit11Rows(now, year) != FPit11Rows || form(now[index]) != form(FPit11[index])) {
+        ShowPit11(now, year);
+        SetStatus(Pit11ChangedMessage(year, redo), true);
+        return -1;
+    }
+    fresh = now[index];
+    return index;
+}
+
+bool TfrmPayerDeclarations::SavePit11()
+{
+    if (!FCanEdit)
         return false;
-    const TContractPit11 pit = FPit11[index].Merged;
+    TPayerPit11Row row;
+    if (Pit11StillShown(QStringLiteral("zapisz PIT-11"), row) < 0)
+        return false;
     const bool correction = FPit11Correction->isChecked();
-    return SaveDeclarationXml(QStringLiteral("PIT-11_%1_%2.xml").arg(pit.Year).arg(FPit11[index].Person.Pesel),
-                              [this, pit, correction] {
+    return SaveDeclarationXml(QStringLiteral("PIT-11_%1_%2.xml").arg(row.Merged.Year).arg(row.Person.Pesel),
+                              [this, row, correction] {
                                   return TCivilContractDeclarations::Pit11Xml(PitPayerData ? PitPayerData() : TContractPayer(),
-                                                                              pit, correction);
+                                                                              row.Merged, correction);
                               });
 }
 
 bool TfrmPayerDeclarations::PrintPit11()
 {
-    const int index = SelectedPit11Index();
-    if (index < 0)
+    TPayerPit11Row row;
+    if (Pit11StillShown(QStringLiteral("wydrukuj PIT-11"), row) < 0)
         return false;
-    ShowDocument(TContractPit11Print::Document(PitPayerData ? PitPayerData() : TContractPayer(), FPit11[index].Merged,
+    ShowDocument(TContractPit11Print::Document(PitPayerData ? PitPayerData() : TContractPayer(), row.Merged,
                                                FPit11Correction->isChecked()));
     return true;
 }
 
 bool TfrmPayerDeclarations::SendPit11()
 {
-    const int index = SelectedPit11Index();
-    if (index < 0)
+    if (!CanSendDocuments()) {
+        SetStatus(QStringLiteral("Wysyłka wymaga prawa „Wysyłka” do deklaracji płatnika."), true);
         return false;
-    const TPayerPit11Row row = FPit11[index];
+    }
+    TPayerPit11Row row;
+    if (Pit11StillShown(QStringLiteral("wyślij PIT-11"), row) < 0)
+        return false;
     const bool correction = FPit11Correction->isChecked();
     return SendDocumentXml(QStringLiteral("PIT-11"), row.Merged.Year, row.Person.Id,
                            TContractPersonHelper::NameLastFirst(row.Person), correction, [this, row, correction] {
@@ -152,40 +197,71 @@ void TfrmPayerDeclarations::SetTaxYear(int year)
     LoadPit11();
 }
 
+TContractYearTax TfrmPayerDeclarations::ReadTax(int year) const
+{
+    if (ReadTaxTable)
+        return ReadTaxTable(year);
+    TContractYearTax tax;
+    tax.Year = year;
+    return tax;
+}
+
 void TfrmPayerDeclarations::LoadTax()
 {
-    const int year = ComboYear(FTaxYear);
-    if (ReadTaxTable) {
-        FTax = ReadTaxTable(year);
-    } else {
-        FTax = TContractYearTax();
-        FTax.Year = year;
-    }
-    FTaxView->BeginUpdate();
-    SetGridRowCount(FTaxView, 12);
+    ShowTax(ReadTax(ComboYear(FTaxYear)));
+}
+
+TPayerTabRows TfrmPayerDeclarations::TaxRows(const TContractYearTax& tax) const
+{
+    TPayerTabRows rows;
     for (int m = 1; m <= 12; ++m) {
         const int r = m - 1;
-        SetGridValue(FTaxView, r, 0, m);
-        SetGridValue(FTaxView, r, 1, MonthYearText(FTax.Year > 0 ? FTax.Year : year, m).section(u' ', 0, 0));
-        SetGridValue(FTaxView, r, 2, FTax.EmploymentTaxpayers[r]);
-        SetGridValue(FTaxView, r, 3, FTax.EmploymentAdvances[r]);
-        SetGridValue(FTaxView, r, 4, FTax.Advances[r]);
-        SetGridValue(FTaxView, r, 5, TContractYearTaxHelper::MonthAdvances(FTax, m));
-        SetGridValue(FTaxView, r, 6, FTax.LumpSum[r]);
-        SetGridDate(FTaxView, r, 7, QDate(year, m, 1).addMonths(1).addDays(19));
+        rows.Add(QString::number(m), {m, MonthYearText(tax.Year, m).section(u' ', 0, 0), tax.EmploymentTaxpayers[r],
+                                      Cell(tax.EmploymentAdvances[r]), Cell(tax.Advances[r]),
+                                      Cell(TContractYearTaxHelper::MonthAdvances(tax, m)), Cell(tax.LumpSum[r]),
+                                      QDate(tax.Year, m, 1).addMonths(1).addDays(19)});
     }
-    FTaxView->EndUpdate();
-    FTaxSummary->setText(TaxSummaryText());
+    rows.Summary = TaxSummaryFor(tax);
+    return rows;
+}
+
+void TfrmPayerDeclarations::ShowTax(const TContractYearTax& tax)
+{
+    FTax = tax;
+    ShowTabRows(FTaxView, FTaxSummary, FTaxRows, TaxRows(tax));
 }
 
 QString TfrmPayerDeclarations::TaxSummaryText() const
 {
-    const Currency employment = TContractYearTaxHelper::EmploymentAdvancesTotal(FTax);
-    const Currency contracts = TContractYearTaxHelper::AdvancesTotal(FTax);
+    return TaxSummaryFor(FTax);
+}
+
+QString TfrmPayerDeclarations::TaxSummaryFor(const TContractYearTax& tax) const
+{
+    const Currency employment = TContractYearTaxHelper::EmploymentAdvancesTotal(tax);
+    const Currency contracts = TContractYearTaxHelper::AdvancesTotal(tax);
     return QStringLiteral("Zaliczki w roku: %1 (stosunek pracy %2, zlecenia i dzieła %3); podatek zryczałtowany: %4. "
                           "PIT-4R i PIT-8AR - do %5.")
         .arg(FormatMoney(employment + contracts), FormatMoney(employment), FormatMoney(contracts),
-             FormatMoney(TContractYearTaxHelper::LumpSumTotal(FTax)), FormatAppDate(PitDueDate(FTax.Year)));
+             FormatMoney(TContractYearTaxHelper::LumpSumTotal(tax)), FormatAppDate(PitDueDate(tax.Year)));
+}
+
+bool TfrmPayerDeclarations::TaxStillShown(const QString& redo, const std::function<QString(const TContractYearTax&)>& build,
+                                          TContractYearTax& fresh)
+{
+    fresh = ReadTax(FTax.Year);
+    const auto form = [&build](const TContractYearTax& tax) {
+        return BuildOrRefusal<ECivilContractError>([&] { return build(tax); });
+    };
+    if (TaxRows(fresh) == FTaxRows && form(fresh) == form(FTax))
+        return true;
+    ShowTax(fresh);
+    SetStatus(QStringLiteral("Zaliczki i podatek za %1 r. zmieniono od czasu ich wyświetlenia w innym oknie lub na innym "
+                             "stanowisku - zakładka pokazuje je już po zmianie; sprawdź je i %2 ponownie.")
+                  .arg(fresh.Year)
+                  .arg(redo),
+              true);
+    return false;
 }
 
 bool TfrmPayerDeclarations::SaveDeclarationXml(const QString& fileName, const TXmlBuilder& builder)
@@ -199,9 +275,11 @@ bool TfrmPayerDeclarations::SaveDeclarationXml(const QString& fileName, const TX
         SetStatus(e.message(), true);
         return false;
     }
-    if (!SaveXml(fileName, xml))
+    const QString written = SaveXml(fileName, xml);
+    if (written.isEmpty())
         return false;
-    SetStatus(QStringLiteral("Zapisano plik ") + fileName + QStringLiteral(". Wysyłka do e-Deklaracji - po sprawdzeniu pliku."));
+    SetStatus(QStringLiteral("Zapisano plik ") + QFileInfo(written).fileName() +
+              QStringLiteral(". Wysyłka do e-Deklaracji - po sprawdzeniu pliku."));
     return true;
 }
 
@@ -213,25 +291,35 @@ bool TfrmPayerDeclarations::NoLumpSum()
     return true;
 }
 
-bool TfrmPayerDeclarations::SavePit4R()
+bool TfrmPayerDeclarations::TaxFormCommand(const QString& symbol, bool send)
 {
-    const TContractYearTax tax = FTax;
+    if (send ? !CanSendDocuments() : !FCanEdit) {
+        if (send)
+            SetStatus(QStringLiteral("Wysyłka wymaga prawa „Wysyłka” do deklaracji płatnika."), true);
+        return false;
+    }
+    const bool lumpSum = symbol == QStringLiteral("PIT-8AR");
+    const auto writer = lumpSum ? &TCivilContractDeclarations::Pit8ARXml : &TCivilContractDeclarations::Pit4RXml;
     const bool correction = FTaxCorrection->isChecked();
-    return SaveDeclarationXml(QStringLiteral("PIT-4R_%1.xml").arg(tax.Year), [this, tax, correction] {
-        return TCivilContractDeclarations::Pit4RXml(PitPayerData ? PitPayerData() : TContractPayer(), tax, correction);
-    });
+    const TContractPayer payer = PitPayerData ? PitPayerData() : TContractPayer();
+    TContractYearTax tax;
+    if (!TaxStillShown((send ? QStringLiteral("wyślij ") : QStringLiteral("zapisz ")) + symbol,
+                       [&](const TContractYearTax& t) { return writer(payer, t, correction); }, tax))
+        return false;
+    if (lumpSum && NoLumpSum())
+        return false;
+    const TXmlBuilder builder = [this, writer, tax, correction] {
+        return writer(PitPayerData ? PitPayerData() : TContractPayer(), tax, correction);
+    };
+    if (send)
+        return SendDocumentXml(symbol, tax.Year, 0, QString(), correction, builder);
+    return SaveDeclarationXml(QStringLiteral("%1_%2.xml").arg(symbol).arg(tax.Year), builder);
 }
 
-bool TfrmPayerDeclarations::SavePit8AR()
-{
-    if (!FCanEdit || NoLumpSum())
-        return false;
-    const TContractYearTax tax = FTax;
-    const bool correction = FTaxCorrection->isChecked();
-    return SaveDeclarationXml(QStringLiteral("PIT-8AR_%1.xml").arg(tax.Year), [this, tax, correction] {
-        return TCivilContractDeclarations::Pit8ARXml(PitPayerData ? PitPayerData() : TContractPayer(), tax, correction);
-    });
-}
+bool TfrmPayerDeclarations::SavePit4R() { return TaxFormCommand(QStringLiteral("PIT-4R"), false); }
+bool TfrmPayerDeclarations::SavePit8AR() { return TaxFormCommand(QStringLiteral("PIT-8AR"), false); }
+bool TfrmPayerDeclarations::SendPit4R() { return TaxFormCommand(QStringLiteral("PIT-4R"), true); }
+bool TfrmPayerDeclarations::SendPit8AR() { return TaxFormCommand(QStringLiteral("PIT-8AR"), true); }
 
 bool TfrmPayerDeclarations::SendDocumentXml(const QString& document, int year, qint32 personId, const QString& personName,
                                             bool correction, const TXmlBuilder& builder)
@@ -266,22 +354,3 @@ bool TfrmPayerDeclarations::SendDocumentXml(const QString& document, int year, q
     return result;
 }
 
-bool TfrmPayerDeclarations::SendPit4R()
-{
-    const TContractYearTax tax = FTax;
-    const bool correction = FTaxCorrection->isChecked();
-    return SendDocumentXml(QStringLiteral("PIT-4R"), tax.Year, 0, QString(), correction, [this, tax, correction] {
-        return TCivilContractDeclarations::Pit4RXml(PitPayerData ? PitPayerData() : TContractPayer(), tax, correction);
-    });
-}
-
-bool TfrmPayerDeclarations::SendPit8AR()
-{
-    if (NoLumpSum())
-        return false;
-    const TContractYearTax tax = FTax;
-    const bool correction = FTaxCorrection->isChecked();
-    return SendDocumentXml(QStringLiteral("PIT-8AR"), tax.Year, 0, QString(), correction, [this, tax, correction] {
-        return TCivilContractDeclarations::Pit8ARXml(PitPayerData ? PitPayerData() : TContractPayer(), tax, correction);
-    });
-}

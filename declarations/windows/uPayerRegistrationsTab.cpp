@@ -10,6 +10,7 @@
 #include "ui/uAppGridSearch.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -26,6 +27,7 @@ void TfrmPayerDeclarations::BuildRegistrationsTab(TAppLayoutGroup* tabs)
     FPendingOnly = AddCheck(bar, QStringLiteral("Tylko niezłożone"));
     FPendingOnly->setChecked(true);
     connect(FPendingOnly, &QCheckBox::toggled, this, [this] { LoadRegistrations(); });
+    AddButton(bar, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { ReloadAll(); });
     AddGrid(tab, FRegistrationView, 320);
     FRegistrationSearch = new TAppGridSearch(this, bar, {FRegistrationView}, 200);
     AddGridColumn(FRegistrationView, QStringLiteral("Lp."), TAppValueType::Integer, 0, true);
@@ -57,36 +59,72 @@ void TfrmPayerDeclarations::SetPendingOnly(bool value)
     LoadRegistrations();
 }
 
+namespace {
+
+QVariant DateCell(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
+
+// The change of the list since it was shown: the clerk looks first.
+QString RegistrationsChangedMessage(const QString& redo)
+{
+    return QStringLiteral("Lista zgłoszeń do ZUS zmieniła się od czasu jej wyświetlenia (w innym oknie lub na innym "
+                          "stanowisku) - zakładka pokazuje ją już po zmianie; sprawdź ją i %1 ponownie.")
+        .arg(redo);
+}
+
+}  // namespace
+
+TPayerRegistrations TfrmPayerDeclarations::VisibleOf(const TPayerRegistrations& all) const
+{
+    return FPendingOnly->isChecked() ? TPayerRegistrationArrayHelper::Unfiled(all) : all;
+}
+
+bool TfrmPayerDeclarations::ReadRegistrationsNow(TPayerRegistrations& all)
+{
+    all.clear();
+    if (!ReadRegistrations)
+        return true;
+    try {
+        all = ReadRegistrations(FToday);
+        return true;
+    } catch (const ECivilContractError& e) {
+        SetStatus(e.message(), true);
+        return false;
+    }
+}
+
 void TfrmPayerDeclarations::LoadRegistrations()
 {
-    FRegistrations.clear();
-    if (ReadRegistrations) {
-        try {
-            FRegistrations = ReadRegistrations(FToday);
-        } catch (const ECivilContractError& e) {
-            SetStatus(e.message(), true);
-        }
+    TPayerRegistrations all;
+    ReadRegistrationsNow(all);
+    ShowRegistrations(all);
+}
+
+TPayerTabRows TfrmPayerDeclarations::RegistrationRows(const TPayerRegistrations& visible) const
+{
+    TPayerTabRows rows;
+    for (int i = 0; i < visible.size(); ++i) {
+        const TPayerRegistration& r = visible[i];
+        const QString state = TPayerRegistrationHelper::IsFiled(r)               ? QStringLiteral("złożono")
+                              : TPayerRegistrationHelper::IsOverdue(r, FToday) ? QStringLiteral("po terminie")
+                                                                               : QStringLiteral("do złożenia");
+        rows.Add(QStringLiteral("%1/%2/%3/%4/%5")
+                     .arg(int(r.Kind))
+                     .arg(int(r.Source))
+                     .arg(r.Person.Id)
+                     .arg(r.Civil.Contract.Id)
+                     .arg(r.EventDate.toString(Qt::ISODate)),
+                 {i + 1, TZusRegistrationKindHelper::Caption(r.Kind), TContractPersonHelper::NameLastFirst(r.Person),
+                  TPayerRegistrationHelper::TitleCaption(r), r.ContractNumber, r.InsuranceCode, DateCell(r.EventDate),
+                  DateCell(r.DueDate), DateCell(r.FiledOn), state, TPayerRegistrationHelper::ReasonCaption(r)});
     }
-    FVisibleRegistrations = FPendingOnly->isChecked() ? TPayerRegistrationArrayHelper::Unfiled(FRegistrations) : FRegistrations;
-    FRegistrationView->BeginUpdate();
-    SetGridRowCount(FRegistrationView, int(FVisibleRegistrations.size()));
-    for (int i = 0; i < FVisibleRegistrations.size(); ++i) {
-        const TPayerRegistration& r = FVisibleRegistrations[i];
-        SetGridValue(FRegistrationView, i, 0, i + 1);
-        SetGridValue(FRegistrationView, i, 1, TZusRegistrationKindHelper::Caption(r.Kind));
-        SetGridValue(FRegistrationView, i, 2, TContractPersonHelper::NameLastFirst(r.Person));
-        SetGridValue(FRegistrationView, i, 3, TPayerRegistrationHelper::TitleCaption(r));
-        SetGridValue(FRegistrationView, i, 4, r.ContractNumber);
-        SetGridValue(FRegistrationView, i, 5, r.InsuranceCode);
-        SetGridDate(FRegistrationView, i, 6, r.EventDate);
-        SetGridDate(FRegistrationView, i, 7, r.DueDate);
-        SetGridDate(FRegistrationView, i, 8, r.FiledOn);
-        SetGridValue(FRegistrationView, i, 9, TPayerRegistrationHelper::IsFiled(r) ? QStringLiteral("złożono")
-                                              : TPayerRegistrationHelper::IsOverdue(r, FToday) ? QStringLiteral("po terminie")
-                                                                                               : QStringLiteral("do złożenia"));
-        SetGridValue(FRegistrationView, i, 10, TPayerRegistrationHelper::ReasonCaption(r));
-    }
-    FRegistrationView->EndUpdate();
+    return rows;
+}
+
+void TfrmPayerDeclarations::ShowRegistrations(const TPayerRegistrations& all)
+{
+    FRegistrations = all;
+    FVisibleRegistrations = VisibleOf(all);
+    ShowTabRows(FRegistrationView, nullptr, FRegistrationRows, RegistrationRows(FVisibleRegistrations));
 }
 
 int TfrmPayerDeclarations::FocusedRegistration() const
@@ -100,9 +138,20 @@ bool TfrmPayerDeclarations::MarkFiled()
     const int index = FocusedRegistration();
     if (!FCanEdit || index < 0 || !RegistrationFiled)
         return false;
-    const TPayerRegistration r = FVisibleRegistrations[index];
-    if (TPayerRegistrationHelper::IsFiled(r))
+    if (TPayerRegistrationHelper::IsFiled(FVisibleRegistrations[index]))
         return false;
+    // The filing is recorded on the registration as stored now (the
+    // contract's other dates go with it), and only when the list is still
+    // what the clerk sees.
+    TPayerRegistrations all;
+    if (!ReadRegistrationsNow(all))
+        return false;
+    if (RegistrationRows(VisibleOf(all)) != FRegistrationRows) {
+        ShowRegistrations(all);
+        SetStatus(RegistrationsChangedMessage(QStringLiteral("oznacz zgłoszenie jako złożone")), true);
+        return false;
+    }
+    const TPayerRegistration r = VisibleOf(all)[index];
     try {
         RegistrationFiled(r, FToday);
     } catch (const ECivilContractError& e) {
@@ -116,6 +165,10 @@ bool TfrmPayerDeclarations::MarkFiled()
     SetStatus(QStringLiteral("Zapisano złożenie %1 - %2 (%3).")
                   .arg(TZusRegistrationKindHelper::Caption(r.Kind), TContractPersonHelper::NameLastFirst(r.Person),
                        FormatAppDate(FToday)));
+    // A contract person's filing is kept in the contract's dates.
+    TellOtherWindows(r.Source == TPayerZusSource::pzsPayroll
+                         ? TAppDataKinds(TAppDataKind::adkRegistrations)
+                         : TAppDataKinds{TAppDataKind::adkRegistrations, TAppDataKind::adkContracts});
     return true;
 }
 
@@ -126,50 +179,70 @@ bool TfrmPayerDeclarations::SaveRegistrationKedu()
         SetStatus(QStringLiteral("Zaznacz zgłoszenie na liście."), true);
         return false;
     }
-    const TPayerRegistration& r = FVisibleRegistrations[index];
-    if (r.Kind == TZusRegistrationKind::crkRud) {
+    if (FVisibleRegistrations[index].Kind == TZusRegistrationKind::crkRud) {
         SetStatus(QStringLiteral("Zgłoszenie umowy o dzieło (RUD) składa się w PUE ZUS - nie ma go w pliku KEDU."), true);
         return false;
     }
-    return SaveRegistrationsKedu({r});
+    return SaveRegistrationsKedu({index});
 }
 
 bool TfrmPayerDeclarations::SavePendingKedu()
 {
-    TPayerRegistrations list;
+    QList<int> positions;
     for (int record : FRegistrationView->FilteredRecords()) {
         const int lp = GetGridValue(FRegistrationView, record, 0).toInt();
         if (lp < 1 || lp > FVisibleRegistrations.size())
             continue;
         const TPayerRegistration& r = FVisibleRegistrations[lp - 1];
         if (!TPayerRegistrationHelper::IsFiled(r) && IsKeduRegistration(r.Kind))
-            list.append(r);
+            positions.append(lp - 1);
     }
-    if (list.isEmpty()) {
+    if (positions.isEmpty()) {
         SetStatus(QStringLiteral("Na liście nie ma niezłożonych zgłoszeń ZUA / ZZA / ZWUA."), true);
         return false;
     }
-    return SaveRegistrationsKedu(list);
+    return SaveRegistrationsKedu(positions);
 }
 
-bool TfrmPayerDeclarations::SaveRegistrationsKedu(const TPayerRegistrations& list)
+bool TfrmPayerDeclarations::SaveRegistrationsKedu(const QList<int>& positions)
 {
     if (!FCanEdit || !KeduPayer)
         return false;
+    // The file holds the registrations as stored now: the list must still be
+    // what the clerk sees, and so must what the file takes of each one
+    // beyond its row (addresses, NFZ branch, occupation).
+    TPayerRegistrations all;
+    if (!ReadRegistrationsNow(all))
+        return false;
+    const TPayerRegistrations visible = VisibleOf(all);
     const TPayerKeduPayer payer = KeduPayer();
-    QString xml;
-    try {
-        xml = BuildRegistrationKedu(payer, list, KeduProgram, FToday);
-    } catch (const EPayerKeduError& e) {
-        SetStatus(e.message(), true);
+    const auto pick = [&positions](const TPayerRegistrations& from) {
+        TPayerRegistrations list;
+        for (int p : positions)
+            list.append(from[p]);
+        return list;
+    };
+    const auto build = [&](const TPayerRegistrations& list) {
+        return BuildOrRefusal<EPayerKeduError>([&] { return BuildRegistrationKedu(payer, list, KeduProgram, FToday); });
+    };
+    const bool sameRows = RegistrationRows(visible) == FRegistrationRows;
+    const TPayerRegistrations list = sameRows ? pick(visible) : TPayerRegistrations();
+    const TPayerBuilt file = sameRows ? build(list) : TPayerBuilt();
+    if (!sameRows || file != build(pick(FVisibleRegistrations))) {
+        ShowRegistrations(all);
+        SetStatus(RegistrationsChangedMessage(QStringLiteral("zapisz plik KEDU")), true);
         return false;
     }
-    const QString name = RegistrationKeduFileName(payer, list, FToday);
-    if (!SaveXml(name, xml))
+    if (file.Refused()) {
+        SetStatus(file.Refusal, true);
+        return false;
+    }
+    const QString written = SaveXml(RegistrationKeduFileName(payer, list, FToday), file.Text);
+    if (written.isEmpty())
         return false;
     SetStatus(QStringLiteral("Zapisano plik %1 (dokumentów: %2). Import: eZUS / Płatnik - podpis i wysyłka w ZUS; po złożeniu "
                              "użyj „Oznacz jako złożone”.")
-                  .arg(name)
+                  .arg(QFileInfo(written).fileName())
                   .arg(list.size()));
     return true;
 }

@@ -36,3 +36,15 @@ TEST(PolishText, EndSentenceAddsAFullStopOnlyWhenTheTextHasNone)
         EXPECT_EQ(EndSentence(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
             << QString::fromUtf16(c.text).toStdString();
 }
+
+TEST(PolishText, CountWordFollowsTheNumberAsPolishDoes)
+{
+    const struct {
+        qint64 N;
+        const char* Word;
+    } cases[] = {{0, "osób"},   {1, "osoba"},  {2, "osoby"},  {4, "osoby"},   {5, "osób"},  {11, "osób"},
+                 {12, "osób"},  {14, "osób"},  {21, "osób"},  {22, "osoby"},  {101, "osób"}, {112, "osób"},
+                 {122, "osoby"}, {1004, "osoby"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PolishCountWord(c.N, u"osoba", u"osoby", u"osób"), QString::fromUtf8(c.Word)) << c.N;
+}

@@ -2,7 +2,7 @@
 // commands passed in as functions, over a real send history on SQLite.
 
 #include "tests/common/WindowPictureCheck.h"
-#include "declarations/windows/uPayerDeclarationsForm.h"
+#include "PayerDeclarationsTestSupport.h"
 
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
@@ -27,53 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
-
-class PayerDeclarationsForm : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + Dir.filePath(QStringLiteral("p.db"))));
-        TDbMigrator migrator;
-        RegisterCompanySchemaSteps(migrator);
-        QString error;
-        ASSERT_TRUE(migrator.Migrate(&Db, error)) << error.toStdString();
-        Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'Firma', 'Firma', '5250001233')"));
-        Sends = std::make_unique<TPayerSendRepository>(&Db);
-        Sends->CreateSchema();
-        Payroll = std::make_unique<TPayrollRepository>(&Db, nullptr, nullptr);
-        Company.Id = 1;
-        Company.ShortName = QStringLiteral("Firma");
-        Company.Nip = QStringLiteral("5250001233");
-        Access.UserName = QStringLiteral("anna");
-        Access.Declarations = TUserPermissions{upView, upAdd, upEdit, upSend};
-    }
-
-    std::unique_ptr<TfrmPayerDeclarations> Make(const QDate& today = QDate(2027, 1, 14))
-    {
-        return std::make_unique<TfrmPayerDeclarations>(nullptr, Payroll.get(), Company, Access, today);
-    }
-
-    TPayerPayment Payment(const char* key, const char* amount, const QString& problem = QString())
-    {
-        TPayerPayment p;
-        p.Kind = TPayerPaymentKind::ppkSalary;
-        p.Key = QString::fromUtf8(key);
-        p.RecipientName = QString::fromUtf8(key).section(u'/', -1);
-        p.Account = QStringLiteral("61109010140000071219812874");
-        p.Amount = M(amount);
-        p.Problem = problem;
-        return p;
-    }
-
-    QTemporaryDir Dir;
-    TdmDatabase Db;
-    std::unique_ptr<TPayerSendRepository> Sends;
-    std::unique_ptr<TPayrollRepository> Payroll;
-    TCompany Company;
-    TCivilContractAccess Access;
-};
 
 TEST_F(PayerDeclarationsForm, TabsAndDefaultPeriods)
 {
@@ -146,7 +99,7 @@ TEST_F(PayerDeclarationsForm, ZusBalanceAndKeduFileWithBom)
     QString path;
     form->SaveXml = [&](const QString& name, const QString& xml) {
         path = Dir.filePath(name);
-        return TfrmPayerDeclarations::WriteXmlFile(path, xml);
+        return TfrmPayerDeclarations::WriteXmlFile(path, xml) ? path : QString();
     };
     form->SetZusPeriod(2026, 3);
     EXPECT_EQ(GridRowCount(form->ZusView()), 1);
@@ -159,7 +112,8 @@ TEST_F(PayerDeclarationsForm, ZusBalanceAndKeduFileWithBom)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF<KEDU>3</KEDU>"));
-    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik KEDU_DRA_2026-03.xml (DRA i raporty RCA: 1 osób).")));
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik KEDU_DRA_2026-03.xml (DRA i raporty RCA: 1 osoba).")))
+        << form->StatusText().toStdString();
 
     form->KeduMonthXml = [](const TPayerZusMonth&, const TPayerOwnerZus&) -> QString {
         throw EPayerKeduError(QStringLiteral("Plik KEDU - brakujące dane:\nNIP płatnika"));
@@ -248,7 +202,7 @@ TEST_F(PayerDeclarationsForm, SendingsStatusRefreshAndUpo)
     QString saved;
     form->SaveXml = [&](const QString& name, const QString& xml) {
         saved = name + u'|' + xml;
-        return true;
+        return name;
     };
     EXPECT_FALSE(form->SaveSelectedUpo());
     EXPECT_EQ(form->StatusText(), QStringLiteral("UPO jest dostępne dla dokumentu przyjętego - pobierz stan i UPO."));
@@ -273,24 +227,6 @@ TEST_F(PayerDeclarationsForm, SendingsStatusRefreshAndUpo)
     EXPECT_FALSE(form->RequestSelectedUpo());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Bramka nie odpowiada."));
     EXPECT_TRUE(form->StatusIsError());
-}
-
-TPayerRegistration Registration(TZusRegistrationKind kind, const TContractPerson& person, const QDate& event,
-                                TPayerZusSource source, const QDate& filed = QDate())
-{
-    TPayerRegistration r;
-    r.Kind = kind;
-    r.Source = source;
-    r.Person = person;
-    r.InsuranceCode = QStringLiteral("011000");
-    r.EventDate = event;
-    r.DueDate = event.addDays(7);
-    r.FiledOn = filed;
-    r.Insurance = TContractInsurance::ciObligatory;
-    r.OccupationCode = QStringLiteral("331403");
-    r.ContractNumber = QStringLiteral("UZ/%1").arg(person.Id);
-    r.Civil.Contract.Id = person.Id * 10;
-    return r;
 }
 
 TEST_F(PayerDeclarationsForm, RegistrationsStatesFilingAndFiles)
@@ -352,7 +288,7 @@ TEST_F(PayerDeclarationsForm, RegistrationsStatesFilingAndFiles)
     form->SaveXml = [&](const QString& name, const QString& xml) {
         names << name;
         documents = int(xml.count(QStringLiteral("<ZUSZUA")));
-        return true;
+        return name;
     };
     form->RegistrationSearch()->SetText(QStringLiteral("Kowalska"));
     form->RegistrationSearch()->Apply();
@@ -402,7 +338,7 @@ TEST_F(PayerDeclarationsForm, PitYearTableFilesAndSending)
     form->SaveXml = [&](const QString& name, const QString& xml) {
         saved << name;
         EXPECT_TRUE(xml.contains(QStringLiteral("PIT-4R")));
-        return true;
+        return name;
     };
     ASSERT_TRUE(form->SavePit4R()) << form->StatusText().toStdString();
     EXPECT_EQ(saved, QStringList{QStringLiteral("PIT-4R_2026.xml")});
@@ -456,21 +392,7 @@ TEST_F(PayerDeclarationsForm, PitYearTableFilesAndSending)
 TEST_F(PayerDeclarationsForm, Pit11ListNotesFilesPrintAndSending)
 {
     Company.Name = QStringLiteral("Firma sp. z o.o.");
-    TContractPerson anna;
-    anna.Id = 5;
-    anna.FirstName = QStringLiteral("Anna");
-    anna.LastName = QStringLiteral("Nowak");
-    anna.Pesel = QStringLiteral("92020256781");
-    anna.BirthDate = QDate(1992, 2, 2);
-    anna.TaxOfficeCode = QStringLiteral("0202");
-    anna.City = QStringLiteral("Kraków");
-    anna.PostalCode = QStringLiteral("30-001");
-    anna.Street = QStringLiteral("Długa");
-    anna.HouseNumber = QStringLiteral("1");
-    anna.CountryCode = QStringLiteral("PL");
-    anna.Voivodeship = QStringLiteral("MAŁOPOLSKIE");
-    anna.County = QStringLiteral("Kraków");
-    anna.Commune = QStringLiteral("Kraków");
+    const TContractPerson anna = Pit11Taxpayer();
     TPayerPit11Row both;
     both.Person = anna;
     both.HasPayroll = both.HasCivil = true;
@@ -564,7 +486,10 @@ TEST_F(PayerDeclarationsForm, Pit11BreakingTheFormsRulesIsNeitherSavedNorSent)
     form->PitPayerData = [this] { return NewContractPayer(Company, QStringLiteral("0202")); };
     form->ReadPit11 = [&](int) { return TPayerPit11Rows{row}; };
     int saved = 0, sent = 0;
-    form->SaveXml = [&](const QString&, const QString&) { return ++saved > 0; };
+    form->SaveXml = [&](const QString& name, const QString&) {
+        ++saved;
+        return name;
+    };
     form->SetSendDocument([&](const QString&, int, qint32, const QString&, bool, const QString&) { return ++sent > 0; });
     form->LoadPit11();
     const QString rule = QStringLiteral("Podatnik Jan Kowalski: ulica ma 67 znaków, a formularz przyjmuje najwyżej 65 - "

@@ -2,7 +2,20 @@
 
 #include "transfers/windows/uTransfersForm.h"
 
+#include "ui/uAppDataChanges.h"
+
 #include <QComboBox>
+
+namespace {
+
+// The other windows showing transfers (a second list, the payer's payments)
+// read them again; this one already shows what it wrote.
+void TellOtherWindows(const TfrmTransfers* sender)
+{
+    NotifyDataChanged(TAppDataKind::adkTransfers, sender);
+}
+
+}  // namespace
 
 bool TfrmTransfers::NewTransfer()
 {
@@ -17,6 +30,7 @@ bool TfrmTransfers::NewTransfer()
         return false;
     LoadTransfers({t.Id});
     SetStatus(QStringLiteral("Dodano przelew: ") + t.DisplayText() + u'.', false);
+    TellOtherWindows(this);
     return true;
 }
 
@@ -25,11 +39,26 @@ bool TfrmTransfers::EditFocused()
     TTransfer t;
     if (!FocusedTransfer(t) || !EditTransfer)
         return false;
+    // The editor opens on the transfer as stored now, not as listed.
+    if (FService) {
+        TTransfer stored;
+        if (!FService->Repository()->FindTransfer(t.Id, stored)) {
+            LoadTransfers();
+            SetStatus(QStringLiteral("Przelewu %1 już nie ma - usunięto go w innym oknie lub na innym stanowisku.")
+                          .arg(t.DisplayText()),
+                      true);
+            return false;
+        }
+        if (stored.Version != t.Version)
+            LoadTransfers({t.Id});
+        t = stored;
+    }
     const bool readOnly = !(FCanEdit && t.IsEditable());
     if (!EditTransfer(t, readOnly) || readOnly)
         return false;
     LoadTransfers({t.Id});
     SetStatus(QStringLiteral("Zapisano przelew: ") + t.DisplayText() + u'.', false);
+    TellOtherWindows(this);
     return true;
 }
 
@@ -52,6 +81,8 @@ void TfrmTransfers::RunOnSelected(const QString& caption, const std::function<vo
         }
     }
     LoadTransfers(ids);
+    if (done > 0)
+        TellOtherWindows(this);
     if (errors.isEmpty())
         SetStatus(QStringLiteral("%1: %2.").arg(caption).arg(done), false);
     else
@@ -73,9 +104,12 @@ void TfrmTransfers::ApproveSelected()
     TTransfer focused;
     if (!MayEdit() || !FocusedTransfer(focused))
         return;
-    RunOnSelected(QStringLiteral("Zatwierdzono do wysłania"), [this](const TTransfer& t) {
-        if (t.Status != tsApproved)
-            FService->Approve(t.Id);
+    // The state as stored now decides: one listed as approved may have been
+    // changed back to draft elsewhere since.
+    RunOnSelected(QStringLiteral("Zatwierdzono do wysłania"), [this](const TTransfer& listed) {
+        TTransfer t;
+        if (!FService->Repository()->FindTransfer(listed.Id, t) || t.Status != tsApproved)
+            FService->Approve(listed.Id);
     });
 }
 
@@ -123,6 +157,8 @@ void TfrmTransfers::CheckWhiteListSelected()
         }
     }
     LoadTransfers(ids);
+    if (verified > 0)
+        TellOtherWindows(this);
     if (verified == 0 && !lastError.isEmpty())
         SetStatus(lastError, true);
     else if (verified > 0 || notRequired == 0)
@@ -153,6 +189,15 @@ bool TfrmTransfers::ExportSelected()
         SetStatus(QStringLiteral("Wybierz format pliku."), true);
         return false;
     }
+    // The file holds the transfers as stored when the clerk presses the
+    // button; when that is no longer what the list shows, he looks first.
+    if (SelectedChangedSinceShown(ids)) {
+        LoadTransfers(ids);
+        SetStatus(QStringLiteral("Zaznaczone przelewy zmieniono od czasu ich wyświetlenia w innym oknie lub na innym "
+                                 "stanowisku - lista pokazuje je już po zmianie; sprawdź je i wyeksportuj ponownie."),
+                  true);
+        return false;
+    }
     const TTransferFileFormat format = FFormats[index];
     const QString extension = TTransferFileFormatHelper::Normalized(format).FileExtension;
     QString fileName;
@@ -171,7 +216,20 @@ bool TfrmTransfers::ExportSelected()
     }
     LoadTransfers(ids);
     SetStatus(result.Summary(), !result.Succeeded());
+    if (result.Succeeded())
+        TellOtherWindows(this);
     return result.Succeeded();
+}
+
+bool TfrmTransfers::SelectedChangedSinceShown(const TTransferIds& ids) const
+{
+    for (qint32 id : ids) {
+        const int index = IndexOfTransfer(FTransfers, id);
+        TTransfer stored;
+        if (index < 0 || !FService->Repository()->FindTransfer(id, stored) || stored.Version != FTransfers[index].Version)
+            return true;
+    }
+    return false;
 }
 
 void TfrmTransfers::ShowAccounts()

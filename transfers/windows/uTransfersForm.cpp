@@ -4,6 +4,7 @@
 #include "transfers/windows/uTransferForm.h"
 #include "transfers/windows/uTransferFormatsForm.h"
 #include "transfers/windows/uTransferRecipientSelectForm.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppScale.h"
@@ -107,6 +108,9 @@ TfrmTransfers::TfrmTransfers(QWidget* owner) : TTransferCodeForm(owner, QStringL
 
     // A search narrows the rows and drops the selection: the counts follow.
     connect(FView, &TAppGridView::DataRefreshed, this, [this] { UpdateSummary(); });
+    // Transfers another window wrote (the payer's drafts, a second list) are
+    // read again, keeping the clerk's selection, filter and search.
+    AddDataChangeListener(this, TAppDataKind::adkTransfers, [this](const TAppDataChange&) { LoadTransfers(SelectedIds()); });
 
     EditTransfer = [this](TTransfer& t, bool readOnly) { return DefaultEditor(t, readOnly); };
     ConfirmFunc = [](const QString& text) { return ::Confirm(text, QStringLiteral("Przelewy"), true); };

@@ -88,6 +88,8 @@ private:
     void UpdateSummary();
     void UpdateButtons();
     void RunOnSelected(const QString& caption, const std::function<void(const TTransfer&)>& action);
+    // A transfer of the ids is stored otherwise than the list shows it.
+    bool SelectedChangedSinceShown(const TTransferIds& ids) const;
     bool DefaultEditor(TTransfer& transfer, bool readOnly);
     bool DefaultSelectFile(const QString& defaultName, const QString& extension, QString& fileName);
 
