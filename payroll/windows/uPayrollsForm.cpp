@@ -88,8 +88,10 @@ TfrmPayrolls::TfrmPayrolls(QWidget* owner, TPayrollRepository* repository, const
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     LoadPayrolls(0);
     // Lists the program recalculated or approved elsewhere (an absence, the
-    // list dialog, an import) are read again.
-    AddDataChangeListener(this, TAppDataKind::adkPayrolls, [this](const TAppDataChange&) { LoadPayrolls(0); });
+    // list dialog, an import) are read again; so are the due dates, which
+    // follow the payer's kind in the payer settings.
+    AddDataChangeListener(this, {TAppDataKind::adkPayrolls, TAppDataKind::adkPayer},
+                          [this](const TAppDataChange&) { LoadPayrolls(0); });
 }
 
 void TfrmPayrolls::SetPrintProc(const TPayrollPrintProc& value)
@@ -261,6 +263,23 @@ bool TfrmPayrolls::PrintPayroll()
     const int index = SelectedIndex();
     if (!FPrint || index < 0)
         return false;
-    FPrint(FItems[index]);
+    // The printout is of the list as stored now; the window reads it again
+    // too and says so when it changed since it was shown.
+    const TPayroll shown = FItems[index];
+    const QStringList shownTexts = GridRecordTexts(FView, index);
+    TPayroll stored;
+    if (!FRepository->FindPayroll(shown.Id, stored)) {
+        LoadPayrolls(0);
+        SetStatus(QStringLiteral("Listy płac %1 już nie ma - usunięto ją w innym oknie albo na innym stanowisku.")
+                      .arg(shown.Number),
+                  true);
+        return false;
+    }
+    LoadPayrolls(shown.Id);
+    const int now = TPayrollArrayHelper::IndexOfId(FItems, shown.Id);
+    if (now < 0 || GridRecordTexts(FView, now) != shownTexts)
+        SetStatus(QStringLiteral("Lista płac %1 zmieniła się od wyświetlenia - okno i wydruk pokazują jej stan bieżący.")
+                      .arg(stored.Number));
+    FPrint(now >= 0 ? FItems[now] : stored);
     return true;
 }
