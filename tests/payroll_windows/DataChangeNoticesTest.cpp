@@ -13,6 +13,7 @@
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uPayrollsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
+#include "domain/uWorkTimeRecord.h"
 #include "ppk/uPpkPayrollStore.h"
 #include "ppk/windows/uPpkForm.h"
 
@@ -305,4 +306,46 @@ TEST_F(TDataChangeNoticesTest, DeductionsWindowFollowsAListAddedAndApproved)
     EXPECT_EQ(deductions.HistoryView()->DisplayText(0, 9), QStringLiteral("zatwierdzona"));
     EXPECT_EQ(deductions.SummaryText(), QStringLiteral("Tytułów: 1 (obowiązujących dziś: 1); potrącono razem 800,00 zł, "
                                                        "pozostało do potrącenia 0,00 zł."));
+}
+
+// A reload for a change made elsewhere keeps what the clerk typed and has not
+// saved, and the row he stood on.
+TEST_F(TDataChangeNoticesTest, AReloadKeepsWhatTheClerkTypedAndWhereHeStood)
+{
+    Hire("6000");
+    TPayroll march = List(2025, 3);
+    Payroll->AddEmployees(march.Id);
+    TfrmPayroll dialog(nullptr, Payroll.get(), Company, march, Access, Today);
+    dialog.DescriptionEdit()->setText(QStringLiteral("Płace marcowe - poprawione"));
+    const QString grossBefore = dialog.View()->DisplayText(0, 6);
+    TfrmWorkSchedules worktime(nullptr, Payroll.get(), Company, Access, Today);
+    ASSERT_TRUE(worktime.FillPattern(0, 0));
+    const int planned = int(worktime.Days().size());
+    worktime.CardView()->FocusRecord(9);
+    TfrmJubilee jubilee(nullptr, Payroll.get(), Company, Access, Today);
+    jubilee.UseExample();
+
+    // Unpaid leave from 3 to 7 March, entered in the absences window.
+    TfrmAbsences absences(nullptr, Payroll.get(), Company, Access, Today);
+    absences.Editor = [&](TAbsence& a) {
+        a.PersonId = Employee;
+        a.Kind = akUnpaidLeave;
+        a.DateFrom = QDate(2025, 3, 3);
+        a.DateTo = QDate(2025, 3, 7);
+        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
+        return true;
+    };
+    ASSERT_TRUE(absences.AddAbsence());
+
+    EXPECT_NE(dialog.View()->DisplayText(0, 6), grossBefore) << "the item shows the unpaid days";
+    EXPECT_EQ(dialog.DescriptionEdit()->text(), QStringLiteral("Płace marcowe - poprawione"));
+    EXPECT_TRUE(worktime.Dirty());
+    EXPECT_EQ(worktime.Days().size(), planned);
+    QString symbol;
+    for (const TWorkTimeCardDay& day : worktime.Card().Days)
+        if (day.Date == QDate(2025, 3, 4))
+            symbol = day.Symbol;
+    EXPECT_EQ(symbol, AbsenceCardSymbol(akUnpaidLeave));
+    EXPECT_EQ(worktime.CardView()->FocusedRecord(), 9);
+    EXPECT_EQ(jubilee.Thresholds().size(), 6) << "the unsaved thresholds stay";
 }
