@@ -330,18 +330,20 @@ bool TfrmContractBills::PrintBill()
         return false;
     // The printout is of the bill as stored now; the list reads it again too.
     const TContractBill shown = FItems[index];
-    const QStringList shownTexts = GridRecordTexts(FView, index);
     TContractBill stored;
-    if (!FRepository->FindBill(shown.Id, stored)) {
-        LoadBills(0);
+    const TStoredNow state = ReadFocusedAgain(
+        FView, index, [&] { return FRepository->FindBill(shown.Id, stored); },
+        [&] {
+            LoadBills(shown.Id);
+            return int(TContractBillArrayHelper::IndexOfId(FItems, shown.Id));
+        });
+    if (state == TStoredNow::Gone) {
         SetStatus(QStringLiteral("Rachunku %1 już nie ma - usunięto go w innym oknie albo na innym stanowisku.")
                       .arg(shown.Number),
                   true);
         return false;
     }
-    LoadBills(shown.Id);
-    const qsizetype now = TContractBillArrayHelper::IndexOfId(FItems, shown.Id);
-    if (now < 0 || GridRecordTexts(FView, int(now)) != shownTexts)
+    if (state == TStoredNow::Changed)
         SetStatus(QStringLiteral("Rachunek %1 zmienił się od wyświetlenia - lista i wydruk pokazują jego stan bieżący.")
                       .arg(stored.Number));
     FPrint(stored);

@@ -170,6 +170,17 @@ QStringList GridTexts(const TAppGridView* view)
     return texts;
 }
 
+TStoredNow ReadFocusedAgain(const TAppGridView* view, int index, const std::function<bool()>& find,
+                            const std::function<int()>& reload)
+{
+    const QStringList shown = GridRecordTexts(view, index);
+    const bool stored = find();
+    const int now = reload();
+    if (!stored)
+        return TStoredNow::Gone;
+    return now >= 0 && GridRecordTexts(view, now) == shown ? TStoredNow::Same : TStoredNow::Changed;
+}
+
 void KeepUngrouped(TAppGridView* view)
 {
     if (!view)

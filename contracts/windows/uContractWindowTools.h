@@ -70,6 +70,16 @@ QStringList GridRecordTexts(const TAppGridView* view, int record);
 // The same of every record of the list, in record order.
 QStringList GridTexts(const TAppGridView* view);
 
+// What a list's command finds when it reads its focused record again at the
+// click, before it prints or writes from it.
+enum class TStoredNow { Gone, Same, Changed };
+// `find` tells whether the record is still stored; `reload` reads the list
+// again (keeping its focus) and gives the record's index in it afterwards,
+// -1 when the list no longer shows it; the row's texts before and after tell
+// a change.
+TStoredNow ReadFocusedAgain(const TAppGridView* view, int index, const std::function<bool()>& find,
+                            const std::function<int()>& reload);
+
 // A small list inside a dialog: no grouping and no grouping panel. The
 // program-wide preparation of a window that shows turns grouping on in every
 // list, so a window calls this again from its showEvent.

@@ -471,17 +471,22 @@ bool TfrmPayroll::PrintPayslip()
     if (!FPayslip || index < 0)
         return false;
     const TPayrollItem shown = FItems[index];
-    const QStringList shownTexts = GridRecordTexts(FView, index);
-    ReloadStored();
+    TPayrollItem stored;
+    const TStoredNow state = ReadFocusedAgain(
+        FView, index, [&] { return FRepository->FindItem(shown.Id, stored); },
+        [&] {
+            ReloadStored();
+            return TPayrollItemArrayHelper::IndexOfId(FItems, shown.Id);
+        });
     const int now = TPayrollItemArrayHelper::IndexOfId(FItems, shown.Id);
-    if (now < 0) {
+    if (state == TStoredNow::Gone || now < 0) {
         SetStatus(QStringLiteral("Pozycji %1 już nie ma na liście - usunięto ją w innym oknie albo na innym "
                                  "stanowisku.")
                       .arg(shown.PersonName),
                   true);
         return false;
     }
-    if (GridRecordTexts(FView, now) != shownTexts)
+    if (state == TStoredNow::Changed)
         SetStatus(QStringLiteral("Pozycja %1 zmieniła się od wyświetlenia - lista i pasek wypłaty pokazują jej stan "
                                  "bieżący.")
                       .arg(shown.PersonName));

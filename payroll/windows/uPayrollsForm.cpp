@@ -266,20 +266,23 @@ bool TfrmPayrolls::PrintPayroll()
     // The printout is of the list as stored now; the window reads it again
     // too and says so when it changed since it was shown.
     const TPayroll shown = FItems[index];
-    const QStringList shownTexts = GridRecordTexts(FView, index);
     TPayroll stored;
-    if (!FRepository->FindPayroll(shown.Id, stored)) {
-        LoadPayrolls(0);
+    const TStoredNow state = ReadFocusedAgain(
+        FView, index, [&] { return FRepository->FindPayroll(shown.Id, stored); },
+        [&] {
+            LoadPayrolls(shown.Id);
+            return TPayrollArrayHelper::IndexOfId(FItems, shown.Id);
+        });
+    if (state == TStoredNow::Gone) {
         SetStatus(QStringLiteral("Listy płac %1 już nie ma - usunięto ją w innym oknie albo na innym stanowisku.")
                       .arg(shown.Number),
                   true);
         return false;
     }
-    LoadPayrolls(shown.Id);
-    const int now = TPayrollArrayHelper::IndexOfId(FItems, shown.Id);
-    if (now < 0 || GridRecordTexts(FView, now) != shownTexts)
+    if (state == TStoredNow::Changed)
         SetStatus(QStringLiteral("Lista płac %1 zmieniła się od wyświetlenia - okno i wydruk pokazują jej stan bieżący.")
                       .arg(stored.Number));
+    const int now = TPayrollArrayHelper::IndexOfId(FItems, shown.Id);
     FPrint(now >= 0 ? FItems[now] : stored);
     return true;
 }

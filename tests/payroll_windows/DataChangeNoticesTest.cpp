@@ -90,12 +90,7 @@ TEST_F(TDataChangeNoticesTest, AWriteOfEachKindReloadsEveryWindowThatShowsIt)
     TPayroll march = List(2025, 3);
     Payroll->AddEmployees(march.Id);
     TPayrollBonusRepository bonuses(Payroll.get());
-    TBonusType type = NewBonusType(CompanyId);
-    type.Name = QStringLiteral("Premia uznaniowa");
-    type.Period = bnpMonthly;
-    type.Value = M("400");
-    type.Active = true;
-    bonuses.SaveBonusType(type, QStringLiteral("kadry"));
+    const TBonusType type = MonthlyBonusType(QStringLiteral("Premia uznaniowa"), "400");
 
     TCivilContractRepository& persons = Payroll->Persons();
     TfrmPayrolls P(nullptr, Payroll.get(), Company, Access, Today);
@@ -279,11 +274,7 @@ TEST_F(TDataChangeNoticesTest, AWriteOfEachKindReloadsEveryWindowThatShowsIt)
 TEST_F(TDataChangeNoticesTest, DeductionsWindowFollowsAListAddedAndApproved)
 {
     Hire("9000");
-    TDeductionTitle alimony = NewDeductionTitle(CompanyId, Employee, QDate(2025, 1, 1));
-    alimony.Creditor = QStringLiteral("Komornik Jan Nowak");
-    alimony.Reference = QStringLiteral("KM 12/25");
-    alimony.MonthlyAmount = M("800");
-    Payroll->SaveDeduction(alimony, QStringLiteral("kadry"));
+    Alimony("800");
     TfrmDeductions deductions(nullptr, Payroll.get(), Company, Access, Today);
     ASSERT_EQ(deductions.Items().size(), 1);
     EXPECT_EQ(deductions.View()->DisplayText(0, 10), QStringLiteral("0,00"));
@@ -327,14 +318,7 @@ TEST_F(TDataChangeNoticesTest, AReloadKeepsWhatTheClerkTypedAndWhereHeStood)
 
     // Unpaid leave from 3 to 7 March, entered in the absences window.
     TfrmAbsences absences(nullptr, Payroll.get(), Company, Access, Today);
-    absences.Editor = [&](TAbsence& a) {
-        a.PersonId = Employee;
-        a.Kind = akUnpaidLeave;
-        a.DateFrom = QDate(2025, 3, 3);
-        a.DateTo = QDate(2025, 3, 7);
-        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
-        return true;
-    };
+    absences.Editor = StoringAbsenceEditor(akUnpaidLeave, QDate(2025, 3, 3), QDate(2025, 3, 7));
     ASSERT_TRUE(absences.AddAbsence());
 
     EXPECT_NE(dialog.View()->DisplayText(0, 6), grossBefore) << "the item shows the unpaid days";

@@ -16,14 +16,6 @@
 
 namespace {
 
-QPushButton* ButtonOf(QWidget* window, const QString& caption)
-{
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
-
 // The cells of the first row of the document's first section whose first
 // cell is the text.
 QStringList RowOf(const TPrintDocument& document, const QString& first)
@@ -150,17 +142,12 @@ TEST_F(TReadAtTheClickTest, AwardDialogFollowsTheRightDateAndTheSalaryStoredWhen
 
     const TJubileeForecasts forecast = bonuses.JubileeForecast(CompanyId, Today, 2);
     ASSERT_EQ(forecast.size(), 1);
-    TJubileeAward award;
-    award.CompanyId = CompanyId;
-    award.PersonId = Employee;
-    award.PersonName = forecast[0].PersonName;
-    award.Years = 20;
-    award.RightDate = QDate(2025, 2, 28);
-    award.Percent = M("75");
+    // The award as the forecast of the right date (28 February) proposes it,
+    // from the salary before the raise.
+    TJubileeAward award = JubileeAwardOfForecast(forecast[0], CompanyId, Today);
+    ASSERT_EQ(award.RightDate, QDate(2025, 2, 28));
     award.BaseSalary = M("6000");
     award.Amount = M("4500");
-    award.PayYear = 2025;
-    award.PayMonth = 3;
     TfrmJubileeAward d(nullptr, &bonuses, Company, award, Access.UserName, true, Today);
     d.show();
     QApplication::processEvents();
@@ -198,13 +185,7 @@ TEST_F(TReadAtTheClickTest, BonusStatementHoldsTheGrantsStoredAtTheClick)
     const qint32 other = AddEmployee(QStringLiteral("Nowicka"));
     Hire("5000", other);
     TPayrollBonusRepository bonuses(Payroll.get());
-    TBonusType type = NewBonusType(CompanyId);
-    type.Name = QStringLiteral("Premia frekwencyjna");
-    type.Period = bnpMonthly;
-    type.Method = bmAmount;
-    type.Value = M("500");
-    type.Active = true;
-    bonuses.SaveBonusType(type, QStringLiteral("kadry"));
+    const TBonusType type = MonthlyBonusType(QStringLiteral("Premia frekwencyjna"), "500");
     const auto grantOf = [&](qint32 person) {
         TBonusGrant g = NewBonusGrant(CompanyId, type.Id, person);
         g.ForFrom = QDate(2025, 3, 1);

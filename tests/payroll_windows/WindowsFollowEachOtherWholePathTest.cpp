@@ -12,21 +12,12 @@
 
 namespace {
 
-QPushButton* ButtonOf(QWidget* window, const QString& caption)
+// Clicks the window's button with the caption.
+void Click(QWidget* window, const QString& caption)
 {
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text() == caption && b->isVisibleTo(window))
-            return b;
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    return nullptr;
-}
-
-QPushButton* FooterButton(TAppCodeForm* form, const QString& caption)
-{
-    for (QPushButton* b : form->Footer()->findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
+    QPushButton* button = ButtonOf(window, caption);
+    ASSERT_NE(button, nullptr) << caption.toStdString();
+    button->click();
 }
 
 // The display text of the row holding the text in the column, with the
@@ -53,11 +44,7 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
     // Kowalska pays alimony from her pay, Nowicka's contract is ended, the
     // contractor's bill is seized by a bailiff; the March list is a draft.
     Hire("9000");
-    TDeductionTitle alimony = NewDeductionTitle(CompanyId, Employee, QDate(2025, 1, 1));
-    alimony.Creditor = QStringLiteral("Komornik Jan Nowak");
-    alimony.Reference = QStringLiteral("KM 12/25");
-    alimony.MonthlyAmount = M("800");
-    Payroll->SaveDeduction(alimony, QStringLiteral("kadry"));
+    Alimony("800");
     const qint32 nowicka = AddEmployee(QStringLiteral("Nowicka"));
     const TEmploymentContract ending = Hire("5000", nowicka);
     const qint32 contractor = AddEmployee(QStringLiteral("Wiśniewski"), QStringLiteral("Adam"));
@@ -67,14 +54,7 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
     TPayroll march = List(2025, 3);
     Payroll->AddEmployees(march.Id);
     TPayrollBonusRepository(Payroll.get()).SaveJubileeThresholds(CompanyId, {{20, M("75")}}, QStringLiteral("kadry"));
-    {
-        TBonusType type = NewBonusType(CompanyId);
-        type.Name = QStringLiteral("Premia uznaniowa");
-        type.Period = bnpMonthly;
-        type.Value = M("400");
-        type.Active = true;
-        TPayrollBonusRepository(Payroll.get()).SaveBonusType(type, QStringLiteral("kadry"));
-    }
+    MonthlyBonusType(QStringLiteral("Premia uznaniowa"), "400");
     TCivilContractAccess contractAccess;
     contractAccess.UserName = QStringLiteral("kadry");
     contractAccess.Contracts = {upView, upAdd, upEdit, upDelete, upPrint};
@@ -103,9 +83,9 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
         d->PayMonthCombo()->setCurrentIndex(2);
         d->PayrollCombo()->setCurrentIndex(1);
         SnapPayroll(d, QStringLiteral("whole-path-bonus-grant"));
-        FooterButton(d, QStringLiteral("Zapisz"))->click();
+        FooterButtonOf(d, QStringLiteral("Zapisz"))->click();
     });
-    ButtonOf(&bonuses, QStringLiteral("Przyznaj"))->click();
+    Click(&bonuses, QStringLiteral("Przyznaj"));
     EXPECT_EQ(bonuses.StatusText(), QStringLiteral("Zapisano premię: Kowalska Anna - Premia uznaniowa."));
     EXPECT_EQ(marchGross(), QStringLiteral("14 400,00"));
 
@@ -116,11 +96,11 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
         QTest::keyClicks(d->EndEdit(), QStringLiteral("09.03.2025"));
         QTest::keyClick(d->EndEdit(), Qt::Key_Tab);
         EXPECT_EQ(d->EndEdit()->Date(), QDate(2025, 3, 9));
-        FooterButton(d, QStringLiteral("Zapisz"))->click();
+        FooterButtonOf(d, QStringLiteral("Zapisz"))->click();
     });
     employment.SetFilter(3);
     ASSERT_TRUE(employment.SelectContract(ending.Id));
-    ButtonOf(&employment, QStringLiteral("Edytuj"))->click();
+    Click(&employment, QStringLiteral("Edytuj"));
     EXPECT_EQ(employment.StatusText(), QString()) << employment.StatusText().toStdString();
     EXPECT_NE(marchGross(), QStringLiteral("14 400,00"));
     EXPECT_EQ(GridColumnTexts(jubilee.EmployeeView(), 1), QStringList{QStringLiteral("Kowalska Anna")});
@@ -129,7 +109,7 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
     // the alimony deducted on an approved list, the bonuses window the grant
     // paid on it.
     ASSERT_TRUE(lists.SelectPayroll(march.Id));
-    ButtonOf(&lists, QStringLiteral("Zatwierdź"))->click();
+    Click(&lists, QStringLiteral("Zatwierdź"));
     EXPECT_EQ(lists.StatusText(), QStringLiteral("Zatwierdzono listę płac ") + march.Number + u'.');
     EXPECT_EQ(CellOf(deductions.View(), 5, QStringLiteral("KM 12/25"), 10), QStringLiteral("800,00"));
     EXPECT_EQ(CellOf(deductions.HistoryView(), 5, march.Number, 9), QStringLiteral("zatwierdzona"));
@@ -142,7 +122,7 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
     // line in the deductions window is of an approved bill.
     ASSERT_EQ(CellOf(deductions.HistoryView(), 5, bill.Number, 9), QStringLiteral("rachunek roboczy"));
     ASSERT_TRUE(bills.SelectBill(bill.Id));
-    ButtonOf(&bills, QStringLiteral("Zatwierdź"))->click();
+    Click(&bills, QStringLiteral("Zatwierdź"));
     EXPECT_EQ(bills.StatusText(), QStringLiteral("Zatwierdzono rachunek ") + bill.Number + u'.');
     EXPECT_EQ(CellOf(deductions.HistoryView(), 5, bill.Number, 9), QStringLiteral("rachunek zatwierdzony"));
 

@@ -138,6 +138,23 @@ const TAppGridColumns<TJubileeThreshold>& ThresholdColumns()
 
 }  // namespace
 
+TJubileeAward JubileeAwardOfForecast(const TJubileeForecast& row, qint32 companyId, const QDate& today)
+{
+    TJubileeAward award;
+    award.CompanyId = companyId;
+    award.PersonId = row.PersonId;
+    award.PersonName = row.PersonName;
+    award.Years = row.Years;
+    award.RightDate = row.RightDate;
+    award.Percent = row.Percent;
+    award.BaseSalary = row.BaseSalary;
+    award.Amount = row.Amount;
+    const QDate pay = std::max(row.RightDate, today);
+    award.PayYear = pay.year();
+    award.PayMonth = pay.month();
+    return award;
+}
+
 TfrmJubilee::TfrmJubilee(QWidget* owner, TPayrollRepository* repository, const TCompany& company,
                          const TPayrollAccess& access, const QDate& today)
     : TAppCodeForm(owner, QStringLiteral("Nagrody jubileuszowe"),
@@ -426,19 +443,7 @@ bool TfrmJubilee::PayForecast()
                            FormatMoney(shown.Amount));
         SetStatus(changed);
     }
-    TJubileeAward award;
-    award.CompanyId = FCompany.Id;
-    award.PersonId = row.PersonId;
-    award.PersonName = row.PersonName;
-    award.Years = row.Years;
-    award.RightDate = row.RightDate;
-    award.Percent = row.Percent;
-    award.BaseSalary = row.BaseSalary;
-    award.Amount = row.Amount;
-    // An overdue award is proposed for the current month.
-    const QDate pay = std::max(row.RightDate, FToday);
-    award.PayYear = pay.year();
-    award.PayMonth = pay.month();
+    TJubileeAward award = JubileeAwardOfForecast(row, FCompany.Id, FToday);
     if (!AwardEditor(award) || award.Id == 0)
         return false;
     ReloadShown();

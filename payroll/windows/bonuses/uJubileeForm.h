@@ -29,6 +29,11 @@ using TJubileeAwardEditorFunc = std::function<bool(TJubileeAward& award)>;
 // Edits the seniority data of one person; true when anything was stored.
 using TSeniorityEditorFunc = std::function<bool(qint32 personId)>;
 
+// A new award paid from a forecast row: its threshold, right date, percent,
+// salary and amount, on the list of the month of the later of the right date
+// and today (an overdue award goes on the current month's list).
+TJubileeAward JubileeAwardOfForecast(const TJubileeForecast& row, qint32 companyId, const QDate& today);
+
 class TfrmJubilee : public TAppCodeForm {
     Q_OBJECT
 public:
