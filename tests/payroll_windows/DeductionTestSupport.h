@@ -59,6 +59,7 @@ protected:
     TDeductionTitle Alimony(const char* monthly, qint32 personId = 0)
     {
         TDeductionTitle t = NewDeductionTitle(CompanyId, personId ? personId : Employee, QDate(2025, 1, 1));
+        t.Kind = dkAlimony;
         t.Creditor = QStringLiteral("Komornik Jan Nowak");
         t.Reference = QStringLiteral("KM 12/25");
         t.MonthlyAmount = M(monthly);
