@@ -3,6 +3,7 @@
 
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uCivilContractValidation.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 
@@ -317,6 +318,9 @@ bool TfrmCivilContract::Save()
     }
     FContract = contract;
     SetTitle(TContractKindHelper::Caption(FContract.Kind) + u' ' + FContract.Number, SubtitleLabel()->text());
+    // The contract's draft bills, and with them its contractor's draft
+    // lists, are recalculated by the save.
+    NotifyDataChanged({TAppDataKind::adkContracts, TAppDataKind::adkBills, TAppDataKind::adkPayrolls}, this);
     LoadBills();
     return true;
 }
@@ -408,6 +412,7 @@ bool TfrmCivilContract::DeleteBill()
         return false;
     }
     FillBills(0);
+    NotifyDataChanged({TAppDataKind::adkBills, TAppDataKind::adkPayrolls}, this);
     return true;
 }
 
@@ -424,6 +429,7 @@ bool TfrmCivilContract::ApproveBill()
         return false;
     }
     FillBills(id);
+    NotifyDataChanged({TAppDataKind::adkBills, TAppDataKind::adkPayrolls}, this);
     return true;
 }
 
@@ -442,6 +448,7 @@ bool TfrmCivilContract::UnapproveBill()
         return false;
     }
     FillBills(bill.Id);
+    NotifyDataChanged({TAppDataKind::adkBills, TAppDataKind::adkPayrolls}, this);
     return true;
 }
 

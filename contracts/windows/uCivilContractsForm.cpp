@@ -4,6 +4,7 @@
 #include "contracts/windows/uContractPersonsForm.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 
@@ -137,6 +138,11 @@ TfrmCivilContracts::TfrmCivilContracts(QWidget* owner, TCivilContractRepository*
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów."));
     LoadContracts(0);
+    // Contracts saved in another window, the contractors' names and the
+    // registrations filed in the payer's window are read again.
+    AddDataChangeListener(this,
+                          {TAppDataKind::adkContracts, TAppDataKind::adkPersons, TAppDataKind::adkRegistrations},
+                          [this](const TAppDataChange&) { LoadContracts(0); });
 }
 
 QString TfrmCivilContracts::RegistrationText(const TCivilContract& c, const QDate& today)
@@ -294,6 +300,7 @@ bool TfrmCivilContracts::DeleteContract()
         return false;
     }
     LoadContracts(0);
+    NotifyDataChanged(TAppDataKind::adkContracts, this);
     SetStatus(QStringLiteral("Usunięto umowę ") + contract.Number + u'.');
     return true;
 }

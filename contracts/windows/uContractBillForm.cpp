@@ -348,7 +348,7 @@ bool TfrmContractBill::Save(bool approve)
         FBill.Id = bill.Id;
         FBill.Version = bill.Version;
         if (bill.Id != 0)  // stored, only its approval was refused
-            NotifyDataChanged({TAppDataKind::adkBills, bill.Id, bill.PaymentDate}, this);
+            NotifyDataChanged(BillStored(bill), this);
         SetStatus(e.message(), true);
         RevealAndFocus(ControlOfMessage(e.message(), {{QStringLiteral("Numer rachunku"), FNumber},
                                                       {QStringLiteral("Uwagi"), FNotes}}));
@@ -358,7 +358,7 @@ bool TfrmContractBill::Save(bool approve)
         return false;
     }
     FBill = bill;
-    NotifyDataChanged({TAppDataKind::adkBills, bill.Id, bill.PaymentDate}, this);
+    NotifyDataChanged(BillStored(bill), this);
     return true;
 }
 

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Bills approved, withdrawn or deleted: their contractors' draft lists are
+// recalculated with them.
+constexpr TAppDataKinds BillsChanged{TAppDataKind::adkBills, TAppDataKind::adkPayrolls};
+
 QVariant AmountOrEmpty(Currency value) { return value == Currency() ? QVariant() : QVariant::fromValue(value); }
 
 const TAppGridColumns<TContractBill>& BillColumns()
@@ -137,13 +141,18 @@ TfrmContractBills::TfrmContractBills(QWidget* owner, TCivilContractRepository* r
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów."));
     LoadBills(0);
     // A bill saved here or in the contracts window is shown in its month and
-    // selected, whatever month the list showed before.
-    AddDataChangeListener(this, TAppDataKind::adkBills, [this](const TAppDataChange& change) {
-        if (change.Id != 0 && change.Date.isValid())
-            ShowBill(qint32(change.Id), change.Date);
-        else
-            LoadBills(0);
-    });
+    // selected, whatever month the list showed before. Bills are also
+    // recalculated with their contractor's lists, and show the contracts'
+    // numbers, the contractors' names and due dates of the payer's kind.
+    AddDataChangeListener(this,
+                          {TAppDataKind::adkBills, TAppDataKind::adkPayrolls, TAppDataKind::adkContracts,
+                           TAppDataKind::adkPersons, TAppDataKind::adkPayer},
+                          [this](const TAppDataChange& change) {
+                              if (change.Kind == TAppDataKind::adkBills && change.Id != 0 && change.Date.isValid())
+                                  ShowBill(qint32(change.Id), change.Date);
+                              else
+                                  LoadBills(0);
+                          });
 }
 
 void TfrmContractBills::SetPrintProc(const TContractBillPrintProc& print)
@@ -271,6 +280,7 @@ bool TfrmContractBills::DeleteBill()
         return false;
     }
     LoadBills(0);
+    NotifyDataChanged(BillsChanged, this);
     SetStatus(QStringLiteral("Usunięto rachunek ") + bill.Number + u'.');
     return true;
 }
@@ -288,6 +298,7 @@ bool TfrmContractBills::ApproveBill()
         return false;
     }
     LoadBills(bill.Id);
+    NotifyDataChanged(BillsChanged, this);
     SetStatus(QStringLiteral("Zatwierdzono rachunek ") + bill.Number + u'.');
     return true;
 }
@@ -307,6 +318,7 @@ bool TfrmContractBills::UnapproveBill()
         return false;
     }
     LoadBills(bill.Id);
+    NotifyDataChanged(BillsChanged, this);
     SetStatus(QStringLiteral("Cofnięto zatwierdzenie rachunku ") + bill.Number + u'.');
     return true;
 }
@@ -316,6 +328,24 @@ bool TfrmContractBills::PrintBill()
     const int index = SelectedIndex();
     if (!FPrint || index < 0)
         return false;
-    FPrint(FItems[index]);
+    // The printout is of the bill as stored now; the list reads it again too.
+    const TContractBill shown = FItems[index];
+    TContractBill stored;
+    const TStoredNow state = ReadFocusedAgain(
+        FView, index, [&] { return FRepository->FindBill(shown.Id, stored); },
+        [&] {
+            LoadBills(shown.Id);
+            return int(TContractBillArrayHelper::IndexOfId(FItems, shown.Id));
+        });
+    if (state == TStoredNow::Gone) {
+        SetStatus(QStringLiteral("Rachunku %1 już nie ma - usunięto go w innym oknie albo na innym stanowisku.")
+                      .arg(shown.Number),
+                  true);
+        return false;
+    }
+    if (state == TStoredNow::Changed)
+        SetStatus(QStringLiteral("Rachunek %1 zmienił się od wyświetlenia - lista i wydruk pokazują jego stan bieżący.")
+                      .arg(stored.Number));
+    FPrint(stored);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uCivilContractValidation.h"
+#include "ui/uAppDataChanges.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,6 +196,8 @@ bool TfrmContractPayerSettings::Save()
     }
     FSettings = settings;
     FPayerKindHint->setVisible(FSettings.PayerKindProposed);
+    // Due dates and the payment day proposals follow the payer's kind.
+    NotifyDataChanged(TAppDataKind::adkPayer, this);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uCivilContractValidation.h"
 #include "domain/uMoney.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 
@@ -371,13 +372,16 @@ bool TfrmContractPerson::Save()
     FPerson = person;
     SetTitle(TContractPersonHelper::NameFirstLast(FPerson), SubtitleLabel()->text());
     bool allStored = true;
-    SavePendingStatements(allStored);
+    const bool statements = SavePendingStatements(allStored);
+    // A statement stored recalculates the person's draft lists and bills.
+    NotifyDataChanged(statements ? StatementWritten : TAppDataKinds(TAppDataKind::adkPersons), this);
     return allStored;
 }
 
-void TfrmContractPerson::SavePendingStatements(bool& allStored)
+bool TfrmContractPerson::SavePendingStatements(bool& allStored)
 {
     allStored = true;
+    bool stored = false;
     QStringList failures;
     TPersonStatements kept;
     for (const TPersonStatement& pending : FStatements) {
@@ -388,6 +392,7 @@ void TfrmContractPerson::SavePendingStatements(bool& allStored)
         copy.PersonId = FPerson.Id;
         try {
             FRepository->SaveStatement(copy, FUserName);
+            stored = true;
         } catch (const Exception& e) {
             if (!dynamic_cast<const ECivilContractError*>(&e) && !dynamic_cast<const ECompanyError*>(&e))
                 throw;
@@ -408,6 +413,7 @@ void TfrmContractPerson::SavePendingStatements(bool& allStored)
                   true);
         FTabs->Tabs()->setCurrentIndex(FTabs->Tabs()->count() - 1);
     }
+    return stored;
 }
 
 void TfrmContractPerson::LoadStatements()
@@ -545,6 +551,7 @@ bool TfrmContractPerson::DeleteStatement()
         return false;
     }
     LoadStatements();
+    NotifyDataChanged(StatementWritten, this);
     return true;
 }
 

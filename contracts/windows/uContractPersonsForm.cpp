@@ -2,6 +2,7 @@
 #include "contracts/windows/uContractPersonsForm.h"
 
 #include "domain/uCivilContractHelpers.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 
@@ -100,6 +101,9 @@ TfrmContractPersons::TfrmContractPersons(QWidget* owner, TCivilContractRepositor
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów."));
     LoadPersons(0);
+    // Persons and statements written in another window (the register opened
+    // from a contracts window, a person dialog) are read again.
+    AddDataChangeListener(this, TAppDataKind::adkPersons, [this](const TAppDataChange&) { LoadPersons(0); });
 }
 
 QDate TfrmContractPersons::Today() const { return FToday.isValid() ? FToday : QDate::currentDate(); }
@@ -231,6 +235,7 @@ bool TfrmContractPersons::DeletePerson()
         return false;
     }
     LoadPersons(0);
+    NotifyDataChanged(TAppDataKind::adkPersons, this);
     SetStatus(QStringLiteral("Usunięto wykonawcę ") + name + u'.');
     return true;
 }

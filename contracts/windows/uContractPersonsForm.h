@@ -139,7 +139,8 @@ protected:
 private:
     void BuildLayout();
     void PeselChange();
-    void SavePendingStatements(bool& allStored);
+    // True when any statement was stored.
+    bool SavePendingStatements(bool& allStored);
     void SortStatements();
     void FillStatements(qint32 focusId);
     void UpdateStatementButtons();

@@ -11,6 +11,11 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+TAppDataChange BillStored(const TContractBill& bill)
+{
+    return TAppDataChange(TAppDataKind::adkBills, bill.Id, bill.PaymentDate, TAppDataKind::adkPayrolls);
+}
+
 QDate GetEditDate(const TAppDateEdit* edit) { return edit ? edit->Date() : QDate(); }
 
 void SetEditDate(TAppDateEdit* edit, const QDate& date)
@@ -146,6 +151,34 @@ QString WholeCharacters(const QString& text)
         }
     }
     return result;
+}
+
+QStringList GridRecordTexts(const TAppGridView* view, int record)
+{
+    QStringList texts;
+    if (view && record >= 0 && record < view->RecordCount())
+        for (int column = 0; column < view->ColumnCount(); ++column)
+            texts << view->DisplayText(record, column);
+    return texts;
+}
+
+QStringList GridTexts(const TAppGridView* view)
+{
+    QStringList texts;
+    for (int record = 0; view && record < view->RecordCount(); ++record)
+        texts << GridRecordTexts(view, record);
+    return texts;
+}
+
+TStoredNow ReadFocusedAgain(const TAppGridView* view, int index, const std::function<bool()>& find,
+                            const std::function<int()>& reload)
+{
+    const QStringList shown = GridRecordTexts(view, index);
+    const bool stored = find();
+    const int now = reload();
+    if (!stored)
+        return TStoredNow::Gone;
+    return now >= 0 && GridRecordTexts(view, now) == shown ? TStoredNow::Same : TStoredNow::Changed;
 }
 
 void KeepUngrouped(TAppGridView* view)

@@ -7,11 +7,13 @@
 
 #include "contracts/uCivilContractRepository.h"
 #include "domain/uCivilContract.h"
+#include "ui/uAppDataChanges.h"
 
 #include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
@@ -34,6 +36,14 @@ using TContractBillPrintProc = std::function<void(const TContractBill& bill)>;
 // Shows a contract in its dialog; true when saved.
 using TCivilContractEditorFunc = std::function<bool(TCivilContract& contract)>;
 
+// A personal statement stored or deleted recalculates the person's draft
+// lists and bills.
+inline constexpr TAppDataKinds StatementWritten{TAppDataKind::adkPersons, TAppDataKind::adkPayrolls,
+                                                TAppDataKind::adkBills};
+// The notice of a bill stored: listed by its payment day, and the draft
+// lists of its contractor recalculated with it.
+TAppDataChange BillStored(const TContractBill& bill);
+
 // The date an edit shows; a null date when it is empty.
 QDate GetEditDate(const TAppDateEdit* edit);
 // Shows the date; a null date empties the edit.
@@ -52,6 +62,23 @@ QString ComboCodeText(const QComboBox* combo);
 // window's default button).
 void AttachListGestures(TAppGridView* view, const std::function<void()>& focusChanged,
                         const std::function<void()>& open);
+
+// The display texts of one record of a list, cell by cell (empty for a
+// record not in the list): a command that reads its data again at the click
+// compares them with what the clerk saw, to say when they changed.
+QStringList GridRecordTexts(const TAppGridView* view, int record);
+// The same of every record of the list, in record order.
+QStringList GridTexts(const TAppGridView* view);
+
+// What a list's command finds when it reads its focused record again at the
+// click, before it prints or writes from it.
+enum class TStoredNow { Gone, Same, Changed };
+// `find` tells whether the record is still stored; `reload` reads the list
+// again (keeping its focus) and gives the record's index in it afterwards,
+// -1 when the list no longer shows it; the row's texts before and after tell
+// a change.
+TStoredNow ReadFocusedAgain(const TAppGridView* view, int index, const std::function<bool()>& find,
+                            const std::function<int()>& reload);
 
 // A small list inside a dialog: no grouping and no grouping panel. The
 // program-wide preparation of a window that shows turns grouping on in every

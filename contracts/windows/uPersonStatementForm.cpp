@@ -154,6 +154,7 @@ bool TfrmPersonStatement::Save()
             SetStatus(e.message(), true);
             return false;
         }
+        NotifyDataChanged(StatementWritten, this);
     }
     FStatement = statement;
     return true;

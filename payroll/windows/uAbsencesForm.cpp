@@ -152,7 +152,12 @@ TfrmAbsences::TfrmAbsences(QWidget* owner, TPayrollRepository* repository, const
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
     LoadAbsences(0);
-    AddDataChangeListener(this, TAppDataKind::adkAbsences, [this](const TAppDataChange&) { LoadAbsences(0); });
+    // Absences entered elsewhere (an import, another window), leave, the
+    // contracts and the lists the absence pay is read from.
+    AddDataChangeListener(this,
+                          {TAppDataKind::adkAbsences, TAppDataKind::adkLeave, TAppDataKind::adkEmployment,
+                           TAppDataKind::adkPersons, TAppDataKind::adkPayrolls},
+                          [this](const TAppDataChange&) { LoadAbsences(0); });
 }
 
 void TfrmAbsences::BuildLayout()
@@ -337,6 +342,11 @@ void TfrmAbsences::SetLeaveYear(int year)
 
 void TfrmAbsences::LoadLeave()
 {
+    // The clerk's place in both lists stays over a reload.
+    const TLeaveCard* focusedCard = FocusedGridItem(FCardView, FCards);
+    const qint32 cardPerson = focusedCard ? focusedCard->Person.Id : 0;
+    const int adjustment = FAdjustmentView ? SelectedAdjustmentIndex() : -1;
+    const qint32 adjustmentId = adjustment >= 0 ? FAdjustments[adjustment].Id : 0;
     const int year = LeaveYearValue();
     const QDate first(year, 1, 1), last(year, 12, 31);
     QSet<qint32> employed;
@@ -358,8 +368,13 @@ void TfrmAbsences::LoadLeave()
         FCards.append(card);
     }
     LoadGridRecords(FCardView, CardColumns(), FCards);
+    for (int i = 0; i < FCards.size(); ++i)
+        if (cardPerson != 0 && FCards[i].Person.Id == cardPerson)
+            FCardView->FocusRecord(i);
     FAdjustments = FRepository->GetLeaveAdjustments(FCompany.Id, 0, year);
     LoadGridRecords(FAdjustmentView, AdjustmentColumns(), FAdjustments);
+    if (adjustmentId != 0)
+        LocateGridValue(FAdjustmentView, adjustmentId, 0);
     const QString text = QStringLiteral("Korekty urlopu za %1 r. (rok - zakładka „Urlopy”): %2.")
                              .arg(year)
                              .arg(FAdjustments.size());
@@ -400,8 +415,7 @@ bool TfrmAbsences::AddAbsence()
     }
     LoadAbsences(absence.Id);
     if (saved) {
-        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
-        NotifyDataChanged(TAppDataKind::adkAbsences, this);
+        NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
         SetStatus(QStringLiteral("Zapisano nieobecność: %1, %2 - %3. Listy płac robocze przeliczone.")
                       .arg(absence.PersonName, DateText(absence.DateFrom), DateText(absence.DateTo)));
     }
@@ -420,10 +434,8 @@ bool TfrmAbsences::EditAbsence()
     TAbsence absence = FItems[index];
     const bool saved = Editor(absence);
     LoadAbsences(absence.Id);
-    if (saved) {
-        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
-        NotifyDataChanged(TAppDataKind::adkAbsences, this);
-    }
+    if (saved)
+        NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
     return saved;
 }
 
@@ -444,8 +456,7 @@ bool TfrmAbsences::DeleteAbsence()
         return false;
     }
     LoadAbsences(0);
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
-    NotifyDataChanged(TAppDataKind::adkAbsences, this);
+    NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Usunięto nieobecność - listy płac robocze przeliczone."));
     return true;
 }
@@ -460,8 +471,7 @@ bool TfrmAbsences::ImportEzla()
     FDates->SetPreset(TAppDateRangePreset::drpAll);
     FDates->OnChange = reload;
     LoadAbsences(0);
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
-    NotifyDataChanged(TAppDataKind::adkAbsences, this);
+    NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Wczytano zwolnienia e-ZLA - listy płac robocze pracowników przeliczone."));
     return true;
 }
@@ -518,6 +528,7 @@ bool TfrmAbsences::AddAdjustment()
     if (!AdjustmentEditor(adjustment) || adjustment.Id == 0)
         return false;
     SetLeaveYear(adjustment.Year);
+    NotifyDataChanged({TAppDataKind::adkLeave, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Zapisano korektę urlopu: %1, %2 r., %3 godz.")
                   .arg(adjustment.PersonName, QString::number(adjustment.Year), HoursText(adjustment.Hours)));
     return true;
@@ -539,6 +550,7 @@ bool TfrmAbsences::DeleteAdjustment()
         return false;
     }
     LoadLeave();
+    NotifyDataChanged({TAppDataKind::adkLeave, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Usunięto korektę urlopu."));
     return true;
 }

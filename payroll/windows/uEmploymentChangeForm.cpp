@@ -1,6 +1,8 @@
 // The dialog of one change of terms (annex) of an employment contract.
 #include "payroll/windows/uEmploymentContractsForm.h"
 
+#include "ui/uAppDataChanges.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -95,6 +97,7 @@ bool TfrmEmploymentChange::Save()
         return false;
     }
     FChange = change;
+    NotifyDataChanged({TAppDataKind::adkEmployment, TAppDataKind::adkPayrolls}, this);
     return true;
 }
 

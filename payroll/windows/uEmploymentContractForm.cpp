@@ -2,6 +2,7 @@
 #include "payroll/windows/uEmploymentContractsForm.h"
 
 #include "domain/uCivilContractHelpers.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 
@@ -465,6 +466,8 @@ bool TfrmEmploymentContract::Save()
     FContract = contract;
     SetTitle(QStringLiteral("Umowa o pracę ") + FContract.Number, Subtitle());
     LoadChanges();
+    // Draft lists of the person were recalculated with the contract.
+    NotifyDataChanged({TAppDataKind::adkEmployment, TAppDataKind::adkPayrolls}, this);
     return true;
 }
 
@@ -547,6 +550,7 @@ bool TfrmEmploymentContract::DeleteChange()
         return false;
     }
     LoadChanges();
+    NotifyDataChanged({TAppDataKind::adkEmployment, TAppDataKind::adkPayrolls}, this);
     return true;
 }
 

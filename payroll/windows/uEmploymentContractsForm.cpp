@@ -131,6 +131,10 @@ TfrmEmploymentContracts::TfrmEmploymentContracts(QWidget* owner, TPayrollReposit
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę."));
     LoadContracts(0);
+    // Contracts ended or changed in another window, and the names of the
+    // persons, are read again.
+    AddDataChangeListener(this, {TAppDataKind::adkEmployment, TAppDataKind::adkPersons},
+                          [this](const TAppDataChange&) { LoadContracts(0); });
 }
 
 QString TfrmEmploymentContracts::StateText(const TEmploymentContract& c, const QDate& date)
@@ -242,8 +246,6 @@ bool TfrmEmploymentContracts::AddContract()
     const bool added = Editor(contract) && contract.Id != 0;
     LoadContracts(contract.Id);
     if (added)
-        NotifyDataChanged(TAppDataKind::adkPayrolls, this);  // draft lists follow a stored contract
-    if (added)
         SetStatus(QStringLiteral("Zapisano umowę o pracę ") + contract.Number + u'.');
     return added;
 }
@@ -259,8 +261,6 @@ bool TfrmEmploymentContracts::EditContract()
         return false;
     TEmploymentContract contract = FVisible[index];
     const bool result = Editor(contract);
-    if (result)
-        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     LoadContracts(contract.Id);
     return result;
 }
@@ -280,6 +280,7 @@ bool TfrmEmploymentContracts::DeleteContract()
         return false;
     }
     LoadContracts(0);
+    NotifyDataChanged({TAppDataKind::adkEmployment, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Usunięto umowę o pracę ") + contract.Number + u'.');
     return true;
 }
@@ -344,6 +345,15 @@ bool TfrmEmploymentContracts::ShowDocuments()
     }
     if (!DocumentsProc)
         return false;
-    DocumentsProc(FVisible[index]);
+    // The documents are of the contract as stored now.
+    TEmploymentContract contract;
+    if (!FRepository->FindContract(FVisible[index].Id, contract)) {
+        const QString number = FVisible[index].Number;
+        LoadContracts(0);
+        SetStatus(QStringLiteral("Umowy %1 już nie ma - usunięto ją w innym oknie albo na innym stanowisku.").arg(number),
+                  true);
+        return false;
+    }
+    DocumentsProc(contract);
     return true;
 }

@@ -174,6 +174,21 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     else if (FPayroll.Status == prsApproved)
         SetStatus(QStringLiteral("Lista płac zatwierdzona - zmiany po cofnięciu zatwierdzenia."));
+    // Items recalculated elsewhere (an item dialog, an absence) are read
+    // again, and the due dates follow the payer's kind.
+    AddDataChangeListener(this, {TAppDataKind::adkPayrolls, TAppDataKind::adkPayer},
+                          [this](const TAppDataChange&) { ReloadStored(); });
+}
+
+void TfrmPayroll::ReloadStored()
+{
+    TPayroll stored;
+    // The header as typed stays, and so does the version it was read with,
+    // so that a save over a list changed meanwhile is refused; the commands
+    // follow the stored state.
+    if (FPayroll.Id != 0 && FRepository->FindPayroll(FPayroll.Id, stored))
+        FPayroll.Status = stored.Status;
+    LoadItems(0);
 }
 
 bool TfrmPayroll::Execute(TPayrollRepository* repository, const TCompany& company, TPayroll& payroll,
@@ -458,6 +473,12 @@ bool TfrmPayroll::PrintPayroll()
 {
     if (!FPrint || FPayroll.Id == 0)
         return false;
+    // The printout reads the stored list; the grid follows it.
+    const QStringList shown = GridTexts(FView);
+    ReloadStored();
+    if (GridTexts(FView) != shown)
+        SetStatus(QStringLiteral("Pozycje listy płac zmieniły się od wyświetlenia - okno i wydruk pokazują ich stan "
+                                 "bieżący."));
     FPrint(FPayroll);
     return true;
 }
@@ -467,7 +488,27 @@ bool TfrmPayroll::PrintPayslip()
     const int index = SelectedItemIndex();
     if (!FPayslip || index < 0)
         return false;
-    FPayslip(FItems[index]);
+    const TPayrollItem shown = FItems[index];
+    TPayrollItem stored;
+    const TStoredNow state = ReadFocusedAgain(
+        FView, index, [&] { return FRepository->FindItem(shown.Id, stored); },
+        [&] {
+            ReloadStored();
+            return TPayrollItemArrayHelper::IndexOfId(FItems, shown.Id);
+        });
+    const int now = TPayrollItemArrayHelper::IndexOfId(FItems, shown.Id);
+    if (state == TStoredNow::Gone || now < 0) {
+        SetStatus(QStringLiteral("Pozycji %1 już nie ma na liście - usunięto ją w innym oknie albo na innym "
+                                 "stanowisku.")
+                      .arg(shown.PersonName),
+                  true);
+        return false;
+    }
+    if (state == TStoredNow::Changed)
+        SetStatus(QStringLiteral("Pozycja %1 zmieniła się od wyświetlenia - lista i pasek wypłaty pokazują jej stan "
+                                 "bieżący.")
+                      .arg(shown.PersonName));
+    FPayslip(FItems[now]);
     return true;
 }
 

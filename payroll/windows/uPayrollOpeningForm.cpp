@@ -320,6 +320,7 @@ bool TfrmPayrollOpening::DeleteOpening()
         return false;
     }
     LoadYear(year);
+    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     SetStatus(QStringLiteral("Usunięto dane z poprzedniego programu na %1 r.").arg(year));
     return true;
 }

@@ -3,8 +3,10 @@
 #include "contracts/uCivilContractRepository.h"
 #include "core/uCompanyRepository.h"
 #include "domain/uCivilContractHelpers.h"
+#include "domain/uMoney.h"
 #include "ui/uPrintReport.h"
 
+#include <algorithm>
 #include <functional>
 
 QString PrintAmountText(Currency amount) { return FormatPrintAmount(amount); }
@@ -24,6 +26,38 @@ QString ItemPeriodText(const TPayrollItem& item)
     if (!item.PeriodFrom.isValid())
         return QString();
     return FormatPrintDate(item.PeriodFrom) + QStringLiteral(" - ") + FormatPrintDate(item.PeriodTo);
+}
+
+QString DeductionsFreeAmountText(const TPayrollItem& item)
+{
+    // Alimony is taken without a free amount (art. 87 § 3 KP); every other
+    // kind keeps its own share of the net minimum wage the item worked out.
+    bool alimony = false;
+    QList<TDeductionKind> kinds;
+    for (const TItemDeduction& d : item.Deductions) {
+        if (d.Kind == dkAlimony)
+            alimony = true;
+        else if (!kinds.contains(d.Kind))
+            kinds.append(d.Kind);
+    }
+    if (kinds.isEmpty())
+        return QStringLiteral("bez kwoty wolnej: świadczenia alimentacyjne");
+    std::sort(kinds.begin(), kinds.end());
+    QList<Currency> amounts;
+    for (TDeductionKind kind : std::as_const(kinds))
+        amounts.append(ApplyPercent(item.FreeAmount, Currency::fromInt(TDeductionKindHelper::FreePercent(kind))));
+    QString text = alimony ? QStringLiteral("świadczenia alimentacyjne bez kwoty wolnej; kwota wolna od pozostałych potrąceń")
+                           : QStringLiteral("kwota wolna od potrąceń");
+    if (std::all_of(amounts.cbegin(), amounts.cend(), [&](Currency a) { return a == amounts.first(); }))
+        return text + u' ' + PrintMoneyText(amounts.first());
+    // Kinds with different free amounts: each is named with its own.
+    QStringList parts;
+    for (int i = 0; i < kinds.size(); ++i) {
+        QString caption = TDeductionKindHelper::Caption(kinds[i]);
+        caption[0] = caption[0].toLower();
+        parts << caption + u' ' + PrintMoneyText(amounts[i]);
+    }
+    return text + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 TPayrollPrintProc TPayrollPrint::PayrollPrintProc(TPayrollRepository* repository)
@@ -250,8 +284,8 @@ TPrintDocument BuildPayslipDocument(const TCompany& company, const TPayroll& pay
                                 "instytucji finansowej.")
                      .arg(PrintMoneyText(ppkEmployer), PrintMoneyText(item.PpkBase));
     if (!item.Deductions.isEmpty())
-        notes += QStringLiteral(" Potrącenia razem: %1 (kwota wolna od potrąceń %2).")
-                     .arg(PrintMoneyText(item.DeductionTotal), PrintMoneyText(item.FreeAmount));
+        notes += QStringLiteral(" Potrącenia razem: %1 (%2).")
+                     .arg(PrintMoneyText(item.DeductionTotal), DeductionsFreeAmountText(item));
     section.Notes = notes;
     AppendPrintSection(document, section);
     return document;

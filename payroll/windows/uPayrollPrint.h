@@ -12,6 +12,9 @@ QString PrintAmountText(Currency amount);
 QString PrintMoneyText(Currency amount);
 QString CompanyPrintLine(const TCompany& company);
 QString ItemPeriodText(const TPayrollItem& item);
+// What the payslip says of the free amount of the item's deductions: none for
+// alimony alone, else the free amount of the other kinds.
+QString DeductionsFreeAmountText(const TPayrollItem& item);
 
 struct TPayrollPrint {
     static TPayrollPrintProc PayrollPrintProc(TPayrollRepository* repository);

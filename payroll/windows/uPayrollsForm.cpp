@@ -89,8 +89,10 @@ TfrmPayrolls::TfrmPayrolls(QWidget* owner, TPayrollRepository* repository, const
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     LoadPayrolls(0);
     // Lists the program recalculated or approved elsewhere (an absence, the
-    // list dialog, an import) are read again.
-    AddDataChangeListener(this, TAppDataKind::adkPayrolls, [this](const TAppDataChange&) { LoadPayrolls(0); });
+    // list dialog, an import) are read again; so are the due dates, which
+    // follow the payer's kind in the payer settings.
+    AddDataChangeListener(this, {TAppDataKind::adkPayrolls, TAppDataKind::adkPayer},
+                          [this](const TAppDataChange&) { LoadPayrolls(0); });
 }
 
 void TfrmPayrolls::SetPrintProc(const TPayrollPrintProc& value)
@@ -269,6 +271,26 @@ bool TfrmPayrolls::PrintPayroll()
     const int index = SelectedIndex();
     if (!FPrint || index < 0)
         return false;
-    FPrint(FItems[index]);
+    // The printout is of the list as stored now; the window reads it again
+    // too and says so when it changed since it was shown.
+    const TPayroll shown = FItems[index];
+    TPayroll stored;
+    const TStoredNow state = ReadFocusedAgain(
+        FView, index, [&] { return FRepository->FindPayroll(shown.Id, stored); },
+        [&] {
+            LoadPayrolls(shown.Id);
+            return TPayrollArrayHelper::IndexOfId(FItems, shown.Id);
+        });
+    if (state == TStoredNow::Gone) {
+        SetStatus(QStringLiteral("Listy płac %1 już nie ma - usunięto ją w innym oknie albo na innym stanowisku.")
+                      .arg(shown.Number),
+                  true);
+        return false;
+    }
+    if (state == TStoredNow::Changed)
+        SetStatus(QStringLiteral("Lista płac %1 zmieniła się od wyświetlenia - okno i wydruk pokazują jej stan bieżący.")
+                      .arg(stored.Number));
+    const int now = TPayrollArrayHelper::IndexOfId(FItems, shown.Id);
+    FPrint(now >= 0 ? FItems[now] : stored);
     return true;
 }

@@ -98,6 +98,9 @@ protected:
 
 private:
     bool CanChange() const;
+    // Reads the stored state and items of the list again, keeping what the
+    // clerk typed into the header.
+    void ReloadStored();
     void UpdateControls();
     void UpdateTerms();
     // A change of the month or year carries the proposed payment day,

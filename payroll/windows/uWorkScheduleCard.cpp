@@ -163,7 +163,7 @@ bool TfrmWorkSchedules::EditRecord(const QDate& date)
     if (position < FCard.Days.size())
         FCardView->FocusRecord(position);
     UpdateActions();
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged({TAppDataKind::adkWorkTime, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Zapisano czas pracy dnia - karta ewidencji i lista płac robocza przeliczone."));
     return true;
 }
@@ -184,16 +184,8 @@ void TfrmWorkSchedules::NightTimeChanged()
         SetStatus(e.message(), true);
         return;
     }
-    const TScheduleDays days = FDays;
-    const bool dirty = FDirty;
-    LoadSchedule();
-    if (dirty) {
-        FDays = days;
-        FDirty = true;
-        Validate();
-        ShowSchedule();
-    }
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    ReloadKeepingEdits();
+    NotifyDataChanged({TAppDataKind::adkWorkTime, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Zapisano porę nocną firmy - listy płac robocze pracowników z harmonogramem przeliczone."));
 }
 
@@ -201,7 +193,22 @@ void TfrmWorkSchedules::PrintCard()
 {
     if (FCard.Days.isEmpty() || !ShowDocument)
         return;
-    ShowDocument(WorkTimeCardDocument(FCompany, SelectedPersonName(), FSettings, FCard));
+    // The card is printed as stored now: absences and work entered in other
+    // windows or on other workstations are on it.
+    const QString shown = WorkTimeCardDocument(FCompany, SelectedPersonName(), FSettings, FCard).Text();
+    ReloadShown();
+    if (FCard.Days.isEmpty()) {
+        // A card that could not be read has said why already.
+        if (!StatusIsError())
+            SetStatus(QStringLiteral("Pracownik nie ma już umowy o pracę w tym miesiącu - karta odczytana ponownie."),
+                      true);
+        return;
+    }
+    const TPrintDocument document = WorkTimeCardDocument(FCompany, SelectedPersonName(), FSettings, FCard);
+    if (document.Text() != shown)
+        SetStatus(QStringLiteral("Karta ewidencji zmieniła się od wyświetlenia - okno i wydruk pokazują jej stan "
+                                 "bieżący."));
+    ShowDocument(document);
 }
 
 bool TfrmWorkSchedules::CanCloseSchedule()

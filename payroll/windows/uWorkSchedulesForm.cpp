@@ -95,13 +95,7 @@ TfrmWorkSchedules::TfrmWorkSchedules(QWidget* owner, TPayrollRepository* reposit
     ShowDocument = [](const TPrintDocument& document) { TPrintReport::ShowDocument(document); };
     resize(1200, 640);
 
-    // Everyone who ever had an employment contract here, the former ones included.
-    std::set<qint32> employed;
-    for (const TEmploymentContract& c : FRepository->GetContracts(company.Id, 0))
-        employed.insert(c.PersonId);
-    for (const TContractPerson& p : FRepository->GetEmployees(company.Id, true))
-        if (employed.count(p.Id))
-            FPersons.append(p);
+    FPersons = EmployedPersons();
 
     BuildLayout();
 
@@ -123,6 +117,68 @@ TfrmWorkSchedules::TfrmWorkSchedules(QWidget* owner, TPayrollRepository* reposit
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
     LoadSchedule();
+    // Absences and work entered elsewhere are on the card; contracts give the
+    // employees, the period and the fraction.
+    AddDataChangeListener(this,
+                          {TAppDataKind::adkWorkTime, TAppDataKind::adkAbsences, TAppDataKind::adkEmployment,
+                           TAppDataKind::adkPersons},
+                          [this](const TAppDataChange&) { ReloadShown(); });
+}
+
+TContractPersons TfrmWorkSchedules::EmployedPersons() const
+{
+    std::set<qint32> employed;
+    for (const TEmploymentContract& c : FRepository->GetContracts(FCompany.Id, 0))
+        employed.insert(c.PersonId);
+    TContractPersons persons;
+    for (const TContractPerson& p : FRepository->GetEmployees(FCompany.Id, true))
+        if (employed.count(p.Id))
+            persons.append(p);
+    return persons;
+}
+
+void TfrmWorkSchedules::ReloadShown()
+{
+    QStringList names;
+    const TContractPersons persons = EmployedPersons();
+    for (const TContractPerson& p : persons)
+        names << TContractPersonHelper::NameLastFirst(p);
+    QStringList shown;
+    for (int i = 0; i < FPersonCombo->count(); ++i)
+        shown << FPersonCombo->itemText(i);
+    FLoading = true;
+    if (names != shown) {
+        // Someone hired (or renamed) meanwhile: the list follows, the choice stays.
+        FPersons = persons;
+        FPersonCombo->clear();
+        FPersonCombo->addItems(names);
+        int index = -1;
+        for (int i = 0; i < FPersons.size(); ++i)
+            if (FPersons[i].Id == FLoadedPerson)
+                index = i;
+        FPersonCombo->setCurrentIndex(index);
+    }
+    const int night = int(NightTimeMinutes().indexOf(FRepository->NightStartMinute(FCompany.Id)));
+    FNightCombo->setCurrentIndex(night >= 0 ? night : 1);
+    FLoading = false;
+    const int card = FCardView->FocusedRecord();
+    ReloadKeepingEdits();
+    if (card >= 0 && card < FCard.Days.size())
+        FCardView->FocusRecord(card);
+    UpdateActions();
+}
+
+void TfrmWorkSchedules::ReloadKeepingEdits()
+{
+    const TScheduleDays days = FDays;
+    const bool dirty = FDirty;
+    LoadSchedule();
+    if (dirty) {
+        FDays = days;
+        FDirty = true;
+        Validate();
+        ShowSchedule();
+    }
 }
 
 void TfrmWorkSchedules::BuildLayout()
@@ -558,7 +614,7 @@ bool TfrmWorkSchedules::SaveSchedule()
     }
     const QString period = FPeriod.Text();
     LoadSchedule();
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged({TAppDataKind::adkWorkTime, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Zapisano harmonogram %1 - listy płac robocze przeliczone. Przekaż go pracownikowi co "
                              "najmniej tydzień przed rozpoczęciem okresu (art. 129 § 3 KP).")
                   .arg(period));
@@ -590,5 +646,20 @@ void TfrmWorkSchedules::PrintSchedule()
 {
     if (FDates.isEmpty() || !ShowDocument)
         return;
-    ShowDocument(WorkScheduleDocument(FCompany, SelectedPersonName(), FSettings, FPeriod, DaysInRange()));
+    // Unsaved edits are printed as they stand; the rest (the stored days,
+    // the contract's period and fraction) as stored now.
+    const QString shown = WorkScheduleDocument(FCompany, SelectedPersonName(), FSettings, FPeriod, DaysInRange()).Text();
+    ReloadShown();
+    if (FDates.isEmpty()) {
+        if (!StatusIsError())
+            SetStatus(QStringLiteral("Pracownik nie ma już umowy o pracę w tym okresie - harmonogram odczytany "
+                                     "ponownie."),
+                      true);
+        return;
+    }
+    const TPrintDocument document =
+        WorkScheduleDocument(FCompany, SelectedPersonName(), FSettings, FPeriod, DaysInRange());
+    if (document.Text() != shown)
+        SetStatus(QStringLiteral("Harmonogram zmienił się od wyświetlenia - okno i wydruk pokazują jego stan bieżący."));
+    ShowDocument(document);
 }

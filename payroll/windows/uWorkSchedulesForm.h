@@ -106,6 +106,10 @@ public:
     // Drops unsaved changes without asking.
     void SelectMonth(int year, int month);
     void LoadSchedule();
+    // Reads the employees, the night time, the schedule and the card again
+    // for a change made elsewhere; unsaved schedule edits and the clerk's
+    // place stay.
+    void ReloadShown();
     TScheduleProblems Validate();
     bool FillPattern(int pattern, int offset);
     int SuggestedOffset(int pattern);
@@ -176,6 +180,10 @@ private:
     void PatternChanged();
     void NightTimeChanged();
     void RestoreChoices();
+    // LoadSchedule, with unsaved schedule edits put back.
+    void ReloadKeepingEdits();
+    // Everyone who ever had an employment contract here, the former ones included.
+    TContractPersons EmployedPersons() const;
     QDate FocusedDate(TAppGridView* view, bool card) const;
 
     TPayrollRepository* FRepository = nullptr;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// PPK entries written recalculate the members' draft lists.
+constexpr TAppDataKinds PpkWritten{TAppDataKind::adkPpk, TAppDataKind::adkPayrolls};
+
 enum { mcId, mcPerson, mcFrom, mcResign, mcBasic, mcExtra, mcEmployer, mcState, mcNotes, mcCount };
 enum { scId, scValidFrom, scInstitution, scAccount, scExtra, scIncome, scNumber, scFormat, scCount };
 enum { ncNo, ncPerson, ncKind, ncDate, ncText, ncCount };
@@ -108,12 +111,13 @@ TfrmPpk::TfrmPpk(QWidget* owner, std::shared_ptr<IPpkStore> store, const TCompan
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     LoadAll();
-    // Contributions come from the payroll lists: a list saved, recalculated
-    // or approved in another window shows here at once.
-    AddDataChangeListener(this, TAppDataKind::adkPayrolls, [this](const TAppDataChange&) {
-        LoadMonth();
-        LoadNotices();
-    });
+    // Contributions come from the payroll lists and bills: a list saved,
+    // recalculated or approved in another window shows here at once; so do
+    // entries, contracts and names changed elsewhere.
+    AddDataChangeListener(this,
+                          {TAppDataKind::adkPpk, TAppDataKind::adkPayrolls, TAppDataKind::adkBills,
+                           TAppDataKind::adkEmployment, TAppDataKind::adkPersons},
+                          [this](const TAppDataChange&) { LoadAll(); });
 }
 
 void TfrmPpk::BuildMembersTab(TAppLayoutGroup* tab)
@@ -318,6 +322,7 @@ bool TfrmPpk::AddMember()
         return false;
     LoadAll();
     LoadMembers(m.Id);
+    NotifyDataChanged(PpkWritten, this);
     SetStatus(QStringLiteral("Zapisano wpis PPK: %1 od %2.").arg(m.PersonName, FormatAppDate(m.DateFrom)));
     return true;
 }
@@ -333,6 +338,7 @@ bool TfrmPpk::EditMember()
     if (!MemberEditor(m) || !FCanEdit)
         return false;
     LoadAll();
+    NotifyDataChanged(PpkWritten, this);
     SetStatus(QStringLiteral("Zapisano wpis PPK: %1.").arg(m.PersonName));
     return true;
 }
@@ -352,6 +358,7 @@ bool TfrmPpk::DeleteMember()
         return false;
     }
     LoadAll();
+    NotifyDataChanged(PpkWritten, this);
     SetStatus(QStringLiteral("Usunięto wpis PPK."));
     return true;
 }
@@ -372,6 +379,7 @@ bool TfrmPpk::AddSettings()
         return false;
     LoadAll();
     LoadSettings(s.Id);
+    NotifyDataChanged(PpkWritten, this);
     SetStatus(QStringLiteral("Zapisano ustawienia PPK od %1.").arg(FormatAppDate(s.ValidFrom)));
     return true;
 }
@@ -387,6 +395,7 @@ bool TfrmPpk::EditSettings()
     if (!SettingsEditor(s) || !FCanEdit)
         return false;
     LoadAll();
+    NotifyDataChanged(PpkWritten, this);
     SetStatus(QStringLiteral("Zapisano ustawienia PPK."));
     return true;
 }
@@ -411,6 +420,7 @@ bool TfrmPpk::DeleteSettings()
         return false;
     }
     LoadAll();
+    NotifyDataChanged(PpkWritten, this);
     SetStatus(QStringLiteral("Usunięto ustawienia PPK."));
     return true;
 }

@@ -87,6 +87,8 @@ private:
     void UpdateButtons();
     void AttachMonthHandlers(bool attach);
     void ShowResult(const TPpkActionResult& result);
+    // What the month tab shows (summary and every cell), to tell a change.
+    QStringList MonthTexts() const;
     TPpkFileActions Actions();
 
     std::shared_ptr<IPpkStore> FStore;

@@ -141,9 +141,30 @@ void TfrmPpk::ShowResult(const TPpkActionResult& result)
 
 bool TfrmPpk::SaveMonthFile()
 {
-    const TPpkActionResult r = Actions().SaveMonthFile(FMonthData);
+    // The file is of the month as stored now: lists approved or withdrawn
+    // since the month was shown are read again, and the tab shows them too.
+    const QStringList shown = MonthTexts();
+    LoadMonth();
+    TPpkActionResult r = Actions().SaveMonthFile(FMonthData);
+    if (MonthTexts() != shown) {
+        const QString changed = r.Done ? QStringLiteral("Wpłaty miesiąca zmieniły się od wyświetlenia - tabela pokazuje "
+                                                        "ich stan bieżący, według którego powstał plik.")
+                                       : QStringLiteral("Wpłaty miesiąca zmieniły się od wyświetlenia - tabela pokazuje "
+                                                        "ich stan bieżący.");
+        r.Text = r.ShowStatus ? r.Text + u' ' + changed : changed;
+        r.ShowStatus = true;
+    }
     ShowResult(r);
     return r.Done;
+}
+
+QStringList TfrmPpk::MonthTexts() const
+{
+    QStringList texts{FMonthSummary->text()};
+    for (int r = 0; r < FMonthView->RecordCount(); ++r)
+        for (int c = 0; c < FMonthView->ColumnCount(); ++c)
+            texts << FMonthView->DisplayText(r, c);
+    return texts;
 }
 
 bool TfrmPpk::SaveRegistrationFile()

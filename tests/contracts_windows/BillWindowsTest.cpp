@@ -311,3 +311,36 @@ TEST_F(BillWindows, ASavedBillIsShownInItsMonthAndSelected)
     ASSERT_GE(w.SelectedIndex(), 0);
     EXPECT_EQ(w.Items()[w.SelectedIndex()].Number, QStringLiteral("R/7/2025"));
 }
+
+// The printout is of the bill as stored at the click: one deleted on another
+// workstation is not printed from the list's copy, one changed there is
+// printed as it is now and the list says so.
+TEST_F(BillWindows, PrintoutOfABillGoneOrChangedOnAnotherWorkstation)
+{
+    const TContractBill kept = AddBill(Contract, QStringLiteral("R/1/2025"), QDate(2025, 3, 20), "3000");
+    const TContractBill gone = AddBill(Contract, QStringLiteral("R/2/2025"), QDate(2025, 3, 25), "1000");
+    TfrmContractBills w(nullptr, Repo.get(), Company, Access, QDate(2025, 3, 15));
+    QList<qint32> printed;
+    w.SetPrintProc([&](const TContractBill& b) { printed << b.Id; });
+    std::unique_ptr<TdmDatabase> otherDb = Connect();
+    std::unique_ptr<TCivilContractRepository> station = NewRepository(*otherDb);
+
+    TContractBill changed = StoredBill(kept.Id);
+    changed.Gross = M("3500");
+    station->SaveBill(changed, QStringLiteral("ewa"));
+    ASSERT_TRUE(w.SelectBill(kept.Id));
+    EXPECT_TRUE(w.PrintBill());
+    EXPECT_EQ(printed, QList<qint32>{kept.Id});
+    EXPECT_EQ(w.Items()[w.SelectedIndex()].Gross, M("3500"));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Rachunek R/1/2025 zmienił się od wyświetlenia - lista i wydruk pokazują "
+                                             "jego stan bieżący."));
+
+    printed.clear();
+    ASSERT_TRUE(w.SelectBill(gone.Id));
+    station->DeleteBill(gone.Id);
+    EXPECT_FALSE(w.PrintBill());
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Rachunku R/2/2025 już nie ma - usunięto go w innym oknie albo na innym "
+                                             "stanowisku."));
+    EXPECT_TRUE(w.StatusIsError());
+}

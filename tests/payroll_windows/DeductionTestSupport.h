@@ -45,6 +45,18 @@ protected:
         return t;
     }
 
+    // A stored title of current alimony of the monthly amount.
+    TDeductionTitle Alimony(const char* monthly, qint32 personId = 0)
+    {
+        TDeductionTitle t = NewDeductionTitle(CompanyId, personId ? personId : Employee, QDate(2025, 1, 1));
+        t.Kind = dkAlimony;
+        t.Creditor = QStringLiteral("Komornik Jan Nowak");
+        t.Reference = QStringLiteral("KM 12/25");
+        t.MonthlyAmount = M(monthly);
+        Payroll->SaveDeduction(t, QStringLiteral("kadry"));
+        return t;
+    }
+
     TCivilContract Mandate(const QDate& start, const QDate& end, bool isProtected, const char* amount,
                            qint32 personId = 0)
     {

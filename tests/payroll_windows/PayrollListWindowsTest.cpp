@@ -190,14 +190,7 @@ TEST_F(TPayrollListsTest, ListsWindowFollowsRecalculationsAndApprovalsMadeElsewh
 
     // An absence saved in the absences window recalculates the draft list.
     TfrmAbsences absences(nullptr, Payroll.get(), Company, Access, Today);
-    absences.Editor = [&](TAbsence& a) {
-        a.PersonId = Employee;
-        a.Kind = akUnpaidLeave;
-        a.DateFrom = QDate(2025, 3, 3);
-        a.DateTo = QDate(2025, 3, 7);
-        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
-        return true;
-    };
+    absences.Editor = StoringAbsenceEditor(akUnpaidLeave, QDate(2025, 3, 3), QDate(2025, 3, 7));
     ASSERT_TRUE(absences.AddAbsence());
     EXPECT_NE(lists.SummaryText(), before);
     TfrmPayrolls fresh(nullptr, Payroll.get(), Company, Access, Today);

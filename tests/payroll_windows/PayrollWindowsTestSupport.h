@@ -5,6 +5,7 @@
 
 #include "tests/payroll_storage/PayrollItemsFixture.h"
 
+#include "payroll/storage/uPayrollBonusRepository.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
@@ -40,6 +41,24 @@ inline QStringList GridColumnTexts(TAppGridView* view, int column)
     return texts;
 }
 
+// The button of the window with the caption (a visible one), null when none.
+inline QPushButton* ButtonOf(QWidget* window, const QString& caption)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption && b->isVisibleTo(window))
+            return b;
+    return nullptr;
+}
+
+// The footer button of the form with the caption, null when none.
+inline QPushButton* FooterButtonOf(TAppCodeForm* form, const QString& caption)
+{
+    for (QPushButton* b : form->Footer()->findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
 class TPayrollWindowTest : public TPayrollItemsTest {
 protected:
     void SetUp() override
@@ -55,6 +74,33 @@ protected:
         ReadOnly.UserName = QStringLiteral("gosc");
         ReadOnly.Employment = {upView};
         ReadOnly.Payrolls = {upView};
+    }
+
+    // An active monthly bonus type of a fixed amount, stored.
+    TBonusType MonthlyBonusType(const QString& name, const char* amount)
+    {
+        TBonusType type = NewBonusType(CompanyId);
+        type.Name = name;
+        type.Period = bnpMonthly;
+        type.Method = bmAmount;
+        type.Value = M(amount);
+        type.Active = true;
+        TPayrollBonusRepository(Payroll.get()).SaveBonusType(type, QStringLiteral("kadry"));
+        return type;
+    }
+
+    // An absences editor that stores the absence of the fixture's employee,
+    // of the kind and days given, as its dialog would.
+    std::function<bool(TAbsence&)> StoringAbsenceEditor(TAbsenceKind kind, const QDate& from, const QDate& to)
+    {
+        return [this, kind, from, to](TAbsence& a) {
+            a.PersonId = Employee;
+            a.Kind = kind;
+            a.DateFrom = from;
+            a.DateTo = to;
+            Payroll->SaveAbsence(a, QStringLiteral("kadry"));
+            return true;
+        };
     }
 
     TCompany Company;

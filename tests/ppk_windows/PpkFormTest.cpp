@@ -443,3 +443,27 @@ TEST_F(PpkFormTest, AListApprovedElsewhereShowsAsApprovedWithoutRefresh)
     NotifyDataChanged(TAppDataKind::adkPayrolls);
     EXPECT_EQ(form->MonthView()->DisplayText(0, 4), QStringLiteral("zatwierdzona"));
 }
+
+TEST_F(PpkFormTest, MonthFileIsOfTheListsStoredAtTheClick)
+{
+    const TPayrollItems approved = Store->Items;
+    Store->Items.clear();
+    auto form = Form(true);
+    EXPECT_EQ(form->MonthView()->RecordCount(), 0);
+    // The April list approved on another workstation: no notice reaches the
+    // window, and the file still holds it.
+    Store->Items = approved;
+    QStringList saved;
+    form->SaveFile = [&](const QString& name, const QByteArray&) {
+        saved << name;
+        return true;
+    };
+    ASSERT_TRUE(form->SaveMonthFile()) << form->StatusText().toStdString();
+    EXPECT_EQ(saved, QStringList{QStringLiteral("PPK_skladka_2025-04_Alfa_TFI.csv")});
+    EXPECT_EQ(form->MonthView()->RecordCount(), 1);
+    EXPECT_EQ(form->StatusText(),
+              QStringLiteral("Zapisano plik wpłat PPK (wypłaty w kwiecień 2025): Alfa TFI - uczestników 1, razem 250,00 "
+                             "zł. Wpłaty miesiąca zmieniły się od wyświetlenia - tabela pokazuje ich stan bieżący, według "
+                             "którego powstał plik."));
+    EXPECT_FALSE(form->StatusIsError());
+}

@@ -3,6 +3,7 @@
 
 #include "domain/uMoney.h"
 #include "domain/uPayrollAbsence.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
@@ -13,6 +14,9 @@
 #include <QPushButton>
 
 namespace {
+
+// A grant or a type written recalculates the draft lists that carry it.
+constexpr TAppDataKinds BonusWritten{TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls};
 
 constexpr int kFirstYear = 2020;
 const QString kMoney = QStringLiteral(",0.00");
@@ -191,6 +195,12 @@ TfrmBonuses::TfrmBonuses(QWidget* owner, TPayrollRepository* repository, const T
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     LoadAll();
+    // A grant's amount follows its list, the salary and the sick days; the
+    // grants and types themselves may be changed in another window too.
+    AddDataChangeListener(this,
+                          {TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls, TAppDataKind::adkEmployment,
+                           TAppDataKind::adkAbsences, TAppDataKind::adkPersons},
+                          [this](const TAppDataChange&) { LoadAll(); });
 }
 
 TfrmBonuses::~TfrmBonuses()
@@ -306,6 +316,7 @@ bool TfrmBonuses::AddGrant(bool group)
     if (grant.PayYear != 0 && grant.PayYear != Year())
         SelectComboYear(FYear, grant.PayYear);
     LoadGrants(grant.Id);
+    NotifyDataChanged(BonusWritten, this);
     SetStatus(group ? QStringLiteral("Zapisano premie dla zaznaczonych pracowników.")
                     : QStringLiteral("Zapisano premię: %1 - %2.").arg(grant.PersonName, grant.TypeName));
     return true;
@@ -324,6 +335,7 @@ bool TfrmBonuses::EditGrant()
     if (!GrantEditor(grant, false) || !FCanEdit)
         return false;
     LoadGrants(grant.Id);
+    NotifyDataChanged(BonusWritten, this);
     SetStatus(QStringLiteral("Zapisano premię: %1.").arg(grant.PersonName));
     return true;
 }
@@ -343,6 +355,7 @@ bool TfrmBonuses::DeleteGrant()
         return false;
     }
     LoadGrants(0);
+    NotifyDataChanged(BonusWritten, this);
     SetStatus(QStringLiteral("Usunięto premię."));
     return true;
 }
@@ -355,6 +368,7 @@ bool TfrmBonuses::AddType()
     if (!TypeEditor(type) || type.Id == 0)
         return false;
     LoadTypes(type.Id);
+    NotifyDataChanged(BonusWritten, this);
     SetStatus(QStringLiteral("Zapisano rodzaj premii: %1.").arg(type.Name));
     return true;
 }
@@ -373,6 +387,7 @@ bool TfrmBonuses::EditType()
         return false;
     // The grants show the type's name and period.
     LoadAll();
+    NotifyDataChanged(BonusWritten, this);
     SetStatus(QStringLiteral("Zapisano rodzaj premii: %1.").arg(type.Name));
     return true;
 }
@@ -392,6 +407,8 @@ bool TfrmBonuses::DeleteType()
         return false;
     }
     LoadTypes(0);
+    // A type without grants is on no list.
+    NotifyDataChanged(TAppDataKind::adkBonuses, this);
     SetStatus(QStringLiteral("Usunięto rodzaj premii."));
     return true;
 }
@@ -427,7 +444,13 @@ TPrintDocument TfrmBonuses::Report()
 
 void TfrmBonuses::PrintReport()
 {
+    // The statement is of the grants as stored now: the window reads them
+    // again and says so when they changed since they were shown.
+    const QStringList shown = GridTexts(FGrantView);
+    LoadAll();
     const TPrintDocument doc = Report();
+    if (GridTexts(FGrantView) != shown)
+        SetStatus(QStringLiteral("Premie zmieniły się od wyświetlenia - lista i zestawienie pokazują ich stan bieżący."));
     if (ShowDocument)
         ShowDocument(doc);
 }

@@ -2,6 +2,7 @@
 #include "payroll/windows/bonuses/uJubileeForm.h"
 
 #include "base/uDateTexts.h"
+#include "domain/uMoney.h"
 #include "domain/uPayrollAbsence.h"
 #include "payroll/windows/bonuses/uBonusesForm.h"
 
@@ -71,6 +72,8 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* owner, TPayrollBonusRepository* bonu
     FPayMonth->setCurrentIndex((award.PayMonth >= 1 && award.PayMonth <= 12 ? award.PayMonth : FToday.month()) - 1);
     BuildPayrollList();
     FNotes->setPlainText(award.Notes);
+    if (award.RightDate.isValid())
+        FStoredBase = StoredBaseOn(award.RightDate);
     for (QWidget* control : QList<QWidget*>{FYears, FRightDate, FPercent, FBase, FAmount, FPayYear, FPayMonth, FPayroll,
                                             FNotes})
         SetControlEnabled(control, FCanEdit);
@@ -83,6 +86,8 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* owner, TPayrollBonusRepository* bonu
     connect(FYears, &QComboBox::currentIndexChanged, this, [this] { ThresholdChanged(); });
     for (TAppNumberEdit* edit : {FPercent, FBase})
         connect(edit, &QLineEdit::textEdited, this, [this] { RecomputeAmount(); });
+    connect(FBase, &QLineEdit::textEdited, this, [this] { FBaseTyped = true; });
+    connect(FRightDate, &TAppDateEdit::DateEdited, this, [this] { RightDateChanged(); });
     for (QComboBox* combo : {FPayYear, FPayMonth})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             if (!FLoading)
@@ -112,8 +117,36 @@ void TfrmJubileeAward::ThresholdChanged()
     FPercent->SetValue(FThresholds[i].Percent);
     // Without employment at the payer there is no right date and the salary
     // stays as it was.
-    if (right.isValid())
-        FBase->SetValue(FBonuses->JubileeBaseOn(FAward.PersonId, right));
+    if (right.isValid()) {
+        FStoredBase = StoredBaseOn(right);
+        FBase->SetValue(*FStoredBase);
+        FBaseTyped = false;
+    }
+    FLoading = false;
+    RecomputeAmount();
+}
+
+Currency TfrmJubileeAward::StoredBaseOn(const QDate& rightDate)
+{
+    return FBonuses->JubileeBaseOn(FAward.PersonId, rightDate);
+}
+
+void TfrmJubileeAward::RightDateChanged()
+{
+    const QDate right = GetEditDate(FRightDate);
+    if (FLoading || !right.isValid())
+        return;
+    // The salary is that of the day the right arises; a day outside the
+    // employment has none, and the salary shown stays.
+    const Currency base = StoredBaseOn(right);
+    if (base <= Currency())
+        return;
+    FStoredBase = base;
+    if (FBase->CurrencyValue().value_or(Currency()) == base)
+        return;
+    FLoading = true;
+    FBase->SetValue(base);
+    FBaseTyped = false;
     FLoading = false;
     RecomputeAmount();
 }
@@ -175,6 +208,25 @@ bool TfrmJubileeAward::Save()
     if (!valid.Valid) {
         SetStatus(valid.Message, true);
         return false;
+    }
+    // The money paid comes from the salary stored at the click: when it
+    // changed while the dialog was open (another workstation), the dialog
+    // shows the new salary and amount and the clerk looks at them first.
+    if (!FBaseTyped && FStoredBase) {
+        const Currency stored = StoredBaseOn(award.RightDate);
+        if (stored != *FStoredBase && stored > Currency()) {
+            const Currency before = *FStoredBase;
+            FStoredBase = stored;
+            FLoading = true;
+            FBase->SetValue(stored);
+            FLoading = false;
+            RecomputeAmount();
+            SetStatus(QStringLiteral("Wynagrodzenie pracownika na dzień %1 zmieniło się od otwarcia okna (było %2, jest %3) "
+                                     "- kwota nagrody przeliczona; sprawdź ją i zapisz ponownie.")
+                          .arg(FormatAppDate(award.RightDate), FormatMoney(before), FormatMoney(stored)),
+                      true);
+            return false;
+        }
     }
     if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FBonuses->SaveJubileeAward(award, FUserName); }))
         return false;

@@ -5,6 +5,7 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
@@ -15,6 +16,9 @@
 #include <QSet>
 
 namespace {
+
+// An award written recalculates the draft lists of its month.
+constexpr TAppDataKinds AwardWritten{TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls};
 
 const QString kMoney = QStringLiteral(",0.00");
 const QString kPercent = QStringLiteral("0.##");
@@ -134,6 +138,23 @@ const TAppGridColumns<TJubileeThreshold>& ThresholdColumns()
 
 }  // namespace
 
+TJubileeAward JubileeAwardOfForecast(const TJubileeForecast& row, qint32 companyId, const QDate& today)
+{
+    TJubileeAward award;
+    award.CompanyId = companyId;
+    award.PersonId = row.PersonId;
+    award.PersonName = row.PersonName;
+    award.Years = row.Years;
+    award.RightDate = row.RightDate;
+    award.Percent = row.Percent;
+    award.BaseSalary = row.BaseSalary;
+    award.Amount = row.Amount;
+    const QDate pay = std::max(row.RightDate, today);
+    award.PayYear = pay.year();
+    award.PayMonth = pay.month();
+    return award;
+}
+
 TfrmJubilee::TfrmJubilee(QWidget* owner, TPayrollRepository* repository, const TCompany& company,
                          const TPayrollAccess& access, const QDate& today)
     : TAppCodeForm(owner, QStringLiteral("Nagrody jubileuszowe"),
@@ -226,6 +247,12 @@ TfrmJubilee::TfrmJubilee(QWidget* owner, TPayrollRepository* repository, const T
             SetControlEnabled(control, false);
     }
     LoadAll();
+    // Seniority, bases and the awards' pay state follow the contracts, the
+    // lists and the awards changed in other windows.
+    AddDataChangeListener(this,
+                          {TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls, TAppDataKind::adkEmployment,
+                           TAppDataKind::adkPersons},
+                          [this](const TAppDataChange&) { ReloadShown(); });
 }
 
 TfrmJubilee::~TfrmJubilee()
@@ -242,8 +269,35 @@ void TfrmJubilee::LoadAll()
     LoadEmployees();
 }
 
+void TfrmJubilee::ReloadShown()
+{
+    const auto same = [](const TJubileeThresholds& a, const TJubileeThresholds& b) {
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                          [](const TJubileeThreshold& x, const TJubileeThreshold& y) {
+                              return x.Years == y.Years && x.Percent == y.Percent;
+                          });
+    };
+    if (same(FThresholds, FStoredThresholds) && FWithAllowances->isChecked() == FStoredWithAllowances)
+        LoadThresholds();
+    LoadAwards(0);
+    LoadForecast();
+    LoadEmployees();
+}
+
+int TfrmJubilee::ForecastIndexOf(qint32 personId, int years) const
+{
+    for (int i = 0; i < FForecast.size(); ++i)
+        if (FForecast[i].PersonId == personId && FForecast[i].Years == years)
+            return i;
+    return -1;
+}
+
 void TfrmJubilee::LoadForecast()
 {
+    // The row of the same employee and threshold stays focused.
+    const int focused = SelectedForecastIndex();
+    const qint32 focusedPerson = focused >= 0 ? FForecast[focused].PersonId : 0;
+    const int focusedYears = focused >= 0 ? FForecast[focused].Years : 0;
     FForecast = FBonuses->JubileeForecast(FCompany.Id, FToday, ForecastMonths);
     QList<TForecastRow> rows;
     Currency amount, cost;
@@ -253,6 +307,9 @@ void TfrmJubilee::LoadForecast()
         cost += FForecast[i].EmployerCost;
     }
     LoadGridRecords(FForecastView, ForecastColumns(), rows);
+    const int again = ForecastIndexOf(focusedPerson, focusedYears);
+    if (again >= 0)
+        LocateGridValue(FForecastView, again + 1, 0);
     const QString until = FormatAppDate(FToday.addMonths(ForecastMonths));
     QString summary;
     if (FThresholds.isEmpty())
@@ -272,6 +329,7 @@ void TfrmJubilee::LoadForecast()
 
 void TfrmJubilee::LoadEmployees()
 {
+    const qint32 focused = FocusedGridInteger(FEmployeeView, 0);
     QSet<qint32> employed;
     for (const TEmploymentContract& c : FRepository->GetContracts(FCompany.Id, 0))
         if (TEmploymentContractHelper::ActiveOn(c, FToday))
@@ -301,6 +359,8 @@ void TfrmJubilee::LoadEmployees()
         rows.append(row);
     }
     LoadGridRecords(FEmployeeView, EmployeeColumns(), rows);
+    if (focused != 0)
+        LocateGridValue(FEmployeeView, focused, 0);
 }
 
 void TfrmJubilee::LoadAwards(qint32 selectId)
@@ -319,6 +379,8 @@ void TfrmJubilee::LoadThresholds()
     FThresholds = FBonuses->GetJubileeThresholds(FCompany.Id);
     FWithAllowances->setChecked(FBonuses->GetJubileeWithAllowances(FCompany.Id));
     FillThresholds();
+    FStoredThresholds = FThresholds;
+    FStoredWithAllowances = FWithAllowances->isChecked();
 }
 
 void TfrmJubilee::FillThresholds()
@@ -358,27 +420,39 @@ bool TfrmJubilee::PayForecast()
     }
     if (!AwardEditor)
         return false;
-    const TJubileeForecast& row = FForecast[index];
-    TJubileeAward award;
-    award.CompanyId = FCompany.Id;
-    award.PersonId = row.PersonId;
-    award.PersonName = row.PersonName;
-    award.Years = row.Years;
-    award.RightDate = row.RightDate;
-    award.Percent = row.Percent;
-    award.BaseSalary = row.BaseSalary;
-    award.Amount = row.Amount;
-    // An overdue award is proposed for the current month.
-    const QDate pay = std::max(row.RightDate, FToday);
-    award.PayYear = pay.year();
-    award.PayMonth = pay.month();
+    // The award is paid from the salary stored now, not from the forecast as
+    // it was read when the window showed it.
+    const TJubileeForecast shown = FForecast[index];
+    ReloadShown();
+    const int now = ForecastIndexOf(shown.PersonId, shown.Years);
+    if (now < 0) {
+        SetStatus(QStringLiteral("Nagrody za %1 lat dla %2 nie ma już w prognozie (wypłacona albo zmieniona w innym oknie "
+                                 "lub na innym stanowisku) - prognoza odczytana ponownie.")
+                      .arg(shown.Years)
+                      .arg(shown.PersonName),
+                  true);
+        return false;
+    }
+    const TJubileeForecast row = FForecast[now];
+    QString changed;
+    if (row.RightDate != shown.RightDate || row.Percent != shown.Percent || row.BaseSalary != shown.BaseSalary
+        || row.Amount != shown.Amount) {
+        changed = QStringLiteral("Prognoza nagrody zmieniła się od wyświetlenia: wynagrodzenie %1, kwota %2 (było %3 i "
+                                 "%4) - nagroda jest liczona z danych zapisanych teraz.")
+                      .arg(FormatMoney(row.BaseSalary), FormatMoney(row.Amount), FormatMoney(shown.BaseSalary),
+                           FormatMoney(shown.Amount));
+        SetStatus(changed);
+    }
+    TJubileeAward award = JubileeAwardOfForecast(row, FCompany.Id, FToday);
     if (!AwardEditor(award) || award.Id == 0)
         return false;
-    LoadAll();
+    ReloadShown();
+    NotifyDataChanged(AwardWritten, this);
     SetStatus(QStringLiteral("Zapisano nagrodę jubileuszową: %1 - %2 lat, lista płac za %3.")
                   .arg(award.PersonName)
                   .arg(award.Years)
-                  .arg(MonthYearText(award.PayYear, award.PayMonth)));
+                  .arg(MonthYearText(award.PayYear, award.PayMonth))
+              + (changed.isEmpty() ? QString() : u' ' + changed));
     return true;
 }
 
@@ -386,7 +460,8 @@ bool TfrmJubilee::OpenSeniority(qint32 personId)
 {
     if (!SeniorityEditor || !SeniorityEditor(personId))
         return false;
-    LoadAll();
+    ReloadShown();
+    NotifyDataChanged(TAppDataKind::adkBonuses, this);
     return true;
 }
 
@@ -422,7 +497,8 @@ bool TfrmJubilee::EditAward()
     TJubileeAward award = FAwards[index];
     if (!AwardEditor(award) || !FCanEdit)
         return false;
-    LoadAll();
+    ReloadShown();
+    NotifyDataChanged(AwardWritten, this);
     SetStatus(QStringLiteral("Zapisano nagrodę jubileuszową: %1.").arg(award.PersonName));
     return true;
 }
@@ -441,7 +517,8 @@ bool TfrmJubilee::DeleteAward()
         SetStatus(e.message(), true);
         return false;
     }
-    LoadAll();
+    ReloadShown();
+    NotifyDataChanged(AwardWritten, this);
     SetStatus(QStringLiteral("Usunięto nagrodę jubileuszową."));
     return true;
 }
@@ -511,6 +588,8 @@ bool TfrmJubilee::SaveThresholds()
     }
     const int count = int(FThresholds.size());
     LoadAll();
+    // Thresholds alone change no award and no list.
+    NotifyDataChanged(TAppDataKind::adkBonuses, this);
     SetStatus(QStringLiteral("Zapisano progi nagród jubileuszowych: %1.").arg(count));
     return true;
 }

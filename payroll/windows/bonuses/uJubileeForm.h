@@ -13,6 +13,7 @@
 #include "ui/uAppCodeForm.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +29,11 @@ using TJubileeAwardEditorFunc = std::function<bool(TJubileeAward& award)>;
 // Edits the seniority data of one person; true when anything was stored.
 using TSeniorityEditorFunc = std::function<bool(qint32 personId)>;
 
+// A new award paid from a forecast row: its threshold, right date, percent,
+// salary and amount, on the list of the month of the later of the right date
+// and today (an overdue award goes on the current month's list).
+TJubileeAward JubileeAwardOfForecast(const TJubileeForecast& row, qint32 companyId, const QDate& today);
+
 class TfrmJubilee : public TAppCodeForm {
     Q_OBJECT
 public:
@@ -40,6 +46,9 @@ public:
     ~TfrmJubilee() override;
 
     void LoadAll();
+    // Reads everything again for a change made elsewhere, keeping the
+    // clerk's place and an edited, unsaved thresholds buffer.
+    void ReloadShown();
     void LoadForecast();
     void LoadEmployees();
     void LoadAwards(qint32 selectId);
@@ -88,6 +97,7 @@ private:
     void FillThresholds();
     void UpdateButtons();
     bool OpenSeniority(qint32 personId);
+    int ForecastIndexOf(qint32 personId, int years) const;
 
     TPayrollRepository* FRepository = nullptr;
     std::unique_ptr<TPayrollBonusRepository> FBonuses;
@@ -107,6 +117,10 @@ private:
     TAppGridView* FAwardView = nullptr;
     QPushButton *FEditAwardButton = nullptr, *FDeleteAwardButton = nullptr;
     TJubileeThresholds FThresholds;
+    // The thresholds and the allowances choice as last read: the buffer
+    // differs from them when the clerk edited it.
+    TJubileeThresholds FStoredThresholds;
+    bool FStoredWithAllowances = false;
     TAppGridView* FThresholdView = nullptr;
     TAppNumberEdit *FThresholdYears = nullptr, *FThresholdPercent = nullptr;
     QCheckBox* FWithAllowances = nullptr;
@@ -140,8 +154,11 @@ public:
 
 private:
     void ThresholdChanged();
+    void RightDateChanged();
     void RecomputeAmount();
     void BuildPayrollList();
+    // The monthly salary the award is taken from, as stored for the day.
+    Currency StoredBaseOn(const QDate& rightDate);
 
     TPayrollBonusRepository* FBonuses = nullptr;
     TCompany FCompany;
@@ -150,6 +167,11 @@ private:
     bool FCanEdit = false;
     bool FLoading = false;
     QDate FToday;
+    // The stored salary of the right date when the dialog last worked it
+    // out (absent without a right date), and whether the clerk typed the
+    // salary himself: a save compares it with the salary stored at the click.
+    std::optional<Currency> FStoredBase;
+    bool FBaseTyped = false;
     TJubileeThresholds FThresholds;
     TPayrolls FPayrolls;
     QComboBox* FYears = nullptr;

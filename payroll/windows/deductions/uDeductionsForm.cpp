@@ -3,6 +3,7 @@
 
 #include "domain/uMoney.h"
 #include "payroll/windows/deductions/uDeductionLettersForm.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDateRange.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
@@ -13,6 +14,9 @@
 #include <QTabWidget>
 
 namespace {
+
+// A title written recalculates the person's draft lists and bills.
+constexpr TAppDataKinds TitleWritten{TAppDataKind::adkDeductions, TAppDataKind::adkPayrolls, TAppDataKind::adkBills};
 
 QVariant MoneyAbove0(Currency value) { return value > Currency() ? QVariant::fromValue(value) : QVariant(); }
 
@@ -157,6 +161,15 @@ TfrmDeductions::TfrmDeductions(QWidget* owner, TPayrollRepository* repository, c
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     LoadTitles(0);
     LoadHistory();
+    // What was deducted follows the lists and bills as they are calculated
+    // and approved elsewhere; titles and names too.
+    AddDataChangeListener(this,
+                          {TAppDataKind::adkDeductions, TAppDataKind::adkPayrolls, TAppDataKind::adkBills,
+                           TAppDataKind::adkPersons},
+                          [this](const TAppDataChange&) {
+                              LoadTitles(0);
+                              LoadHistory();
+                          });
 }
 
 void TfrmDeductions::LoadTitles(qint32 selectId)
@@ -244,6 +257,7 @@ bool TfrmDeductions::AddTitle()
         return false;
     LoadTitles(title.Id);
     LoadHistory();
+    NotifyDataChanged(TitleWritten, this);
     SetStatus(SavedText(title));
     return true;
 }
@@ -262,6 +276,7 @@ bool TfrmDeductions::EditTitle()
         return false;
     LoadTitles(title.Id);
     LoadHistory();
+    NotifyDataChanged(TitleWritten, this);
     SetStatus(SavedText(title));
     return true;
 }
@@ -282,6 +297,7 @@ bool TfrmDeductions::DeleteTitle()
     }
     LoadTitles(0);
     LoadHistory();
+    NotifyDataChanged(TitleWritten, this);
     SetStatus(QStringLiteral("Usunięto tytuł potrącenia."));
     return true;
 }
