@@ -137,7 +137,9 @@ void TfrmCivilContract::BuildLayout()
     FPerson = AddSearchCombo(main, QStringLiteral("Wykonawca:"), personItems, 0);
     row = AddPanel(main, TAppLayoutDirection::ldHorizontal);
     FConclusion = AddDate(row, QStringLiteral("Zawarta:"));
+    FConclusion->SetRequired(true);
     FStart = AddDate(row, QStringLiteral("Od:"));
+    FStart->SetRequired(true);
     FEnd = AddDate(row, QStringLiteral("Do:"));
     FSubject = AddMemo(main, QStringLiteral("Przedmiot umowy:"), 60);
     TAppLayoutGroup* pay = AddGroup(main, QStringLiteral("Wynagrodzenie"), TAppLayoutDirection::ldHorizontal);

@@ -74,6 +74,7 @@ TfrmContractBill::TfrmContractBill(QWidget* owner, TCivilContractRepository* rep
     FNumber = AddText(fields, QStringLiteral("Numer:"), 50, 160);
     FIssueDate = AddDate(fields, QStringLiteral("Data wystawienia:"));
     FPaymentDate = AddDate(fields, QStringLiteral("Dzień wypłaty:"));
+    FPaymentDate->SetRequired(true);
     FPaymentDate->setToolTip(QStringLiteral("Miesiąc wypłaty - miesiąc składek ZUS i zaliczki PIT"));
     TAppLayoutGroup* period = AddPanel(fields, TAppLayoutDirection::ldHorizontal);
     FPeriodFrom = AddDate(period, QStringLiteral("Okres od:"));

@@ -41,6 +41,7 @@ TfrmPersonStatement::TfrmPersonStatement(QWidget* owner, TCivilContractRepositor
 
     TAppLayoutGroup* top = AddGroup(FBody, QStringLiteral("Oświadczenie"), TAppLayoutDirection::ldVertical);
     FValidFrom = AddDate(top, QStringLiteral("Obowiązuje od:"));
+    FValidFrom->SetRequired(true);
     TAppLayoutGroup* tabs = AddGroup(FBody, QString(), TAppLayoutDirection::ldTabbed);
     TAppLayoutGroup* titles =
         AddGroup(tabs, QStringLiteral("Inne tytuły do ubezpieczeń (umowy zlecenia)"), TAppLayoutDirection::ldVertical);

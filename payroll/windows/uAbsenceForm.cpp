@@ -135,7 +135,9 @@ void TfrmAbsence::BuildLayout()
     FKind = AddCombo(main, QStringLiteral("Rodzaj:"), kinds);
     TAppLayoutGroup* row = AddPanel(main, TAppLayoutDirection::ldHorizontal);
     FFrom = AddDate(row, QStringLiteral("Od:"));
+    FFrom->SetRequired(true);
     FTo = AddDate(row, QStringLiteral("Do:"));
+    FTo->SetRequired(true);
     FCertificate = AddText(row, QStringLiteral("Zaświadczenie (seria i numer):"), 30, 140);
     row = AddPanel(main, TAppLayoutDirection::ldHorizontal);
     FHospitalFrom = AddDate(row, QStringLiteral("Pobyt w szpitalu od:"));

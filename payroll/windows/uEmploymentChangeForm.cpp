@@ -28,6 +28,7 @@ TfrmEmploymentChange::TfrmEmploymentChange(QWidget* owner, TPayrollRepository* r
 
     TAppLayoutGroup* group = AddGroup(FBody, QStringLiteral("Zmiana (aneks)"), TAppLayoutDirection::ldVertical);
     FValidFrom = AddDate(group, QStringLiteral("Obowiązuje od:"));
+    FValidFrom->SetRequired(true);
     FPosition = AddText(group, QStringLiteral("Stanowisko:"), 200);
     TAppLayoutGroup* row = AddPanel(group, TAppLayoutDirection::ldHorizontal);
     FNumerator = AddNumber(row, QStringLiteral("Etat:"), 0, 50);

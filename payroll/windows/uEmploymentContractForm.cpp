@@ -165,7 +165,9 @@ void TfrmEmploymentContract::BuildLayout()
     FPerson = AddSearchCombo(main, QStringLiteral("Pracownik:"), personItems, 0);
     row = AddPanel(main, TAppLayoutDirection::ldHorizontal);
     FConclusion = AddDate(row, QStringLiteral("Zawarta:"));
+    FConclusion->SetRequired(true);
     FStart = AddDate(row, QStringLiteral("Rozpoczęcie pracy:"));
+    FStart->SetRequired(true);
     FEnd = AddDate(row, QStringLiteral("Zakończenie:"));
     FPosition = AddText(main, QStringLiteral("Stanowisko:"), 200);
     FWorkPlace = AddText(main, QStringLiteral("Miejsce wykonywania pracy:"), 200);

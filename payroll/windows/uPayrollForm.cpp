@@ -124,6 +124,7 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     FYear = AddCombo(header, QStringLiteral("Za miesiąc:"), years, 80);
     FMonth = AddCombo(header, QString(), MonthNames(), 120);
     FPaymentDate = AddDate(header, QStringLiteral("Dzień wypłaty:"));
+    FPaymentDate->SetRequired(true);
     FPaymentDate->setToolTip(
         QStringLiteral("Miesiąc wypłaty - miesiąc zaliczki PIT (PIT-4R); składki ZUS - za miesiąc listy"));
     FAccidentRate = AddNumber(header, QStringLiteral("Stopa wypadkowa %:"), 2, 70);

@@ -50,6 +50,7 @@ TfrmPpkSettings::TfrmPpkSettings(QWidget* owner, std::shared_ptr<IPpkStore> stor
 
     TAppLayoutGroup* agreement = AddGroup(FBody, QStringLiteral("Umowa o zarządzanie PPK"), TAppLayoutDirection::ldVertical);
     FValidFrom = AddDate(agreement, QStringLiteral("Obowiązuje od:"));
+    FValidFrom->SetRequired(true);
     FValidFrom->setToolTip(QStringLiteral(
         "Dzień umowy o zarządzanie PPK albo zmiany (zmiana wpłaty dodatkowej - od miesiąca po zmianie umowy, art. 26 "
         "ust. 4); ustawienia obowiązują dla wynagrodzeń wypłacanych od tego dnia"));
@@ -185,6 +186,7 @@ TfrmPpkMember::TfrmPpkMember(QWidget* owner, std::shared_ptr<IPpkStore> store, c
     FPerson = AddCombo(who, QStringLiteral("Pracownik:"), items);
     TAppLayoutGroup* dates = AddPanel(who, TAppLayoutDirection::ldHorizontal);
     FDateFrom = AddDate(dates, QStringLiteral("Od dnia:"));
+    FDateFrom->SetRequired(true);
     FDateFrom->setToolTip(QStringLiteral(
         "Umowa o prowadzenie PPK, wznowienie wpłat na wniosek (od miesiąca po wniosku) albo zmiana wysokości wpłat - "
         "wpłaty od wynagrodzeń wypłacanych od tego dnia (art. 28 ust. 1)"));

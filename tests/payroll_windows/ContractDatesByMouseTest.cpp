@@ -70,3 +70,33 @@ TEST_F(TContractDatesByMouseTest, TheStartTypedAfterAClickIsTheStartAndTheWrongC
     EXPECT_EQ(stored.Position, QStringLiteral("Kadrowa"));
     EXPECT_EQ(stored.MonthlySalary, M("6500"));
 }
+
+TEST_F(TContractDatesByMouseTest, TheCalendarEmptiesOnlyTheEndOfTheContract)
+{
+    TEmploymentContract contract = NewEmploymentContract(CompanyId, 0, Today);
+    TfrmEmploymentContract dialog(nullptr, Payroll.get(), Company, contract, Access);
+    ShowActive(&dialog);
+    const struct {
+        const char* Caption;
+        TAppDateEdit* Field;
+        bool CanClear;
+    } fields[] = {{"Zawarta", dialog.ConclusionEdit(), false},
+                  {"Rozpoczęcie pracy", dialog.StartEdit(), false},
+                  {"Zakończenie", dialog.EndEdit(), true}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.Caption);
+        f.Field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.Field, Qt::Key_F4);
+        QApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup);
+        QPushButton* clear = nullptr;
+        for (QPushButton* b : popup->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Wyczyść"))
+                clear = b;
+        ASSERT_TRUE(clear);
+        EXPECT_EQ(clear->isEnabled(), f.CanClear);
+        popup->close();
+        QApplication::processEvents();
+    }
+}

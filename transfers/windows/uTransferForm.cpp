@@ -49,6 +49,7 @@ TfrmTransfer::TfrmTransfer(QWidget* owner) : TTransferCodeForm(owner, QStringLit
     cbKind = AddCombo(transfer, QStringLiteral("Rodzaj:"), kinds);
     cbAccount = AddCombo(transfer, QStringLiteral("Z rachunku:"), {});
     deExecution = AddDate(transfer, QStringLiteral("Data realizacji:"));
+    deExecution->SetRequired(true);
     deExecution->setFixedWidth(130);
     edAmount = AddText(transfer, QStringLiteral("Kwota (PLN):"), 20);
     edAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

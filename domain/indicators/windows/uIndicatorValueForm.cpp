@@ -27,6 +27,7 @@ TfrmIndicatorValue::TfrmIndicatorValue(QWidget* owner)
     TAppLayoutGroup* group = AddGroup(FBody, QStringLiteral("Wartość wpisana ręcznie"), TAppLayoutDirection::ldVertical);
     cbIndicator = AddCombo(group, QStringLiteral("Wskaźnik"), {}, 420);
     edValidFrom = AddDate(group, QStringLiteral("Obowiązuje od"));
+    edValidFrom->SetRequired(true);
     edValidFrom->setToolTip(
         QStringLiteral("Pierwszy dzień obowiązywania wartości (np. data wejścia w życie rozporządzenia)"));
     TAppLayoutGroup* row = AddPanel(group, TAppLayoutDirection::ldHorizontal);

@@ -41,6 +41,7 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* owner, TPayrollBonusRepository* bonu
     TAppLayoutGroup* row = AddPanel(group, TAppLayoutDirection::ldHorizontal);
     FYears = AddCombo(row, QStringLiteral("Próg stażu:"), thresholdItems, 160);
     FRightDate = AddDate(row, QStringLiteral("Dzień nabycia prawa:"));
+    FRightDate->SetRequired(true);
     row = AddPanel(group, TAppLayoutDirection::ldHorizontal);
     FPercent = AddNumber(row, QStringLiteral("% wynagrodzenia:"), 2, 90);
     FBase = AddNumber(row, QStringLiteral("Wynagrodzenie miesięczne:"), 2, 110);

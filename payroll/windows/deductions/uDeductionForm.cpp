@@ -120,6 +120,7 @@ void TfrmDeduction::BuildLayout()
     FDebt = AddNumber(amounts, QStringLiteral("Kwota zadłużenia (0 - świadczenia bieżące):"), 2, 110);
     FMonthly = AddNumber(amounts, QStringLiteral("Kwota miesięczna (0 - ile się da):"), 2, 110);
     FDateFrom = AddDate(amounts, QStringLiteral("Od dnia wypłaty:"));
+    FDateFrom->SetRequired(true);
     FDateTo = AddDate(amounts, QStringLiteral("Do dnia wypłaty:"));
     FOrder = AddNumber(amounts, QStringLiteral("Kolejność:"), 0, 60);
     FOrder->setToolTip(
