@@ -233,13 +233,10 @@ TEST_F(DeclarationsFreshData, DraftTransfersAreMadeOnceWhateverWindowAsks)
     const std::unique_ptr<TfrmPayerDeclarations> first = OpenOnApril();
     const std::unique_ptr<TfrmPayerDeclarations> second = OpenOnApril();
     ASSERT_TRUE(first && second);
-    const TWindowCommand* command = Modules.FindWindowCommand(PelvoCommand::Transfers);
-    ASSERT_TRUE(command && command->Window);
     TModuleWindowContext context;
-    context.Session = &Session;
     context.CanEdit = true;
-    std::unique_ptr<QWidget> window(command->Window(context));
-    auto* transfers = qobject_cast<TfrmTransfers*>(window.get());
+    const std::unique_ptr<TfrmTransfers> window = OpenModuleWindow<TfrmTransfers>(PelvoCommand::Transfers, context);
+    TfrmTransfers* transfers = window.get();
     ASSERT_NE(transfers, nullptr);
     transfers->ConfirmFunc = [](const QString&) { return true; };
     transfers->StatusCombo()->setCurrentIndex(transfers->StatusCombo()->count() - 1);  // "Wszystkie"

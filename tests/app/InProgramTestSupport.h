@@ -83,21 +83,8 @@ protected:
     // is missing or makes another window.
     std::unique_ptr<TfrmPayerDeclarations> OpenDeclarationsWindow()
     {
-        const TWindowCommand* command = Modules.FindWindowCommand(PelvoCommand::Declarations);
-        if (!command || !command->Window) {
-            ADD_FAILURE() << "No window command for the payer's declarations.";
-            return nullptr;
-        }
         TModuleWindowContext context;
-        context.Session = &Session;
         context.ContractAccess = TPelvoApp::ContractAccess(Session);
-        std::unique_ptr<QWidget> window(command->Window(context));
-        auto* form = qobject_cast<TfrmPayerDeclarations*>(window.get());
-        if (!form) {
-            ADD_FAILURE() << "The declarations command made another window.";
-            return nullptr;
-        }
-        window.release();
-        return std::unique_ptr<TfrmPayerDeclarations>(form);
+        return OpenModuleWindow<TfrmPayerDeclarations>(PelvoCommand::Declarations, context);
     }
 };

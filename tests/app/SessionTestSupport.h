@@ -70,6 +70,28 @@ protected:
         QString error;
         ASSERT_TRUE(TPelvoApp::PrepareDatabase(Session, Modules, adminCreated, error)) << error.toStdString();
     }
+    // The module window the program's command makes for the context (the
+    // session's own when none is given); null, with the failure recorded,
+    // when the command is missing or makes another kind of window.
+    template <typename TForm>
+    std::unique_ptr<TForm> OpenModuleWindow(const QString& commandId, TModuleWindowContext context = {})
+    {
+        const TWindowCommand* command = Modules.FindWindowCommand(commandId);
+        if (!command || !command->Window) {
+            ADD_FAILURE() << "No window command " << commandId.toStdString() << ".";
+            return nullptr;
+        }
+        if (!context.Session)
+            context.Session = &Session;
+        std::unique_ptr<QWidget> window(command->Window(context));
+        auto* form = qobject_cast<TForm*>(window.get());
+        if (!form) {
+            ADD_FAILURE() << "The command " << commandId.toStdString() << " made another window.";
+            return nullptr;
+        }
+        window.release();
+        return std::unique_ptr<TForm>(form);
+    }
     // Ends the session and makes the record ready for the next start.
     void EndSession()
     {

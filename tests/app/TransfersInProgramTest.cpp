@@ -49,14 +49,11 @@ TEST_F(SessionTest, TransfersJoinTheProgram)
     EXPECT_EQ(recipients[0].Address2, QStringLiteral("90-001 Łódź"));
     EXPECT_EQ(recipients[0].AccountNumber, QStringLiteral("10105000997603123456789123"));  // as the register stores it
 
-    const TWindowCommand* command = Modules.FindWindowCommand(PelvoCommand::Transfers);
-    ASSERT_TRUE(command && command->Window);
     Session.User.Login = QStringLiteral("kasia");
     TModuleWindowContext context;
-    context.Session = &Session;
     context.CanEdit = true;
-    std::unique_ptr<QWidget> window(command->Window(context));
-    auto* transfers = qobject_cast<TfrmTransfers*>(window.get());
+    const std::unique_ptr<TfrmTransfers> window = OpenModuleWindow<TfrmTransfers>(PelvoCommand::Transfers, context);
+    TfrmTransfers* transfers = window.get();
     ASSERT_NE(transfers, nullptr);
     EXPECT_EQ(Session.Transfers->CurrentUser(), QStringLiteral("kasia"));
     EXPECT_EQ(transfers->SubtitleLabel()->text(), QStringLiteral("Alfa (NIP 5260250274)"));

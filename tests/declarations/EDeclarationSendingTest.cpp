@@ -10,6 +10,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "tests/common/CompanyTestDatabase.h"
 #include "platform/uSettingsStore.h"
 #include "tests/common/TestSigningCertificates.h"
 
@@ -23,12 +24,9 @@ class EDeclarationSending : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + Dir.filePath(QStringLiteral("s.db"))));
-        TDbMigrator migrator;
-        RegisterCompanySchemaSteps(migrator);
-        QString error;
-        ASSERT_TRUE(migrator.Migrate(&Db, error)) << error.toStdString();
-        Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'A', 'A', '5260250274')"));
+        OpenCompanyTestDatabase(Db, Dir, QStringLiteral("s.db"), QStringLiteral("A"), QStringLiteral("5260250274"));
+        if (HasFatalFailure())
+            return;
         Sends.CreateSchema();
         Request.CompanyId = 1;
         Request.Document = QStringLiteral("PIT-4R");

@@ -4,6 +4,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "tests/common/CompanyTestDatabase.h"
 
 #include <QTemporaryDir>
 
@@ -15,12 +16,9 @@ class PayerSendsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + Dir.filePath(QStringLiteral("p.db"))));
-        TDbMigrator migrator;
-        RegisterCompanySchemaSteps(migrator);
-        QString error;
-        ASSERT_TRUE(migrator.Migrate(&Db, error)) << error.toStdString();
-        Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'A', 'A', '5260250274')"));
+        OpenCompanyTestDatabase(Db, Dir, QStringLiteral("p.db"), QStringLiteral("A"), QStringLiteral("5260250274"));
+        if (HasFatalFailure())
+            return;
         Repo = std::make_unique<TPayerSendRepository>(&Db);
         Repo->CreateSchema();
     }

@@ -10,6 +10,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "tests/common/CompanyTestDatabase.h"
 #include "declarations/windows/uEDeclarationSendControls.h"
 #include "platform/uKsefPkcs11.h"
 #include "platform/uSettingsStore.h"
@@ -43,12 +44,9 @@ protected:
         // No cards of the machine: only what a test registers or makes.
         SetPkcs11ModulePath(Dir.filePath(QStringLiteral("brak-modulu.so")));
         ResetPkcs11Module();
-        ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + Dir.filePath(QStringLiteral("s.db"))));
-        TDbMigrator migrator;
-        RegisterCompanySchemaSteps(migrator);
-        QString error;
-        ASSERT_TRUE(migrator.Migrate(&Db, error)) << error.toStdString();
-        Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'Alfa', 'Alfa', '5260250274')"));
+        OpenCompanyTestDatabase(Db, Dir, QStringLiteral("s.db"), QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+        if (HasFatalFailure())
+            return;
         Sends.CreateSchema();
         Company.Id = 1;
         Company.Name = QStringLiteral("Jan Kowalski Usługi");

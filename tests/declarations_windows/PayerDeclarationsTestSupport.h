@@ -7,6 +7,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "tests/common/CompanyTestDatabase.h"
 #include "declarations/uZusMonth.h"
 #include "payroll/storage/uPayrollRepository.h"
 
@@ -20,12 +21,9 @@ class PayerDeclarationsForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + Dir.filePath(QStringLiteral("p.db"))));
-        TDbMigrator migrator;
-        RegisterCompanySchemaSteps(migrator);
-        QString error;
-        ASSERT_TRUE(migrator.Migrate(&Db, error)) << error.toStdString();
-        Db.ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip) VALUES (1, 'Firma', 'Firma', '5250001233')"));
+        OpenCompanyTestDatabase(Db, Dir, QStringLiteral("p.db"), QStringLiteral("Firma"), QStringLiteral("5250001233"));
+        if (HasFatalFailure())
+            return;
         Sends = std::make_unique<TPayerSendRepository>(&Db);
         Sends->CreateSchema();
         Payroll = std::make_unique<TPayrollRepository>(&Db, nullptr, nullptr);
