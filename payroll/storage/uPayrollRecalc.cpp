@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -436,6 +437,23 @@ void TPayrollRepository::RecalculateCompany(qint32 companyId, const TPayrollProg
     // each, so what was recalculated before the refused person stays.
     constexpr qsizetype BatchPersons = 50;
     constexpr qint64 BatchMilliseconds = 250;
+    // The persons of a commit are all told, even when the progress stops
+    // the work at the first of them: the last count told is then the number
+    // of persons stored, which is what the clerk is told of a stopped run.
+    const auto tell = [&](qsizetype from, qsizetype to) {
+        if (!progress)
+            return;
+        std::exception_ptr stop;
+        for (qsizetype n = from; n < to; ++n)
+            try {
+                progress(int(n + 1), int(persons.size()));
+            } catch (...) {
+                if (!stop)
+                    stop = std::current_exception();
+            }
+        if (stop)
+            std::rethrow_exception(stop);
+    };
     qsizetype next = 0;
     while (next < persons.size()) {
         const qsizetype first = next;
@@ -451,13 +469,10 @@ void TPayrollRepository::RecalculateCompany(qint32 companyId, const TPayrollProg
         } catch (...) {
             for (next = first; next < persons.size() && next - first < BatchPersons; ++next) {
                 ChangeAndRecalculate({persons[next]}, {});
-                if (progress)
-                    progress(int(next + 1), int(persons.size()));
+                tell(next, next + 1);
             }
             continue;
         }
-        if (progress)
-            for (qsizetype n = first; n < next; ++n)
-                progress(int(n + 1), int(persons.size()));
+        tell(first, next);
     }
 }

@@ -106,3 +106,24 @@ TEST_F(PayrollProgress, CompanyRecalculationTellsTheCompanysPersonsOnly)
     Recalculate();
     EXPECT_EQ(byWrite.size(), 3);
 }
+
+// Stopped from its progress, the company recalculation keeps what it has
+// committed; the last count told is the number of persons stored anew, so
+// the clerk can be told how far it came.
+TEST_F(PayrollProgress, CompanyRecalculationStoppedHasToldEveryPersonItStored)
+{
+    QList<int> told;
+    EXPECT_THROW(Payroll->RecalculateCompany(CompanyId,
+                                             [&](int done, int) {
+                                                 told.append(done);
+                                                 throw TStopped{};
+                                             }),
+                 TStopped);
+    ASSERT_FALSE(told.isEmpty());
+    const QString stale = Sqlite3(QStringLiteral(
+        "SELECT COUNT(DISTINCT id_umowa_wykonawca) FROM lista_plac_pozycja WHERE do_wyplaty = 1"));
+    EXPECT_EQ(told.last(), 3 - stale.toInt()) << "persons still stale: " << stale.toStdString();
+    // Each person told once, in order.
+    for (int i = 0; i < told.size(); ++i)
+        EXPECT_EQ(told[i], i + 1);
+}
