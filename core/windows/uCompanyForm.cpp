@@ -2,6 +2,7 @@
 
 #include "core/uCompanyRepository.h"
 #include "core/windows/uWindowCommand.h"
+#include "ui/uAppProgress.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
@@ -24,16 +25,6 @@ const QString RevenueNipHint = QStringLiteral(
 const QString BusinessEmailHint = QStringLiteral("Adres e-mail firmy - opcjonalny");
 const QString RevenueEmailHint = QStringLiteral(
     "Adres e-mail - wymagany: rozpoznaje firmę prowadzącą ewidencję przychodów (bez rozliczeń z US)");
-
-// The hourglass while a lookup runs; the former cursor comes back however
-// the lookup ends.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 void SetCaption(QWidget* control, const QString& caption)
 {
@@ -383,7 +374,7 @@ bool TfrmCompany::FetchFromRegistry()
     bool found = false;
     QString message;
     {
-        TWaitCursor wait;
+        const TAppWaitCursor wait;
         try {
             found = FRegistryLookup(company, message);
         } catch (const std::exception& e) {

@@ -8,8 +8,8 @@
 #include "dbadmin/uSqlServerSetup.h"
 #include "dbadmin/windows/uDbBackupForm.h"
 #include "dbadmin/windows/uDbConnectionForm.h"
+#include "ui/uAppProgress.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -19,13 +19,6 @@
 namespace {
 
 std::atomic<int> GActiveTasks{0};
-
-// The hourglass while a command waits for the server.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -199,7 +192,7 @@ bool TfrmDbConnection::CreateDatabase()
         return false;
     }
     SetStatus(QStringLiteral("Tworzenie bazy %1 na serwerze %2...").arg(name, p.Server), false);
-    TWaitCursor wait;
+    const TAppWaitCursor wait;
     bool exists = false;
     QString error;
     if (!TDbMaintenance::DatabaseExists(p, name, exists, error)) {
@@ -274,7 +267,7 @@ bool TfrmDbConnection::TestConnection()
     bool connected = false;
     QString lastError;
     {
-        TWaitCursor wait;
+        const TAppWaitCursor wait;
         TdmDatabase db;
         connected = db.Connect(p);
         lastError = db.LastError();

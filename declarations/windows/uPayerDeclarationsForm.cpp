@@ -50,8 +50,6 @@ constexpr TAppDataKinds AllTabKinds()
     return ZusKinds | RegistrationKinds | TaxKinds | Pit11Kinds | PaymentKinds;
 }
 
-QVariant Cell(const Currency& amount) { return QVariant::fromValue(amount); }
-
 }  // namespace
 
 TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository* repository,
@@ -220,11 +218,11 @@ TPayerTabRows TfrmPayerDeclarations::ZusRows(const TPayerZusMonth& month) const
                  {i + 1, (z.Person.LastName + u' ' + z.Person.FirstName).trimmed(), z.Person.Pesel, z.InsuranceCode,
                   TPayerZusReportHelper::SourceCaption(r),
                   r.WorkTimeDenominator >= 1 ? FractionText(r.WorkTimeNumerator, r.WorkTimeDenominator) : QString(),
-                  Cell(z.PensionBase), Cell(z.SocialBase), Cell(z.HealthBase),
-                  Cell(z.PensionInsured + z.PensionPayer + r.PensionBudget),
-                  Cell(z.DisabilityInsured + z.DisabilityPayer + r.DisabilityBudget), Cell(z.Sickness), Cell(z.Accident),
-                  Cell(z.Health + r.HealthBudget), Cell(z.LaborFund), Cell(z.Fgsp), Cell(TContractZusReportHelper::Total(z)),
-                  Cell(r.PpkEmployer)});
+                  AmountCell(z.PensionBase), AmountCell(z.SocialBase), AmountCell(z.HealthBase),
+                  AmountCell(z.PensionInsured + z.PensionPayer + r.PensionBudget),
+                  AmountCell(z.DisabilityInsured + z.DisabilityPayer + r.DisabilityBudget), AmountCell(z.Sickness), AmountCell(z.Accident),
+                  AmountCell(z.Health + r.HealthBudget), AmountCell(z.LaborFund), AmountCell(z.Fgsp), AmountCell(TContractZusReportHelper::Total(z)),
+                  AmountCell(r.PpkEmployer)});
     }
     rows.Summary = ZusSummaryFor(month);
     return rows;
@@ -330,9 +328,8 @@ bool TfrmPayerDeclarations::SaveKedu()
     const TPayerBuilt file = KeduMonthFor(fresh, owner);
     if (ZusRows(fresh) != FZusRows || file != KeduMonthFor(FZus, owner)) {
         ShowZus(fresh);
-        SetStatus(QStringLiteral("Dane ZUS za %1 zmieniono od czasu ich wyświetlenia w innym oknie lub na innym stanowisku - "
-                                 "zakładka pokazuje je już po zmianie; sprawdź je i zapisz plik KEDU ponownie.")
-                      .arg(MonthYearText(year, month)),
+        SetStatus(ChangedSinceShownText(QStringLiteral("Dane ZUS za ") + MonthYearText(year, month),
+                                        QStringLiteral("zapisz plik KEDU")),
                   true);
         return false;
     }

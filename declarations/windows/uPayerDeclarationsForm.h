@@ -187,6 +187,8 @@ private:
     static void SelectYear(QComboBox* combo, int year);
     bool IsPaymentCreated(const TPayerPayment& payment) const;
     bool CanSendDocuments() const;
+    // CanSendDocuments, saying in the status why not.
+    bool MaySend();
     void UpdateSendControls();
     using TXmlBuilder = std::function<QString()>;
     bool SaveDeclarationXml(const QString& fileName, const TXmlBuilder& builder);

@@ -89,7 +89,7 @@ TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payme
         rows.Add(p.Key,
                  {i + 1, TPayerPaymentKindHelper::Caption(p.Kind), p.RecipientName,
                   p.IsTaxTransfer() ? QStringLiteral("mikrorachunek podatkowy (NIP %1)").arg(p.TaxNip) : p.Account,
-                  QVariant::fromValue(p.Amount), p.DueDate.isValid() ? QVariant(p.DueDate) : QVariant(), p.Title,
+                  AmountCell(p.Amount), p.DueDate.isValid() ? QVariant(p.DueDate) : QVariant(), p.Title,
                   created               ? QStringLiteral("przelew utworzony")
                   : !p.Problem.isEmpty() ? p.Problem
                                          : QStringLiteral("do utworzenia")},
@@ -131,9 +131,8 @@ int TfrmPayerDeclarations::CreatePayments()
     const QStringList created = PaymentKeys ? PaymentKeys() : QStringList();
     if (PaymentRows(payments, created) != FPaymentRows) {
         ShowPayments(payments, created, year, month);
-        SetStatus(QStringLiteral("Płatności za %1 zmieniono od czasu ich wyświetlenia w innym oknie lub na innym stanowisku - "
-                                 "zakładka pokazuje je już po zmianie; sprawdź je i utwórz przelewy robocze ponownie.")
-                      .arg(MonthYearText(year, month)),
+        SetStatus(ChangedSinceShownText(QStringLiteral("Płatności za ") + MonthYearText(year, month),
+                                        QStringLiteral("utwórz przelewy robocze")),
                   true);
         return 0;
     }
@@ -191,6 +190,14 @@ void TfrmPayerDeclarations::BuildSendsTab(TAppLayoutGroup* tabs)
 bool TfrmPayerDeclarations::CanSendDocuments() const
 {
     return TCivilContractAccessHelper::CanSendDeclarations(FAccess) && FSendDocument;
+}
+
+bool TfrmPayerDeclarations::MaySend()
+{
+    if (CanSendDocuments())
+        return true;
+    SetStatus(QStringLiteral("Wysyłka wymaga prawa „Wysyłka” do deklaracji płatnika."), true);
+    return false;
 }
 
 void TfrmPayerDeclarations::SetSendDocument(TPayerSendDocumentFunc value)

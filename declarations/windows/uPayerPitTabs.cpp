@@ -61,14 +61,9 @@ void TfrmPayerDeclarations::BuildPitTabs(TAppLayoutGroup* tabs)
 
 namespace {
 
-QVariant Cell(const Currency& amount) { return QVariant::fromValue(amount); }
-
 QString Pit11ChangedMessage(int year, const QString& redo)
 {
-    return QStringLiteral("Dane PIT-11 za %1 r. zmieniono od czasu ich wyświetlenia w innym oknie lub na innym stanowisku - "
-                          "zakładka pokazuje je już po zmianie; sprawdź je i %2 ponownie.")
-        .arg(year)
-        .arg(redo);
+    return ChangedSinceShownText(QStringLiteral("Dane PIT-11 za %1 r.").arg(year), redo);
 }
 
 }  // namespace
@@ -93,8 +88,8 @@ TPayerTabRows TfrmPayerDeclarations::Pit11Rows(const TPayerPit11Rows& list, int 
         if (!warnings.isEmpty())
             notes = (notes + u' ' + warnings.join(u' ')).trimmed();
         rows.Add(QString::number(r.Person.Id),
-                 {r.Person.Id, TContractPersonHelper::NameLastFirst(r.Person), r.Person.Pesel, Cell(r.EmploymentRevenue),
-                  Cell(r.Revenue - r.EmploymentRevenue), Cell(r.Costs), Cell(r.Social), Cell(r.Health), Cell(r.Advance), notes});
+                 {r.Person.Id, TContractPersonHelper::NameLastFirst(r.Person), r.Person.Pesel, AmountCell(r.EmploymentRevenue),
+                  AmountCell(r.Revenue - r.EmploymentRevenue), AmountCell(r.Costs), AmountCell(r.Social), AmountCell(r.Health), AmountCell(r.Advance), notes});
     }
     rows.Summary = QStringLiteral("Osób z przychodami w %1 r.: %2 (w tym ze stosunku pracy: %3). PIT-11 - urząd skarbowy do %4, "
                                   "podatnik do %5.")
@@ -173,10 +168,8 @@ bool TfrmPayerDeclarations::PrintPit11()
 
 bool TfrmPayerDeclarations::SendPit11()
 {
-    if (!CanSendDocuments()) {
-        SetStatus(QStringLiteral("Wysyłka wymaga prawa „Wysyłka” do deklaracji płatnika."), true);
+    if (!MaySend())
         return false;
-    }
     TPayerPit11Row row;
     if (Pit11StillShown(QStringLiteral("wyślij PIT-11"), row) < 0)
         return false;
@@ -217,8 +210,8 @@ TPayerTabRows TfrmPayerDeclarations::TaxRows(const TContractYearTax& tax) const
     for (int m = 1; m <= 12; ++m) {
         const int r = m - 1;
         rows.Add(QString::number(m), {m, MonthYearText(tax.Year, m).section(u' ', 0, 0), tax.EmploymentTaxpayers[r],
-                                      Cell(tax.EmploymentAdvances[r]), Cell(tax.Advances[r]),
-                                      Cell(TContractYearTaxHelper::MonthAdvances(tax, m)), Cell(tax.LumpSum[r]),
+                                      AmountCell(tax.EmploymentAdvances[r]), AmountCell(tax.Advances[r]),
+                                      AmountCell(TContractYearTaxHelper::MonthAdvances(tax, m)), AmountCell(tax.LumpSum[r]),
                                       QDate(tax.Year, m, 1).addMonths(1).addDays(19)});
     }
     rows.Summary = TaxSummaryFor(tax);
@@ -256,11 +249,7 @@ bool TfrmPayerDeclarations::TaxStillShown(const QString& redo, const std::functi
     if (TaxRows(fresh) == FTaxRows && form(fresh) == form(FTax))
         return true;
     ShowTax(fresh);
-    SetStatus(QStringLiteral("Zaliczki i podatek za %1 r. zmieniono od czasu ich wyświetlenia w innym oknie lub na innym "
-                             "stanowisku - zakładka pokazuje je już po zmianie; sprawdź je i %2 ponownie.")
-                  .arg(fresh.Year)
-                  .arg(redo),
-              true);
+    SetStatus(ChangedSinceShownText(QStringLiteral("Zaliczki i podatek za %1 r.").arg(fresh.Year), redo), true);
     return false;
 }
 
@@ -293,11 +282,8 @@ bool TfrmPayerDeclarations::NoLumpSum()
 
 bool TfrmPayerDeclarations::TaxFormCommand(const QString& symbol, bool send)
 {
-    if (send ? !CanSendDocuments() : !FCanEdit) {
-        if (send)
-            SetStatus(QStringLiteral("Wysyłka wymaga prawa „Wysyłka” do deklaracji płatnika."), true);
+    if (send ? !MaySend() : !FCanEdit)
         return false;
-    }
     const bool lumpSum = symbol == QStringLiteral("PIT-8AR");
     const auto writer = lumpSum ? &TCivilContractDeclarations::Pit8ARXml : &TCivilContractDeclarations::Pit4RXml;
     const bool correction = FTaxCorrection->isChecked();
@@ -324,10 +310,8 @@ bool TfrmPayerDeclarations::SendPit8AR() { return TaxFormCommand(QStringLiteral(
 bool TfrmPayerDeclarations::SendDocumentXml(const QString& document, int year, qint32 personId, const QString& personName,
                                             bool correction, const TXmlBuilder& builder)
 {
-    if (!CanSendDocuments()) {
-        SetStatus(QStringLiteral("Wysyłka wymaga prawa „Wysyłka” do deklaracji płatnika."), true);
+    if (!MaySend())
         return false;
-    }
     if (SendRepository && !correction) {
         for (const TPayerSend& s : SendRepository->GetSends(FCompany.Id, year)) {
             if (s.Document.compare(document, Qt::CaseInsensitive) == 0 && s.PersonId == personId && TPayerSendHelper::IsAccepted(s)) {

@@ -30,6 +30,13 @@ void ShowTabRows(TAppGridView* view, QLabel* summary, TPayerTabRows& shown, TPay
     shown = std::move(rows);
 }
 
+QString ChangedSinceShownText(const QString& what, const QString& redo)
+{
+    return QStringLiteral("%1 zmieniono od czasu ich wyświetlenia w innym oknie lub na innym stanowisku - zakładka "
+                          "pokazuje je już po zmianie; sprawdź je i %2 ponownie.")
+        .arg(what, redo);
+}
+
 QString PersonsText(int count)
 {
     return QStringLiteral("%1 %2").arg(count).arg(PolishCountWord(count, u"osoba", u"osoby", u"osób"));

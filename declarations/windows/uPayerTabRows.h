@@ -6,6 +6,7 @@
 // how a command pressed now knows whether the data it reads afresh are still
 // what the clerk was looking at.
 
+#include "base/uCurrency.h"
 #include "ui/uAppGridView.h"
 
 #include <QList>
@@ -55,6 +56,14 @@ TPayerBuilt BuildOrRefusal(const std::function<QString()>& build)
     }
     return b;
 }
+
+// An amount as a cell of a tab's rows.
+inline QVariant AmountCell(const Currency& amount) { return QVariant::fromValue(amount); }
+
+// The refusal of a command whose data changed since the tab showed them:
+// `what` names the data ("Dane ZUS za kwiecień 2026"), `redo` the command
+// to press again ("zapisz plik KEDU").
+QString ChangedSinceShownText(const QString& what, const QString& redo);
 
 // "1 osoba", "3 osoby", "12 osób", "22 osoby".
 QString PersonsText(int count);

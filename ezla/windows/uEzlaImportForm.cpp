@@ -6,25 +6,14 @@
 #include "ui/uAppEditors.h"
 #include "ui/uAppGridGestures.h"
 #include "ui/uAppGridView.h"
+#include "ui/uAppProgress.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-// Waits with the hourglass while the service answers.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 TfrmEzlaImport::TfrmEzlaImport(QWidget* owner, IEzlaImportStore* store, const TCompany& company,
                                const TPayrollAccess& access, const QDate& today)
@@ -272,7 +261,7 @@ bool TfrmEzlaImport::DownloadFromZus()
     TEzlaServiceResult result;
     try {
         TEzlaService service(ServiceTransport);
-        TBusyCursor busy;
+        const TAppWaitCursor busy;
         result = service.Download(settings, FCompany.Nip, from);
     } catch (const EEzlaError& e) {
         SetStatus(e.message(), true);

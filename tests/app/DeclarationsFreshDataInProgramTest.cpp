@@ -198,8 +198,9 @@ TEST_F(DeclarationsFreshData, WithdrawalOnAnotherWorkstationIsNotFiledFromTheOld
     QStringList made;
     for (const TTransfer& t : StoredTransfers()) {
         made << t.Notes;
-        if (t.Notes.startsWith(QStringLiteral("Pelvo/ZUS/")))
+        if (t.Notes.startsWith(QStringLiteral("Pelvo/ZUS/"))) {
             EXPECT_EQ(t.Amount, zusDue);
+        }
     }
     made.sort();
     keys.sort();
