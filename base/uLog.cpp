@@ -1,7 +1,9 @@
 #include "base/uLog.h"
 
 #include "base/uException.h"
+#include "base/uFileNotices.h"
 #include "base/uPrivateFiles.h"
+#include "base/uSafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,11 +15,11 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -42,6 +44,7 @@ struct TLogState {
     QString FileNameOverride;
     TLogRowWriter RowWriter;
     std::atomic<int> RetryDelayMs{250};
+    TLogFileStats Stats;
 };
 
 TLogState& State()
@@ -102,123 +105,152 @@ QString CurrentFileName(TLogState& s)
 
 #ifdef Q_OS_UNIX
 
-bool WriteAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // Opens the log file for appending and takes the exclusive write lock; other
 // processes of the same account may still read it. A new file is readable by
 // its owner alone (0600): the log names users, companies and what they did.
-// -1 when the file cannot be opened or another writer holds it.
+// The descriptor, or minus the system's code when the file cannot be opened
+// (EWOULDBLOCK: another writer holds it).
 int OpenLocked(const QByteArray& path)
 {
     int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT) {
         // The folder is missing: create it with all parents, then try again.
         if (!MakePrivateFolder(QFileInfo(QFile::decodeName(path)).absolutePath()))
-            return -1;
+            return -(errno != 0 ? errno : ENOENT);
         fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     }
     if (fd < 0)
-        return -1;
+        return -(errno != 0 ? errno : EIO);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno == EINTR ? EWOULDBLOCK : errno;
         ::close(fd);
-        return -1;
+        return -code;
     }
     return fd;
 }
 
-// One attempt at appending the bytes; false when anything failed.
-bool AppendOnce(const QString& fileName, const QByteArray& bytes, const QDateTime& time)
+// One attempt at appending the bytes; 0, or the system's code of what failed.
+int AppendOnce(const QString& fileName, const QByteArray& bytes, const QDateTime& time)
 {
     const QByteArray path = QFile::encodeName(fileName);
     int fd = OpenLocked(path);
     if (fd < 0)
-        return false;
+        return -fd;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        const int code = errno;
         ::close(fd);
-        return false;
+        return code;
     }
     qint64 size = st.st_size;
     if (size > 0 && size + bytes.size() > LogMaxFileSize) {
         const QString aside = LogSetAsideFileName(fileName, time);
         const bool moved = ::rename(path.constData(), QFile::encodeName(aside).constData()) == 0;
+        const int code = errno;
         ::close(fd);
         if (!moved)
-            return false;
+            return code;
         fd = OpenLocked(path);
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            if (fd >= 0)
-                ::close(fd);
-            return false;
+        if (fd < 0)
+            return -fd;
+        if (::fstat(fd, &st) != 0) {
+            const int statCode = errno;
+            ::close(fd);
+            return statCode;
         }
         size = st.st_size;
     }
-    bool ok;
+    int code;
     if (size == 0) {
         QByteArray withPreamble;
         withPreamble.reserve(PreambleSize + bytes.size());
         withPreamble.append(Preamble, PreambleSize).append(bytes);
-        ok = WriteAll(fd, withPreamble.constData(), withPreamble.size());
+        code = WriteFully(fd, withPreamble.constData(), withPreamble.size());
     } else {
-        ok = WriteAll(fd, bytes.constData(), bytes.size());
+        code = WriteFully(fd, bytes.constData(), bytes.size());
     }
-    if (!ok) {
+    if (code != 0) {
         // Take back a partly written line so that the next attempt does not
         // leave a fragment in the file.
         if (::ftruncate(fd, size) != 0) { /* nothing more can be done */ }
     }
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
+    if (::close(fd) != 0 && code == 0)
+        code = errno;
+    return code;
 }
 
 #else
 
-bool AppendOnce(const QString& fileName, const QByteArray& bytes, const QDateTime& time)
+int AppendOnce(const QString& fileName, const QByteArray& bytes, const QDateTime& time)
 {
     QFileInfo info(fileName);
     if (!QDir().mkpath(info.absolutePath()))
-        return false;
+        return EIO;
     QFile file(fileName);
     if (file.exists() && file.size() > 0 && file.size() + bytes.size() > LogMaxFileSize) {
         if (!QFile::rename(fileName, LogSetAsideFileName(fileName, time)))
-            return false;
+            return EIO;
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+        return EIO;
     if (file.size() == 0 && file.write(Preamble, PreambleSize) != PreambleSize)
-        return false;
-    return file.write(bytes) == bytes.size();
+        return EIO;
+    return file.write(bytes) == bytes.size() ? 0 : EIO;
 }
 
 #endif
 
-void AppendWithRetries(TLogState& s, const QString& fileName, const QByteArray& bytes,
-                       const QDateTime& time)
+// Waiting helps while another program holds the file or an obstacle may go
+// away. A full or read-only disk, missing rights or a file-size limit stay as
+// they are, and the attempts run inside the log's lock: such a line is given
+// up at once instead of holding up every thread that logs.
+bool WorthRetrying(int code)
 {
+    switch (FileWriteCauseOf(code)) {
+    case TFileWriteCause::fwcDiskFull:
+    case TFileWriteCause::fwcReadOnly:
+    case TFileWriteCause::fwcNoRight:
+    case TFileWriteCause::fwcTooLarge:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// 0 when the entry is in the file, else the system's code of the last attempt.
+int AppendWithRetries(TLogState& s, const QString& fileName, const QByteArray& bytes, const QDateTime& time)
+{
+    int code = 0;
     for (int attempt = 1; attempt <= MaxAttempts; ++attempt) {
-        if (attempt > 1)
+        if (attempt > 1) {
+            ++s.Stats.Pauses;
             std::this_thread::sleep_for(std::chrono::milliseconds(s.RetryDelayMs.load()));
-        try {
-            if (AppendOnce(fileName, bytes, time))
-                return;
-        } catch (...) {
         }
+        ++s.Stats.Attempts;
+        try {
+            code = AppendOnce(fileName, bytes, time);
+        } catch (...) {
+            code = EIO;
+        }
+        if (code == 0 || !WorthRetrying(code))
+            break;
     }
     // After the last failed attempt the entry is lost for the file.
+    if (code != 0)
+        ++s.Stats.LostLines;
+    return code;
+}
+
+// The status line's sentence about the first entry the file lost.
+QString LostLineNotice(const QString& fileName, int code)
+{
+    const TFileWriteCause cause = FileWriteCauseOf(code, QFileInfo(fileName).absolutePath());
+    const QString advice = cause == TFileWriteCause::fwcDiskFull
+                               ? QStringLiteral("Zwolnij miejsce na dysku")
+                               : QStringLiteral("Poproś administratora o usunięcie przyczyny");
+    return QStringLiteral("Nie można zapisywać dziennika programu w pliku „%1”: %2. %3; do tego czasu wpisy "
+                          "dziennika nie trafiają do pliku.")
+        .arg(QDir::toNativeSeparators(fileName), FileWriteCauseText(cause, code), advice);
 }
 
 }  // namespace
@@ -256,22 +288,29 @@ void WriteLog(TLogLevel level, const QString& text) noexcept
     try {
         const QDateTime now = QDateTime::currentDateTime();
         TLogState& s = State();
-        QMutexLocker lock(&s.Lock);
-        ++tWriteDepth;
-        struct DepthGuard { ~DepthGuard() { --tWriteDepth; } } guard;
-        const QString fileName = CurrentFileName(s);
-        try {
-            AppendWithRetries(s, fileName, FormatLogLine(now, level, text).toUtf8(), now);
-        } catch (...) {
-        }
-        // A write that comes from inside an insert must not insert again.
-        if (tWriteDepth == 1) {
+        QString fileName;
+        int lost = 0;
+        {
+            QMutexLocker lock(&s.Lock);
+            ++tWriteDepth;
+            struct DepthGuard { ~DepthGuard() { --tWriteDepth; } } guard;
+            fileName = CurrentFileName(s);
             try {
-                if (s.RowWriter)
-                    s.RowWriter(now, level, text);
+                lost = AppendWithRetries(s, fileName, FormatLogLine(now, level, text).toUtf8(), now);
             } catch (...) {
             }
+            // A write that comes from inside an insert must not insert again.
+            if (tWriteDepth == 1) {
+                try {
+                    if (s.RowWriter)
+                        s.RowWriter(now, level, text);
+                } catch (...) {
+                }
+            }
         }
+        // Told outside the lock: whoever shows it may log in turn.
+        if (lost != 0)
+            TellFileNoticeOnce(QStringLiteral("dziennik"), LostLineNotice(fileName, lost));
     } catch (...) {
     }
 }
@@ -319,6 +358,20 @@ void SetLogFileName(const QString& fileName)
 }
 
 int LogRetryDelayMs() { return State().RetryDelayMs.load(); }
+
+TLogFileStats LogFileStats()
+{
+    TLogState& s = State();
+    QMutexLocker lock(&s.Lock);
+    return s.Stats;
+}
+
+void ResetLogFileStats()
+{
+    TLogState& s = State();
+    QMutexLocker lock(&s.Lock);
+    s.Stats = {};
+}
 void SetLogRetryDelayMs(int ms) { State().RetryDelayMs.store(qMax(0, ms)); }
 
 void SetLogRowWriter(TLogRowWriter writer)

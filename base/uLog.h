@@ -14,7 +14,10 @@
 // Writing to the log never raises and never shows anything. All writes of the
 // process are serialised by one lock; each entry opens, appends to and closes
 // the file (nothing is buffered), so an entry is on disk when the call returns.
-// A failed write is tried up to six times with 250 ms pauses; before a write
+// A failed write is tried up to six times with 250 ms pauses while another
+// program holds the file; a full or read-only disk, missing rights or a
+// file-size limit lose the line at once, without waiting, and the first line
+// lost is told once in the status line (base/uFileNotices.h). Before a write
 // would take the file past 100 MiB the file is renamed aside to
 // "<name>_yyyyMMdd-HHmmss.log" (or "...-1.log", "-2.log", ... when taken) and a
 // new file is begun.
@@ -64,6 +67,16 @@ void SetLogFileName(const QString& fileName);
 // The pause before each repeated write attempt; 250 ms unless a test shortens it.
 int LogRetryDelayMs();
 void SetLogRetryDelayMs(int ms);
+
+// What the file writes of the log cost since the start (or the last reset):
+// attempts made, pauses waited before repeated attempts, lines lost.
+struct TLogFileStats {
+    qint64 Attempts = 0;
+    qint64 Pauses = 0;
+    qint64 LostLines = 0;
+};
+TLogFileStats LogFileStats();
+void ResetLogFileStats();
 
 // A second destination of every entry: the data core installs one that
 // writes the row of the table "dziennik" (core/uLogTable.h). It is called

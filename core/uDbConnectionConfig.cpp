@@ -1,6 +1,7 @@
 #include "core/uDbConnectionConfig.h"
 
 #include "base/uPrivateFiles.h"
+#include "base/uSafeFile.h"
 #include "core/uFileEncryption.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -401,23 +401,17 @@ void TDbConnectionConfig::SaveToFile(const QString& fileName) const
     LastEnvelope().Keep(envelope, TFileEncryption::FileSecretFingerprint(), plain);
     TFileEncryption::SecureWipe(plain);
 
-    // The file holds passwords: readable by its owner alone. A new file is
-    // made with those rights first, so that the temporary file takes them
-    // over from the start; an existing one keeps the rights it was given.
-    bool created = false;
-    MakePrivateFile(fileName, &created);
-    // A temporary file beside the target, flushed and renamed over it.
-    QSaveFile file(fileName);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && created)
-        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && file.write(envelope) == envelope.size() && file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        if (created)
-            QFile::remove(fileName);
-        throw EDbConnectionConfig(
-            QStringLiteral("Nie można zapisać pliku \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason));
+    // The file holds passwords: readable by its owner alone when it is new;
+    // an existing one keeps the rights it was given. Written whole or not at
+    // all: the old file stays as it was when anything fails.
+    try {
+        TSafeFile::WriteWhole(fileName, envelope, TSafeFileOptions::Private());
+    } catch (const EFileWriteError& e) {
+        QString text = QStringLiteral("Nie można zapisać pliku \"%1\": %2. %3")
+                           .arg(QDir::toNativeSeparators(fileName), FileWriteCauseText(e.Cause(), e.SystemCode()),
+                                FileWriteAdvice(e.Cause(), false));
+        if (e.PreviousKept())
+            text += QStringLiteral(" Poprzedni plik pozostał bez zmian.");
+        throw EDbConnectionConfig(text);
     }
 }

@@ -1,6 +1,7 @@
 #include "dbadmin/uDbAutoBackup.h"
 
 #include "base/uException.h"
+#include "base/uSafeFile.h"
 #include "core/uSqlCompactRuntime.h"
 #include "dbadmin/uDbBackupFiles.h"
 #include "dbadmin/uDbFileBackup.h"
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -145,11 +148,12 @@ TDbAutoBackupResult TDbAutoBackup::Run(const TDbConnectionParams& params, const 
         const QStringList names = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files);
         const QString base = QFileInfo(database).completeBaseName();
         for (const QString& name : TDbAutoBackup::FilesToDelete(names, base, settings.KeepCount, QStringLiteral(".zip"))) {
-            QFile file(QDir(folder).filePath(name));
-            if (file.remove())
+            const QString path = QDir(folder).filePath(name);
+            if (::unlink(QFile::encodeName(path).constData()) == 0)
                 ++result.DeletedCount;
             else
-                noteWarning(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+                noteWarning(QStringLiteral("%1: %2").arg(
+                    path, FileWriteCauseText(FileWriteCauseOf(errno, folder), errno)));
         }
         return result;
     }

@@ -5,6 +5,7 @@
 #include "dbadmin/uDbFileBackup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -17,16 +18,18 @@
 
 namespace {
 
-class EBackupFileError : public Exception { using Exception::Exception; };
-
 const QString PartSuffix = QStringLiteral(".part");
 const QString ImageSuffix = QStringLiteral(".tmp");
 // More names than this for one second means something else is wrong.
 constexpr int MaxCounter = 1000;
 
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// Why a file of the folder could not be changed, in Polish.
+QString CauseOf(int error, const QString& path)
+{
+    return FileWriteCauseText(FileWriteCauseOf(error, QFileInfo(path).absolutePath()), error);
+}
 
 void SyncFolder(const QString& folder)
 {
@@ -63,7 +66,7 @@ void RemoveWithCompanions(const QString& image, QStringList& failures, QStringLi
             if (removed)
                 removed->append(name);
         } else if (errno != ENOENT) {
-            failures << QStringLiteral("%1: %2").arg(name, SystemError(errno));
+            failures << QStringLiteral("%1: %2").arg(name, CauseOf(errno, name));
         }
     }
 }
@@ -96,24 +99,11 @@ QString BackupNameWithCounter(const QString& fileName, int counter)
     return fileName.left(dot) + tag + fileName.mid(dot);
 }
 
-void OpenPrivateFileForWriting(QFile& file, const QString& fileName)
-{
-    const int fd = ::open(Native(fileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        throw EBackupFileError(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(fileName, SystemError(errno)));
-    // A file that existed keeps its mode through open(): it is made private.
-    if (::fchmod(fd, 0600) != 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        const int error = errno;
-        ::close(fd);
-        throw EBackupFileError(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(fileName, SystemError(error)));
-    }
-}
-
 TBackupArchiveFile::TBackupArchiveFile(const QString& wanted)
 {
     const QString folder = QFileInfo(wanted).absolutePath();
     if (!MakePrivateFolder(folder))
-        throw EBackupFileError(QStringLiteral("Nie można utworzyć katalogu %1.").arg(folder));
+        throw EFileWriteError(wanted, errno != 0 && errno != EEXIST ? errno : ENOTDIR);
     for (int counter = 1; counter <= MaxCounter; ++counter) {
         const QString name = BackupNameWithCounter(wanted, counter);
         if (QFileInfo::exists(name))
@@ -123,17 +113,12 @@ TBackupArchiveFile::TBackupArchiveFile(const QString& wanted)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            throw EBackupFileError(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(part, SystemError(errno)));
+            throw EFileWriteError(name, errno);
         }
         // Nobody else can hold the lock of a file just made exclusively.
         ::flock(fd, LOCK_EX | LOCK_NB);
-        FPart = std::make_unique<QFile>();
-        if (!FPart->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            ::unlink(Native(part).constData());
-            throw EBackupFileError(QStringLiteral("Nie można utworzyć pliku %1.").arg(part));
-        }
         FFileName = name;
+        FPart = std::make_unique<TFileWriteDevice>(fd, name, true);
         if (QFileInfo::exists(name)) {  // written by another program meanwhile
             ::unlink(Native(part).constData());
             FPart.reset();
@@ -141,7 +126,7 @@ TBackupArchiveFile::TBackupArchiveFile(const QString& wanted)
         }
         return;
     }
-    throw EBackupFileError(QStringLiteral("Nie można wybrać wolnej nazwy pliku kopii %1.").arg(wanted));
+    throw EInvalidOperation(QStringLiteral("Nie można wybrać wolnej nazwy pliku kopii %1.").arg(wanted));
 }
 
 TBackupArchiveFile::~TBackupArchiveFile()
@@ -151,13 +136,12 @@ TBackupArchiveFile::~TBackupArchiveFile()
     // Removed while still locked, so that nobody takes it for a leftover.
     if (!FCommitted)
         ::unlink(Native(PartName()).constData());
-    FPart->close();
+    FPart.reset();
 }
 
 QString TBackupArchiveFile::Commit()
 {
-    if (!FPart->flush() || ::fsync(FPart->handle()) != 0)
-        throw EBackupFileError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(PartName(), FPart->errorString()));
+    FPart->Sync();
     const QString part = PartName();
     const QString wanted = FFileName;
     for (int counter = 1; counter <= MaxCounter; ++counter) {
@@ -173,10 +157,9 @@ QString TBackupArchiveFile::Commit()
             return name;
         }
         if (errno != EEXIST)
-            throw EBackupFileError(
-                QStringLiteral("Nie można zmienić nazwy pliku %1 na %2: %3").arg(part, name, SystemError(errno)));
+            throw EFileWriteError(name, errno);
     }
-    throw EBackupFileError(QStringLiteral("Nie można wybrać wolnej nazwy pliku kopii %1.").arg(wanted));
+    throw EInvalidOperation(QStringLiteral("Nie można wybrać wolnej nazwy pliku kopii %1.").arg(wanted));
 }
 
 QStringList RemoveBackupLeftovers(const QString& folder, const QString& databaseFile, QStringList* removed)
@@ -210,7 +193,7 @@ QStringList RemoveBackupLeftovers(const QString& folder, const QString& database
             if (removed)
                 removed->append(part);
         } else if (errno != ENOENT) {
-            failures << QStringLiteral("%1: %2").arg(part, SystemError(errno));
+            failures << QStringLiteral("%1: %2").arg(part, CauseOf(errno, part));
         }
         ::close(lock);
     }

@@ -17,7 +17,8 @@
 // the pruning of old automatic copies, remove them. The lock dies with the
 // process, so a kill -9 leaves nothing that looks alive.
 
-#include <QFile>
+#include "base/uSafeFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,16 +28,12 @@
 // "_<counter>" before its extension.
 QString BackupNameWithCounter(const QString& fileName, int counter);
 
-// Opens the file for writing with mode 0600 (created when missing, emptied
-// when present; an existing file is made 0600 too). Raises on failure.
-void OpenPrivateFileForWriting(QFile& file, const QString& fileName);
-
 class TBackupArchiveFile {
 public:
     // Makes the folder of `wanted` (new folders 0700) and reserves the first
     // free name among `wanted` and its names with a counter: the working file
     // is created exclusively, mode 0600, and locked. Raises when the folder
-    // or the working file cannot be made.
+    // or the working file cannot be made (EFileWriteError with the cause).
     explicit TBackupArchiveFile(const QString& wanted);
     // An archive not committed loses its working file; the lock ends.
     ~TBackupArchiveFile();
@@ -48,17 +45,19 @@ public:
     QString PartName() const { return FFileName + QStringLiteral(".part"); }
     // The name for the database image of a backup (the caller makes it).
     QString ImageName() const { return FFileName + QStringLiteral(".tmp"); }
-    // The open working file.
-    QFile& Part() { return *FPart; }
+    // The open working file: every byte written is checked, and a failure
+    // names the archive and its cause (base/uSafeFile.h).
+    TFileWriteDevice& Part() { return *FPart; }
 
-    // Flushes the working file to the disk and gives it the archive's name,
-    // never replacing a file: when that name was taken meanwhile, the next
-    // free name with a counter. Returns the archive's final name. Raises.
+    // Flushes the working file to the disk (fsync checked) and gives it the
+    // archive's name, never replacing a file: when that name was taken
+    // meanwhile, the next free name with a counter. Returns the archive's
+    // final name. Raises EFileWriteError.
     QString Commit();
 
 private:
     QString FFileName;
-    std::unique_ptr<QFile> FPart;
+    std::unique_ptr<TFileWriteDevice> FPart;
     bool FCommitted = false;
 };
 

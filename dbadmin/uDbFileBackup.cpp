@@ -3,7 +3,9 @@
 #include "base/uException.h"
 #include "base/uLog.h"
 #include "base/uPrivateFiles.h"
+#include "base/uSafeFile.h"
 #include "core/uDataModule.h"
+#include "core/uDatabaseErrors.h"
 #include "core/uDbAutoBackupSettings.h"
 #include "core/uSqlCompactRuntime.h"
 #include "dbadmin/uDbBackupFiles.h"
@@ -17,7 +19,10 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,6 +40,12 @@ const QStringList Companions = {QStringLiteral("-wal"), QStringLiteral("-shm"), 
 
 class EFileBackupError : public Exception { using Exception::Exception; };
 
+// Why a file could not be changed, in Polish (base/uSafeFile.h).
+QString CauseOf(int error, const QString& path)
+{
+    return FileWriteCauseText(FileWriteCauseOf(error, QFileInfo(path).absolutePath()), error);
+}
+
 void Report(const TDbMaintenanceProgress& progress, const QString& text)
 {
     if (progress)
@@ -48,9 +59,8 @@ void DeleteIfExists(const QString& fileName)
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
-    QFile file(fileName);
-    if (!file.remove())
-        throw EFileBackupError(QStringLiteral("Nie można usunąć pliku %1: %2").arg(fileName, file.errorString()));
+    if (::unlink(QFile::encodeName(fileName).constData()) != 0 && errno != ENOENT)
+        throw EFileBackupError(QStringLiteral("Nie można usunąć pliku %1: %2.").arg(fileName, CauseOf(errno, fileName)));
 }
 
 void DeleteQuietly(const QString& fileName)
@@ -93,8 +103,8 @@ void SyncPath(const QString& path, bool folder)
 void ReplaceFile(const QString& from, const QString& to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw EFileBackupError(QStringLiteral("Nie można zmienić nazwy pliku %1 na %2: %3")
-                                   .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EFileBackupError(
+            QStringLiteral("Nie można zmienić nazwy pliku %1 na %2: %3.").arg(from, to, CauseOf(errno, to)));
     SyncPath(QFileInfo(to).absolutePath(), true);
 }
 
@@ -117,13 +127,12 @@ struct TArchiveItem {
 QString WriteCheckedArchive(TBackupArchiveFile& target, const QList<TArchiveItem>& items)
 {
     const QString part = target.PartName();
-    QFile& file = target.Part();
+    TFileWriteDevice& file = target.Part();
     TZipFileWriter writer(&file);
     for (const TArchiveItem& item : items)
         writer.AddFile(item.EntryName, item.File);
     writer.Finish();
-    if (!file.flush() || ::fsync(file.handle()) != 0 || file.error() != QFileDevice::NoError)
-        throw EFileBackupError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(part, file.errorString()));
+    file.Sync();
     // Read back from the disk: what is renamed is what a restore will read.
     const TZipFileReader check(part);
     if (check.Count() != items.size())
@@ -143,14 +152,14 @@ QString WriteCheckedArchive(TBackupArchiveFile& target, const QList<TArchiveItem
 // Removed with its companions at the end, still locked.
 class TBackupImage {
 public:
-    explicit TBackupImage(const QString& fileName) : FFileName(fileName)
+    // `archive` is the file the clerk asked for: failures name it.
+    TBackupImage(const QString& fileName, const QString& archive) : FFileName(fileName)
     {
         DeleteWithCompanions(fileName);
         FHandle = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                          0600);
         if (FHandle < 0)
-            throw EFileBackupError(QStringLiteral("Nie można utworzyć pliku %1: %2")
-                                       .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+            throw EFileWriteError(archive, errno);
         ::flock(FHandle, LOCK_EX | LOCK_NB);
     }
     ~TBackupImage()
@@ -166,22 +175,24 @@ private:
     int FHandle = -1;
 };
 
-// Copies a plain file into a private one, in blocks.
+// Copies a plain file into a private one, in blocks. A failed write raises
+// EFileWriteError; nothing is left of the copy then.
 void CopyToPrivateFile(const QString& from, const QString& to)
 {
+    const auto unreadable = [&] {
+        return EFileBackupError(
+            QStringLiteral("Nie można odczytać pliku %1. Sprawdź, czy plik istnieje i czy masz prawo go czytać.").arg(from));
+    };
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        throw EFileBackupError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(from, in.errorString()));
-    QFile out;
-    OpenPrivateFileForWriting(out, to);
+        throw unreadable();
+    TSafeFile out(to, TSafeFileOptions::AlwaysPrivate());
     QByteArray block;
     while (!(block = in.read(1 << 20)).isEmpty())
-        if (out.write(block) != block.size())
-            throw EFileBackupError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(to, out.errorString()));
+        out.Write(block);
     if (in.error() != QFileDevice::NoError)
-        throw EFileBackupError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(from, in.errorString()));
-    if (!out.flush())
-        throw EFileBackupError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(to, out.errorString()));
+        throw unreadable();
+    out.Commit();
 }
 
 // A connection to an existing database file with the program's collations
@@ -206,12 +217,45 @@ std::unique_ptr<TdmDatabase> OpenSqliteConnection(const TDbConnectionParams& par
     return db;
 }
 
+// SQLite's own handle of a connection, for the system's code of its last
+// failed file operation.
+sqlite3* SqliteHandle(TdmDatabase& db)
+{
+    const QVariant v = db.Connection().driver() ? db.Connection().driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// The error of a failed statement in Polish; the database's own text goes
+// to the log only. A statement that writes `writtenFile` and ran out of room
+// or rights is told as a failed write of that file, with the system's cause.
+[[noreturn]] void RaiseSqlFailure(TdmDatabase& db, const QSqlError& e, const QString& statement,
+                                  const QString& databaseFile, const QString& writtenFile)
+{
+    LogWarning(QStringLiteral("Kopia bazy danych: polecenie nie powiodło się [")
+               + EDatabaseError(QString(), statement, e.databaseText(), e.nativeErrorCode()).Details() + u']');
+    bool known = false;
+    const int code = e.nativeErrorCode().trimmed().toInt(&known) & 0xff;
+    if (!writtenFile.isEmpty() && known
+        && (code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY
+            || code == SQLITE_PERM)) {
+        int systemCode = 0;
+        if (sqlite3* handle = SqliteHandle(db))
+            systemCode = sqlite3_system_errno(handle);
+        if (systemCode == 0)
+            systemCode = code == SQLITE_FULL ? ENOSPC : code == SQLITE_READONLY ? EROFS : code == SQLITE_PERM ? EACCES : EIO;
+        throw EFileWriteError(writtenFile, systemCode);
+    }
+    throw EFileBackupError(SqliteErrorText(e, databaseFile));
+}
+
 // Runs a statement as written, without parameter parsing: it holds a path.
-void ExecuteSql(TdmDatabase& db, const QString& sql)
+void ExecuteSql(TdmDatabase& db, const QString& sql, const QString& databaseFile, const QString& writtenFile)
 {
     QSqlQuery query(db.Connection());
     if (!query.exec(sql))
-        throw EFileBackupError(query.lastError().text());
+        RaiseSqlFailure(db, query.lastError(), sql, databaseFile, writtenFile);
 }
 
 QString SqlLiteral(const QString& text)
@@ -220,6 +264,32 @@ QString SqlLiteral(const QString& text)
 }
 
 QString BaseNameOf(const QString& databaseFile) { return QFileInfo(databaseFile.trimmed()).completeBaseName(); }
+
+// The restore's sentence for a file it could not write: the backup is not to
+// blame, and nothing of the database was touched yet.
+QString RestoreWriteFailure(const EFileWriteError& e)
+{
+    return QStringLiteral("Nie można odtworzyć bazy danych - nie zapisano pliku %1: %2. %3 Plik kopii jest w porządku, "
+                          "a baza danych pozostała bez zmian.")
+        .arg(QDir::toNativeSeparators(e.FileName()), FileWriteCauseText(e.Cause(), e.SystemCode()),
+             FileWriteAdvice(e.Cause(), false));
+}
+
+// Unpacks one entry into the file through the careful writer. A write that
+// fails raises EFileWriteError with its cause, never the reader's complaint
+// about its device; a damaged entry raises the reader's error. Nothing of the
+// file is left after either.
+void ExtractEntry(TZipFileReader& reader, int index, const QString& fileName)
+{
+    TSafeFile out(fileName, TSafeFileOptions::AlwaysPrivate());
+    try {
+        reader.ExtractTo(index, out.Device());
+    } catch (...) {
+        out.Device()->ThrowIfFailed();
+        throw;
+    }
+    out.Commit();
+}
 
 }  // namespace
 
@@ -322,7 +392,7 @@ QString TDbFileBackup::QuickCheck(const TDbConnectionParams& params, const QStri
         const auto db = OpenSqliteConnection(params, databaseFile);
         QSqlQuery query(db->Connection());
         if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-            throw EFileBackupError(query.lastError().text());
+            RaiseSqlFailure(*db, query.lastError(), query.lastQuery(), databaseFile, QString());
         while (query.next()) {
             const QString line = query.value(0).toString();
             if (line.compare(QStringLiteral("ok"), Qt::CaseInsensitive) != 0)
@@ -362,11 +432,11 @@ bool TDbFileBackup::Backup(const TDbConnectionParams& params, const QString& fil
     try {
         TBackupArchiveFile target(fileName);
         const QString image = target.ImageName();
-        const TBackupImage imageFile(image);
+        const TBackupImage imageFile(image, target.FileName());
         Report(progress, QStringLiteral("Zapis spójnego obrazu bazy danych..."));
         {
             const auto db = OpenSqliteConnection(params, database);
-            ExecuteSql(*db, QStringLiteral("VACUUM INTO ") + SqlLiteral(image));
+            ExecuteSql(*db, QStringLiteral("VACUUM INTO ") + SqlLiteral(image), database, target.FileName());
         }
         if (!IsSqliteFile(image))
             throw EFileBackupError(QStringLiteral("obraz bazy nie jest plikiem bazy SQLite"));
@@ -413,32 +483,33 @@ bool TDbFileBackup::ExtractDatabase(const QString& archive, const QString& datab
     }
     for (const int index : named + others) {
         try {
-            {
-                QFile out;
-                OpenPrivateFileForWriting(out, target);
-                reader->ExtractTo(index, &out);
-                if (!out.flush())
-                    throw EFileBackupError(
-                        QStringLiteral("Nie można zapisać pliku %1: %2").arg(target, out.errorString()));
-            }
+            ExtractEntry(*reader, index, target);
             if (IsSqliteFile(target)) {
                 // A write-ahead log or a journal packed beside the database
                 // (a safety archive of a file left by a crash) belongs to it:
-                // the first open of the restored file plays it in.
+                // the first open of the restored file plays it in. It is
+                // written as carefully as the database itself.
                 const QString entryName = reader->GetEntry(index).Name;
                 for (const QString& c : {QStringLiteral("-wal"), QStringLiteral("-journal")}) {
                     for (int k = 0; k < reader->Count(); ++k) {
                         if (reader->GetEntry(k).Name.compare(entryName + c, Qt::CaseInsensitive) != 0)
                             continue;
-                        QFile companion;
-                        OpenPrivateFileForWriting(companion, target + c);
-                        reader->ExtractTo(k, &companion);
+                        ExtractEntry(*reader, k, target + c);
                         break;
                     }
                 }
                 return true;
             }
             DeleteIfExists(target);
+        } catch (const EFileWriteError& e) {
+            // The target could not take the file: the archive is sound.
+            DeleteWithCompanions(target);
+            error = RestoreWriteFailure(e);
+            return false;
+        } catch (const EFileBackupError& e) {
+            DeleteWithCompanions(target);
+            error = QStringLiteral("Nie można odtworzyć bazy danych: ") + e.message();
+            return false;
         } catch (const std::exception& e) {
             // A damaged archive is never half used: no further candidate.
             DeleteWithCompanions(target);
@@ -612,6 +683,10 @@ TDbRestoreResult TDbFileBackup::Restore(const TDbConnectionParams& params, const
         result.Message = QStringLiteral("Odtworzono bazę danych z kopii %1.").arg(b);
         if (!result.SafetyBackupFile.isEmpty())
             result.Message += QStringLiteral(" Kopia bezpieczeństwa poprzedniej bazy: %1.").arg(result.SafetyBackupFile);
+    } catch (const EFileWriteError& e) {
+        result.Success = false;
+        result.Message = RestoreWriteFailure(e);
+        DeleteQuietly(r);
     } catch (const std::exception& e) {
         result.Success = false;
         result.Message = QStringLiteral("Nie można odtworzyć bazy danych: ") + ExceptionMessage(e);

@@ -1,11 +1,10 @@
 #include "declarations/uKeduMonth.h"
 
+#include "base/uSafeFile.h"
 #include "declarations/uFormFieldRules.h"
 #include "declarations/uFormSchemaCheck.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uIdentifiers.h"
-
-#include <QSaveFile>
 
 QString HolidayTitleCode(const QString& code)
 {
@@ -32,10 +31,11 @@ QByteArray KeduFileBytes(const QString& xml) { return QByteArray("\xEF\xBB\xBF")
 
 void SaveKeduFile(const QString& fileName, const QString& xml)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(KeduFileBytes(xml)) < 0 || !file.commit())
-        throw EPayerKeduError(QStringLiteral("Nie zapisano pliku KEDU %1: %2 - wybierz inny folder.")
-                                  .arg(fileName, file.errorString()));
+    try {
+        TSafeFile::WriteWhole(fileName, KeduFileBytes(xml));
+    } catch (const EFileWriteError& e) {
+        throw EPayerKeduError(e.message());
+    }
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "formats/uZipFileWriter.h"
 
+#include "base/uSafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -62,6 +64,22 @@ void DosDateTime(const QDateTime& time, quint16& dosTime, quint16& dosDate)
 }
 
 
+// A failed write of the archive: the careful device's own error (the file
+// and the cause, in Polish), else the writer's sentence; never the device's
+// text of the system.
+[[noreturn]] void RaiseWriteFailure(QIODevice* device)
+{
+    if (auto* careful = dynamic_cast<TFileWriteDevice*>(device))
+        careful->ThrowIfFailed();
+    throw EZipWriterError(QStringLiteral("Nie można zapisać archiwum ZIP."));
+}
+
+QString UnreadableText(const QString& sourceFile)
+{
+    return QStringLiteral("Nie można odczytać pliku %1. Sprawdź, czy plik istnieje i czy masz prawo go czytać.")
+        .arg(sourceFile);
+}
+
 struct TDeflater {
     z_stream Z{};
     bool Ready = false;
@@ -92,7 +110,7 @@ TZipFileWriter::~TZipFileWriter() = default;
 void TZipFileWriter::Write(const char* data, qint64 size)
 {
     if (size > 0 && FDevice->write(data, size) != size)
-        throw EZipWriterError(QStringLiteral("Nie można zapisać archiwum ZIP: %1").arg(FDevice->errorString()));
+        RaiseWriteFailure(FDevice);
 }
 
 void TZipFileWriter::Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
@@ -103,7 +121,7 @@ void TZipFileWriter::AddFile(const QString& entryName, const QString& sourceFile
         throw EZipWriterError(QStringLiteral("Archiwum ZIP zostało już zamknięte."));
     QFile source(sourceFile);
     if (!source.open(QIODevice::ReadOnly))
-        throw EZipWriterError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(sourceFile, source.errorString()));
+        throw EZipWriterError(UnreadableText(sourceFile));
     const qint64 total = source.size();
 
     TWritten entry;
@@ -147,7 +165,7 @@ void TZipFileWriter::AddFile(const QString& entryName, const QString& sourceFile
         const qint64 n = source.read(in.get(), BlockSize);
         if (n < 0)
             throw EZipWriterError(
-                QStringLiteral("Nie można odczytać pliku %1: %2").arg(sourceFile, source.errorString()));
+                UnreadableText(sourceFile));
         read += n;
         if (read > total)  // the file grew while it was read
             throw EZipWriterError(QStringLiteral("Plik %1 zmienił się podczas zapisu archiwum.").arg(sourceFile));
@@ -183,18 +201,18 @@ void TZipFileWriter::AddFile(const QString& entryName, const QString& sourceFile
         Put32(patch, quint32(entry.Size));
     }
     if (!FDevice->seek(offset + 14))
-        throw EZipWriterError(QStringLiteral("Nie można zapisać archiwum ZIP: %1").arg(FDevice->errorString()));
+        RaiseWriteFailure(FDevice);
     Write(patch);
     if (entry.Zip64) {
         QByteArray sizes;
         Put64(sizes, entry.Size);
         Put64(sizes, entry.CompressedSize);
         if (!FDevice->seek(offset + 30 + entry.Name.size() + 4))
-            throw EZipWriterError(QStringLiteral("Nie można zapisać archiwum ZIP: %1").arg(FDevice->errorString()));
+            RaiseWriteFailure(FDevice);
         Write(sizes);
     }
     if (!FDevice->seek(end))
-        throw EZipWriterError(QStringLiteral("Nie można zapisać archiwum ZIP: %1").arg(FDevice->errorString()));
+        RaiseWriteFailure(FDevice);
     FEntries.append(entry);
 }
 

@@ -39,7 +39,8 @@ public:
 
     // Adds the content of the file under the entry name ("/" separates
     // folders), deflated; the time is the file's last change. Raises
-    // EZipWriterError when the file cannot be read or the device written.
+    // EZipWriterError when the file cannot be read or the device written;
+    // a careful device (base/uSafeFile.h) raises its own EFileWriteError.
     void AddFile(const QString& entryName, const QString& sourceFile, const TZipWriteProgress& progress = {});
     // Writes the central directory and the end record; nothing can be added
     // afterwards.

@@ -1,6 +1,7 @@
 #include "platform/uDataProtection.h"
 
 #include "base/uPrivateFiles.h"
+#include "base/uSafeFile.h"
 #include "platform/uSettingsStore.h"
 
 #include <QFile>
@@ -124,7 +125,8 @@ bool TDataProtection::LoadKey(bool create, QByteArray& key, QString& error) cons
         QByteArray tmpl = QFile::encodeName(dir + QStringLiteral("/.klucz-XXXXXX"));
         const int tfd = ::mkstemp(tmpl.data());
         if (tfd < 0) {
-            error = QStringLiteral("Nie można zapisać klucza ochrony danych (%1): %2.").arg(dir, SystemError(errno));
+            error = QStringLiteral("Nie można zapisać klucza ochrony danych (%1): %2.")
+                        .arg(dir, FileWriteCauseText(FileWriteCauseOf(errno, dir), errno));
             return false;
         }
         QByteArray fresh(KeySize, Qt::Uninitialized);

@@ -1,11 +1,11 @@
 #include "ppk/uPpkFileActions.h"
 
 #include "base/uDateTexts.h"
+#include "base/uSafeFile.h"
 #include "domain/uMoney.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -23,21 +23,11 @@ QString NoContributionsText(const TPpkMonth& month)
 
 void WritePpkFile(const QString& path, const QByteArray& content)
 {
-    QSaveFile file(path);
-    const auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        throw EPpkFileWriteError(QStringLiteral("Nie zapisano pliku %1 (%2) - sprawdź, czy folder istnieje, czy jest "
-                                                "na nim miejsce i czy masz prawo zapisu.")
-                                     .arg(QDir::toNativeSeparators(path), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(content) != content.size())
-        fail(file.errorString());
-    if (!file.commit())
-        throw EPpkFileWriteError(QStringLiteral("Nie zapisano pliku %1 (%2) - sprawdź, czy folder istnieje, czy jest "
-                                                "na nim miejsce i czy masz prawo zapisu.")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString()));
+    try {
+        TSafeFile::WriteWhole(path, content);
+    } catch (const EFileWriteError& e) {
+        throw EPpkFileWriteError(e.message());
+    }
 }
 
 TPpkFileActions::TPpkFileActions(std::shared_ptr<IPpkFileSource> source, qint32 companyId, TPpkFileSaveFunc save,

@@ -23,9 +23,10 @@ class EPpkFileWriteError : public EPpkFileError { using EPpkFileError::EPpkFileE
 using TPpkFileSaveFunc = std::function<bool(const QString& suggestedName, const QByteArray& content)>;
 using TPpkClockFunc = std::function<QDateTime()>;
 
-// Writes the whole content to a temporary file beside the target and renames
-// it over the target; raises EPpkFileWriteError and leaves an existing target
-// as it was when anything fails.
+// Writes the whole content through the careful writer (base/uSafeFile.h): a
+// temporary file beside the target, renamed over it once complete and on the
+// disk; raises EPpkFileWriteError with the file and the cause, leaving an
+// existing target as it was and nothing beside it, when anything fails.
 void WritePpkFile(const QString& path, const QByteArray& content);
 
 // What an action leaves in the status line.

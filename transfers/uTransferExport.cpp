@@ -4,6 +4,7 @@
 #include "transfers/uTransferService.h"
 
 #include "base/uLog.h"
+#include "base/uSafeFile.h"
 #include "core/uDataModule.h"
 
 #include <QDir>
@@ -12,9 +13,9 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
-#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -39,31 +40,35 @@ public:
         const QString folder = info.absolutePath();
         if (!QDir(folder).exists() && !QDir().mkpath(folder))
             throw ETransferFileError(QStringLiteral("nie można utworzyć folderu %1.").arg(QDir::toNativeSeparators(folder)));
+        // Every byte is checked and the file synced (base/uSafeFile.h): a
+        // full disk fails here, before the transfers are marked exported.
+        const bool existed = info.exists();
         FTemporary = folder + QStringLiteral("/.") + info.fileName() + u'.' + RandomSuffix() + QStringLiteral(".tmp");
-        QFile file(FTemporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw ETransferFileError(file.errorString());
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            throw ETransferFileError(file.errorString());
-#ifdef Q_OS_UNIX
-        ::fsync(file.handle());
-#endif
-        file.close();
+        const int fd = ::open(QFile::encodeName(FTemporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int code = errno;
+            FTemporary.clear();
+            throw EFileWriteError(FTarget, code, existed);
+        }
+        TFileWriteDevice file(fd, FTarget, true);
+        file.SetPreviousKept(existed);
+        file.write(bytes);
+        file.Sync();
+        file.CloseDescriptor();
     }
 
     // Moves the new file over the target, the old target aside.
     void Replace()
     {
+        const QByteArray target = QFile::encodeName(FTarget);
         if (QFileInfo::exists(FTarget)) {
             const QString aside = FTarget + u'.' + RandomSuffix() + QStringLiteral(".bak");
-            if (!QFile::rename(FTarget, aside))
-                throw ETransferFileError(QStringLiteral("plik %1 jest zajęty lub tylko do odczytu.")
-                                             .arg(QDir::toNativeSeparators(FTarget)));
+            if (::rename(target.constData(), QFile::encodeName(aside).constData()) != 0)
+                throw EFileWriteError(FTarget, errno, true);
             FAside = aside;
         }
-        if (!QFile::rename(FTemporary, FTarget))
-            throw ETransferFileError(
-                QStringLiteral("nie można utworzyć pliku %1.").arg(QDir::toNativeSeparators(FTarget)));
+        if (::rename(QFile::encodeName(FTemporary).constData(), target.constData()) != 0)
+            throw EFileWriteError(FTarget, errno, !FAside.isEmpty());
         FTemporary.clear();
         FReplaced = true;
     }
@@ -206,6 +211,8 @@ TTransferExportResult TTransferService::ExportToFile(qint32 companyId, const TTr
         result.Error = QStringLiteral("Błąd formatu pliku: ") + e.message();
     } catch (const ETransferFileError& e) {
         result.Error = QStringLiteral("Nie można zapisać pliku: ") + e.message();
+    } catch (const EFileWriteError& e) {
+        result.Error = e.message();
     }
     if (!result.Error.isEmpty()) {
         result.Executed = false;

@@ -1,8 +1,9 @@
 #include "transfers/uWhiteListStore.h"
 
+#include "base/uSafeFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -44,11 +45,13 @@ QDateTime FromOleDate(double value)
     return QDateTime(OleEpoch.addDays(qint64(days)), QTime(0, 0)).addMSecs(msecs);
 }
 
-void WriteAll(QSaveFile& file, const QByteArray& bytes)
+// The careful writer's refusal in the store's words: the store lies in the
+// program's data folder, so the advice is about that folder.
+EWhiteListError StoreWriteError(const EFileWriteError& e)
 {
-    if (file.write(bytes) != bytes.size())
-        throw EWhiteListError(QStringLiteral("Nie można zapisać pliku danych białej listy %1: %2")
-                                  .arg(file.fileName(), file.errorString()));
+    return EWhiteListError(QStringLiteral("Nie można zapisać pliku danych białej listy %1: %2. %3")
+                               .arg(e.FileName(), FileWriteCauseText(e.Cause(), e.SystemCode()),
+                                    FileWriteAdvice(e.Cause(), false)));
 }
 
 }  // namespace
@@ -178,37 +181,36 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& fileName)
         throw EWhiteListError(
             QStringLiteral("Nie można utworzyć katalogu danych białej listy %1.").arg(QDir::toNativeSeparators(folder)));
 
-    // The temporary file is removed by QSaveFile unless committed, so a failed
-    // write leaves the previous store in place.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWhiteListError(QStringLiteral("Nie można zapisać pliku danych białej listy %1: %2")
-                                  .arg(fileName, file.errorString()));
-    WriteAll(file, header);
-    // Written in blocks of 64 Ki keys (1 MiB), never as one copy of a section.
-    constexpr qsizetype BlockKeys = 65536;
-    QByteArray block(BlockKeys * TWhiteListStore::KeySize, '\0');
-    for (const auto& keys : FKeys) {
-        qsizetype n = 0;
-        keys.ForEachDistinct([&](const TWhiteListHashKey& key) {
-            PutLE<quint64>(block, n * 16, key.Hi);
-            PutLE<quint64>(block, n * 16 + 8, key.Lo);
-            if (++n == BlockKeys) {
-                WriteAll(file, block);
-                n = 0;
-            }
-        });
-        if (n > 0)
-            WriteAll(file, block.left(n * TWhiteListStore::KeySize));
+    // Written whole or not at all (base/uSafeFile.h): a failed write leaves
+    // the previous store in place and no temporary file beside it.
+    try {
+        TSafeFile file(fileName);
+        file.Write(header);
+        // Written in blocks of 64 Ki keys (1 MiB), never as one copy of a section.
+        constexpr qsizetype BlockKeys = 65536;
+        QByteArray block(BlockKeys * TWhiteListStore::KeySize, '\0');
+        for (const auto& keys : FKeys) {
+            qsizetype n = 0;
+            keys.ForEachDistinct([&](const TWhiteListHashKey& key) {
+                PutLE<quint64>(block, n * 16, key.Hi);
+                PutLE<quint64>(block, n * 16 + 8, key.Lo);
+                if (++n == BlockKeys) {
+                    file.Write(block);
+                    n = 0;
+                }
+            });
+            if (n > 0)
+                file.Write(block.left(n * TWhiteListStore::KeySize));
+        }
+        QByteArray masks;
+        masks.reserve(qsizetype(FMasks.size()) * TWhiteListStore::MaskSize);
+        for (const QString& mask : FMasks)
+            masks += mask.toLatin1();
+        file.Write(masks);
+        file.Commit();
+    } catch (const EFileWriteError& e) {
+        throw StoreWriteError(e);
     }
-    QByteArray masks;
-    masks.reserve(qsizetype(FMasks.size()) * TWhiteListStore::MaskSize);
-    for (const QString& mask : FMasks)
-        masks += mask.toLatin1();
-    WriteAll(file, masks);
-    if (!file.commit())
-        throw EWhiteListError(QStringLiteral("Nie można zapisać pliku danych białej listy %1: %2")
-                                  .arg(fileName, file.errorString()));
 
     TWhiteListFileInfo info;
     info.FileDate = FFileDate;

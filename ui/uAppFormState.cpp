@@ -1,6 +1,7 @@
 #include "ui/uAppFormState.h"
 
 #include "platform/uSettingsStore.h"
+#include "ui/uAppFileNotices.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridGrouping.h"
 #include "ui/uAppScale.h"
@@ -79,6 +80,8 @@ void TAppFormState::SaveBounds(QWidget* form, const QString& subKey)
     st->setValue(QStringLiteral("Skala"), scale);
     st->setValue(QStringLiteral("Zmaksymalizowane"), form->isMaximized() ? 1 : 0);
     st->endGroup();
+    st->sync();
+    CheckUserSettingsSaved(*st);
 }
 
 bool TAppFormState::BoundsFor(const TStoredBounds& s, int current, const QRect& wa, QRect& rect)
@@ -237,6 +240,7 @@ void TAppFormState::SaveGrid(TAppGridView* view, const QString& prefix, const QS
     st->setValue(QStringLiteral("SourceDPI"), GridViewDPI(view));
     st->endGroup();
     st->sync();
+    CheckUserSettingsSaved(*st);
 }
 
 bool TAppFormState::RestoreGrid(TAppGridView* view, const QString& prefix, const QString& name)
@@ -276,4 +280,5 @@ void TAppFormState::DeleteGridState(const QString& path)
     auto st = Platform::UserSettings();
     st->remove(path);
     st->sync();
+    CheckUserSettingsSaved(*st);
 }

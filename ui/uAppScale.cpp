@@ -1,6 +1,7 @@
 #include "ui/uAppScale.h"
 
 #include "platform/uSettingsStore.h"
+#include "ui/uAppFileNotices.h"
 #include "ui/uAppFormState.h"
 #include "ui/uAppListeners.h"
 #include "ui/uAppWarnings.h"
@@ -279,6 +280,7 @@ void WriteScaleSetting(int scale)
     auto st = Platform::UserSettings();
     st->setValue(kScaleKey, scale);
     st->sync();
+    CheckUserSettingsSaved(*st);
 }
 
 void InstallScaleHook()

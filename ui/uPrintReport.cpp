@@ -1,5 +1,7 @@
 #include "ui/uPrintReport.h"
 
+#include "base/uSafeFile.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -12,7 +14,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -185,27 +186,25 @@ void TPrintReport::ExportToPdf(const QString& AFileName)
 {
     if (!FPrepared)
         throw EPrintReportError(QStringLiteral("Wydruku nie przygotowano, więc nie ma czego zapisać."));
-    const auto failed = [&](const QString& why) {
-        return EPrintReportError(QStringLiteral("Nie udało się zapisać wydruku \"%1\" do pliku \"%2\" (%3). "
-                                                "Sprawdź, czy folder istnieje, czy wolno w nim zapisywać i czy "
-                                                "plik nie jest otwarty w innym programie.")
-                                     .arg(FDocument.Title, QDir::toNativeSeparators(AFileName), why));
-    };
-    // The new file replaces an existing one only when it is complete.
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw failed(file.errorString());
+    // The PDF writer ignores the byte counts of its device, so the document
+    // is made in memory and written whole by the careful writer: a disk that
+    // fills up never leaves a cut PDF in place of the good one.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setResolution(Resolution);
         writer.setPageLayout(FPages.PageLayout);
         writer.setTitle(FDocument.Title);
         writer.setCreator(kAuthor);
         if (!TPrintLayout::Render(writer, FPages))
-            throw failed(QStringLiteral("błąd zapisu PDF"));
+            throw EPrintReportError(QStringLiteral("Nie udało się przygotować pliku PDF wydruku \"%1\".").arg(FDocument.Title));
     }
-    if (!file.commit())
-        throw failed(file.errorString());
+    try {
+        TSafeFile::WriteWhole(AFileName, pdf.data());
+    } catch (const EFileWriteError& e) {
+        throw EPrintReportError(e.MessageFor(QStringLiteral("wydruku \"%1\"").arg(FDocument.Title)));
+    }
 }
 
 void TPrintReport::ShowDocument(const TPrintDocument& ADocument)

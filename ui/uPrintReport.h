@@ -41,8 +41,10 @@ public:
     // printer). EPrintReportError when the paper chosen would take more than
     // MaxPages pages; nothing is printed then.
     bool Print(bool AShowDialog);
-    // Writes the prepared pages to a PDF file with the fonts embedded; an
-    // existing file is replaced only once the new one is complete.
+    // Writes the prepared pages to a PDF file with the fonts embedded. The
+    // document is made in memory and written whole (base/uSafeFile.h): an
+    // existing file is replaced only once the new one is complete and on the
+    // disk. EPrintReportError names the file and the cause when it is not.
     void ExportToPdf(const QString& AFileName);
 
     // Prepares the document with a temporary report and shows its preview.

@@ -3,6 +3,7 @@
 #include "base/uDateTexts.h"
 #include "base/uException.h"
 #include "base/uLog.h"
+#include "base/uSafeFile.h"
 #include "declarations/uZusMonth.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
 #include <QTabWidget>
 
@@ -110,12 +110,10 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
 
 bool TfrmPayerDeclarations::WriteXmlFile(const QString& path, const QString& xml)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("\xEF\xBB\xBF");
-    file.write(xml.toUtf8());
-    return file.commit();
+    // Written whole or not at all: a failure raises EFileWriteError, which
+    // names the file and the cause, and the old file stays as it was.
+    TSafeFile::WriteWhole(path, QByteArray("\xEF\xBB\xBF") + xml.toUtf8());
+    return true;
 }
 
 QStringList TfrmPayerDeclarations::YearItems(int currentYear)

@@ -2,6 +2,7 @@
 
 #include "base/uDateTexts.h"
 #include "base/uLog.h"
+#include "base/uSafeFile.h"
 #include "ui/uAppDateRange.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
@@ -48,12 +49,16 @@ const TAppGridColumns<TAppMessage>& MessageColumns()
 }
 
 // The page file is written with a byte-order mark, as the browser of the
-// system this program comes from expects it.
+// system this program comes from expects it, whole or not at all. The window
+// shows the page from memory, so a page file that cannot be written costs the
+// clerk nothing: it is logged, with the file and the cause.
 void WritePageFile(const QString& path, const QString& html)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write("\xEF\xBB\xBF" + html.toUtf8());
+    try {
+        TSafeFile::WriteWhole(path, "\xEF\xBB\xBF" + html.toUtf8());
+    } catch (const EFileWriteError& e) {
+        LogWarning(QStringLiteral("Wiadomości: ") + e.MessageFor(QStringLiteral("strony wiadomości")));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "core/uDbConnectionConfig.h"
 #include "core/uFileEncryption.h"
+#include "tests/common/FileFaults.h"
 #include "tests/common/FileModes.h"
+#include "tests/common/FileWriteFaults.h"
 #include "tests/common/SmallEnvelopeCost.h"
 
 #include <QCoreApplication>
@@ -377,6 +379,46 @@ TEST(DbConnectionConfig, TheProgramsFileIsTheUsersOwnAndTheInstallationsIsOnlyRe
     again.LoadFromFile(own);
     EXPECT_EQ(again.DefaultName(), QStringLiteral("Moja baza"));
     EXPECT_EQ(again.Count(), 2);
+}
+
+TEST(DbConnectionConfig, AWriteThatStopsShortKeepsTheOldFileAndSaysWhyInPolish)
+{
+    using namespace TestFiles;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Pelvo_Polaczenia.dat"));
+    Sample().SaveToFile(file);
+    const QByteArray old = ReadAll(file);
+    TDbConnectionConfig bigger = Sample();
+    for (int i = 0; i < 20; ++i)
+        bigger.AddOrUpdate(Params(QStringLiteral("Biuro %1").arg(i)));
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString full = QStringLiteral("Nie można zapisać pliku \"%1\": na dysku zabrakło miejsca. Zwolnij miejsce na "
+                                        "dysku i spróbuj ponownie. Poprzedni plik pozostał bez zmian.")
+                             .arg(shown);
+    ExpectEachFault(
+        {{"pełny dysk od początku", FreeBytesIn(dir.path(), 0), full},
+         {"pełny dysk po 1 bajcie", FreeBytesIn(dir.path(), 1), full},
+         {"pełny dysk bez ostatniego bajtu", FreeBytesIn(dir.path(), -1), full},
+         {"limit rozmiaru pliku", SizeLimit(64),
+          QStringLiteral("Nie można zapisać pliku \"%1\": plik jest za duży - przekracza rozmiar pliku dozwolony na tym "
+                         "dysku. Poproś administratora o sprawdzenie dysku i spróbuj ponownie. Poprzedni plik pozostał "
+                         "bez zmian.")
+              .arg(shown)}},
+        [&] {
+            try {
+                bigger.SaveToFile(file);
+            } catch (const EDbConnectionConfig& e) {
+                return e.message();
+            }
+            return QString();
+        },
+        [&] {
+            EXPECT_EQ(ReadAll(file), old);
+            EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("Pelvo_Polaczenia.dat")});
+        });
+    TDbConnectionConfig loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(loaded.Count(), Sample().Count());
 }
 
 TEST(DbConnectionConfig, ReportsAFolderThatCannotBeMade)

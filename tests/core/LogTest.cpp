@@ -1,7 +1,9 @@
 #include "base/uException.h"
 #include "base/uPrivateFiles.h"
 #include "core/uLogTable.h"
+#include "base/uFileNotices.h"
 #include "tests/common/FileModes.h"
+#include "tests/common/FileWriteFaults.h"
 #include "tests/common/TestLog.h"
 
 #include <QCoreApplication>
@@ -185,6 +187,7 @@ TEST_F(LogTest, WaitsForAnotherWriterToReleaseTheFile)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     SetLogRetryDelayMs(100);
+    ResetLogFileStats();
     bool writtenWhileHeld = true;
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -194,6 +197,7 @@ TEST_F(LogTest, WaitsForAnotherWriterToReleaseTheFile)
     LogInfo(QStringLiteral("po zwolnieniu"));
     release.join();
     EXPECT_FALSE(writtenWhileHeld) << "the log wrote while another writer held the file";
+    EXPECT_GT(LogFileStats().Pauses, 0) << "a file held by another writer is waited for";
     const QByteArray bytes = Content();
     EXPECT_TRUE(bytes.contains("pierwszy"));
     EXPECT_TRUE(bytes.contains("po zwolnieniu"));
@@ -216,6 +220,56 @@ TEST_F(LogTest, GivesUpSilentlyWhenTheFileNeverBecomesWritable)
     const QByteArray bytes = f.readAll();
     EXPECT_FALSE(bytes.contains("zgubiony"));
     EXPECT_TRUE(bytes.contains("następny"));
+}
+
+TEST_F(LogTest, AFullOrReadOnlyDiskLosesTheLineAtOnceAndTellsTheFirstLossOnce)
+{
+    // A full disk must not hold the program up: the line is given up without
+    // a single pause (counted, never timed), and the status line is told once.
+    ResetFileNotices();
+    QStringList told;
+    SetFileNoticeProc([&](const QString& text) { told << text; });
+    LogInfo(QStringLiteral("przed awarią"));
+    const QByteArray before = Content();
+    struct Row {
+        int Code;
+        const char* Name;
+    };
+    for (const Row row : {Row{ENOSPC, "pełny dysk"}, Row{EROFS, "dysk tylko do odczytu"}, Row{EACCES, "brak prawa"},
+                          Row{EFBIG, "limit rozmiaru"}}) {
+        SCOPED_TRACE(row.Name);
+        ResetLogFileStats();
+        {
+            const TestFiles::TWriteFault disk(TestFiles::TWriteFault::In(FDir.path()), 0, row.Code);
+            for (int i = 0; i < 40; ++i)
+                LogInfo(QStringLiteral("wpis %1").arg(i));
+        }
+        const TLogFileStats stats = LogFileStats();
+        EXPECT_EQ(stats.Attempts, 40);
+        EXPECT_EQ(stats.Pauses, 0);
+        EXPECT_EQ(stats.LostLines, 40);
+        EXPECT_EQ(Content(), before) << "a lost line leaves no fragment";
+    }
+    // The system's own file-size limit of the process, as a quota stops it.
+    ResetLogFileStats();
+    {
+        const TestFiles::TFileSizeLimit limit(before.size());
+        ASSERT_TRUE(limit.IsSet());
+        LogError(QStringLiteral("za duży plik dziennika"));
+    }
+    EXPECT_EQ(LogFileStats().Attempts, 1);
+    EXPECT_EQ(LogFileStats().Pauses, 0);
+    EXPECT_EQ(Content(), before);
+
+    EXPECT_EQ(told, QStringList{QStringLiteral("Nie można zapisywać dziennika programu w pliku „%1”: na dysku "
+                                               "zabrakło miejsca. Zwolnij miejsce na dysku; do tego czasu wpisy "
+                                               "dziennika nie trafiają do pliku.")
+                                    .arg(QDir::toNativeSeparators(FFile))});
+    // Room again: the next line is written.
+    LogInfo(QStringLiteral("po awarii"));
+    EXPECT_TRUE(Content().endsWith("] po awarii\r\n"));
+    SetFileNoticeProc(nullptr);
+    ResetFileNotices();
 }
 
 TEST_F(LogTest, WritesRowsOnlyThroughAnOpenAttachedConnectionOfItsThread)

@@ -5,6 +5,9 @@
 #include "messages/windows/uAppMessagesForm.h"
 #include "tests/messages_windows/MessagesWindowSupport.h"
 
+#include "tests/common/FileFaults.h"
+#include "tests/common/FileWriteFaults.h"
+#include "tests/common/TestLog.h"
 #include "ui/uAppDateRange.h"
 #include "ui/uAppGridView.h"
 
@@ -155,6 +158,37 @@ TEST_F(MessagesWindowTest, PrintsOnlyAShownPageAndKeepsItsOwnPageFile)
     page.close();
     form.reset();
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(MessagesWindowTest, APageFileThatCannotBeWrittenKeepsTheLastWholePageAndIsLogged)
+{
+    auto form = Open(3);
+    form->show();
+    const QString file = form->TempFile();
+    const QByteArray shown = TestFiles::ReadBytes(file);
+    ASSERT_TRUE(QString::fromUtf8(shown).contains(QStringLiteral("Nowy komunikat")));
+    // The shared temporary folder holds others' files too: only the page's own count.
+    const auto pageFiles = [&file] {
+        return QDir(QFileInfo(file).absolutePath())
+            .entryList({QStringLiteral("*") + QFileInfo(file).fileName() + QStringLiteral("*")},
+                       QDir::Files | QDir::Hidden);
+    };
+    {
+        // The disk fills up while the next page is written.
+        const TestFiles::TWriteFault disk(
+            [file](const QString& path) { return path.contains(QFileInfo(file).fileName()); }, 100);
+        form->OpenMessage(2);
+    }
+    // The window shows the page from memory; the file holds the last whole page.
+    EXPECT_TRUE(form->Browser()->toPlainText().contains(QStringLiteral("Zmiany w składkach")));
+    EXPECT_EQ(TestFiles::ReadBytes(file), shown);
+    EXPECT_EQ(pageFiles(), QStringList{QFileInfo(file).fileName()});
+    EXPECT_TRUE(QString::fromUtf8(TestFiles::ReadBytes(TestMainLogFile()))
+                    .contains(QStringLiteral("Wiadomości: Nie zapisano strony wiadomości do pliku „%1”: na dysku zabrakło "
+                                             "miejsca.")
+                                  .arg(QDir::toNativeSeparators(file))));
+    form->OpenMessage(1);
+    EXPECT_TRUE(QString::fromUtf8(TestFiles::ReadBytes(file)).contains(QStringLiteral("Stary poradnik")));
 }
 
 TEST(MessagesWindowEmptyTest, AnEmptyStoreSaysHowMessagesCome)

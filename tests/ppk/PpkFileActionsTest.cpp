@@ -2,6 +2,8 @@
 
 #include "base/uDateTexts.h"
 #include "ppk/uPpkFileActions.h"
+#include "tests/common/FileFaults.h"
+#include "tests/common/FileWriteFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +143,42 @@ TEST_F(PpkFileActionsTest, ALaterFailureNamesTheFilesAlreadySaved)
     EXPECT_EQ(Written(), QStringList{QStringLiteral("PPK_skladka_2025-03_Alfa_TFI.PPK")});
 }
 
+TEST_F(PpkFileActionsTest, AFullDiskKeepsTheOldFilesAndSaysWhy)
+{
+    // Last month's files are in place; the disk gives out while they are
+    // written again.
+    ASSERT_TRUE(Actions().SaveMonthFile(Service->PpkMonth(1, 2025, 3)).Done);
+    const QString alfa = Dir.filePath(QStringLiteral("PPK_skladka_2025-03_Alfa_TFI.PPK"));
+    const QString beta = Dir.filePath(QStringLiteral("PPK_skladka_2025-03_Beta_PTE.csv"));
+    const QByteArray oldAlfa = TestFiles::ReadBytes(alfa);
+    const QByteArray oldBeta = TestFiles::ReadBytes(beta);
+    const QString full = QStringLiteral("na dysku zabrakło miejsca. Zwolnij miejsce na dysku albo zapisz plik na innym "
+                                        "dysku.");
+    const QString tooLarge = QStringLiteral("plik jest za duży - przekracza rozmiar pliku dozwolony na tym dysku. "
+                                            "Zapisz plik na innym dysku.");
+    using namespace TestFiles;
+    ExpectEachFault(
+        {{"pełny dysk w drugim pliku", FreeBytesIn(Dir.path(), oldAlfa.size() + 10),
+          QStringLiteral("Beta PTE: Nie zapisano pliku „%1”: %2 Poprzedni plik pozostał bez zmian. Zapisane wcześniej "
+                         "pliki pozostają na dysku: PPK_skladka_2025-03_Alfa_TFI.PPK.")
+              .arg(QDir::toNativeSeparators(beta), full)},
+         {"limit rozmiaru pliku w pierwszym", SizeLimit(100),
+          QStringLiteral("Alfa TFI: Nie zapisano pliku „%1”: %2 Poprzedni plik pozostał bez zmian.")
+              .arg(QDir::toNativeSeparators(alfa), tooLarge)}},
+        [&] {
+            const TPpkActionResult r = Actions().SaveMonthFile(Service->PpkMonth(1, 2025, 3));
+            EXPECT_FALSE(r.Done);
+            EXPECT_TRUE(r.Error);
+            return r.Text;
+        },
+        [&] {
+            EXPECT_EQ(ReadBytes(alfa), oldAlfa);
+            EXPECT_EQ(ReadBytes(beta), oldBeta);
+            EXPECT_EQ(FilesIn(Dir.path()), (QStringList{QStringLiteral("PPK_skladka_2025-03_Alfa_TFI.PPK"),
+                                                         QStringLiteral("PPK_skladka_2025-03_Beta_PTE.csv")}));
+        });
+}
+
 TEST_F(PpkFileActionsTest, AFailedWriteIsReportedWithTheSavedFiles)
 {
     // The second file's name is taken by a folder: its write fails.
@@ -227,6 +265,7 @@ TEST(PpkWriteFile, ReplacesWhollyOrNotAtAll)
         WritePpkFile(missing, "abc");
         FAIL() << "no error";
     } catch (const EPpkFileWriteError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Nie zapisano pliku %1 (").arg(QDir::toNativeSeparators(missing))));
+        EXPECT_EQ(e.message(), QStringLiteral("Nie zapisano pliku „%1”: folder nie istnieje. Wybierz istniejący folder.")
+                                   .arg(QDir::toNativeSeparators(missing)));
     }
 }

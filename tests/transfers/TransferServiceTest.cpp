@@ -1,5 +1,9 @@
 #include "TransferTestDatabase.h"
 
+#include "tests/common/ExternalTool.h"
+#include "tests/common/FileFaults.h"
+#include "tests/common/FileWriteFaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,6 +217,47 @@ TEST_F(TransferService, ExportRefusals)
     }
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(Stored(approved.Id).Status, tsApproved);
+}
+
+TEST_F(TransferService, ABankFileThatCannotBeWrittenWholeIsRefusedAndTheTransfersStay)
+{
+    const TTransfer a = Approved();
+    const QString folder = Dir.filePath(QStringLiteral("bank"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/przelewy.pli");
+    const QByteArray old("stary plik przelewów\r\n");
+    TestFiles::WriteBytes(file, old);
+    const auto dump = [this] {
+        return TestTools::ToolOutput(QStringLiteral("sqlite3"), {DatabaseFile(), QStringLiteral(".dump")}).toStdString();
+    };
+    const std::string before = dump();
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString full = QStringLiteral("Nie zapisano pliku „%1”: na dysku zabrakło miejsca. Zwolnij miejsce na dysku "
+                                        "albo zapisz plik na innym dysku. Poprzedni plik pozostał bez zmian.")
+                             .arg(shown);
+    using namespace TestFiles;
+    ExpectEachFault(
+        {{"pełny dysk od początku", FreeBytesIn(folder, 0), full},
+         {"pełny dysk bez ostatniego bajtu", FreeBytesIn(folder, -1), full},
+         // The data were taken but never reached the disk.
+         {"nieudane fsync", FreeBytesIn(folder, 1 << 20, ENOSPC, true),
+          QStringLiteral("Nie zapisano pliku „%1”: wystąpił błąd systemu (kod 5). Spróbuj ponownie albo zapisz plik w "
+                         "innym folderze; szczegóły są w dzienniku programu. Poprzedni plik pozostał bez zmian.")
+              .arg(shown)}},
+        [&] {
+            const TTransferExportResult r = Service->ExportToFile(CompanyId, {a.Id}, ElixirId, file, true);
+            EXPECT_FALSE(r.Executed);
+            EXPECT_EQ(r.Summary(), QStringLiteral("Przelewy: ") + r.Error);
+            return r.Error;
+        },
+        [&] {
+            EXPECT_EQ(ReadBytes(file), old);
+            EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("przelewy.pli")});
+            EXPECT_EQ(dump(), before) << "the refused export changed the database";
+        });
+    EXPECT_EQ(TestFiles::ReadBytes(file), old);
+    EXPECT_EQ(Stored(a.Id).Status, tsApproved);
+    EXPECT_TRUE(Repo->GetExports(CompanyId).isEmpty());
 }
 
 TEST_F(TransferService, FailedExportLeavesNoRecordAndRestoresTheOldFile)

@@ -1,5 +1,8 @@
 #include "transfers/uWhiteListStore.h"
 
+#include "tests/common/FileFaults.h"
+#include "tests/common/FileWriteFaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -294,6 +297,27 @@ TEST_F(WhiteListStoreTest, ReplacesTheFileAtomically)
                     .startsWith(QStringLiteral("Nie można zapisać pliku danych białej listy")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("20240115.qirwl")}));
     EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(WhiteListStoreTest, AFullDiskKeepsThePreviousStore)
+{
+    const QString path = SaveSample();
+    const QByteArray before = ReadAll(path);
+    TWhiteListStoreBuilder b;
+    b.SetHeader(day, 2);
+    for (int i = 0; i < 70000; ++i)  // more than one block of keys
+        b.AddHash(wssActive, H(i));
+    for (const qint64 bytes : {qint64(0), qint64(TWhiteListStore::HeaderSize), qint64(1 << 20), qint64(-1)}) {
+        SCOPED_TRACE(bytes);
+        const TestFiles::TWriteFault disk(TestFiles::TWriteFault::In(dir.path()), bytes);
+        EXPECT_EQ(ErrorOf([&] { b.SaveToFile(path); }),
+                  QStringLiteral("Nie można zapisać pliku danych białej listy %1: na dysku zabrakło miejsca. Zwolnij "
+                                 "miejsce na dysku i spróbuj ponownie.")
+                      .arg(path));
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(TestFiles::FilesIn(dir.path()), QStringList{QStringLiteral("20240115.qirwl")});
+    }
+    EXPECT_EQ(b.SaveToFile(path).ActiveCount, 70000);
 }
 
 TEST_F(WhiteListStoreTest, BuilderRefusesBadInput)

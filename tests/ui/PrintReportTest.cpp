@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
@@ -457,8 +458,9 @@ TEST(PrintReport, PdfExportReplacesAFileAndReportsAFolderThatIsMissing)
         r.ExportToPdf(missing);
         FAIL() << "no error";
     } catch (const EPrintReportError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Nie udało się zapisać wydruku \"Lista płac nr 3/2025\" do pliku")));
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Sprawdź, czy folder istnieje")));
+        EXPECT_EQ(e.message(), QStringLiteral("Nie zapisano wydruku \"Lista płac nr 3/2025\" do pliku „%1”: folder nie "
+                                              "istnieje. Wybierz istniejący folder.")
+                                   .arg(QDir::toNativeSeparators(missing)));
     }
 }
 
