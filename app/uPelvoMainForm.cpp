@@ -5,6 +5,7 @@
 #include "core/uSessionStart.h"
 #include "ui/uAppCommand.h"
 #include "ui/uAppDialog.h"
+#include "ui/uAppFileNotices.h"
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppMdi.h"
 #include "ui/uAppRibbon.h"
@@ -202,6 +203,8 @@ TfrmPelvoMain::TfrmPelvoMain(const TModuleRegistry* modules, QWidget* parent) : 
     setMinimumSize(800, 480);
     BuildRibbon();
     BuildStatusBar();
+    // A log line or a settings save lost to a full disk is told in the status bar.
+    InstallAppFileNotices(this);
     BuildWelcome();
     BindPermissions();
     const QString version = TPelvoApp::ProgramVersion();

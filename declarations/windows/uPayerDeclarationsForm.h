@@ -69,8 +69,9 @@ public:
     TfrmPayerDeclarations(QWidget* owner, TPayrollRepository* repository, const TCompany& company,
                           const TCivilContractAccess& access, const QDate& today = QDate());
 
-    // Writes the text in UTF-8 after a byte-order mark, replacing the file;
-    // false when the file cannot be written.
+    // Writes the text in UTF-8 after a byte-order mark, whole or not at all;
+    // raises EFileWriteError naming the file and the cause when it cannot be
+    // written (the old file stays as it was).
     static bool WriteXmlFile(const QString& path, const QString& xml);
     // The year texts of the combos: next year down to 2020.
     static QStringList YearItems(int currentYear);
