@@ -120,12 +120,12 @@ TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payme
         if (sent > Currency() && rest == Currency())
             state = QStringLiteral("przelew utworzony");
         else if (sent > Currency() && rest < Currency())
-            state = QStringLiteral("przelewy przekraczają należność o %1 (przelewy utworzone: %2)")
+            state = QStringLiteral("przelewy przekraczają należność o %1 (razem %2)")
                         .arg(FormatMoney(-rest), FormatMoney(sent));
         else if (!p.Problem.isEmpty())
             state = p.Problem;
         else if (sent > Currency())
-            state = QStringLiteral("do dopłaty %1 (przelewy utworzone: %2)").arg(FormatMoney(rest), FormatMoney(sent));
+            state = QStringLiteral("do dopłaty %1 (przelewy: %2)").arg(FormatMoney(rest), FormatMoney(sent));
         else
             state = QStringLiteral("do utworzenia");
         rows.Add(p.Key,

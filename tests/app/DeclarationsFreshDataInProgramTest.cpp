@@ -167,6 +167,20 @@ protected:
         ASSERT_TRUE(r.Succeeded()) << r.Summary().toStdString();
     }
 
+    // The window on April, its four payments made into transfers and sent to
+    // the bank; `sent` gets what each of them holds.
+    std::unique_ptr<TfrmPayerDeclarations> OpenOnAprilAndSendItsMoney(QHash<QString, Currency>& sent)
+    {
+        std::unique_ptr<TfrmPayerDeclarations> form = OpenOnApril();
+        if (!form)
+            return form;
+        Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
+        EXPECT_EQ(form->StatusText(), QStringLiteral("Utworzono przelewy robocze: 4."));
+        ExportAll();
+        sent = StoredByKey();
+        return form;
+    }
+
     // The lists window as the program opens it, listing every year.
     std::unique_ptr<TfrmPayrolls> OpenLists()
     {
@@ -442,12 +456,9 @@ TEST_F(DeclarationsFreshData, TabsFollowOtherWindowsWrites)
 // "Utwórz przelewy robocze" makes those top-ups once.
 TEST_F(DeclarationsFreshData, MoneySentToTheBankIsToppedUpAfterTheListChanges)
 {
-    const std::unique_ptr<TfrmPayerDeclarations> form = OpenOnApril();
-    ASSERT_NE(form, nullptr);
-    Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
-    ASSERT_EQ(form->StatusText(), QStringLiteral("Utworzono przelewy robocze: 4."));
-    ASSERT_NO_FATAL_FAILURE(ExportAll());
-    const QHash<QString, Currency> sent = StoredByKey();
+    QHash<QString, Currency> sent;
+    const std::unique_ptr<TfrmPayerDeclarations> form = OpenOnAprilAndSendItsMoney(sent);
+    ASSERT_TRUE(form && !HasFailure());
     const QString salary = AprilSalaryKey(), zus = QStringLiteral("Pelvo/ZUS/2026-04"), pit = QStringLiteral("Pelvo/PIT-4R/2026-04");
     const QStringList grown{salary, zus, pit};
     ASSERT_FALSE(salary.isEmpty());
@@ -483,7 +494,7 @@ TEST_F(DeclarationsFreshData, MoneySentToTheBankIsToppedUpAfterTheListChanges)
         SCOPED_TRACE(key.toStdString());
         const Currency due = PaymentAmount(*form, key);
         ASSERT_GT(due, sent.value(key));
-        EXPECT_EQ(PaymentState(*form, key), QStringLiteral("do dopłaty %1 (przelewy utworzone: %2)")
+        EXPECT_EQ(PaymentState(*form, key), QStringLiteral("do dopłaty %1 (przelewy: %2)")
                                                 .arg(FormatMoney(due - sent.value(key)), FormatMoney(sent.value(key))));
     }
     const QString march = QStringLiteral("Pelvo/LP/%1").arg(Session.Payroll->GetItems(March.Id).first().Id);
@@ -491,6 +502,12 @@ TEST_F(DeclarationsFreshData, MoneySentToTheBankIsToppedUpAfterTheListChanges)
     EXPECT_TRUE(form->PaymentSummary()->text().contains(QStringLiteral("do utworzenia przelewów roboczych: 3.")))
         << form->PaymentSummary()->text().toStdString();
     EXPECT_TRUE(form->PaymentButton()->isEnabled());
+    if (const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        form->resize(1400, 640);
+        form->Tabs()->setCurrentIndex(4);
+        QTest::qWait(50);
+        form->grab().save(dir + QStringLiteral("/payer_payments_top_ups.png"));
+    }
 
     Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
     EXPECT_EQ(form->StatusText(), QStringLiteral("Utworzono przelewy robocze: 3, w tym dopłaty: 3."));
@@ -525,12 +542,9 @@ TEST_F(DeclarationsFreshData, LessDueThanSentShowsTheExcess)
     Session.Payroll->UnapprovePayroll(April.Id, QStringLiteral("kasia"));
     const TBonusGrant bonus = GrantBonus(April, "6500");
     Session.Payroll->ApprovePayroll(April.Id, QStringLiteral("kasia"));
-    const std::unique_ptr<TfrmPayerDeclarations> form = OpenOnApril();
-    ASSERT_NE(form, nullptr);
-    Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
-    ASSERT_EQ(form->StatusText(), QStringLiteral("Utworzono przelewy robocze: 4."));
-    ASSERT_NO_FATAL_FAILURE(ExportAll());
-    const QHash<QString, Currency> sent = StoredByKey();
+    QHash<QString, Currency> sent;
+    const std::unique_ptr<TfrmPayerDeclarations> form = OpenOnAprilAndSendItsMoney(sent);
+    ASSERT_TRUE(form && !HasFailure());
     const QString salary = AprilSalaryKey();
 
     const std::unique_ptr<TfrmPayrolls> lists = OpenLists();
@@ -561,7 +575,7 @@ TEST_F(DeclarationsFreshData, LessDueThanSentShowsTheExcess)
         SCOPED_TRACE(key.toStdString());
         const Currency due = PaymentAmount(*form, key);
         ASSERT_LT(due, sent.value(key));
-        EXPECT_EQ(PaymentState(*form, key), QStringLiteral("przelewy przekraczają należność o %1 (przelewy utworzone: %2)")
+        EXPECT_EQ(PaymentState(*form, key), QStringLiteral("przelewy przekraczają należność o %1 (razem %2)")
                                                 .arg(FormatMoney(sent.value(key) - due), FormatMoney(sent.value(key))));
     }
     EXPECT_TRUE(form->PaymentSummary()->text().contains(QStringLiteral("do utworzenia przelewów roboczych: 0.")));

@@ -23,11 +23,11 @@ TEST_F(PayerDeclarationsForm, PaymentsAreComparedWithWhatTheirTransfersHold)
     const TRow rows[] = {
         {"Pelvo/LP/1", "100", "", {}, QStringLiteral("do utworzenia"), QStringLiteral("przelew utworzony")},
         {"Pelvo/LP/2", "200", "200", {}, QStringLiteral("przelew utworzony"), QStringLiteral("przelew utworzony")},
-        {"Pelvo/LP/3", "300", "120.50", {}, QStringLiteral("do dopłaty 179,50 zł (przelewy utworzone: 120,50 zł)"),
+        {"Pelvo/LP/3", "300", "120.50", {}, QStringLiteral("do dopłaty 179,50 zł (przelewy: 120,50 zł)"),
          QStringLiteral("przelew utworzony")},
         {"Pelvo/LP/4", "400", "1450", {},
-         QStringLiteral("przelewy przekraczają należność o 1 050,00 zł (przelewy utworzone: 1 450,00 zł)"),
-         QStringLiteral("przelewy przekraczają należność o 1 050,00 zł (przelewy utworzone: 1 450,00 zł)")},
+         QStringLiteral("przelewy przekraczają należność o 1 050,00 zł (razem 1 450,00 zł)"),
+         QStringLiteral("przelewy przekraczają należność o 1 050,00 zł (razem 1 450,00 zł)")},
         {"Pelvo/LP/5", "500", "100", noAccount, noAccount, noAccount},
     };
     TPayerPaymentArray payments;
