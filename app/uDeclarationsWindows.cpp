@@ -9,14 +9,17 @@
 #include "declarations/uKeduMonth.h"
 #include "declarations/uPayerDeclarations.h"
 #include "declarations/uPayerPayments.h"
+#include "declarations/uTaxMicroAccount.h"
 #include "declarations/uZusMonth.h"
 #include "declarations/uZusOwner.h"
 #include "declarations/uZusStorageSource.h"
 #include "declarations/windows/uPayerDeclarationsForm.h"
 #include "declarations/windows/uPelvoEDeclarationSendForm.h"
 #include "domain/uCivilContractAccess.h"
+#include "domain/uMoney.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "transfers/uTransferService.h"
+#include "ui/uAppProgress.h"
 
 #include <QCoreApplication>
 
@@ -58,6 +61,35 @@ TPayerPaymentReads PaymentReads(TPayrollRepository* payroll)
     return reads;
 }
 
+// The ZUS data of the payroll storage; made per call, it keeps no state of
+// its own.
+std::shared_ptr<TZusStorageSource> ZusSourceOf(const TPelvoSession* s)
+{
+    return std::make_shared<TZusStorageSource>(s->Payroll.get(), [s] { return s->Indicators.get(); });
+}
+
+// The keys of the payments the list feeds, while it is approved: the net pay
+// of its items, and the month's payments other than pay (ZUS, taxes, PPK,
+// deductions) of the month it is paid in.
+QStringList PayrollPaymentKeys(const TPelvoSession& s, const TPayroll& list)
+{
+    TPayrollRepository* payroll = s.Payroll.get();
+    const int year = list.PaymentDate.year(), month = list.PaymentDate.month();
+    TPayerPaymentData own;
+    own.Company = s.Company;
+    own.Year = year;
+    own.Month = month;
+    own.Items = payroll->GetItems(list.Id);
+    QStringList keys;
+    for (const TPayerPayment& p : TPayerPayments::Build(own))
+        keys << p.Key;
+    for (const TPayerPayment& p :
+         TPayerPayments::ForMonth(*payroll, *ZusSourceOf(&s), s.Company, year, month, {}, PaymentReads(payroll)))
+        if (p.Kind != TPayerPaymentKind::ppkSalary)
+            keys << p.Key;
+    return keys;
+}
+
 bool CanEditTransfers(const TPelvoSession* s)
 {
     const QString code = QStringLiteral("TRANSFERS");
@@ -91,6 +123,7 @@ void WirePayments(TfrmPayerDeclarations* form, const TPelvoSession* s)
         transfers->CreateFromPayment(companyId, request);
     };
     form->PaymentKeys = [transfers, companyId] { return transfers->PaymentKeys(companyId); };
+    form->PaymentTotals = [transfers, companyId] { return transfers->LivePaymentTotals(companyId); };
 }
 
 // Sending the PIT forms and following them, when the session keeps a send
@@ -128,16 +161,13 @@ void WireSending(TfrmPayerDeclarations* form, const TPelvoSession* s, const TCiv
     };
 }
 
-// The window's reads over the session's repositories. The ZUS source is
-// made per call: it keeps no state of its own.
+// The window's reads over the session's repositories.
 void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const TCivilContractAccess& access)
 {
     const QString user = access.UserName;
     TPayrollRepository* payroll = s->Payroll.get();
     const TCompany company = s->Company;
-    auto source = [s, payroll] {
-        return std::make_shared<TZusStorageSource>(payroll, [s] { return s->Indicators.get(); });
-    };
+    auto source = [s] { return ZusSourceOf(s); };
     TdmDatabase* db = s->Database.get();
     form->OwnerZus = [db, company](int year, int month) {
         return OwnerTablesExist(db) ? ReadOwnerZus(db, company, year, month) : TPayerOwnerZus();
@@ -194,4 +224,32 @@ QList<TWindowCommand> DeclarationsWindowCommands()
                  WireDeclarations(form, c.Session, c.ContractAccess);
                  return form;
              }}};
+}
+
+QString PayrollSentTransfersText(const TPelvoSession& session, const TPayroll& payroll)
+{
+    if (!session.Transfers || !session.Payroll || !payroll.PaymentDate.isValid())
+        return {};
+    try {
+        const TAppWaitCursor wait;
+        const TTransfersCount sent =
+            session.Transfers->SentPaymentTransfers(session.Company.Id, PayrollPaymentKeys(session, payroll));
+        if (sent.Count == 0)
+            return {};
+        return QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (%1) zostały już wyeksportowane do banku "
+                              "lub zatwierdzone: %2 na kwotę %3. Gdy po zmianach i ponownym zatwierdzeniu lista da inne "
+                              "kwoty, zakładka „Przelewy” w oknie „ZUS i PIT płatnika” pokaże dopłatę do utworzenia albo "
+                              "nadpłatę.")
+            .arg(PaymentPeriodText(payroll.PaymentDate.year(), payroll.PaymentDate.month()))
+            .arg(sent.Count)
+            .arg(FormatMoney(sent.Total));
+    } catch (const std::exception& e) {
+        // The question is still asked: the clerk is told what could not be
+        // checked, and the log keeps why.
+        LogError(QStringLiteral("Przelewy listy płac %1 - nie sprawdzono przelewów wysłanych do banku: %2")
+                     .arg(payroll.Number, ExceptionMessage(e)));
+        return QStringLiteral("Nie sprawdzono, czy przelewy tej listy wysłano już do banku - sprawdź to w oknie "
+                              "„Przelewy” przed cofnięciem zatwierdzenia. Przyczyna: %1")
+            .arg(ExceptionMessage(e));
+    }
 }

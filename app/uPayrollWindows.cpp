@@ -2,6 +2,7 @@
 
 #include "app/uAbsencesWindows.h"
 #include "app/uBonusesWindows.h"
+#include "app/uDeclarationsWindows.h"
 #include "app/uDeductionsWindows.h"
 #include "app/uPelvoSession.h"
 #include "app/uPpkWindows.h"
@@ -52,6 +53,7 @@ QList<TWindowCommand> PayrollWindowCommands()
              form->HasSchedule = [repository = c.Session->Payroll](qint32 personId, int year, int month) {
                  return repository && repository->HasSchedule(personId, year, month);
              };
+             form->SentTransfers = [session = c.Session](const TPayroll& p) { return PayrollSentTransfersText(*session, p); };
              return form;
          }},
         PpkWindowCommand(),

@@ -167,13 +167,7 @@ TTransferExportResult TTransferService::ExportToFile(qint32 companyId, const TTr
             throw ETransferError(QStringLiteral("Wybierz aktywny format pliku przelewów."));
         TTransfers transfers = LoadSelected(companyId, ids);
         for (TTransfer& t : transfers) {
-            if (t.Status != tsApproved)
-                throw ETransferError(
-                    QStringLiteral("%1: eksportować można tylko przelewy \"do wysłania\" (przelew jest w stanie \"%2\").")
-                        .arg(t.DisplayText(), TTransferStatusHelper::Caption(t.Status)));
-            const TTransferValidationResult v = ValidateTransfer(t);
-            if (!v.IsValid())
-                throw ETransferError(t.DisplayText() + QStringLiteral(": ") + v.Message);
+            RequireExportable(t);
             const bool checkedToday = t.WhiteListStatus == twsListed && t.WhiteListDate.date() == Today();
             if (t.RequiresWhiteList() && !checkedToday && CanCheckWhiteList()) {
                 TTransfer checked = t;

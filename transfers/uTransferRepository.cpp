@@ -428,7 +428,7 @@ void TTransferRepository::SaveTransfer(TTransfer& transfer)
     transfer = t;
 }
 
-bool TTransferRepository::FindLivePaymentTransfer(qint32 companyId, const QString& key, TTransfer& transfer)
+TTransfers TTransferRepository::LivePaymentTransfers(qint32 companyId, const QString& key)
 {
     // Inside a write SQLite holds the file's write lock (BEGIN IMMEDIATE);
     // SQL Server gets an application lock for the rest of the transaction,
@@ -444,11 +444,40 @@ bool TTransferRepository::FindLivePaymentTransfer(qint32 companyId, const QStrin
                                      {{QStringLiteral("id_firma"), companyId},
                                       {QStringLiteral("anulowany"), TTransferStatusHelper::Code(tsCancelled)},
                                       {QStringLiteral("klucz"), key}});
-    if (!row.Next())
-        return false;
+    TTransfers list;
     TLocalTimes times;
-    transfer = ReadTransfer(row, times);
-    return true;
+    while (row.Next())
+        list.append(ReadTransfer(row, times));
+    return list;
+}
+
+TPaymentTransferSums TTransferRepository::PaymentTransferSums(qint32 companyId)
+{
+    // The amounts are added here, in the exact money type: a sum in SQL
+    // would be a floating-point one on SQLite.
+    TDbRow row = FConnection->Select(QStringLiteral("SELECT UPPER(uwagi) AS klucz, stan, kwota FROM przelew WHERE id_firma = "
+                                                    ":id_firma AND stan <> :anulowany AND UPPER(uwagi) LIKE 'PELVO/%'"),
+                                     {{QStringLiteral("id_firma"), companyId},
+                                      {QStringLiteral("anulowany"), TTransferStatusHelper::Code(tsCancelled)}});
+    TPaymentTransferSums sums;
+    QHash<QPair<QString, int>, qsizetype> lines;
+    while (row.Next()) {
+        const QString key = row.Text(u"klucz");
+        const TTransferStatus status = TTransferStatusHelper::FromCode(row.Int(u"stan"));
+        const auto place = qMakePair(key, TTransferStatusHelper::Code(status));
+        auto found = lines.constFind(place);
+        if (found == lines.constEnd()) {
+            found = lines.insert(place, sums.size());
+            TPaymentTransferSum sum;
+            sum.Key = key;
+            sum.Status = status;
+            sums.append(sum);
+        }
+        TPaymentTransferSum& sum = sums[*found];
+        ++sum.Count;
+        sum.Total += row.Money(u"kwota");
+    }
+    return sums;
 }
 
 void TTransferRepository::DeleteTransfer(qint32 id, const TTransferStatuses& allowed)

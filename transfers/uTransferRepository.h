@@ -42,6 +42,15 @@ struct TTransferExport {
 };
 using TTransferExports = QList<TTransferExport>;
 
+// What the company's live transfers made from one payment hold in one state.
+struct TPaymentTransferSum {
+    QString Key;  // the payment key in upper case
+    TTransferStatus Status = tsDraft;
+    qint32 Count = 0;
+    Currency Total;
+};
+using TPaymentTransferSums = QList<TPaymentTransferSum>;
+
 // The refusal of a save over a transfer another user changed since it was read.
 QString TransferVersionConflictMessage(const TTransfer& transfer);
 
@@ -80,9 +89,14 @@ public:
     // version the record was read in (ETransferConflictError otherwise); the
     // record comes back with its new version.
     void SaveTransfer(TTransfer& transfer);
-    // The first transfer of the company that is not cancelled and whose
-    // notes are the payment key, compared without regard to letter case.
-    bool FindLivePaymentTransfer(qint32 companyId, const QString& key, TTransfer& transfer);
+    // The company's transfers that are not cancelled and whose notes are the
+    // payment key, compared without regard to letter case, in the order they
+    // were made. Inside a write it first waits for the other writes made
+    // from payments to end, so that two workstations take turns.
+    TTransfers LivePaymentTransfers(qint32 companyId, const QString& key);
+    // The company's transfers that are not cancelled and were made from
+    // payments (notes "Pelvo/..."), added up by key and state.
+    TPaymentTransferSums PaymentTransferSums(qint32 companyId);
     // Removes the row only while it belongs to `companyId`, has never been
     // exported and is in one of `allowed` (every state when empty).
     void DeleteTransfer(qint32 id, const TTransferStatuses& allowed = {});

@@ -3,6 +3,9 @@
 #include "base/uLog.h"
 #include "core/uDataModule.h"
 
+#include <QSet>
+#include <algorithm>
+
 TTransferService::TTransferService(TTransferRepository* repository, ITransferWhiteListChecker* whiteList)
     : FRepository(repository), FWhiteList(whiteList)
 {
@@ -198,6 +201,27 @@ TTransferTexts TTransferService::ExportWarnings(const TTransfers& transfers)
     return warnings;
 }
 
+void TTransferService::RequireExportable(const TTransfer& t)
+{
+    if (t.Status != tsApproved)
+        throw ETransferError(QStringLiteral("%1: eksportować można tylko przelewy \"do wysłania\" (przelew jest w stanie \"%2\").")
+                                 .arg(t.DisplayText(), TTransferStatusHelper::Caption(t.Status)));
+    const TTransferValidationResult v = ValidateTransfer(t);
+    if (!v.IsValid())
+        throw ETransferError(t.DisplayText() + QStringLiteral(": ") + v.Message);
+}
+
+QString TTransferService::ExportRefusal(qint32 companyId, const TTransferIds& ids)
+{
+    try {
+        for (const TTransfer& t : LoadSelected(companyId, ids))
+            RequireExportable(t);
+    } catch (const ETransferError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 // ---- payments of the payer -------------------------------------------------
 
 QString TransferTaxMicroAccount(const QString& nip)
@@ -211,6 +235,24 @@ QString TransferTaxMicroAccount(const QString& nip)
         remainder = (remainder * 10 + c.digitValue()) % 97;
     return QStringLiteral("%1").arg(98 - remainder, 2, 10, QChar(u'0')) + rest;
 }
+
+namespace {
+
+// The title of a transfer that tops up what earlier transfers of the payment
+// already paid: the payment's own title, so that the recipient knows what it
+// is for, marked as a top-up, cut where the whole title (with the fields of
+// a tax transfer) would not fit the bank's 140 characters.
+void MarkAsTopUp(TTransfer& t)
+{
+    const QString mark = QStringLiteral(" - dopłata");
+    const QString title = t.Title.trimmed();
+    t.Title = title + mark;
+    const qsizetype over = t.Normalized().FullTitle().size() - 140;
+    if (over > 0)
+        t.Title = title.left(std::max<qsizetype>(0, title.size() - over)).trimmed() + mark;
+}
+
+}  // namespace
 
 TTransfer TTransferService::CreateFromPayment(qint32 companyId, const TTransferPaymentRequest& payment)
 {
@@ -232,18 +274,54 @@ TTransfer TTransferService::CreateFromPayment(qint32 companyId, const TTransferP
     t.Title = payment.Title;
     t.ExecutionDate = payment.DueDate > Today() ? payment.DueDate : Today();
     t.Notes = payment.Key;
-    // The look for a live transfer of the key and the insert are one write:
+    // The look at the payment's live transfers and the insert are one write:
     // two windows or workstations making the same payment take turns, and
-    // the second finds the first one's transfer.
+    // the second finds what the first one made. What is made is what the
+    // live transfers do not cover yet: all of it, or the top-up of an amount
+    // that grew after they were made (and perhaps sent to the bank).
     FRepository->Connection()->RunInTransaction([&] {
-        TTransfer live;
-        if (FRepository->FindLivePaymentTransfer(companyId, payment.Key, live))
-            throw ETransferError(QStringLiteral("Przelew z tej płatności już istnieje (%1, w stanie \"%2\") - utworzono go "
+        const TTransfers live = FRepository->LivePaymentTransfers(companyId, payment.Key);
+        const Currency covered = TransfersTotal(live);
+        if (!live.isEmpty() && covered >= payment.Amount) {
+            if (live.size() == 1)
+                throw ETransferError(QStringLiteral("Przelew z tej płatności już istnieje (%1, w stanie \"%2\") - utworzono go "
+                                                    "w innym oknie lub na innym stanowisku.")
+                                         .arg(live.first().DisplayText(), TTransferStatusHelper::Caption(live.first().Status)));
+            throw ETransferError(QStringLiteral("Przelewy z tej płatności już istnieją (%1 na kwotę %2 PLN) - utworzono je "
                                                 "w innym oknie lub na innym stanowisku.")
-                                     .arg(live.DisplayText(), TTransferStatusHelper::Caption(live.Status)));
+                                     .arg(live.size())
+                                     .arg(FormatTransferAmount(covered)));
+        }
+        if (!live.isEmpty()) {
+            t.Amount = payment.Amount - covered;
+            MarkAsTopUp(t);
+        }
         Save(t);
     });
     return t;
+}
+
+QHash<QString, Currency> TTransferService::LivePaymentTotals(qint32 companyId)
+{
+    QHash<QString, Currency> totals;
+    for (const TPaymentTransferSum& s : FRepository->PaymentTransferSums(companyId))
+        totals[s.Key] += s.Total;
+    return totals;
+}
+
+TTransfersCount TTransferService::SentPaymentTransfers(qint32 companyId, const QStringList& keys)
+{
+    QSet<QString> wanted;
+    for (const QString& k : keys)
+        wanted.insert(k.toUpper());
+    TTransfersCount sent;
+    for (const TPaymentTransferSum& s : FRepository->PaymentTransferSums(companyId)) {
+        if ((s.Status != tsApproved && s.Status != tsExported) || !wanted.contains(s.Key))
+            continue;
+        sent.Count += s.Count;
+        sent.Total += s.Total;
+    }
+    return sent;
 }
 
 QStringList TTransferService::PaymentKeys(qint32 companyId)

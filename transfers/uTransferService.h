@@ -15,6 +15,7 @@
 #include "transfers/uTransferRepository.h"
 #include "transfers/uWhiteList.h"
 
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -58,6 +59,12 @@ struct TTransferPaymentRequest {
     QString TaxForm;
 };
 
+// A number of transfers and their sum.
+struct TTransfersCount {
+    qint32 Count = 0;
+    Currency Total;
+};
+
 using TTransferClock = std::function<QDateTime()>;
 
 class TTransferService {
@@ -87,17 +94,33 @@ public:
     TTransferTexts ExportWarnings(const TTransfers& transfers);
     TTransferExportResult ExportToFile(qint32 companyId, const TTransferIds& ids, qint32 formatId,
                                        const QString& fileName, bool acceptWarnings);
+    // Why the transfers, as stored now, cannot be exported: the first one not
+    // of the company, not "do wysłania" or not valid; empty when they can.
+    // The window asks this before it asks for the file, the export again.
+    QString ExportRefusal(qint32 companyId, const TTransferIds& ids);
     QString Preview(const TTransferFileFormat& format, qint32 companyId, const TTransferIds& ids);
 
     // A draft transfer made from a payment and saved: a tax payment goes to
     // the tax micro-account of its NIP, the date is the due date or today
-    // when that is later, the payment key goes into the notes.
+    // when that is later, the payment key goes into the notes. The amount is
+    // what the payment's live (not cancelled) transfers do not cover yet:
+    // the whole payment, or the difference as a top-up titled "… - dopłata".
+    // Refused when they cover it all.
     TTransfer CreateFromPayment(qint32 companyId, const TTransferPaymentRequest& payment);
     // The keys ("Pelvo/...") of the company's transfers that are not cancelled.
     QStringList PaymentKeys(qint32 companyId);
+    // What the company's transfers that are not cancelled hold, by payment
+    // key in upper case.
+    QHash<QString, Currency> LivePaymentTotals(qint32 companyId);
+    // How many of the company's transfers made from the payments of the keys
+    // are approved or exported (the money is on its way to the bank or gone),
+    // and their sum.
+    TTransfersCount SentPaymentTransfers(qint32 companyId, const QStringList& keys);
 
 private:
     TTransfers LoadSelected(qint32 companyId, const TTransferIds& ids);
+    // Raises ETransferError unless the transfer is approved and valid.
+    static void RequireExportable(const TTransfer& transfer);
     bool RunWhiteListCheck(TTransfer& transfer, QString& message);
     void WriteExport(TTransferExport& record, const TTransferFileFormat& format, const TTransfers& transfers);
 

@@ -28,6 +28,7 @@
 #include "ui/uAppDataChanges.h"
 
 #include <QDate>
+#include <QHash>
 #include <functional>
 
 class QCheckBox;
@@ -44,6 +45,10 @@ using TPayerXmlSaveFunc = std::function<QString(const QString& proposedName, con
 using TPayerOwnerZusFunc = std::function<TPayerOwnerZus(int year, int month)>;
 using TPayerPaymentCreateFunc = std::function<void(const TPayerPayment&)>;
 using TPayerPaymentKeysFunc = std::function<QStringList()>;
+// What the company's live (not cancelled) transfers made from payments hold,
+// by payment key in upper case.
+using TPayerPaymentTotals = QHash<QString, Currency>;
+using TPayerPaymentTotalsFunc = std::function<TPayerPaymentTotals()>;
 using TPayerSendDocumentFunc = std::function<bool(const QString& document, int year, qint32 personId,
                                                   const QString& personName, bool correction, const QString& xml)>;
 using TPayerRequestUpoFunc = std::function<bool(const TPayerSend&)>;
@@ -89,6 +94,10 @@ public:
     TPayerPaymentsFunc ReadPayments;
     TPayerPaymentCreateFunc CreatePayment;
     TPayerPaymentKeysFunc PaymentKeys;
+    // When set, the payments tab compares each payment's amount with what its
+    // transfers hold (PaymentKeys then serves nothing): the rest is still to
+    // pay, by a top-up, and an excess is shown.
+    TPayerPaymentTotalsFunc PaymentTotals;
     TPayerSendRepository* SendRepository = nullptr;
     TPayerRequestUpoFunc RequestUpo;
     const TPayerSendDocumentFunc& SendDocument() const { return FSendDocument; }
@@ -226,8 +235,11 @@ private:
     // The focused person's entry read now, when the tab still shows what was
     // read (index of the person in the fresh list); -1 otherwise.
     int Pit11StillShown(const QString& redo, TPayerPit11Row& fresh);
-    TPayerTabRows PaymentRows(const TPayerPaymentArray& payments, const QStringList& createdKeys) const;
-    void ShowPayments(const TPayerPaymentArray& payments, const QStringList& createdKeys, int year, int month);
+    TPayerTabRows PaymentRows(const TPayerPaymentArray& payments, const TPayerPaymentTotals& transferred) const;
+    void ShowPayments(const TPayerPaymentArray& payments, const TPayerPaymentTotals& transferred, int year, int month);
+    // What the transfers of the payments hold now, from PaymentTotals or,
+    // without it, from PaymentKeys (a payment with a transfer counts whole).
+    TPayerPaymentTotals TransferredNow(const TPayerPaymentArray& payments) const;
     // The notice after a write of this window: the other windows showing the
     // kinds read again.
     void TellOtherWindows(TAppDataKinds kinds);
@@ -280,7 +292,7 @@ private:
     QPushButton* FSendPit11Button = nullptr;
 
     TPayerPaymentArray FPayments;
-    QStringList FCreatedKeys;
+    TPayerPaymentTotals FTransferred;
     int FPaymentShownYear = 0;
     int FPaymentShownMonth = 0;
     TPayerTabRows FPaymentRows;

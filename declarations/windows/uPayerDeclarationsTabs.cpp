@@ -61,9 +61,34 @@ TPayerOwnerZus TfrmPayerDeclarations::OwnerData(int year, int month, bool showEr
     }
 }
 
+namespace {
+
+// What the payment's transfers hold.
+Currency TransferredFor(const TPayerPayment& p, const TPayerPaymentTotals& transferred)
+{
+    return transferred.value(p.Key.toUpper());
+}
+
+}  // namespace
+
 bool TfrmPayerDeclarations::IsPaymentCreated(const TPayerPayment& payment) const
 {
-    return FCreatedKeys.contains(payment.Key, Qt::CaseInsensitive);
+    const Currency sent = TransferredFor(payment, FTransferred);
+    return sent > Currency() && sent >= payment.Amount;
+}
+
+TPayerPaymentTotals TfrmPayerDeclarations::TransferredNow(const TPayerPaymentArray& payments) const
+{
+    if (PaymentTotals)
+        return PaymentTotals();
+    TPayerPaymentTotals transferred;
+    if (!PaymentKeys)
+        return transferred;
+    const QStringList keys = PaymentKeys();
+    for (const TPayerPayment& p : payments)
+        if (keys.contains(p.Key, Qt::CaseInsensitive))
+            transferred.insert(p.Key.toUpper(), p.Amount);
+    return transferred;
 }
 
 void TfrmPayerDeclarations::LoadPayments()
@@ -71,28 +96,42 @@ void TfrmPayerDeclarations::LoadPayments()
     const int year = ComboYear(FPaymentYear);
     const int month = FPaymentMonth->currentIndex() + 1;
     const TPayerOwnerZus owner = OwnerData(year, month, true);
-    ShowPayments(ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray(),
-                 PaymentKeys ? PaymentKeys() : QStringList(), year, month);
+    const TPayerPaymentArray payments = ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray();
+    ShowPayments(payments, TransferredNow(payments), year, month);
 }
 
-TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payments, const QStringList& createdKeys) const
+TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payments,
+                                                const TPayerPaymentTotals& transferred) const
 {
     TPayerTabRows rows;
     Currency sum;
     int toCreate = 0;
     for (int i = 0; i < payments.size(); ++i) {
         const TPayerPayment& p = payments[i];
-        const bool created = createdKeys.contains(p.Key, Qt::CaseInsensitive);
+        // A payment is compared with what its transfers hold: the amount due
+        // may have changed after they were made, even sent to the bank (an
+        // approval withdrawn and given again).
+        const Currency sent = TransferredFor(p, transferred);
+        const Currency rest = p.Amount - sent;
         sum += p.Amount;
-        if (p.CanTransfer() && !created)
+        if (p.CanTransfer() && rest > Currency())
             ++toCreate;
+        QString state;
+        if (sent > Currency() && rest == Currency())
+            state = QStringLiteral("przelew utworzony");
+        else if (sent > Currency() && rest < Currency())
+            state = QStringLiteral("przelewy przekraczają należność o %1 (razem %2)")
+                        .arg(FormatMoney(-rest), FormatMoney(sent));
+        else if (!p.Problem.isEmpty())
+            state = p.Problem;
+        else if (sent > Currency())
+            state = QStringLiteral("do dopłaty %1 (przelewy: %2)").arg(FormatMoney(rest), FormatMoney(sent));
+        else
+            state = QStringLiteral("do utworzenia");
         rows.Add(p.Key,
                  {i + 1, TPayerPaymentKindHelper::Caption(p.Kind), p.RecipientName,
                   p.IsTaxTransfer() ? QStringLiteral("mikrorachunek podatkowy (NIP %1)").arg(p.TaxNip) : p.Account,
-                  AmountCell(p.Amount), p.DueDate.isValid() ? QVariant(p.DueDate) : QVariant(), p.Title,
-                  created               ? QStringLiteral("przelew utworzony")
-                  : !p.Problem.isEmpty() ? p.Problem
-                                         : QStringLiteral("do utworzenia")},
+                  AmountCell(p.Amount), p.DueDate.isValid() ? QVariant(p.DueDate) : QVariant(), p.Title, state},
                  QStringList{p.RecipientAddress1, p.RecipientAddress2, p.TaxPeriod, p.TaxForm}.join(u'|'));
     }
     rows.Summary = QStringLiteral("Płatności: %1 na %2; do utworzenia przelewów roboczych: %3.%4")
@@ -104,14 +143,14 @@ TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payme
     return rows;
 }
 
-void TfrmPayerDeclarations::ShowPayments(const TPayerPaymentArray& payments, const QStringList& createdKeys, int year,
-                                         int month)
+void TfrmPayerDeclarations::ShowPayments(const TPayerPaymentArray& payments, const TPayerPaymentTotals& transferred,
+                                         int year, int month)
 {
     FPayments = payments;
-    FCreatedKeys = createdKeys;
+    FTransferred = transferred;
     FPaymentShownYear = year;
     FPaymentShownMonth = month;
-    ShowTabRows(FPaymentView, FPaymentSummary, FPaymentRows, PaymentRows(payments, createdKeys));
+    ShowTabRows(FPaymentView, FPaymentSummary, FPaymentRows, PaymentRows(payments, transferred));
     bool toCreate = false;
     for (const TPayerPayment& p : payments)
         toCreate = toCreate || (p.CanTransfer() && !IsPaymentCreated(p));
@@ -128,17 +167,20 @@ int TfrmPayerDeclarations::CreatePayments()
     const int year = FPaymentShownYear, month = FPaymentShownMonth;
     const TPayerOwnerZus owner = OwnerData(year, month, false);
     const TPayerPaymentArray payments = ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray();
-    const QStringList created = PaymentKeys ? PaymentKeys() : QStringList();
-    if (PaymentRows(payments, created) != FPaymentRows) {
-        ShowPayments(payments, created, year, month);
+    const TPayerPaymentTotals transferred = TransferredNow(payments);
+    if (PaymentRows(payments, transferred) != FPaymentRows) {
+        ShowPayments(payments, transferred, year, month);
         SetStatus(ChangedSinceShownText(QStringLiteral("Płatności za ") + MonthYearText(year, month),
                                         QStringLiteral("utwórz przelewy robocze")),
                   true);
         return 0;
     }
-    int count = 0;
+    // A payment its transfers do not cover whole gets the rest: the host
+    // makes the top-up of what they hold when it writes.
+    int count = 0, topUps = 0;
     for (const TPayerPayment& p : payments) {
-        if (!p.CanTransfer() || created.contains(p.Key, Qt::CaseInsensitive))
+        const Currency sent = TransferredFor(p, transferred);
+        if (!p.CanTransfer() || sent >= p.Amount)
             continue;
         try {
             CreatePayment(p);
@@ -152,9 +194,12 @@ int TfrmPayerDeclarations::CreatePayments()
             return count;
         }
         ++count;
+        if (sent > Currency())
+            ++topUps;
     }
     LoadPayments();
-    SetStatus(QStringLiteral("Utworzono przelewy robocze: %1.").arg(count));
+    SetStatus(topUps > 0 ? QStringLiteral("Utworzono przelewy robocze: %1, w tym dopłaty: %2.").arg(count).arg(topUps)
+                         : QStringLiteral("Utworzono przelewy robocze: %1.").arg(count));
     if (count > 0)
         TellOtherWindows(TAppDataKind::adkTransfers);
     return count;

@@ -194,10 +194,12 @@ void TfrmPayroll::ReloadStored()
 
 bool TfrmPayroll::Execute(TPayrollRepository* repository, const TCompany& company, TPayroll& payroll,
                           const TPayrollAccess& access, const TPayrollPrintProc& print,
-                          const TPayslipPrintProc& payslip, const THasScheduleFunc& hasSchedule)
+                          const TPayslipPrintProc& payslip, const THasScheduleFunc& hasSchedule,
+                          const TPayrollSentTransfersFunc& sentTransfers)
 {
     auto dialog = std::make_unique<TfrmPayroll>(nullptr, repository, company, payroll, access);
     dialog->HasSchedule = hasSchedule;
+    dialog->SentTransfers = sentTransfers;
     dialog->SetPrintProc(print);
     dialog->SetPayslipProc(payslip);
     const bool ok = dialog->exec() == mrOk;
@@ -454,7 +456,7 @@ bool TfrmPayroll::Unapprove()
 {
     if (!FCanEdit || FPayroll.Status != prsApproved || !Confirm)
         return false;
-    if (!Confirm(QStringLiteral("Cofnąć zatwierdzenie listy płac %1?").arg(FPayroll.Number)))
+    if (!Confirm(UnapproveQuestion(FPayroll, SentTransfers)))
         return false;
     try {
         const TAppWaitCursor wait;

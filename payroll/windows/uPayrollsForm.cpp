@@ -43,6 +43,14 @@ const TAppGridColumns<TPayroll>& PayrollColumns()
 
 }  // namespace
 
+QString UnapproveQuestion(const TPayroll& payroll, const TPayrollSentTransfersFunc& sent)
+{
+    // Money already sent stays sent: the clerk decides knowing it.
+    const QString question = QStringLiteral("Cofnąć zatwierdzenie listy płac %1?").arg(payroll.Number);
+    const QString transfers = sent ? sent(payroll) : QString();
+    return transfers.isEmpty() ? question : transfers + QStringLiteral("\n\n") + question;
+}
+
 TfrmPayrolls::TfrmPayrolls(QWidget* owner, TPayrollRepository* repository, const TCompany& company,
                            const TPayrollAccess& access, const QDate& today)
     : TAppCodeForm(owner, QStringLiteral("Listy płac"),
@@ -59,7 +67,8 @@ TfrmPayrolls::TfrmPayrolls(QWidget* owner, TPayrollRepository* repository, const
     // The procedures are read when the dialog opens, so that those set after
     // the window was made reach it.
     Editor = [this](TPayroll& payroll) {
-        return TfrmPayroll::Execute(FRepository, FCompany, payroll, FAccess, FPrint, PayslipProc, HasSchedule);
+        return TfrmPayroll::Execute(FRepository, FCompany, payroll, FAccess, FPrint, PayslipProc, HasSchedule,
+                                    SentTransfers);
     };
     Confirm = [](const QString& question) { return ::Confirm(question, QStringLiteral("Listy płac"), false); };
     resize(1200, 600);
@@ -251,7 +260,7 @@ bool TfrmPayrolls::UnapprovePayroll()
     if (!FCanEdit || index < 0 || !Confirm)
         return false;
     const TPayroll payroll = FItems[index];
-    if (!Confirm(QStringLiteral("Cofnąć zatwierdzenie listy płac %1?").arg(payroll.Number)))
+    if (!Confirm(UnapproveQuestion(payroll, SentTransfers)))
         return false;
     try {
         const TAppWaitCursor wait;

@@ -30,12 +30,19 @@ using TPayrollEditorFunc = std::function<bool(TPayroll& payroll)>;
 using THasScheduleFunc = std::function<bool(qint32 personId, int year, int month)>;
 // Opens a pay component; true when accepted.
 using TPayComponentEditorFunc = std::function<bool(TPayComponent& component)>;
+// What the question before a withdrawal of the list's approval tells of the
+// list's money already exported to the bank or approved for it; empty when
+// there is none. The main window gives it when the program has transfers.
+using TPayrollSentTransfersFunc = std::function<QString(const TPayroll& payroll)>;
 
 // "Pracowników: 2; brutto …; do wypłaty …; …" of a list's items.
 QString ItemsSummaryText(const TPayrollItems& items);
 // The due dates of a list's contributions and tax advances; empty without
 // a month or a payment day.
 QString PayrollTermsText(const TPayroll& payroll, TZusPayerKind payerKind);
+// "Cofnąć zatwierdzenie listy płac LP/3/2026?", after what `sent` tells of
+// the list's transfers.
+QString UnapproveQuestion(const TPayroll& payroll, const TPayrollSentTransfersFunc& sent);
 
 class TfrmPayroll : public TAppCodeForm {
     Q_OBJECT
@@ -46,7 +53,7 @@ public:
                 const TPayrollAccess& access, const QDate& today = QDate());
     static bool Execute(TPayrollRepository* repository, const TCompany& company, TPayroll& payroll,
                         const TPayrollAccess& access, const TPayrollPrintProc& print, const TPayslipPrintProc& payslip,
-                        const THasScheduleFunc& hasSchedule = {});
+                        const THasScheduleFunc& hasSchedule = {}, const TPayrollSentTransfersFunc& sentTransfers = {});
 
     TPayroll ReadPayroll() const;
     bool Save();
@@ -92,6 +99,7 @@ public:
     TContractConfirmFunc Confirm;
     // Handed on to the item dialog.
     THasScheduleFunc HasSchedule;
+    TPayrollSentTransfersFunc SentTransfers;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -167,6 +175,8 @@ public:
     TPayslipPrintProc PayslipProc;
     // Handed on through the list dialog to the item dialog; empty: no schedules.
     THasScheduleFunc HasSchedule;
+    // Also handed on to the list dialog.
+    TPayrollSentTransfersFunc SentTransfers;
 
 private:
     void UpdateControls();

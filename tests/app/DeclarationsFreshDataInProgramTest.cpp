@@ -8,6 +8,10 @@
 #include "InProgramTestSupport.h"
 
 #include "app/uTransfersCommand.h"
+#include "payroll/storage/uPayrollBonusRepository.h"
+#include "payroll/windows/uPayrollsForm.h"
+#include "tests/common/ModalScript.h"
+#include "ui/uAppDateRange.h"
 #include "base/uDateTexts.h"
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/uMoney.h"
@@ -136,6 +140,110 @@ protected:
         TTransferFilter filter;
         filter.CompanyId = 1;
         return Session.TransferRepository->GetTransfers(filter);
+    }
+
+    // Live transfers stored now, added up by their payment key.
+    QHash<QString, Currency> StoredByKey()
+    {
+        QHash<QString, Currency> sums;
+        for (const TTransfer& t : StoredTransfers())
+            if (t.Status != tsCancelled)
+                sums[t.Notes] += t.Amount;
+        return sums;
+    }
+
+    // Every stored transfer approved and written to a bank file.
+    void ExportAll()
+    {
+        TTransferIds ids;
+        for (const TTransfer& t : StoredTransfers()) {
+            Session.Transfers->Approve(t.Id);
+            ids << t.Id;
+        }
+        TTransferFileFormat elixir;
+        ASSERT_TRUE(Session.TransferRepository->FindFormatByName(QStringLiteral("Elixir-O (PLI)"), elixir));
+        const TTransferExportResult r =
+            Session.Transfers->ExportToFile(1, ids, elixir.Id, Dir.filePath(QStringLiteral("bank.pli")), true);
+        ASSERT_TRUE(r.Succeeded()) << r.Summary().toStdString();
+    }
+
+    // The window on April, its four payments made into transfers and sent to
+    // the bank; `sent` gets what each of them holds.
+    std::unique_ptr<TfrmPayerDeclarations> OpenOnAprilAndSendItsMoney(QHash<QString, Currency>& sent)
+    {
+        std::unique_ptr<TfrmPayerDeclarations> form = OpenOnApril();
+        if (!form)
+            return form;
+        Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
+        EXPECT_EQ(form->StatusText(), QStringLiteral("Utworzono przelewy robocze: 4."));
+        ExportAll();
+        sent = StoredByKey();
+        return form;
+    }
+
+    // The lists window as the program opens it, listing every year.
+    std::unique_ptr<TfrmPayrolls> OpenLists()
+    {
+        TModuleWindowContext context;
+        context.PayrollAccess = TPelvoApp::PayrollAccess(Session);
+        std::unique_ptr<TfrmPayrolls> lists = OpenModuleWindow<TfrmPayrolls>(PelvoCommand::Payrolls, context);
+        if (lists)
+            lists->DateFilter()->SetPreset(TAppDateRangePreset::drpAll);
+        return lists;
+    }
+
+    // A bonus of the amount, subject to contributions and tax, granted to
+    // Anna on the list (which must be a draft).
+    TBonusGrant GrantBonus(const TPayroll& list, const char* amount)
+    {
+        TPayrollBonusRepository bonuses(Session.Payroll.get());
+        TBonusType type = NewBonusType(1);
+        type.Name = QStringLiteral("Premia uznaniowa %1").arg(QString::fromLatin1(amount));
+        type.Period = bnpMonthly;
+        type.Method = bmAmount;
+        type.Value = Currency::fromString(QString::fromLatin1(amount));
+        type.Zus = true;
+        type.Pit = true;
+        type.Active = true;
+        bonuses.SaveBonusType(type, QStringLiteral("kasia"));
+        TBonusGrant grant;
+        grant.CompanyId = 1;
+        grant.TypeId = type.Id;
+        grant.PersonId = Anna.Id;
+        grant.ForFrom = QDate(list.Year, list.Month, 1);
+        grant.ForTo = grant.ForFrom.addMonths(1).addDays(-1);
+        grant.PayYear = list.Year;
+        grant.PayMonth = list.Month;
+        grant.PayrollId = list.Id;
+        bonuses.SaveBonusGrant(grant, QStringLiteral("kasia"));
+        return grant;
+    }
+
+    // The payments tab's "Stan" of the payment of the key.
+    static QString PaymentState(TfrmPayerDeclarations& form, const QString& key)
+    {
+        for (int i = 0; i < form.Payments().size(); ++i)
+            if (form.Payments()[i].Key == key)
+                for (int row = 0; row < GridRowCount(form.PaymentView()); ++row)
+                    if (GetGridValue(form.PaymentView(), row, 0).toInt() == i + 1)
+                        return GetGridValue(form.PaymentView(), row, 7).toString();
+        ADD_FAILURE() << "no payment " << key.toStdString();
+        return {};
+    }
+
+    static Currency PaymentAmount(const TfrmPayerDeclarations& form, const QString& key)
+    {
+        for (const TPayerPayment& p : form.Payments())
+            if (p.Key == key)
+                return p.Amount;
+        ADD_FAILURE() << "no payment " << key.toStdString();
+        return {};
+    }
+
+    QString AprilSalaryKey()
+    {
+        const TPayrollItems items = Session.Payroll->GetItems(April.Id);
+        return items.size() == 1 ? QStringLiteral("Pelvo/LP/%1").arg(items[0].Id) : QString();
     }
 
     TContractPerson Anna;
@@ -340,4 +448,138 @@ TEST_F(DeclarationsFreshData, TabsFollowOtherWindowsWrites)
         QTest::qWait(50);
         form->grab().save(dir + QStringLiteral("/payer_payments_after_notice.png"));
     }
+}
+
+// The list's money went to the bank; its approval was withdrawn, a bonus
+// granted and the list approved again. The withdrawal's question named the
+// transfers already sent, the tab shows what each payment still lacks, and
+// "Utwórz przelewy robocze" makes those top-ups once.
+TEST_F(DeclarationsFreshData, MoneySentToTheBankIsToppedUpAfterTheListChanges)
+{
+    QHash<QString, Currency> sent;
+    const std::unique_ptr<TfrmPayerDeclarations> form = OpenOnAprilAndSendItsMoney(sent);
+    ASSERT_TRUE(form && !HasFailure());
+    const QString salary = AprilSalaryKey(), zus = QStringLiteral("Pelvo/ZUS/2026-04"), pit = QStringLiteral("Pelvo/PIT-4R/2026-04");
+    const QStringList grown{salary, zus, pit};
+    ASSERT_FALSE(salary.isEmpty());
+    for (const QString& key : grown)
+        ASSERT_GT(sent.value(key), Currency()) << key.toStdString();
+
+    // The withdrawal names what of the list went to the bank: its pay and
+    // the month's contributions and tax, not March's pay.
+    const std::unique_ptr<TfrmPayrolls> lists = OpenLists();
+    ASSERT_NE(lists, nullptr);
+    QStringList questions;
+    lists->Confirm = [&questions](const QString& q) {
+        questions << q;
+        return true;
+    };
+    ASSERT_TRUE(lists->SelectPayroll(April.Id));
+    ASSERT_TRUE(lists->UnapprovePayroll()) << lists->StatusText().toStdString();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (04/2026) zostały już wyeksportowane do "
+                             "banku lub zatwierdzone: 3 na kwotę %1. Gdy po zmianach i ponownym zatwierdzeniu lista da inne "
+                             "kwoty, zakładka „Przelewy” w oknie „ZUS i PIT płatnika” pokaże dopłatę do utworzenia albo "
+                             "nadpłatę.\n\nCofnąć zatwierdzenie listy płac %2?")
+                  .arg(FormatMoney(sent.value(salary) + sent.value(zus) + sent.value(pit)), April.Number));
+
+    GrantBonus(April, "6500");
+    ASSERT_TRUE(lists->SelectPayroll(April.Id));
+    ASSERT_TRUE(lists->ApprovePayroll()) << lists->StatusText().toStdString();
+
+    // The tab heard the approval: each payment shows what its transfers lack.
+    EXPECT_EQ(AprilSalaryKey(), salary);
+    for (const QString& key : grown) {
+        SCOPED_TRACE(key.toStdString());
+        const Currency due = PaymentAmount(*form, key);
+        ASSERT_GT(due, sent.value(key));
+        EXPECT_EQ(PaymentState(*form, key), QStringLiteral("do dopłaty %1 (przelewy: %2)")
+                                                .arg(FormatMoney(due - sent.value(key)), FormatMoney(sent.value(key))));
+    }
+    const QString march = QStringLiteral("Pelvo/LP/%1").arg(Session.Payroll->GetItems(March.Id).first().Id);
+    EXPECT_EQ(PaymentState(*form, march), QStringLiteral("przelew utworzony"));
+    EXPECT_TRUE(form->PaymentSummary()->text().contains(QStringLiteral("do utworzenia przelewów roboczych: 3.")))
+        << form->PaymentSummary()->text().toStdString();
+    EXPECT_TRUE(form->PaymentButton()->isEnabled());
+    if (const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        form->resize(1400, 640);
+        form->Tabs()->setCurrentIndex(4);
+        QTest::qWait(50);
+        form->grab().save(dir + QStringLiteral("/payer_payments_top_ups.png"));
+    }
+
+    Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Utworzono przelewy robocze: 3, w tym dopłaty: 3."));
+    TTransfers topUps;
+    for (const TTransfer& t : StoredTransfers())
+        if (t.Status == tsDraft)
+            topUps << t;
+    ASSERT_EQ(topUps.size(), 3);
+    for (const TTransfer& t : topUps) {
+        SCOPED_TRACE(t.Notes.toStdString());
+        EXPECT_TRUE(grown.contains(t.Notes));
+        EXPECT_EQ(t.Amount, PaymentAmount(*form, t.Notes) - sent.value(t.Notes));
+        EXPECT_TRUE(t.Title.endsWith(QStringLiteral(" - dopłata"))) << t.Title.toStdString();
+    }
+    for (const TPayerPayment& p : form->Payments()) {
+        EXPECT_EQ(StoredByKey().value(p.Key), p.Amount) << p.Key.toStdString();
+        EXPECT_EQ(PaymentState(*form, p.Key), QStringLiteral("przelew utworzony"));
+    }
+
+    // A second click makes nothing more.
+    EXPECT_FALSE(form->PaymentButton()->isEnabled());
+    Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
+    EXPECT_EQ(form->CreatePayments(), 0);
+    EXPECT_EQ(StoredTransfers().size(), 7);
+}
+
+// The bonus on the list whose money went to the bank is taken back: the list
+// dialog's withdrawal names the transfers sent, and the tab shows by how much
+// they exceed what is due now, offering nothing to make.
+TEST_F(DeclarationsFreshData, LessDueThanSentShowsTheExcess)
+{
+    Session.Payroll->UnapprovePayroll(April.Id, QStringLiteral("kasia"));
+    const TBonusGrant bonus = GrantBonus(April, "6500");
+    Session.Payroll->ApprovePayroll(April.Id, QStringLiteral("kasia"));
+    QHash<QString, Currency> sent;
+    const std::unique_ptr<TfrmPayerDeclarations> form = OpenOnAprilAndSendItsMoney(sent);
+    ASSERT_TRUE(form && !HasFailure());
+    const QString salary = AprilSalaryKey();
+
+    const std::unique_ptr<TfrmPayrolls> lists = OpenLists();
+    ASSERT_NE(lists, nullptr);
+    ASSERT_TRUE(lists->SelectPayroll(April.Id));
+    QString question;
+    TModalScript script;
+    script.Then<TfrmPayroll>([&question](TfrmPayroll* d) {
+        d->Confirm = [&question](const QString& q) {
+            question = q;
+            return true;
+        };
+        EXPECT_TRUE(d->Unapprove()) << d->StatusText().toStdString();
+        d->reject();
+    });
+    lists->OpenPayroll();
+    EXPECT_TRUE(script.Failures.isEmpty()) << script.FailureText().toStdString();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (04/2026) zostały "
+                                                   "już wyeksportowane do banku lub zatwierdzone: 3 na kwotę ")))
+        << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral("\n\nCofnąć zatwierdzenie listy płac %1?").arg(April.Number)));
+
+    TPayrollBonusRepository(Session.Payroll.get()).DeleteBonusGrant(bonus.Id);
+    ASSERT_TRUE(lists->SelectPayroll(April.Id));
+    ASSERT_TRUE(lists->ApprovePayroll()) << lists->StatusText().toStdString();
+
+    for (const QString& key : {salary, QStringLiteral("Pelvo/ZUS/2026-04"), QStringLiteral("Pelvo/PIT-4R/2026-04")}) {
+        SCOPED_TRACE(key.toStdString());
+        const Currency due = PaymentAmount(*form, key);
+        ASSERT_LT(due, sent.value(key));
+        EXPECT_EQ(PaymentState(*form, key), QStringLiteral("przelewy przekraczają należność o %1 (razem %2)")
+                                                .arg(FormatMoney(sent.value(key) - due), FormatMoney(sent.value(key))));
+    }
+    EXPECT_TRUE(form->PaymentSummary()->text().contains(QStringLiteral("do utworzenia przelewów roboczych: 0.")));
+    EXPECT_FALSE(form->PaymentButton()->isEnabled());
+    EXPECT_EQ(form->CreatePayments(), 0);
+    EXPECT_EQ(StoredTransfers().size(), 4);
 }

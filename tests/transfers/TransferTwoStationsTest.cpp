@@ -159,6 +159,26 @@ TEST_F(TransferTwoStations, APaymentHasAtMostOneLiveTransfer)
     EXPECT_EQ(Service->PaymentKeys(CompanyId), QStringList{QStringLiteral("Pelvo/LP/12")});
 }
 
+// The amount due grew after the transfer was approved: both stations see
+// the difference, the first to write makes it, and the second finds the
+// payment covered and writes nothing.
+TEST_F(TransferTwoStations, TheDifferenceOfAPaymentIsMadeOnce)
+{
+    const TTransfer first = Service->CreateFromPayment(CompanyId, SalaryPayment("Pelvo/LP/12"));
+    Service->Approve(first.Id);
+    TTransferPaymentRequest more = SalaryPayment("Pelvo/LP/12");
+    more.Amount = Pln("3600.55");
+
+    const TTransfer topUp = OtherService->CreateFromPayment(CompanyId, more);
+    EXPECT_EQ(Stored(topUp.Id).Amount, Pln("500.00"));
+    EXPECT_EQ(Stored(topUp.Id).Title, QStringLiteral("Wynagrodzenie za 09/2026 - LP/9/2026 - dopłata"));
+    ExpectRefusedUnchanged<ETransferError>(
+        [&] { Service->CreateFromPayment(CompanyId, more); },
+        QStringLiteral("Przelewy z tej płatności już istnieją (2 na kwotę 3\u00A0600,55 PLN) - utworzono je w innym oknie "
+                       "lub na innym stanowisku."));
+    EXPECT_EQ(Service->LivePaymentTotals(CompanyId).value(QStringLiteral("PELVO/LP/12")), Pln("3600.55"));
+}
+
 // A checker of the white list that lets the other station change the
 // transfer while the export is under way, after the export read it.
 class TChangingChecker : public ITransferWhiteListChecker {

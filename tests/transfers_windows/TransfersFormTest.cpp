@@ -166,6 +166,46 @@ TEST_F(TransfersWindow, ExportAsksAboutWarningsAndWritesTheFile)
     EXPECT_EQ(w->SelectedIds().size(), 2);
 }
 
+// A transfer that cannot go into the file stops the export before the clerk
+// is asked where to write it; nothing is exported.
+TEST_F(TransfersWindow, ExportRefusesTransfersNotToBeSentBeforeAskingForTheFile)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TTransfer()> Make;
+        const char* State;
+    };
+    const TCase cases[] = {
+        {"a draft", [this] { return Saved("200"); }, "roboczy"},
+        {"one exported already",
+         [this] {
+             const TTransfer t = Approved("200");
+             EXPECT_TRUE(Service->ExportToFile(CompanyId, {t.Id}, ElixirId, Dir.filePath(QStringLiteral("a.pli")), true)
+                             .Succeeded());
+             return Stored(t.Id);
+         },
+         "wyeksportowany"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TTransfer approved = Approved("100");
+        const TTransfer other = c.Make();
+        const qsizetype exports = Repo->GetExports(CompanyId).size();
+        auto w = Open();
+        SelectIds(*w, {approved.Id, other.Id});
+        ProposedFile.clear();
+        EXPECT_FALSE(w->ExportSelected());
+        EXPECT_EQ(ProposedFile, QString()) << "the file dialog was opened";
+        EXPECT_EQ(w->StatusText(),
+                  QStringLiteral("Przelewy: 200,00 PLN - Jan Kowalski: eksportować można tylko przelewy \"do wysłania\" "
+                                 "(przelew jest w stanie \"%1\").")
+                      .arg(QString::fromUtf8(c.State)));
+        EXPECT_TRUE(w->StatusIsError());
+        EXPECT_EQ(Stored(approved.Id).Status, tsApproved);
+        EXPECT_EQ(Repo->GetExports(CompanyId).size(), exports);
+    }
+}
+
 TEST_F(TransfersWindow, ReadOnlyWindowOnlyViews)
 {
     const TTransfer a = Saved("10");

@@ -198,6 +198,12 @@ bool TfrmTransfers::ExportSelected()
                   true);
         return false;
     }
+    // A transfer that cannot go into the file stops the export before the
+    // clerk chooses where to write it.
+    if (const QString refusal = FService->ExportRefusal(FCompanyId, ids); !refusal.isEmpty()) {
+        SetStatus(QStringLiteral("Przelewy: ") + refusal, true);
+        return false;
+    }
     const TTransferFileFormat format = FFormats[index];
     const QString extension = TTransferFileFormatHelper::Normalized(format).FileExtension;
     QString fileName;
