@@ -37,27 +37,72 @@ namespace {
 
 enum class TOpen { OwnWindow, EveryWindow };
 
-// The program with the command's window in front, alone or among all.
-void OpenWindows(TLargeEmployerProgram& program, const QString& command, TOpen open)
-{
-    if (open == TOpen::EveryWindow)
-        program.OpenEveryModuleWindow(command);
-    else
-        program.Run(command);
-}
-
-void WaitForAnswer(TLargeEmployerProgram& program, const char* what)
-{
-    if (!RunUntilIdle())
-        program.Fail(QStringLiteral("Program nie przestał pracować po: %1.").arg(QString::fromLatin1(what)));
-}
-
 TPayroll DraftList(TPelvoSession& session)
 {
     for (const TPayroll& p : session.Payroll->GetPayrolls(session.Company.Id, QDate(), QDate()))
         if (p.Status == prsDraft)
             return p;
     return TPayroll();
+}
+
+// The program with the command's window in front, alone or among every
+// module window, and the draft list; null, with the benchmark stopped, when
+// either is missing.
+template <typename TForm>
+TForm* OpenInFront(benchmark::State& state, TLargeEmployerProgram& program, const QString& command, TOpen open,
+                   TPayroll& draft)
+{
+    if (SkipOnFailure(state, program))
+        return nullptr;
+    if (open == TOpen::EveryWindow)
+        program.OpenEveryModuleWindow(command);
+    else
+        program.Run(command);
+    auto* form = qobject_cast<TForm*>(TAppMdi::ActiveForm());
+    draft = DraftList(program.Session());
+    if (SkipOnFailure(state, program))
+        return nullptr;
+    if (!form || draft.Id == 0) {
+        state.SkipWithError("Brak okna albo listy roboczej.");
+        return nullptr;
+    }
+    return form;
+}
+
+void WaitForAnswer(TLargeEmployerProgram& program, const QString& after)
+{
+    if (!RunUntilIdle())
+        program.Fail(QStringLiteral("Program nie przestał pracować po: %1.").arg(after));
+}
+
+// One click of the window's button in every iteration.
+void ClickEachIteration(benchmark::State& state, TLargeEmployerProgram& program, QPushButton* button,
+                        const QString& what)
+{
+    for (auto _ : state) {
+        button->click();
+        WaitForAnswer(program, what);
+    }
+}
+
+// Chooses the person in a dialog's combo of the persons it lists.
+void SelectPerson(QComboBox* combo, const TContractPersons& persons, qint32 person)
+{
+    for (int i = 0; i < persons.size(); ++i)
+        if (persons[i].Id == person)
+            combo->setCurrentIndex(i);
+}
+
+// "Zapisz" of the program's dialog, filled in outside the measured time,
+// which runs again from here.
+template <typename TDialog>
+bool SaveMeasured(benchmark::State& state, TLargeEmployerProgram& program, TDialog& dialog, const QString& what)
+{
+    state.ResumeTiming();
+    const bool saved = dialog.Save();
+    if (!saved)
+        program.Fail(QStringLiteral("Nie zapisano: %1. %2").arg(what, dialog.StatusText()));
+    return saved;
 }
 
 QDate MonthEnd(const QDate& day) { return QDate(day.year(), day.month(), 1).addMonths(1).addDays(-1); }
@@ -76,16 +121,11 @@ QList<qint32> DraftPersons(TPelvoSession& session, const TPayroll& draft, const 
 void SaveItem(benchmark::State& state, TOpen open)
 {
     TLargeEmployerProgram program;
-    if (SkipOnFailure(state, program))
+    TPayroll draft;
+    auto* lists = OpenInFront<TfrmPayrolls>(state, program, PelvoCommand::Payrolls, open, draft);
+    if (!lists)
         return;
     TPelvoSession& s = program.Session();
-    OpenWindows(program, PelvoCommand::Payrolls, open);
-    auto* lists = qobject_cast<TfrmPayrolls*>(TAppMdi::ActiveForm());
-    const TPayroll draft = DraftList(s);
-    if (!lists || draft.Id == 0) {
-        state.SkipWithError("Brak okna list płac albo listy roboczej.");
-        return;
-    }
     // The draft's dialog as "Otwórz" makes it, left open beside the main window.
     const TPayrollAccess access = TPelvoApp::PayrollAccess(s);
     TfrmPayroll list(nullptr, s.Payroll.get(), s.Company, draft, access);
@@ -93,7 +133,7 @@ void SaveItem(benchmark::State& state, TOpen open)
     list.SetPrintProc(lists->PrintProc());
     list.SetPayslipProc(lists->PayslipProc);
     list.show();
-    WaitForAnswer(program, "otwarcie listy");
+    WaitForAnswer(program, QStringLiteral("otwarcie listy"));
     int next = 0;
     list.ItemEditor = [&](TPayrollItem& item) {
         state.PauseTiming();
@@ -103,10 +143,7 @@ void SaveItem(benchmark::State& state, TOpen open)
         dialog.Recalculate();
         if (dialog.ReadItem().Overtime50 != Currency::fromInt(4))
             program.Fail(QStringLiteral("Okno pozycji nie przyjęło nadgodzin."));
-        state.ResumeTiming();
-        const bool saved = dialog.Save();
-        if (!saved)
-            program.Fail(QStringLiteral("Pozycja nie została zapisana: %1").arg(dialog.StatusText()));
+        const bool saved = SaveMeasured(state, program, dialog, QStringLiteral("pozycja listy"));
         item = dialog.Item();
         return saved;
     };
@@ -122,7 +159,7 @@ void SaveItem(benchmark::State& state, TOpen open)
             break;
         }
         list.EditItemButton()->click();
-        WaitForAnswer(program, "zapis pozycji");
+        WaitForAnswer(program, QStringLiteral("zapis pozycji"));
     }
     state.counters["items"] = double(list.Items().size());
     SkipOnFailure(state, program);
@@ -139,16 +176,11 @@ BENCHMARK(BM_LargeEmployerItemSaveAllWindows)->Unit(benchmark::kMillisecond)->It
 void SaveAbsence(benchmark::State& state, TOpen open)
 {
     TLargeEmployerProgram program;
-    if (SkipOnFailure(state, program))
+    TPayroll draft;
+    auto* window = OpenInFront<TfrmAbsences>(state, program, PelvoCommand::Absences, open, draft);
+    if (!window)
         return;
     TPelvoSession& s = program.Session();
-    OpenWindows(program, PelvoCommand::Absences, open);
-    auto* window = qobject_cast<TfrmAbsences*>(TAppMdi::ActiveForm());
-    const TPayroll draft = DraftList(s);
-    if (!window || draft.Id == 0) {
-        state.SkipWithError("Brak okna nieobecności albo listy roboczej.");
-        return;
-    }
     const QDate month(draft.Year, draft.Month, 1);
     QSet<qint32> absent;
     for (const TAbsence& a : s.Payroll->GetAbsences(s.Company.Id, 0, month, MonthEnd(month)))
@@ -160,9 +192,7 @@ void SaveAbsence(benchmark::State& state, TOpen open)
         state.PauseTiming();
         TfrmAbsence dialog(nullptr, s.Payroll.get(), s.Company, absence, access);
         const qint32 person = persons.value(next++);
-        for (int i = 0; i < dialog.Persons().size(); ++i)
-            if (dialog.Persons()[i].Id == person)
-                dialog.PersonCombo()->setCurrentIndex(i);
+        SelectPerson(dialog.PersonCombo(), dialog.Persons(), person);
         dialog.KindCombo()->setCurrentIndex(int(akSickness));
         dialog.FromEdit()->setDate(month.addDays(6));
         dialog.ToEdit()->setDate(month.addDays(10));
@@ -170,17 +200,11 @@ void SaveAbsence(benchmark::State& state, TOpen open)
         const TAbsence read = dialog.ReadAbsence();
         if (read.PersonId != person || read.Kind != akSickness || read.DateFrom != month.addDays(6))
             program.Fail(QStringLiteral("Okno nieobecności nie przyjęło danych."));
-        state.ResumeTiming();
-        const bool saved = dialog.Save();
-        if (!saved)
-            program.Fail(QStringLiteral("Nieobecność nie została zapisana: %1").arg(dialog.StatusText()));
+        const bool saved = SaveMeasured(state, program, dialog, QStringLiteral("nieobecność"));
         absence = dialog.Absence();
         return saved;
     };
-    for (auto _ : state) {
-        window->NewButton()->click();
-        WaitForAnswer(program, "zapis nieobecności");
-    }
+    ClickEachIteration(state, program, window->NewButton(), QStringLiteral("zapis nieobecności"));
     state.counters["absences"] = double(window->Items().size());
     SkipOnFailure(state, program);
 }
@@ -196,16 +220,11 @@ BENCHMARK(BM_LargeEmployerAbsenceSaveAllWindows)->Unit(benchmark::kMillisecond)-
 void GrantBonus(benchmark::State& state, TOpen open)
 {
     TLargeEmployerProgram program;
-    if (SkipOnFailure(state, program))
+    TPayroll draft;
+    auto* window = OpenInFront<TfrmBonuses>(state, program, PelvoCommand::Bonuses, open, draft);
+    if (!window)
         return;
     TPelvoSession& s = program.Session();
-    OpenWindows(program, PelvoCommand::Bonuses, open);
-    auto* window = qobject_cast<TfrmBonuses*>(TAppMdi::ActiveForm());
-    const TPayroll draft = DraftList(s);
-    if (!window || draft.Id == 0) {
-        state.SkipWithError("Brak okna premii albo listy roboczej.");
-        return;
-    }
     const QDate month(draft.Year, draft.Month, 1);
     QSet<qint32> granted;
     for (const TBonusGrant& g : window->Bonuses()->GetBonusGrants(s.Company.Id, draft.Year, 0))
@@ -222,9 +241,7 @@ void GrantBonus(benchmark::State& state, TOpen open)
             if (dialog.Types()[i].Name == LargeEmployer::AwardTypeName())
                 dialog.TypeCombo()->setCurrentIndex(i);
         const qint32 person = persons.value(next++);
-        for (int i = 0; i < dialog.Persons().size(); ++i)
-            if (dialog.Persons()[i].Id == person)
-                dialog.PersonCombo()->setCurrentIndex(i);
+        SelectPerson(dialog.PersonCombo(), dialog.Persons(), person);
         dialog.ForFromEdit()->setDate(month);
         dialog.ForToEdit()->setDate(MonthEnd(month));
         dialog.PayYearCombo()->setCurrentText(QString::number(draft.Year));
@@ -235,17 +252,11 @@ void GrantBonus(benchmark::State& state, TOpen open)
             read.Amount != amount || !dialog.SelectedType() ||
             dialog.SelectedType()->Name != LargeEmployer::AwardTypeName())
             program.Fail(QStringLiteral("Okno premii nie przyjęło danych."));
-        state.ResumeTiming();
-        const bool saved = dialog.Save();
-        if (!saved)
-            program.Fail(QStringLiteral("Premia nie została zapisana: %1").arg(dialog.StatusText()));
+        const bool saved = SaveMeasured(state, program, dialog, QStringLiteral("premia"));
         grant = dialog.Grant();
         return saved;
     };
-    for (auto _ : state) {
-        window->GrantButton()->click();
-        WaitForAnswer(program, "przyznanie premii");
-    }
+    ClickEachIteration(state, program, window->GrantButton(), QStringLiteral("przyznanie premii"));
     state.counters["grants"] = double(window->Grants().size());
     SkipOnFailure(state, program);
 }
@@ -260,16 +271,11 @@ BENCHMARK(BM_LargeEmployerBonusGrantAllWindows)->Unit(benchmark::kMillisecond)->
 void ApproveDraft(benchmark::State& state, TOpen open)
 {
     TLargeEmployerProgram program;
-    if (SkipOnFailure(state, program))
+    TPayroll draft;
+    auto* lists = OpenInFront<TfrmPayrolls>(state, program, PelvoCommand::Payrolls, open, draft);
+    if (!lists)
         return;
     TPelvoSession& s = program.Session();
-    OpenWindows(program, PelvoCommand::Payrolls, open);
-    auto* lists = qobject_cast<TfrmPayrolls*>(TAppMdi::ActiveForm());
-    const TPayroll draft = DraftList(s);
-    if (!lists || draft.Id == 0) {
-        state.SkipWithError("Brak okna list płac albo listy roboczej.");
-        return;
-    }
     const QString approved = QStringLiteral("Zatwierdzono listę płac %1.").arg(draft.Number);
     for (auto _ : state) {
         state.PauseTiming();
@@ -278,7 +284,7 @@ void ApproveDraft(benchmark::State& state, TOpen open)
         if (s.Payroll->FindPayrollHeading(draft.Id, now) && now.Status != prsDraft) {
             s.Payroll->UnapprovePayroll(draft.Id, TPelvoApp::PayrollAccess(s).UserName);
             NotifyDataChanged(TAppDataKind::adkPayrolls);
-            WaitForAnswer(program, "cofnięcie zatwierdzenia");
+            WaitForAnswer(program, QStringLiteral("cofnięcie zatwierdzenia"));
         }
         const bool selected = lists->SelectPayroll(draft.Id);
         state.ResumeTiming();
@@ -287,7 +293,7 @@ void ApproveDraft(benchmark::State& state, TOpen open)
             break;
         }
         lists->ApproveButton()->click();
-        WaitForAnswer(program, "zatwierdzenie listy");
+        WaitForAnswer(program, QStringLiteral("zatwierdzenie listy"));
         if (lists->StatusText() != approved)
             program.Fail(QStringLiteral("Po zatwierdzeniu okno mówi: %1").arg(lists->StatusText()));
     }
