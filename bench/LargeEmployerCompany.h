@@ -1,0 +1,46 @@
+#pragma once
+// The company of a large employer that the benchmarks of the whole program
+// read: 2,000 employees on employment contracts started from 2020 on (a tenth
+// part-time, one in twenty paid by the hour), PPK for somewhat more than half
+// of them, 300 deduction titles, a quarterly bonus for 400 people, 150
+// absences (sickness and leave) in every month, the 36 monthly lists before
+// the month of today approved and the list of this month a draft of 2,000
+// with its own 150 absences and 100 one-off awards: about 74,000 payroll
+// items.
+//
+// It is made through the program's own session and repositories, as a clerk
+// would make it month by month, into a SQLite file in the build folder. That
+// takes minutes, so the file is made once and copied for every run that
+// writes. Its name carries the generator's version and the month of the
+// draft: a changed generator, or another month, makes a new file. The same
+// month always gives the same data (no clock and no random source but a
+// seeded one).
+
+#include <QDate>
+#include <QString>
+
+namespace LargeEmployer {
+
+// Raise it whenever the generator changes what it makes.
+inline constexpr int Version = 1;
+
+inline constexpr int Employees = 2000;
+inline constexpr int ApprovedMonths = 36;
+inline constexpr int DeductionTitles = 300;
+inline constexpr int QuarterlyBonusPersons = 400;
+inline constexpr int AbsencesPerMonth = 150;
+inline constexpr int DraftBonuses = 100;
+
+// The month of the draft list: the month of today, because the windows the
+// main window opens start on today.
+QDate DraftMonth();
+// The file of the company for the draft month, made first when it is missing;
+// the benchmark program stops with the reason when it cannot be made.
+QString CompanyFile();
+
+// The password of the administrator "Admin" in the file.
+QString AdminPassword();
+// The type of the one-off awards of the draft ("Nagroda uznaniowa").
+QString AwardTypeName();
+
+}  // namespace LargeEmployer

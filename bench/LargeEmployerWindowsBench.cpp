@@ -1,0 +1,95 @@
+// The module windows of the large employer (LargeEmployerCompany.h) opened
+// through the main window's commands as tabs of its host, each with no other
+// module window open, and the month changed on the ZUS tab of "ZUS i PIT
+// płatnika". An iteration ends when the program answers again: the command
+// has returned and the event loop is idle. The window is closed again
+// outside the measured time.
+
+#include "LargeEmployerSession.h"
+
+#include "declarations/windows/uPayerDeclarationsForm.h"
+#include "payroll/windows/bonuses/uJubileeForm.h"
+#include "payroll/windows/uAbsencesForm.h"
+#include "ppk/windows/uPpkForm.h"
+
+#include <QComboBox>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+// `count` tells how much the opened window shows, for the counter `what`.
+template <typename TForm>
+void OpenWindow(benchmark::State& state, const QString& command, const char* what,
+                const std::function<qsizetype(TForm*)>& count)
+{
+    TLargeEmployerProgram program;
+    if (SkipOnFailure(state, program))
+        return;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        TForm* form = program.Open<TForm>(command);
+        state.PauseTiming();
+        if (form)
+            shown = count(form);
+        program.CloseModuleWindows();
+        state.ResumeTiming();
+    }
+    state.counters[what] = double(shown);
+    SkipOnFailure(state, program);
+}
+
+void BM_LargeEmployerOpenDeclarations(benchmark::State& state)
+{
+    OpenWindow<TfrmPayerDeclarations>(state, PelvoCommand::Declarations, "insured",
+                                      [](TfrmPayerDeclarations* w) { return w->Zus().Reports.size(); });
+}
+BENCHMARK(BM_LargeEmployerOpenDeclarations)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LargeEmployerOpenAbsences(benchmark::State& state)
+{
+    OpenWindow<TfrmAbsences>(state, PelvoCommand::Absences, "absences",
+                             [](TfrmAbsences* w) { return w->Items().size(); });
+}
+BENCHMARK(BM_LargeEmployerOpenAbsences)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LargeEmployerOpenPpk(benchmark::State& state)
+{
+    OpenWindow<TfrmPpk>(state, PelvoCommand::Ppk, "members", [](TfrmPpk* w) { return w->Members().size(); });
+}
+BENCHMARK(BM_LargeEmployerOpenPpk)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LargeEmployerOpenJubilee(benchmark::State& state)
+{
+    OpenWindow<TfrmJubilee>(state, PelvoCommand::Jubilee, "employees",
+                            [](TfrmJubilee* w) { return w->Employees().size(); });
+}
+BENCHMARK(BM_LargeEmployerOpenJubilee)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The ZUS tab opens on the month before today's; the clerk picks the month
+// before that and back again, each a month of 2,000 insured on an approved
+// list (within one year, so that the month combo alone changes).
+void BM_LargeEmployerDeclarationsZusMonth(benchmark::State& state)
+{
+    TLargeEmployerProgram program;
+    if (SkipOnFailure(state, program))
+        return;
+    auto* form = program.Open<TfrmPayerDeclarations>(PelvoCommand::Declarations);
+    if (SkipOnFailure(state, program))
+        return;
+    QComboBox* months = form->ZusMonthCombo();
+    const int opened = months->currentIndex();
+    const int other = opened > 0 ? opened - 1 : opened + 1;
+    int i = 0;
+    for (auto _ : state) {
+        months->setCurrentIndex(++i % 2 ? other : opened);
+        if (!RunUntilIdle())
+            program.Fail(QStringLiteral("Program nie przestał pracować po zmianie miesiąca."));
+    }
+    state.counters["insured"] = double(form->Zus().Reports.size());
+    SkipOnFailure(state, program);
+}
+BENCHMARK(BM_LargeEmployerDeclarationsZusMonth)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+}  // namespace
