@@ -504,6 +504,18 @@ bool TAppCodeForm::RefuseInvalidDates()
                        ? advice
                        : advice.left(howTo) + QStringLiteral(" w polu „%1”").arg(caption) + advice.mid(howTo);
     SetStatus(FDateRefusal, true);
+    // The refusal goes from the status as soon as the date is put right, not
+    // at the next button.
+    if (!edit->property("_appWatchesRefusal").toBool()) {
+        edit->setProperty("_appWatchesRefusal", true);
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (FDateRefusal.isEmpty() || TAppDateEdit::InvalidIn(this))
+                return;
+            if (StatusText() == FDateRefusal)
+                SetStatus(QString());
+            FDateRefusal.clear();
+        });
+    }
     TAppDateEdit::RefuseInvalidIn(this);
     return true;
 }

@@ -5,12 +5,23 @@
 // its own saves. Windows listen for the kinds they show; a destroyed window
 // drops out by itself.
 //
+// A notice is delivered after the writing command has returned, from the
+// event loop, never inside the writer's call: the writer's window answers at
+// once, and a listener hears all the notices of one command as one (their
+// kinds joined), so it reloads once. A listener whose window is not visible
+// (a tab behind another, a hidden page) is only marked out of date and reads
+// its data when it is shown. A listener that fails says so in its own window;
+// the others hear the notice all the same. While a long write is open (the
+// progress window) nothing is delivered: a listener would read figures the
+// write may still roll back.
+//
 // The notice only keeps the screens of this program current: a second
 // workstation's writes never reach it, so a command that writes a file, sends,
 // prints or pays still reads its data when the clerk presses the button.
 
 #include <QDate>
 #include <QObject>
+#include <QWidget>
 
 #include <functional>
 #include <initializer_list>
@@ -80,10 +91,25 @@ using TAppDataChangeHandler = std::function<void(const TAppDataChange&)>;
 // One handler per owner: a second call for the same owner replaces the first
 // for the kinds it names and keeps the others. A handler listening to several
 // kinds is called once for a change that touches more than one of them.
-void AddDataChangeListener(QObject* owner, TAppDataKinds kinds, TAppDataChangeHandler handler);
-// Calls the handlers listening to any of the change's kinds, except the one of
-// `sender` (which already shows what it changed).
+// The handler runs while `shownBy` is visible (by default the owner, when it
+// is a widget); while it is not, it waits until it is shown.
+void AddDataChangeListener(QObject* owner, TAppDataKinds kinds, TAppDataChangeHandler handler,
+                           QWidget* shownBy = nullptr);
+// Tells the handlers listening to any of the change's kinds, except the one of
+// `sender` (which already shows what it changed), once the current command
+// has returned to the event loop.
 void NotifyDataChanged(const TAppDataChange& change, const QObject* sender = nullptr);
+// Delivers the notices waiting for the event loop now, to the listeners that
+// are visible; the event loop calls it, and a caller that must see the other
+// windows current before it goes on may too.
+void DeliverDataChanges();
+// Queues the delivery of the notices that wait (the end of a long write).
+void QueueDataChangeDelivery();
+// True while a notice waits for a listener (a hidden one counts too).
+bool DataChangesPending();
+// The change a listener hears for two notices of one command: the kinds of
+// both; the record named only when both name the same one.
+TAppDataChange MergeDataChanges(const TAppDataChange& first, const TAppDataChange& second);
 inline void NotifyDataChanged(TAppDataKinds kinds, const QObject* sender = nullptr)
 {
     // The first kind of the set names the change; Kinds() gives all of them.

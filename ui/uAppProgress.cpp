@@ -1,5 +1,7 @@
 #include "ui/uAppProgress.h"
 
+#include "ui/uAppDataChanges.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -7,8 +9,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTimerEvent>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +47,55 @@ private:
     std::function<void()> FStop;
 };
 
+int Running = 0;
+std::function<void(QDialog*)> PumpHook;
+
+// While long work runs, the timer events of every object outside its progress
+// window are held back and handed on once the work has ended. The passes of
+// events exclude timers already; this catches those a platform's event loop
+// sends all the same.
+class TTimerHold : public QObject {
+public:
+    static TTimerHold& Instance()
+    {
+        static TTimerHold* hold = new TTimerHold;
+        return *hold;
+    }
+    QPointer<QDialog> Window;
+
+    void Release()
+    {
+        std::vector<std::pair<QPointer<QObject>, int>> held;
+        held.swap(FHeld);
+        for (const auto& [object, id] : held)
+            if (object)
+                QCoreApplication::postEvent(object, new QTimerEvent(id));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer || Inside(watched))
+            return false;
+        const int id = static_cast<QTimerEvent*>(event)->timerId();
+        for (const auto& [object, heldId] : FHeld)
+            if (object == watched && heldId == id)
+                return true;
+        FHeld.emplace_back(watched, id);
+        return true;
+    }
+
+private:
+    bool Inside(QObject* object) const
+    {
+        for (QObject* o = object; o; o = o->parent())
+            if (Window && o == Window)
+                return true;
+        return false;
+    }
+    std::vector<std::pair<QPointer<QObject>, int>> FHeld;
+};
+
 QString CountText(int done, int total) { return QStringLiteral("Pracownicy: %1 z %2.").arg(done).arg(total); }
 
 }  // namespace
@@ -53,11 +109,28 @@ TAppProgress::TAppProgress(QWidget* parent, const QString& text, bool canStop)
 {
     FSince.start();
     FPumped.start();
+    if (Running++ == 0 && qApp)
+        qApp->installEventFilter(&TTimerHold::Instance());
 }
 
-TAppProgress::~TAppProgress() = default;
+TAppProgress::~TAppProgress()
+{
+    FWindow.reset();
+    if (--Running > 0)
+        return;
+    TTimerHold& hold = TTimerHold::Instance();
+    if (qApp)
+        qApp->removeEventFilter(&hold);
+    hold.Window = nullptr;
+    hold.Release();
+    QueueDataChangeDelivery();
+}
 
 void TAppProgress::SetShowAfter(int milliseconds) { ShowAfter = milliseconds; }
+
+bool TAppProgress::IsRunning() { return Running > 0; }
+
+void TAppProgress::SetPumpHook(std::function<void(QDialog*)> hook) { PumpHook = std::move(hook); }
 
 QDialog* TAppProgress::Window() const { return FWindow.get(); }
 
@@ -103,19 +176,22 @@ void TAppProgress::Show()
     buttons->addWidget(FStop);
     layout->addLayout(buttons);
     FWindow->resize(420, FWindow->sizeHint().height());
+    TTimerHold::Instance().Window = FWindow.get();
     FWindow->show();
 }
 
 void TAppProgress::Step(int done, int total)
 {
-    if (!FWindow && FSince.elapsed() >= ShowAfter)
+    // A window just shown paints at once.
+    const bool showing = !FWindow && FSince.elapsed() >= ShowAfter;
+    if (showing)
         Show();
     if (FWindow && !FStopped) {
         FBar->setRange(0, total);
         FBar->setValue(done);
         FCount->setText(CountText(done, total));
     }
-    if (FPumped.elapsed() >= PumpEvery || done >= total)
+    if (showing || FPumped.elapsed() >= PumpEvery || done >= total)
         Pump();
     if (FStopped)
         throw EAppStopped();
@@ -125,7 +201,13 @@ void TAppProgress::Pump()
 {
     FPumped.restart();
     // With the modal window up only it takes input; before that, none does.
-    QApplication::processEvents(FWindow ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // Timers and sockets wait for the end of the work.
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    if (!FWindow)
+        flags |= QEventLoop::ExcludeUserInputEvents;
+    QApplication::processEvents(flags);
+    if (PumpHook)
+        PumpHook(FWindow.get());
 }
 
 void RunWithAppProgress(QWidget* parent, const QString& text, bool canStop,

@@ -4,7 +4,10 @@
 // that goes person by person, a small window with the count done and the
 // total that repaints while the work runs. The clerk's input waits until the
 // work ends; only the window's own "Przerwij" button takes a click, where the
-// work can be stopped.
+// work can be stopped. The program's timers (the session watch, the message
+// check) and the notices to other windows wait until the work has ended too:
+// the work is a write, and nothing may write, or read what the write may
+// still roll back, in the middle of it.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -52,6 +55,12 @@ public:
     QDialog* Window() const;
     // How long the work runs before the window shows (tests show it at once).
     static void SetShowAfter(int milliseconds);
+    // True while long work runs (its timers held back).
+    static bool IsRunning();
+    // Called at every pass of events while the work runs, with the window
+    // once it shows: tests look at the window, and press its buttons, there
+    // (their timers wait with the others).
+    static void SetPumpHook(std::function<void(QDialog* window)> hook);
 
 private:
     void Show();

@@ -339,8 +339,10 @@ bool TfrmContractBill::Save(bool approve)
         RevealAndFocus(ControlOf(check.Field));
         return false;
     }
+    bool stored = false;
     try {
         FRepository->SaveBill(bill, FAccess.UserName);
+        stored = true;
         if (approve) {
             FRepository->ApproveBill(bill.Id, FAccess.UserName);
             FRepository->FindBill(bill.Id, bill);
@@ -348,7 +350,7 @@ bool TfrmContractBill::Save(bool approve)
     } catch (const ECivilContractError& e) {
         FBill.Id = bill.Id;
         FBill.Version = bill.Version;
-        if (bill.Id != 0)  // stored, only its approval was refused
+        if (stored)  // only its approval was refused
             NotifyDataChanged(BillStored(bill), this);
         SetStatus(e.message(), true);
         RevealAndFocus(ControlOfMessage(e.message(), {{QStringLiteral("Numer rachunku"), FNumber},

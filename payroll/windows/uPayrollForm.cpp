@@ -478,10 +478,19 @@ bool TfrmPayroll::PrintPayroll()
         return false;
     // The printout reads the stored list; the grid follows it.
     const QStringList shown = GridTexts(FView);
+    const TPayrollStatus shownStatus = FPayroll.Status;
     ReloadStored();
-    if (GridTexts(FView) != shown)
+    const bool itemsChanged = GridTexts(FView) != shown;
+    if (itemsChanged)
         SetStatus(QStringLiteral("Pozycje listy płac zmieniły się od wyświetlenia - okno i wydruk pokazują ich stan "
                                  "bieżący."));
+    else if (FPayroll.Status != shownStatus)
+        SetStatus(QStringLiteral("Lista płac %1 zmieniła się od wyświetlenia - okno i wydruk pokazują jej stan bieżący.")
+                      .arg(FPayroll.Number));
+    // Changed on another workstation, which tells this program nothing: the
+    // other windows showing the list read what the printout read.
+    if (itemsChanged || FPayroll.Status != shownStatus)
+        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     FPrint(FPayroll);
     return true;
 }

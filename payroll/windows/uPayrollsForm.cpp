@@ -127,6 +127,24 @@ void TfrmPayrolls::LoadPayrolls(qint32 selectId)
     }
     FSummary->setText(SummaryText());
     UpdateControls();
+    // "Zatwierdzono listę płac …" stays only while the list reads so: one
+    // withdrawn on another workstation meanwhile reads "Robocza" now.
+    if (FStateStatusId != 0 && StatusText() == FStateStatus) {
+        const int index = TPayrollArrayHelper::IndexOfId(FItems, FStateStatusId);
+        if (index < 0 || FItems[index].Status != FStateStatusState) {
+            SetStatus(QString());
+            FStateStatusId = 0;
+        }
+    }
+}
+
+void TfrmPayrolls::SetStateStatus(const TPayroll& payroll, const QString& text)
+{
+    SetStatus(text);
+    FStateStatus = text;
+    FStateStatusId = payroll.Id;
+    const int index = TPayrollArrayHelper::IndexOfId(FItems, payroll.Id);
+    FStateStatusState = index >= 0 ? FItems[index].Status : payroll.Status;
 }
 
 int TfrmPayrolls::SelectedIndex() const
@@ -250,7 +268,7 @@ bool TfrmPayrolls::ApprovePayroll()
     }
     LoadPayrolls(payroll.Id);
     NotifyDataChanged(TAppDataKind::adkPayrolls, this);
-    SetStatus(QStringLiteral("Zatwierdzono listę płac ") + payroll.Number + u'.');
+    SetStateStatus(payroll, QStringLiteral("Zatwierdzono listę płac ") + payroll.Number + u'.');
     return true;
 }
 
@@ -271,7 +289,7 @@ bool TfrmPayrolls::UnapprovePayroll()
     }
     LoadPayrolls(payroll.Id);
     NotifyDataChanged(TAppDataKind::adkPayrolls, this);
-    SetStatus(QStringLiteral("Cofnięto zatwierdzenie listy płac ") + payroll.Number + u'.');
+    SetStateStatus(payroll, QStringLiteral("Cofnięto zatwierdzenie listy płac ") + payroll.Number + u'.');
     return true;
 }
 

@@ -194,4 +194,10 @@ private:
     QPushButton *FAddButton = nullptr, *FOpenButton = nullptr, *FDeleteButton = nullptr, *FApproveButton = nullptr,
                 *FUnapproveButton = nullptr, *FPrintButton = nullptr;
     TPayrollPrintProc FPrint;
+    // The status line telling the state a command left a list in, and that
+    // state: a read that finds the list in another state takes it away.
+    void SetStateStatus(const TPayroll& payroll, const QString& text);
+    QString FStateStatus;
+    qint32 FStateStatusId = 0;
+    TPayrollStatus FStateStatusState = prsDraft;
 };

@@ -6,6 +6,7 @@
 // made of what is stored when the clerk presses the button; the tabs follow
 // the notices without "Odśwież".
 #include "InProgramTestSupport.h"
+#include "tests/common/DataChangesDelivery.h"
 
 #include "app/uTransfersCommand.h"
 #include "payroll/storage/uPayrollBonusRepository.h"
@@ -20,9 +21,12 @@
 #include "transfers/uTransferService.h"
 #include "ui/uAppDataChanges.h"
 #include "ui/uAppGridView.h"
+#include "ui/uAppMdi.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QMainWindow>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -347,6 +351,8 @@ TEST_F(DeclarationsFreshData, DraftTransfersAreMadeOnceWhateverWindowAsks)
     const std::unique_ptr<TfrmTransfers> window = OpenModuleWindow<TfrmTransfers>(PelvoCommand::Transfers, context);
     TfrmTransfers* transfers = window.get();
     ASSERT_NE(transfers, nullptr);
+    // The clerk looks at it: a window nobody sees reads its data when shown.
+    transfers->show();
     transfers->ConfirmFunc = [](const QString&) { return true; };
     transfers->StatusCombo()->setCurrentIndex(transfers->StatusCombo()->count() - 1);  // "Wszystkie"
     transfers->DateFrom()->Clear();
@@ -365,6 +371,7 @@ TEST_F(DeclarationsFreshData, DraftTransfersAreMadeOnceWhateverWindowAsks)
     EXPECT_EQ(StoredTransfers().size(), 1);
     Click(*first, 4, QStringLiteral("Utwórz przelewy robocze"));
     EXPECT_EQ(first->StatusText(), QStringLiteral("Utworzono przelewy robocze: %1.").arg(payments - 1));
+    DeliverPendingDataChanges();
     EXPECT_EQ(transfers->Transfers().size(), payments);  // without "Odśwież"
     // The second window heard the notice too and shows them made.
     EXPECT_FALSE(second->PaymentButton()->isEnabled());
@@ -374,6 +381,7 @@ TEST_F(DeclarationsFreshData, DraftTransfersAreMadeOnceWhateverWindowAsks)
     // A draft cancelled in the transfers window: its payment may be made again.
     SelectIds(*transfers, {transfers->Transfers().first().Id});
     transfers->CancelSelected();
+    DeliverPendingDataChanges();
     EXPECT_TRUE(second->PaymentButton()->isEnabled());
     Click(*second, 4, QStringLiteral("Utwórz przelewy robocze"));
     EXPECT_EQ(second->StatusText(), QStringLiteral("Utworzono przelewy robocze: 1."));
@@ -397,12 +405,15 @@ TEST_F(DeclarationsFreshData, TabsFollowOtherWindowsWrites)
 
     Session.Payroll->UnapprovePayroll(April.Id, QStringLiteral("kasia"));
     NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
     EXPECT_EQ(form->Zus().Reports[0].Report.PensionBase, Currency::fromInt(6000));
     Session.Payroll->UnapprovePayroll(March.Id, QStringLiteral("kasia"));
     NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
     EXPECT_TRUE(form->ZusSummaryText().startsWith(QStringLiteral("Brak zatwierdzonych rachunków i list płac w miesiącu.")));
     Session.Payroll->ApprovePayroll(March.Id, QStringLiteral("kasia"));
     NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
     EXPECT_EQ(form->Zus().Reports.size(), 1);
     EXPECT_EQ(form->ZusMonthCombo()->currentIndex(), 3);
 
@@ -421,6 +432,7 @@ TEST_F(DeclarationsFreshData, TabsFollowOtherWindowsWrites)
     settings.ZusAccount = QStringLiteral("78101010230000261395200000");
     Session.Contracts->SavePayerSettings(settings, QStringLiteral("kasia"));
     NotifyDataChanged(TAppDataKind::adkPayer);
+    DeliverPendingDataChanges();
     EXPECT_EQ(zusPayment().DueDate, QDate(2026, 5, 5));
     EXPECT_EQ(zusPayment().Problem, QString());
     EXPECT_TRUE(form->ZusSummaryText().contains(QStringLiteral("Termin opłacenia i złożenia DRA: ") +
@@ -439,6 +451,7 @@ TEST_F(DeclarationsFreshData, TabsFollowOtherWindowsWrites)
     contract.EndDate = QDate(2026, 6, 30);
     Session.Payroll->SaveContract(contract, QStringLiteral("kasia"));
     NotifyDataChanged(TAppDataKind::adkEmployment);
+    DeliverPendingDataChanges();
     EXPECT_EQ(zwua().EventDate, QDate(2026, 7, 1));
     EXPECT_TRUE(zwua().DueDate.isValid());
 
@@ -487,6 +500,7 @@ TEST_F(DeclarationsFreshData, MoneySentToTheBankIsToppedUpAfterTheListChanges)
     GrantBonus(April, "6500");
     ASSERT_TRUE(lists->SelectPayroll(April.Id));
     ASSERT_TRUE(lists->ApprovePayroll()) << lists->StatusText().toStdString();
+    DeliverPendingDataChanges();
 
     // The tab heard the approval: each payment shows what its transfers lack.
     EXPECT_EQ(AprilSalaryKey(), salary);
@@ -570,6 +584,7 @@ TEST_F(DeclarationsFreshData, LessDueThanSentShowsTheExcess)
     TPayrollBonusRepository(Session.Payroll.get()).DeleteBonusGrant(bonus.Id);
     ASSERT_TRUE(lists->SelectPayroll(April.Id));
     ASSERT_TRUE(lists->ApprovePayroll()) << lists->StatusText().toStdString();
+    DeliverPendingDataChanges();
 
     for (const QString& key : {salary, QStringLiteral("Pelvo/ZUS/2026-04"), QStringLiteral("Pelvo/PIT-4R/2026-04")}) {
         SCOPED_TRACE(key.toStdString());
@@ -582,4 +597,67 @@ TEST_F(DeclarationsFreshData, LessDueThanSentShowsTheExcess)
     EXPECT_FALSE(form->PaymentButton()->isEnabled());
     EXPECT_EQ(form->CreatePayments(), 0);
     EXPECT_EQ(StoredTransfers().size(), 4);
+}
+
+// The lists window and the declarations window as tabs of the main window.
+// The notices of a command reach the lists window, a tab behind the other,
+// when the clerk brings it forward: it reads once however many notices it
+// missed, and shows the figures stored then. Visible, it reads once after a
+// command of several notices.
+TEST_F(DeclarationsFreshData, AListsTabBehindAnotherReadsOnceWhenShownWhateverTheNoticesItMissed)
+{
+    QMainWindow main;
+    QTabWidget* host = TAppMdi::Initialize(&main);
+    main.setCentralWidget(host);
+    const auto unhost = qScopeGuard([] {
+        TAppMdi::FreeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TAppMdi::Finalize();
+    });
+    main.resize(1200, 700);
+    main.show();
+    QCoreApplication::processEvents();
+    auto* lists = qobject_cast<TfrmPayrolls*>(TAppMdi::Open(QStringLiteral("lists"), [this] { return OpenLists().release(); }));
+    ASSERT_NE(lists, nullptr);
+    ASSERT_TRUE(lists->SelectPayroll(April.Id));
+    int reads = 0;
+    QObject::connect(lists->View(), &TAppGridView::DataRefreshed, lists, [&] { ++reads; });
+    lists->LoadPayrolls(0);
+    const int oneRead = reads;
+    ASSERT_GT(oneRead, 0);
+    QWidget* declarations = TAppMdi::Open(QStringLiteral("declarations"), [this] { return OpenOnApril().release(); });
+    ASSERT_NE(declarations, nullptr);
+    ASSERT_FALSE(lists->isVisible());
+    const int stateColumn = lists->View()->ColumnCount() - 1;
+    const auto aprilRow = [&] { return TPayrollArrayHelper::IndexOfId(lists->Items(), April.Id); };
+    ASSERT_EQ(lists->View()->DisplayText(aprilRow(), stateColumn), QStringLiteral("Zatwierdzona"));
+
+    // One command of three notices: April withdrawn, a bonus granted on it.
+    reads = 0;
+    Session.Payroll->UnapprovePayroll(April.Id, QStringLiteral("kasia"));
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    GrantBonus(April, "1000");
+    NotifyDataChanged({TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls});
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 0) << "a tab nobody sees read its data";
+
+    host->setCurrentWidget(lists);
+    ASSERT_TRUE(lists->isVisible());
+    EXPECT_EQ(reads, oneRead) << "the tab read once for each notice, not once for all";
+    TPayroll stored;
+    ASSERT_TRUE(Session.Payroll->FindPayroll(April.Id, stored));
+    EXPECT_EQ(lists->View()->DisplayText(aprilRow(), stateColumn), QStringLiteral("Robocza"));
+    EXPECT_EQ(lists->Items()[aprilRow()].Gross, stored.Gross);
+    EXPECT_EQ(stored.Gross, Currency::fromInt(7000));
+
+    // Visible: the same once, after the command has returned.
+    reads = 0;
+    Session.Payroll->ApprovePayroll(April.Id, QStringLiteral("kasia"));
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    NotifyDataChanged({TAppDataKind::adkPayrolls, TAppDataKind::adkTransfers});
+    EXPECT_EQ(reads, 0) << "read inside the writer's call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, oneRead);
+    EXPECT_EQ(lists->View()->DisplayText(aprilRow(), stateColumn), QStringLiteral("Zatwierdzona"));
 }

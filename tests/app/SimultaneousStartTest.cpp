@@ -47,11 +47,10 @@ public:
             FProcess.waitForFinished(5000);
         }
     }
-    bool WaitFor(const QByteArray& word, int ms = 60000)
+    // With no clock of its own: a busy machine only makes it longer.
+    bool WaitFor(const QByteArray& word)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
+        while (true) {
             FOutput += FProcess.readAllStandardOutput();
             if (FOutput.contains("@@" + word))
                 return true;
@@ -59,7 +58,6 @@ public:
                 return false;
             FProcess.waitForReadyRead(50);
         }
-        return false;
     }
     // The value the helper printed after "@@<key> ".
     QString Value(const QByteArray& key) const

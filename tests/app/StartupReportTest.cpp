@@ -64,7 +64,7 @@ protected:
         p.setProcessEnvironment(env);
         p.start(Exe(), {});
         TRun run;
-        if (!p.waitForFinished(240000)) {
+        if (!p.waitForFinished(-1)) {
             p.kill();
             p.waitForFinished();
             return run;

@@ -14,7 +14,7 @@ QString Iconv(const QByteArray& bytes, const char* codePage)
     iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QLatin1String(codePage), QStringLiteral("-t"), QStringLiteral("UTF-8")});
     iconv.write(bytes);
     iconv.closeWriteChannel();
-    if (!iconv.waitForFinished(10000) || iconv.exitCode() != 0)
+    if (!iconv.waitForFinished(-1) || iconv.exitCode() != 0)
         return QStringLiteral("<iconv failed>");
     return QString::fromUtf8(iconv.readAllStandardOutput());
 }

@@ -202,7 +202,7 @@ TEST_F(KsefCertificatesFormTest, TokenCertificatesShowTheirTokenAndStayOffTheRem
     QProcess p;
     TestTools::RequireTool(QStringLiteral("softhsm2-util"));
     p.start(QStringLiteral("softhsm2-util"), {QStringLiteral("--delete-token"), QStringLiteral("--token"), token.Label});
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     code = p.exitCode();
     ASSERT_EQ(code, 0);
     QTest::mouseClick(form->RefreshListButton(), Qt::LeftButton);

@@ -41,7 +41,8 @@ struct TToolOptions {
     QByteArray Input;
     QString WorkingDirectory;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    int TimeoutMs = 120000;
+    // No clock by default: the tool is waited for to its end.
+    int TimeoutMs = -1;
 };
 
 // Runs the tool to its end. A missing tool, one that cannot start, crashes or

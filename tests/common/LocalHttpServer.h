@@ -194,7 +194,7 @@ inline const TLoopbackCertificate& LoopbackCertificate()
                        QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                        QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
                        QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0)
             return c;
         QFile cert(dir.filePath(QStringLiteral("cert.pem"))), key(dir.filePath(QStringLiteral("key.pem")));
         if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))

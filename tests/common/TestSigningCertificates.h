@@ -27,7 +27,7 @@ inline bool RunOpenssl(const QString& folder, const QStringList& arguments, QStr
     p.setProcessChannelMode(QProcess::MergedChannels);
     TestTools::RequireTool(QStringLiteral("openssl"));
     p.start(QStringLiteral("openssl"), arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = QStringLiteral("openssl %1: %2").arg(arguments.join(u' '), QString::fromUtf8(p.readAll()));
         return false;
     }

@@ -2,6 +2,9 @@
 // headless over a real SQLite file.
 #include "ContractsWindowsTestSupport.h"
 
+#include "tests/common/DataChangesDelivery.h"
+#include "ui/uAppDataChanges.h"
+
 namespace {
 
 class BillWindows : public TContractsWindowTest {
@@ -151,6 +154,31 @@ TEST_F(BillWindows, SaveRefusesBadInputWithTheFieldFocusedAndStoresNothing)
     EXPECT_EQ(d->ReadBill().Number, QString(49, u'R'));
 }
 
+TEST_F(BillWindows, ARefusedSaveOfAStoredBillTellsTheOtherWindowsNothing)
+{
+    AddBill(Contract, QStringLiteral("R/1/2025"), QDate(2025, 2, 28));
+    const TContractBill second = AddBill(Contract, QStringLiteral("R/2/2025"), QDate(2025, 3, 31));
+    QObject bills;
+    QList<TAppDataChange> heard;
+    AddDataChangeListener(&bills, TAppDataKind::adkBills, [&](const TAppDataChange& c) { heard << c; });
+    const QString before = Snapshot();
+
+    auto d = Editor(second, Access);
+    d->NumberEdit()->setText(QStringLiteral("R/1/2025"));
+    EXPECT_FALSE(d->Save(false));
+    EXPECT_EQ(d->StatusText(), QStringLiteral("Rachunek o numerze R/1/2025 już jest - zmień numer."));
+    DeliverPendingDataChanges();
+    EXPECT_TRUE(heard.isEmpty()) << "a notice of a save that did not happen";
+    EXPECT_EQ(Snapshot(), before);
+
+    // The same window's save once the number is mended is told.
+    d->NumberEdit()->setText(QStringLiteral("R/3/2025"));
+    ASSERT_TRUE(d->Save(false)) << d->StatusText().toStdString();
+    DeliverPendingDataChanges();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].Id, second.Id);
+}
+
 TEST_F(BillWindows, SavedAndApprovedBillOpensAsAReadOnlyPreview)
 {
     TContractBill bill = NewContractBill(Contract, QDate(2025, 3, 31));
@@ -283,6 +311,7 @@ TEST_F(BillWindows, PercentTextDropsTrailingZeros)
 TEST_F(BillWindows, ASavedBillIsShownInItsMonthAndSelected)
 {
     TfrmContractBills w(nullptr, Repo.get(), Company, Access, QDate(2025, 3, 15));
+    w.show();
     ASSERT_EQ(w.MonthCombo()->currentText(), QStringLiteral("marzec"));
 
     // A new bill saved in the bill dialog (opened from the contracts window)
@@ -291,6 +320,7 @@ TEST_F(BillWindows, ASavedBillIsShownInItsMonthAndSelected)
     bill.Number = QStringLiteral("R/7/2025");
     auto d = Editor(bill, Access);
     ASSERT_TRUE(d->Save(false)) << d->StatusText().toStdString();
+    DeliverPendingDataChanges();
     EXPECT_EQ(w.MonthCombo()->currentText(), QStringLiteral("maj"));
     EXPECT_EQ(w.YearCombo()->currentText(), QStringLiteral("2025"));
     ASSERT_GE(w.SelectedIndex(), 0);

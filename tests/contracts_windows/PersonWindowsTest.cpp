@@ -1,6 +1,7 @@
 // The person register, the person dialog and the statement dialog, driven
 // headless over a real SQLite file.
 #include "ContractsWindowsTestSupport.h"
+#include "tests/common/WaitForEvent.h"
 
 namespace {
 
@@ -349,7 +350,7 @@ TEST_F(PersonWindows, RegisterCountsFiltersAndSearchesAfterTheTypingPauses)
     TypeInto(w.SearchEdit(), QStringLiteral("Nowak"));
     EXPECT_EQ(w.LoadCount(), loads);
     EXPECT_TRUE(w.IsSearchPending());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.IsSearchPending(), 2000);
+    ASSERT_TRUE(WaitUntil([&] { return !w.IsSearchPending(); }));
     EXPECT_EQ(w.LoadCount(), loads + 1);
     ASSERT_EQ(w.Items().size(), 1);
     EXPECT_EQ(w.Items()[0].Id, jan.Id);

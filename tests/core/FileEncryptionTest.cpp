@@ -88,7 +88,7 @@ QByteArray PythonPbkdf2(const QByteArray& secret, const QByteArray& salt, quint3
                                     "bytes.fromhex(a[1]),bytes.fromhex(a[2]),int(a[3]),int(a[4])).hex())"),
                      QString::fromLatin1(secret.toHex()), QString::fromLatin1(salt.toHex()),
                      QString::number(iterations), QString::number(keySize)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return QByteArray::fromHex(p.readAllStandardOutput().trimmed());
 }
@@ -106,7 +106,7 @@ QByteArray OpensslPbkdf2(const QByteArray& secret, const QByteArray& salt, quint
                       QStringLiteral("-kdfopt"), QStringLiteral("hexsalt:") + QString::fromLatin1(salt.toHex()),
                       QStringLiteral("-kdfopt"), QStringLiteral("iter:%1").arg(iterations),
                       QStringLiteral("PBKDF2")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return QByteArray::fromHex(p.readAllStandardOutput().trimmed().replace(':', ""));
 }

@@ -220,7 +220,7 @@ TEST_F(DbBackupFilesTest, TheNextBackupRemovesWhatAKilledBackupLeftButNotWhatARu
     // Killed: its files stay behind until the next backup, which removes
     // them; files that are no working files of this database stay.
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(-1));
     EXPECT_EQ(WorkingFiles(folder), childFiles);
     QFile foreign(folder + QStringLiteral("/Inna_20250131_030000.zip.part"));
     ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 // its self-closing success, a failure that stays, closing refused during the
 // run; the backup at close and the reminder at start with their log lines.
 #include "DbWindowsTestSupport.h"
+#include "tests/common/WaitForEvent.h"
 #include "dbadmin/uDbAutoBackup.h"
 #include "dbadmin/windows/uDbAutoBackupForm.h"
 #include "tests/common/ModalScript.h"
@@ -67,7 +68,7 @@ TEST_F(DbAutoBackupFormTest, StatesTextsAndRefusedClose)
     EXPECT_EQ(form.StatusText(), QStringLiteral("Trwa kopia bazy danych - poczekaj na jej zakończenie."));
     EXPECT_EQ(form.StatusKind(), abkWarning);
     EXPECT_FALSE(form.close());
-    QTRY_VERIFY_WITH_TIMEOUT(form.IsFinished(), 30000);
+    ASSERT_TRUE(WaitUntil([&] { return form.IsFinished(); }));
     EXPECT_EQ(form.StatusKind(), abkSuccess) << form.StatusText().toStdString();
     EXPECT_EQ(form.lblInfo->text(), QStringLiteral("Kopia bazy danych zakończona."));
     QTest::qWait(100);
@@ -80,7 +81,7 @@ TEST_F(DbAutoBackupFormTest, StatesTextsAndRefusedClose)
     missing.Database = Dir.filePath(QStringLiteral("brak.db"));
     failing.Prepare(missing, settings);
     failing.show();
-    QTRY_VERIFY_WITH_TIMEOUT(failing.IsFinished(), 30000);
+    ASSERT_TRUE(WaitUntil([&] { return failing.IsFinished(); }));
     EXPECT_EQ(failing.StatusKind(), abkError);
     EXPECT_EQ(failing.StatusText(), QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(missing.Database));
     EXPECT_EQ(failing.lblInfo->text(), QStringLiteral("Nie wykonano kopii bazy danych. Sprawdź komunikat poniżej i "

@@ -2,6 +2,7 @@
 // database, a backup and the list, the restore with its confirmation and
 // release, closing refused while busy; the program's entry with restart.
 #include "DbWindowsTestSupport.h"
+#include "tests/common/WaitForEvent.h"
 #include "dbadmin/uDbMasterConnection.h"
 #include "dbadmin/windows/uDbBackupForm.h"
 #include "tests/common/ModalScript.h"
@@ -23,7 +24,7 @@ class DbBackupFormTest : public DbWindowsTest {};
 
 void WaitIdle(TfrmDbBackup& form)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!form.IsBusy(), 30000);
+    ASSERT_TRUE(WaitUntil([&] { return !form.IsBusy(); }));
 }
 
 TEST(DbBackupFormSize, PolishNumbers)

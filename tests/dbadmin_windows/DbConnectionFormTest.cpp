@@ -2,6 +2,7 @@
 // suggestion, saving, and the server commands with their background lists
 // (answers after a change dropped, a closed window never touched).
 #include "DbWindowsTestSupport.h"
+#include "tests/common/WaitForEvent.h"
 #include "dbadmin/uDbMaintenance.h"
 #include "dbadmin/uDbMasterConnection.h"
 #include "dbadmin/windows/uDbConnectionForm.h"
@@ -28,7 +29,7 @@ protected:
     void TearDown() override
     {
         DbProgramName() = FSavedName;
-        QTRY_COMPARE_WITH_TIMEOUT(TfrmDbConnection::ActiveBackgroundTasks(), 0, 10000);
+        ASSERT_TRUE(WaitUntil([&] { return TfrmDbConnection::ActiveBackgroundTasks() == 0; }));
         DbWindowsTest::TearDown();
     }
     static TDbConnectionParams Conn(const QString& name, const QString& provider)
@@ -193,14 +194,14 @@ TEST_F(DbConnectionFormTest, LateAnswersAreDroppedAfterAChange)
     EXPECT_EQ(form.StatusText(), QStringLiteral("Wyszukiwanie serwerów (SQL Server)..."));
     form.cbProvider->setCurrentText(QStringLiteral("SQLite"));
     go.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.IsSearchingServers(), 10000);
+    ASSERT_TRUE(WaitUntil([&] { return !form.IsSearchingServers(); }));
     EXPECT_EQ(form.StatusText(), QStringLiteral("Wyszukiwanie serwerów (SQL Server) zakończone, ale wybrano inny typ bazy."));
     EXPECT_EQ(form.cbServer->count(), 0);
 
     form.cbProvider->setCurrentText(QStringLiteral("SQL Server"));
     form.FindServers();
     go.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.IsSearchingServers(), 10000);
+    ASSERT_TRUE(WaitUntil([&] { return !form.IsSearchingServers(); }));
     EXPECT_EQ(form.StatusText(), QStringLiteral("Znalezione serwery (SQL Server): 2 - wybierz z listy pola Serwer."));
     EXPECT_EQ(form.cbServer->count(), 2);
 
@@ -215,7 +216,7 @@ TEST_F(DbConnectionFormTest, LateAnswersAreDroppedAfterAChange)
     EXPECT_EQ(status, QStringLiteral("Pobieranie listy baz danych z serwera SRV1..."));
     form.cbServer->setEditText(QStringLiteral("SRV3"));
     go.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.IsLoadingDatabases(), 10000);
+    ASSERT_TRUE(WaitUntil([&] { return !form.IsLoadingDatabases(); }));
     EXPECT_EQ(databaseRequests, 1);
     EXPECT_EQ(form.cbDatabase->count(), 0);
     EXPECT_EQ(form.StatusText(), status);
@@ -236,7 +237,7 @@ TEST_F(DbConnectionFormTest, ClosingDuringASearchLeavesTheAnswerUnused)
     EXPECT_EQ(TfrmDbConnection::ActiveBackgroundTasks(), 1);
     form.reset();
     go.release();
-    QTRY_COMPARE_WITH_TIMEOUT(TfrmDbConnection::ActiveBackgroundTasks(), 0, 10000);
+    ASSERT_TRUE(WaitUntil([&] { return TfrmDbConnection::ActiveBackgroundTasks() == 0; }));
 }
 
 TEST_F(DbConnectionFormTest, CreateDatabaseAndTestWithAMissingDatabase)

@@ -3,6 +3,7 @@
 // it the test checks that every control is laid out inside its window and
 // that the window is drawn.
 #include "tests/common/WindowPictureCheck.h"
+#include "tests/common/WaitForEvent.h"
 #include "DbWindowsTestSupport.h"
 #include "dbadmin/uDbMaintenance.h"
 #include "dbadmin/windows/uDbAutoBackupForm.h"
@@ -37,9 +38,9 @@ TEST_F(DbWindowsScreenshot, BackupAutomaticBackupAndConnections)
     {
         TfrmDbBackup form;
         form.LoadDatabase(Params());
-        QTRY_VERIFY_WITH_TIMEOUT(!form.IsBusy(), 30000);
+        ASSERT_TRUE(WaitUntil([&] { return !form.IsBusy(); }));
         ASSERT_TRUE(form.StartBackup());
-        QTRY_VERIFY_WITH_TIMEOUT(!form.IsBusy(), 30000);
+        ASSERT_TRUE(WaitUntil([&] { return !form.IsBusy(); }));
         form.SelectHistory(0);
         Grab(&form, QStringLiteral("kopia_sqlite"));
         form.close();
@@ -48,7 +49,7 @@ TEST_F(DbWindowsScreenshot, BackupAutomaticBackupAndConnections)
         TfrmDbAutoBackup form;
         form.Prepare(Params(), TDbAutoBackupSettings());
         form.show();
-        QTRY_VERIFY_WITH_TIMEOUT(form.IsFinished(), 30000);
+        ASSERT_TRUE(WaitUntil([&] { return form.IsFinished(); }));
         Grab(&form, QStringLiteral("kopia_automatyczna"));
         form.close();
     }
@@ -58,7 +59,7 @@ TEST_F(DbWindowsScreenshot, BackupAutomaticBackupAndConnections)
         missing.Database = Dir.filePath(QStringLiteral("brak.db"));
         form.Prepare(missing, TDbAutoBackupSettings());
         form.show();
-        QTRY_VERIFY_WITH_TIMEOUT(form.IsFinished(), 30000);
+        ASSERT_TRUE(WaitUntil([&] { return form.IsFinished(); }));
         Grab(&form, QStringLiteral("kopia_automatyczna_blad"));
         form.close();
     }

@@ -46,7 +46,7 @@ QString RunTool(const QString& program, const QStringList& arguments, const QStr
         p.write(input);
     }
     p.closeWriteChannel();
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     if (exitCode)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAll());

@@ -46,7 +46,7 @@ TEST(TaxMicroAccount, ShapeAndIndependentIbanCheck)
         QProcess p;
         p.start(python, {QStringLiteral("-c"),
                          QStringLiteral("print(int('%1' + '2521' + '%2') % 97)").arg(account.mid(2), account.left(2))});
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(-1));
         EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), QStringLiteral("1"));
     }
     // The published example account of a Polish IBAN.

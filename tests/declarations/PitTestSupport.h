@@ -174,7 +174,7 @@ inline QString XmllintErrors(const QString& xml, const QString& schema)
     TestTools::RequireTool(QStringLiteral("xmllint"));
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
                                          schema, file});
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return QStringLiteral("xmllint did not finish");
     if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
         return QString();

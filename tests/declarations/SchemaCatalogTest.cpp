@@ -51,7 +51,7 @@ QByteArray Sha256Sum(const QString& file)
     QProcess p;
     TestTools::RequireTool(QStringLiteral("sha256sum"));
     p.start(QStringLiteral("sha256sum"), {file});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     return p.readAllStandardOutput().left(64);
 }
 

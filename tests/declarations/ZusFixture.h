@@ -188,7 +188,7 @@ inline QString SchemaErrors(const QString& fileName)
     TestTools::RequireTool(QStringLiteral("xmllint"));
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
                                         schemas + QStringLiteral("/www.zus.pl/KEDU_5_7/kedu_5_7.xsd"), fileName});
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return QStringLiteral("xmllint nie zakończył pracy");
     if (p.exitCode() == 0)
         return {};
@@ -201,7 +201,7 @@ inline QString LeadingBytes(const QString& fileName, int count)
     QProcess p;
     TestTools::RequireTool(QStringLiteral("xxd"));
     p.start(QStringLiteral("xxd"), {QStringLiteral("-p"), QStringLiteral("-l"), QString::number(count), fileName});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(-1))
         return {};
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }

@@ -5,6 +5,7 @@
 // data where the clerk was; the KEDU message names the file written.
 
 #include "PayerDeclarationsTestSupport.h"
+#include "tests/common/DataChangesDelivery.h"
 
 #include "domain/uMoney.h"
 #include "tests/declarations/ZusFixture.h"
@@ -263,6 +264,7 @@ TEST_F(PayerDeclarationsFresh, NoticesReloadTheTabsShowingTheirKindsWhereTheCler
         Reads.clear();
         ++State;
         NotifyDataChanged(r.Kinds);
+        DeliverPendingDataChanges();
         QStringList reloaded;
         for (const QString& tab : all)
             if (Reads.value(tab) > 0)
@@ -279,6 +281,7 @@ TEST_F(PayerDeclarationsFresh, NoticesReloadTheTabsShowingTheirKindsWhereTheCler
     // Its own writes it does not hear.
     Reads.clear();
     NotifyDataChanged(TAppDataKind::adkPayrolls, form.get());
+    DeliverPendingDataChanges();
     EXPECT_TRUE(Reads.isEmpty());
 }
 
@@ -288,7 +291,9 @@ TEST_F(PayerDeclarationsFresh, AFailedReadOnANoticeIsShownInTheWindow)
 {
     auto form = Wired();
     form->ReadTaxTable = [](int) -> TContractYearTax { throw EInvalidOperation(QStringLiteral("Baza danych jest zajęta.")); };
+    form->show();
     EXPECT_NO_THROW(NotifyDataChanged(TAppDataKind::adkBills));
+    EXPECT_NO_THROW(DeliverPendingDataChanges());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Nie odczytano zmian z innego okna: Baza danych jest zajęta. Użyj „Odśwież”."));
     EXPECT_TRUE(form->StatusIsError());
 }
@@ -303,8 +308,11 @@ TEST_F(PayerDeclarationsFresh, OwnWritesSendTheirKinds)
                                                    TAppDataKind::adkContracts},
                           [&](const TAppDataChange& c) { heard << c.Kinds(); });
     ASSERT_TRUE(LocateGridValue(form->RegistrationView(), 1, 0));
+    // Two commands, each told after it has returned.
     ASSERT_TRUE(form->MarkFiled());
+    DeliverPendingDataChanges();
     EXPECT_EQ(form->CreatePayments(), 1);
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, (QList<TAppDataKinds>{TAppDataKind::adkRegistrations, TAppDataKind::adkTransfers}));
 }
 

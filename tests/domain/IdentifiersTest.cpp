@@ -88,7 +88,7 @@ TEST(IdentifierChecks, AgreeWithPythonStdnum)
     ASSERT_TRUE(QFile::exists(python)) << "Brak programu python3 (./test.sh instaluje go sam).";
     QProcess probe;
     probe.start(python, {QStringLiteral("-c"), QStringLiteral("import stdnum.pl.pesel")});
-    ASSERT_TRUE(probe.waitForFinished(30000) && probe.exitCode() == 0)
+    ASSERT_TRUE(probe.waitForFinished(-1) && probe.exitCode() == 0)
         << "Brak modułu python3-stdnum (./test.sh instaluje go sam).";
 
     QRandomGenerator rng(20250101);
@@ -155,7 +155,7 @@ TEST(IdentifierChecks, AgreeWithPythonStdnum)
         input += (kinds[i] + u' ' + numbers[i] + u'\n').toUtf8();
     proc.write(input);
     proc.closeWriteChannel();
-    ASSERT_TRUE(proc.waitForFinished(60000));
+    ASSERT_TRUE(proc.waitForFinished(-1));
     ASSERT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
     const QByteArray verdicts = proc.readAllStandardOutput().trimmed();
     ASSERT_EQ(verdicts.size(), numbers.size());

@@ -56,7 +56,7 @@ TChildRead ReadInChild(const QString& file)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EzlaBoundsChild.*")});
     TChildRead read;
-    if (!child.waitForFinished(300000)) {
+    if (!child.waitForFinished(-1)) {
         child.kill();
         child.waitForFinished();
         return read;

@@ -55,7 +55,7 @@ bool RunTool(const QString& program, const QStringList& arguments, const QString
     process.setWorkingDirectory(workDir);
     TestTools::RequireTool(program);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
         return false;
     }

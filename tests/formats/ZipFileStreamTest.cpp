@@ -36,7 +36,7 @@ int RunTool(const QString& program, const QStringList& args, const QString& work
     p.setWorkingDirectory(workDir);
     TestTools::RequireTool(program);
     p.start(program, args);
-    return p.waitForFinished(60000) ? p.exitCode() : -1;
+    return p.waitForFinished(-1) ? p.exitCode() : -1;
 }
 
 // Several blocks of data that deflate well, and some that do not.

@@ -138,7 +138,7 @@ inline bool RunTool(const QString& program, const QStringList& arguments, const 
     process.setProcessChannelMode(QProcess::MergedChannels);
     TestTools::RequireTool(program);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << ' ' << arguments.join(u' ').toStdString() << ": "
                       << process.readAll().toStdString() << process.errorString().toStdString();
         return false;

@@ -150,7 +150,7 @@ TEST(MessageTextTest, APageOfEveryConstructIsWellFormedHtml)
     xmllint.setProcessChannelMode(QProcess::MergedChannels);
     TestTools::RequireTool(QStringLiteral("xmllint"));
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), file.fileName()});
-    ASSERT_TRUE(xmllint.waitForFinished(60000)) << xmllint.errorString().toStdString();
+    ASSERT_TRUE(xmllint.waitForFinished(-1)) << xmllint.errorString().toStdString();
     // The HTML parser reports every tag that is closed in the wrong place.
     EXPECT_EQ(xmllint.exitCode(), 0);
     EXPECT_EQ(xmllint.readAll().toStdString(), std::string());

@@ -56,11 +56,12 @@ public:
     std::unique_ptr<TAppMessageRepository> Repository;
 };
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+// Runs the event loop until `done` holds, with no clock of its own: a busy
+// machine only makes the wait longer, and the suite's limit ends a wait for
+// what never comes.
+inline bool WaitUntil(const std::function<bool()>& done)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
+    while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return true;
 }

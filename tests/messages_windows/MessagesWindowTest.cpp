@@ -101,7 +101,7 @@ TEST_F(MessagesWindowTest, SearchWaitsForTheTypingToStopOrForEnter)
     EXPECT_TRUE(form->SearchTimer()->isActive());
     EXPECT_EQ(Ids(*form).size(), 3);  // not yet
     EXPECT_EQ(form->Filter().Query, QStringLiteral("skladk"));  // found accent-folded
-    ASSERT_TRUE(WaitUntil([&] { return Ids(*form).size() == 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return Ids(*form).size() == 1; }));
     EXPECT_FALSE(form->SearchTimer()->isActive());
 
     form->SearchEdit()->clear();
@@ -259,7 +259,7 @@ TEST_F(MessagesWindowTest, StaysOpenForALook)
     auto form = Open(4);
     form->move(0, 0);
     form->show();
-    WaitUntil([] { return false; }, 4000);
+    QTest::qWait(4000);
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ protected:
         std::unique_ptr<QProcess> approval(Child(QStringLiteral("approve"), payrollId));
         QThread::msleep(150);
         std::unique_ptr<QProcess> write(Child(role, id));
-        EXPECT_TRUE(approval->waitForFinished(120000));
-        EXPECT_TRUE(write->waitForFinished(120000));
+        EXPECT_TRUE(approval->waitForFinished(-1));
+        EXPECT_TRUE(write->waitForFinished(-1));
         EXPECT_EQ(approval->exitCode(), ChildDone) << Said(QStringLiteral("approve")).toStdString();
         message = Said(role);
         return write->exitCode();

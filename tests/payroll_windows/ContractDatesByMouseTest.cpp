@@ -71,6 +71,30 @@ TEST_F(TContractDatesByMouseTest, TheStartTypedAfterAClickIsTheStartAndTheWrongC
     EXPECT_EQ(stored.MonthlySalary, M("6500"));
 }
 
+TEST_F(TContractDatesByMouseTest, TheRefusalOfAWrongEndGoesFromTheFootOnceTheEndIsPutRight)
+{
+    TEmploymentContract contract = NewEmploymentContract(CompanyId, 0, Today);
+    TfrmEmploymentContract dialog(nullptr, Payroll.get(), Company, contract, Access);
+    ShowActive(&dialog);
+    ClickInto(dialog.EndEdit());
+    QTest::keyClicks(dialog.EndEdit(), QStringLiteral("31.04.2027"));
+    QPushButton* save = FooterButton(&dialog, QStringLiteral("Zapisz"));
+    ASSERT_TRUE(save);
+    ClickInto(save);
+    ASSERT_TRUE(dialog.StatusText().startsWith(QStringLiteral("Niepoprawna data w polu „Zakończenie”")))
+        << dialog.StatusText().toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), dialog.EndEdit());
+
+    // Half a date typed is still no date: the refusal stays.
+    QTest::keyClick(dialog.EndEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.EndEdit(), QStringLiteral("30.04"));
+    EXPECT_TRUE(dialog.StatusText().startsWith(QStringLiteral("Niepoprawna data w polu „Zakończenie”")));
+    QTest::keyClicks(dialog.EndEdit(), QStringLiteral(".2027"));
+    EXPECT_EQ(dialog.EndEdit()->Date(), QDate(2027, 4, 30));
+    EXPECT_EQ(dialog.StatusText(), QString()) << "the corrected date is still called wrong at the foot";
+    EXPECT_FALSE(dialog.StatusIsError());
+}
+
 TEST_F(TContractDatesByMouseTest, TheCalendarEmptiesOnlyTheEndOfTheContract)
 {
     TEmploymentContract contract = NewEmploymentContract(CompanyId, 0, Today);

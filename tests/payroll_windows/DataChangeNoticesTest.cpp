@@ -2,6 +2,7 @@
 // data it changed, on a real SQLite file: one write of each kind, each made
 // through a window's command, and the windows that read their data again.
 #include "tests/payroll_windows/DeductionTestSupport.h"
+#include "tests/common/DataChangesDelivery.h"
 
 #include "contracts/windows/uCivilContractsForm.h"
 #include "contracts/windows/uContractBillForm.h"
@@ -107,8 +108,12 @@ TEST_F(TDataChangeNoticesTest, AWriteOfEachKindReloadsEveryWindowThatShowsIt)
     TReloads reloads;
     const std::map<QChar, QWidget*> windows = {{u'P', &P}, {u'E', &E}, {u'A', &A}, {u'D', &D}, {u'B', &B}, {u'J', &J},
                                                {u'W', &W}, {u'K', &K}, {u'C', &C}, {u'R', &R}, {u'O', &O}};
-    for (const auto& [letter, window] : windows)
+    // All open and in sight, as on a second screen: a window nobody sees reads
+    // its data only when it is shown.
+    for (const auto& [letter, window] : windows) {
+        window->show();
         reloads.Watch(letter, window);
+    }
 
     struct TWrite {
         const char* Name;
@@ -266,6 +271,7 @@ TEST_F(TDataChangeNoticesTest, AWriteOfEachKindReloadsEveryWindowThatShowsIt)
         SCOPED_TRACE(write.Name);
         reloads.Reset();
         ASSERT_TRUE(write.Make());
+        DeliverPendingDataChanges();
         EXPECT_EQ(reloads.Reloaded(write.Writer), Sorted(QString::fromLatin1(write.Reloaded)));
     }
 }
@@ -276,6 +282,7 @@ TEST_F(TDataChangeNoticesTest, DeductionsWindowFollowsAListAddedAndApproved)
     Hire("9000");
     Alimony("800");
     TfrmDeductions deductions(nullptr, Payroll.get(), Company, Access, Today);
+    deductions.show();
     ASSERT_EQ(deductions.Items().size(), 1);
     EXPECT_EQ(deductions.View()->DisplayText(0, 10), QStringLiteral("0,00"));
 
@@ -287,11 +294,13 @@ TEST_F(TDataChangeNoticesTest, DeductionsWindowFollowsAListAddedAndApproved)
         return true;
     };
     ASSERT_TRUE(lists.AddPayroll(2025, 3));
+    DeliverPendingDataChanges();
     EXPECT_EQ(deductions.View()->DisplayText(0, 10), QStringLiteral("800,00"));
     ASSERT_EQ(deductions.History().size(), 1);
     EXPECT_EQ(deductions.HistoryView()->DisplayText(0, 9), QStringLiteral("robocza"));
 
     lists.ApproveButton()->click();
+    DeliverPendingDataChanges();
     ASSERT_EQ(lists.Items()[lists.SelectedIndex()].Status, prsApproved) << lists.StatusText().toStdString();
     EXPECT_EQ(deductions.View()->DisplayText(0, 10), QStringLiteral("800,00"));
     EXPECT_EQ(deductions.HistoryView()->DisplayText(0, 9), QStringLiteral("zatwierdzona"));
@@ -307,19 +316,23 @@ TEST_F(TDataChangeNoticesTest, AReloadKeepsWhatTheClerkTypedAndWhereHeStood)
     TPayroll march = List(2025, 3);
     Payroll->AddEmployees(march.Id);
     TfrmPayroll dialog(nullptr, Payroll.get(), Company, march, Access, Today);
+    dialog.show();
     dialog.DescriptionEdit()->setText(QStringLiteral("Płace marcowe - poprawione"));
     const QString grossBefore = dialog.View()->DisplayText(0, 6);
     TfrmWorkSchedules worktime(nullptr, Payroll.get(), Company, Access, Today);
+    worktime.show();
     ASSERT_TRUE(worktime.FillPattern(0, 0));
     const int planned = int(worktime.Days().size());
     worktime.CardView()->FocusRecord(9);
     TfrmJubilee jubilee(nullptr, Payroll.get(), Company, Access, Today);
+    jubilee.show();
     jubilee.UseExample();
 
     // Unpaid leave from 3 to 7 March, entered in the absences window.
     TfrmAbsences absences(nullptr, Payroll.get(), Company, Access, Today);
     absences.Editor = StoringAbsenceEditor(akUnpaidLeave, QDate(2025, 3, 3), QDate(2025, 3, 7));
     ASSERT_TRUE(absences.AddAbsence());
+    DeliverPendingDataChanges();
 
     EXPECT_NE(dialog.View()->DisplayText(0, 6), grossBefore) << "the item shows the unpaid days";
     EXPECT_EQ(dialog.DescriptionEdit()->text(), QStringLiteral("Płace marcowe - poprawione"));

@@ -3,6 +3,7 @@
 // into its field and the windows are driven by keys alone, as a clerk who
 // never touches the mouse works.
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
+#include "tests/common/DataChangesDelivery.h"
 
 #include "domain/uCivilContractHelpers.h"
 #include "payroll/windows/uAbsencesForm.h"
@@ -108,6 +109,7 @@ TEST_F(TKeyboardMonthTest, EveryDateOfTheMonthIsTypedAndStoredAsTyped)
     // The absence: the days typed, "do" first as an impossible day; the
     // draft list is recalculated and the open list window follows.
     TfrmPayrolls lists(nullptr, Payroll.get(), Company, Access, Today);
+    lists.show();
     ASSERT_TRUE(lists.SelectPayroll(dialog.Payroll().Id));
     const QString before = lists.SummaryText();
     TfrmAbsences absences(nullptr, Payroll.get(), Company, Access, Today);
@@ -133,6 +135,7 @@ TEST_F(TKeyboardMonthTest, EveryDateOfTheMonthIsTypedAndStoredAsTyped)
     };
     ASSERT_TRUE(absences.AddAbsence()) << absences.StatusText().toStdString();
     ASSERT_NE(absence.Id, 0);
+    DeliverPendingDataChanges();
     EXPECT_EQ(absence.DateFrom, QDate(2025, 3, 17));
     EXPECT_EQ(absence.DateTo, QDate(2025, 3, 21));
     EXPECT_NE(lists.SummaryText(), before) << "the open list window shows the recalculated list";

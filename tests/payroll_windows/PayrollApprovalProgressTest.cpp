@@ -8,6 +8,7 @@
 
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -56,9 +57,10 @@ protected:
     TSeen ClickApprove(TfrmPayrolls& window, const std::function<void(QWidget*)>& onShown = {})
     {
         TSeen seen;
-        QTimer watch;
         bool told = false;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Looked at where the work lets events through: the program's timers
+        // (and a test's) wait until the work has ended.
+        TAppProgress::SetPumpHook([&](QDialog*) {
             QWidget* progress = ProgressWindow();
             if (!progress)
                 return;
@@ -73,7 +75,7 @@ protected:
                 onShown(progress);
             }
         });
-        watch.start(0);
+        const auto unhook = qScopeGuard([] { TAppProgress::SetPumpHook({}); });
         QTest::mouseClick(window.ApproveButton(), Qt::LeftButton);
         return seen;
     }
@@ -125,4 +127,51 @@ TEST_F(TPayrollApprovalProgressTest, StoppedInTheProgressWindowTheApprovalLeaves
     EXPECT_EQ(window.Items()[window.SelectedIndex()].Status, prsDraft);
     EXPECT_EQ(ProgressWindow(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TPayrollApprovalProgressTest, AProgramTimerThatWritesRunsAfterTheStoppedApprovalHasRolledBack)
+{
+    // The session watch and the message check are timers that write; one
+    // that ran inside the approval would write into its transaction and
+    // lose its rows with the rollback.
+    Db->ExecSQL(QStringLiteral("CREATE TABLE znacznik_zegara (przebieg INTEGER NOT NULL)"));
+    TfrmPayrolls window(nullptr, Payroll.get(), Company, Access, Today);
+    window.show();
+    ASSERT_TRUE(window.SelectPayroll(January.Id));
+    int fired = 0;
+    bool approving = false;
+    QStringList firedWhile;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++fired;
+        if (approving)
+            firedWhile << QStringLiteral("przebieg %1 w trakcie zatwierdzania").arg(fired);
+        Db->ExecSQL(QStringLiteral("INSERT INTO znacznik_zegara (przebieg) VALUES (:n)"), {{QStringLiteral("n"), fired}});
+    });
+    watch.start(100);
+    int passes = 0;
+    TAppProgress::SetPumpHook([&](QDialog* progress) {
+        approving = true;
+        // The work outlasts the timer's interval twice over, then the
+        // clerk stops it.
+        if (++passes < 3) {
+            QThread::msleep(220);
+            return;
+        }
+        if (progress)
+            QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("btnProgressStop")), Qt::LeftButton);
+    });
+    const auto unhook = qScopeGuard([] { TAppProgress::SetPumpHook({}); });
+    QTest::mouseClick(window.ApproveButton(), Qt::LeftButton);
+    approving = false;
+    ASSERT_GE(passes, 3) << "the approval ended before it was stopped";
+    EXPECT_EQ(window.StatusText(),
+              QStringLiteral("Przerwano zatwierdzanie listy płac LP/1/2025 - lista pozostała bez zmian."));
+    // The held timer runs once the event loop has the program back.
+    while (fired == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    watch.stop();
+    EXPECT_EQ(firedWhile, QStringList());
+    EXPECT_EQ(Sqlite3(QStringLiteral("SELECT COUNT(*) FROM znacznik_zegara")).trimmed(), QString::number(fired));
+    EXPECT_EQ(window.Items()[window.SelectedIndex()].Status, prsDraft);
 }

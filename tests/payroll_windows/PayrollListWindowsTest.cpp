@@ -1,5 +1,6 @@
 // The payroll lists window and the list dialog on a real SQLite file.
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
+#include "tests/common/DataChangesDelivery.h"
 
 #include "payroll/windows/uPayrollsForm.h"
 #include "payroll/windows/uAbsencesForm.h"
@@ -185,6 +186,7 @@ TEST_F(TPayrollListsTest, ListsWindowFollowsRecalculationsAndApprovalsMadeElsewh
     TPayroll march = List(2025, 3);
     Payroll->AddEmployees(march.Id);
     TfrmPayrolls lists(nullptr, Payroll.get(), Company, Access, Today);
+    lists.show();
     ASSERT_TRUE(lists.SelectPayroll(march.Id));
     const QString before = lists.SummaryText();
 
@@ -192,6 +194,7 @@ TEST_F(TPayrollListsTest, ListsWindowFollowsRecalculationsAndApprovalsMadeElsewh
     TfrmAbsences absences(nullptr, Payroll.get(), Company, Access, Today);
     absences.Editor = StoringAbsenceEditor(akUnpaidLeave, QDate(2025, 3, 3), QDate(2025, 3, 7));
     ASSERT_TRUE(absences.AddAbsence());
+    DeliverPendingDataChanges();
     EXPECT_NE(lists.SummaryText(), before);
     TfrmPayrolls fresh(nullptr, Payroll.get(), Company, Access, Today);
     ASSERT_TRUE(fresh.SelectPayroll(march.Id));
@@ -207,6 +210,7 @@ TEST_F(TPayrollListsTest, ListsWindowFollowsRecalculationsAndApprovalsMadeElsewh
     ASSERT_TRUE(Payroll->FindPayroll(march.Id, stored));
     TfrmPayroll dialog(nullptr, Payroll.get(), Company, stored, Access, Today);
     ASSERT_TRUE(dialog.Approve()) << dialog.StatusText().toStdString();
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(lists.Items()[lists.SelectedIndex()].Status, prsApproved);
 
@@ -215,6 +219,7 @@ TEST_F(TPayrollListsTest, ListsWindowFollowsRecalculationsAndApprovalsMadeElsewh
     heard = 0;
     absences.EzlaImporter = [] { return true; };
     ASSERT_TRUE(absences.ImportEzla());
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, 1);
 }
 

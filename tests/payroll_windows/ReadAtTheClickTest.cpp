@@ -4,6 +4,8 @@
 // and after one made on another workstation, which sends the window no notice.
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
 
+#include "tests/common/DataChangesDelivery.h"
+
 #include "base/uDateTexts.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uWorkTimeRecord.h"
@@ -72,6 +74,7 @@ TEST_F(TReadAtTheClickTest, JubileeAwardIsPaidFromTheSalaryStoredAtTheClick)
     }
     TPayrollBonusRepository(Payroll.get()).SaveJubileeThresholds(CompanyId, {{20, M("75")}}, QStringLiteral("kadry"));
     TfrmJubilee jubilee(nullptr, Payroll.get(), Company, Access, Today);
+    jubilee.show();
     TfrmEmploymentContracts employment(nullptr, Payroll.get(), Company, Access, Today);
     ASSERT_EQ(jubilee.Forecast().size(), 2);
 
@@ -101,6 +104,7 @@ TEST_F(TReadAtTheClickTest, JubileeAwardIsPaidFromTheSalaryStoredAtTheClick)
             employment.SetFilter(3);
             ASSERT_TRUE(employment.SelectContract(contracts[i].Id));
             ASSERT_TRUE(employment.EditContract());
+            DeliverPendingDataChanges();
         }
 
         Currency offered;
@@ -331,4 +335,70 @@ TEST_F(TReadAtTheClickTest, ListPrintoutOfAListGoneOrChangedOnAnotherWorkstation
                                                  "stanowisku.")
                                       .arg(april.Number));
     EXPECT_EQ(TPayrollArrayHelper::IndexOfId(lists.Items(), april.Id), -1);
+}
+
+// Approved here, withdrawn on another workstation: the printout reads the
+// list as a draft, and so do the grid and the status line after it.
+TEST_F(TReadAtTheClickTest, ListsWindowShowsWhatTheListPrintoutReadAfterAWithdrawalOnAnotherWorkstation)
+{
+    Hire("6000");
+    TPayroll march = List(2025, 3);
+    Payroll->AddEmployees(march.Id);
+    TfrmPayrolls lists(nullptr, Payroll.get(), Company, Access, Today);
+    lists.show();
+    QList<TPayroll> printed;
+    lists.SetPrintProc([&](const TPayroll& p) { printed << p; });
+    ASSERT_TRUE(lists.SelectPayroll(march.Id));
+    ASSERT_TRUE(lists.ApprovePayroll());
+    ASSERT_EQ(lists.StatusText(), QStringLiteral("Zatwierdzono listę płac %1.").arg(march.Number));
+    const int stateColumn = lists.View()->ColumnCount() - 1;
+    ASSERT_EQ(lists.View()->DisplayText(lists.View()->FocusedRecord(), stateColumn), QStringLiteral("Zatwierdzona"));
+
+    Station().UnapprovePayroll(march.Id, QStringLiteral("ewa"));
+    ASSERT_TRUE(lists.PrintPayroll());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].Status, prsDraft);
+    EXPECT_EQ(lists.View()->DisplayText(lists.View()->FocusedRecord(), stateColumn), QStringLiteral("Robocza"));
+    EXPECT_EQ(lists.Items()[lists.SelectedIndex()].Status, prsDraft);
+    EXPECT_NE(lists.StatusText(), QStringLiteral("Zatwierdzono listę płac %1.").arg(march.Number));
+    EXPECT_EQ(lists.StatusText(), QStringLiteral("Lista płac %1 zmieniła się od wyświetlenia - okno i wydruk pokazują "
+                                                 "jej stan bieżący.")
+                                      .arg(march.Number));
+    // The commands follow what was read: a draft is approved, not withdrawn.
+    EXPECT_TRUE(lists.ApproveButton()->isEnabled());
+}
+
+// The same printed from the list's own window over the lists window: the
+// list window says the list changed, and the lists window behind it shows
+// the list as the printout read it, its "Zatwierdzono …" gone.
+TEST_F(TReadAtTheClickTest, ListWindowPrintoutAfterAWithdrawalOnAnotherWorkstationLeavesTheListsWindowShowingIt)
+{
+    Hire("6000");
+    TPayroll march = List(2025, 3);
+    Payroll->AddEmployees(march.Id);
+    TfrmPayrolls lists(nullptr, Payroll.get(), Company, Access, Today);
+    lists.show();
+    ASSERT_TRUE(lists.SelectPayroll(march.Id));
+    ASSERT_TRUE(lists.ApprovePayroll());
+    ASSERT_EQ(lists.StatusText(), QStringLiteral("Zatwierdzono listę płac %1.").arg(march.Number));
+    DeliverPendingDataChanges();
+    ASSERT_TRUE(Payroll->FindPayroll(march.Id, march));
+
+    TfrmPayroll dialog(nullptr, Payroll.get(), Company, march, Access, Today);
+    QList<TPayroll> printed;
+    dialog.SetPrintProc([&](const TPayroll& p) { printed << p; });
+    dialog.show();
+    Station().UnapprovePayroll(march.Id, QStringLiteral("ewa"));
+    ASSERT_TRUE(dialog.PrintPayroll());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].Status, prsDraft);
+    EXPECT_EQ(dialog.StatusText(), QStringLiteral("Lista płac %1 zmieniła się od wyświetlenia - okno i wydruk "
+                                                  "pokazują jej stan bieżący.")
+                                       .arg(march.Number));
+    DeliverPendingDataChanges();
+    const int stateColumn = lists.View()->ColumnCount() - 1;
+    const int row = TPayrollArrayHelper::IndexOfId(lists.Items(), march.Id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(lists.View()->DisplayText(row, stateColumn), QStringLiteral("Robocza"));
+    EXPECT_NE(lists.StatusText(), QStringLiteral("Zatwierdzono listę płac %1.").arg(march.Number));
 }

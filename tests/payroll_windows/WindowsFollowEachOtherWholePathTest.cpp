@@ -3,6 +3,7 @@
 // approved, each in its window, while the other windows stay open; each of
 // them shows the change without "Odśwież".
 #include "tests/payroll_windows/DeductionTestSupport.h"
+#include "tests/common/DataChangesDelivery.h"
 
 #include "contracts/windows/uContractBillForm.h"
 #include "payroll/windows/bonuses/uBonusesForm.h"
@@ -86,6 +87,7 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
         FooterButtonOf(d, QStringLiteral("Zapisz"))->click();
     });
     Click(&bonuses, QStringLiteral("Przyznaj"));
+    DeliverPendingDataChanges();
     EXPECT_EQ(bonuses.StatusText(), QStringLiteral("Zapisano premię: Kowalska Anna - Premia uznaniowa."));
     EXPECT_EQ(marchGross(), QStringLiteral("14 400,00"));
 
@@ -101,6 +103,7 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
     employment.SetFilter(3);
     ASSERT_TRUE(employment.SelectContract(ending.Id));
     Click(&employment, QStringLiteral("Edytuj"));
+    DeliverPendingDataChanges();
     EXPECT_EQ(employment.StatusText(), QString()) << employment.StatusText().toStdString();
     EXPECT_NE(marchGross(), QStringLiteral("14 400,00"));
     EXPECT_EQ(GridColumnTexts(jubilee.EmployeeView(), 1), QStringList{QStringLiteral("Kowalska Anna")});
@@ -110,6 +113,7 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
     // paid on it.
     ASSERT_TRUE(lists.SelectPayroll(march.Id));
     Click(&lists, QStringLiteral("Zatwierdź"));
+    DeliverPendingDataChanges();
     EXPECT_EQ(lists.StatusText(), QStringLiteral("Zatwierdzono listę płac ") + march.Number + u'.');
     EXPECT_EQ(CellOf(deductions.View(), 5, QStringLiteral("KM 12/25"), 10), QStringLiteral("800,00"));
     EXPECT_EQ(CellOf(deductions.HistoryView(), 5, march.Number, 9), QStringLiteral("zatwierdzona"));
@@ -123,6 +127,7 @@ TEST_F(TWindowsFollowEachOtherTest, GrantEndApproveAndApproveABillWhileTheOtherW
     ASSERT_EQ(CellOf(deductions.HistoryView(), 5, bill.Number, 9), QStringLiteral("rachunek roboczy"));
     ASSERT_TRUE(bills.SelectBill(bill.Id));
     Click(&bills, QStringLiteral("Zatwierdź"));
+    DeliverPendingDataChanges();
     EXPECT_EQ(bills.StatusText(), QStringLiteral("Zatwierdzono rachunek ") + bill.Number + u'.');
     EXPECT_EQ(CellOf(deductions.HistoryView(), 5, bill.Number, 9), QStringLiteral("rachunek zatwierdzony"));
 

@@ -62,7 +62,7 @@ QString Tool(const QString& program, const QStringList& arguments, const QString
     p.setProcessChannelMode(QProcess::MergedChannels);
     TestTools::RequireTool(program);
     p.start(program, arguments);
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAll());
 }

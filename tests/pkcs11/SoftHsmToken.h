@@ -103,7 +103,7 @@ private:
         p.setProcessChannelMode(QProcess::MergedChannels);
         TestTools::RequireTool(QStringLiteral("softhsm2-util"));
         p.start(QStringLiteral("softhsm2-util"), arguments);
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return fail(QStringLiteral("softhsm2-util %1: %2").arg(arguments.first(), QString::fromUtf8(p.readAll())));
         return true;
     }

@@ -111,7 +111,7 @@ TToolRun Run(const QString& program, const QStringList& args, const QByteArray& 
         return r;
     p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     r.exitCode = p.exitCode();
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();

@@ -1,4 +1,5 @@
 #include "tests/common/WindowPictureCheck.h"
+#include "tests/common/DataChangesDelivery.h"
 #include "PpkFakeStore.h"
 
 #include "base/uDateTexts.h"
@@ -440,7 +441,9 @@ TEST_F(PpkFormTest, AListApprovedElsewhereShowsAsApprovedWithoutRefresh)
     // The list is approved in the payroll lists window, which tells the
     // program that payroll lists changed.
     Store->Items[0].PayrollStatus = prsApproved;
+    form->show();  // a window nobody sees reads its data when it is shown
     NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
     EXPECT_EQ(form->MonthView()->DisplayText(0, 4), QStringLiteral("zatwierdzona"));
 }
 

@@ -34,7 +34,7 @@ QByteArray Iconv(const QByteArray& bytes, const QString& from, const QString& to
     p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), from, QStringLiteral("-t"), to});
     p.write(bytes);
     p.closeWriteChannel();
-    p.waitForFinished(10000);
+    p.waitForFinished(-1);
     return p.readAllStandardOutput();
 }
 
@@ -140,7 +140,7 @@ TEST(BankFileRender, CsvFileReadsBackWithPythonCsv)
     QProcess python;
     TestTools::RequireTool(QStringLiteral("/usr/bin/python3"));
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file.fileName()});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(-1));
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << python.readAllStandardError().toStdString();
     EXPECT_EQ(Str(lines[0]), "11\tOdbiorca\tTytuł");

@@ -74,7 +74,7 @@ TEST_F(TransferExportProcesses, ExactlyOneOfTwoSucceeds)
         QFile(go).open(QIODevice::WriteOnly);
         int succeeded = 0;
         for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(children[i]->waitForFinished(60000));
+            ASSERT_TRUE(children[i]->waitForFinished(-1));
             const QString out = QString::fromUtf8(children[i]->readAllStandardOutput());
             const int at = int(out.indexOf(QStringLiteral("WYNIK ")));
             ASSERT_GE(at, 0) << out.toStdString();

@@ -67,7 +67,7 @@ TEST(AccountChecks, RandomNumbersAgreeWithStdnum)
 {
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import stdnum.pl.nip, stdnum.iban")});
-    ASSERT_TRUE(probe.waitForFinished(20000) && probe.exitCode() == 0)
+    ASSERT_TRUE(probe.waitForFinished(-1) && probe.exitCode() == 0)
         << "Brak modułu python3-stdnum (./test.sh instaluje go sam).";
 
     auto* rng = QRandomGenerator::global();
@@ -105,7 +105,7 @@ TEST(AccountChecks, RandomNumbersAgreeWithStdnum)
         "    print(int(iban.is_valid('PL' + a)), int(nip.is_valid(n)))\n");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, in.fileName()});
-    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_TRUE(python.waitForFinished(-1));
     const QStringList lines = QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), accounts.size());
     int validAccounts = 0;

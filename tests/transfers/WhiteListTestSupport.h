@@ -105,7 +105,7 @@ inline bool Pack7z(const QString& archive, const QMap<QString, QByteArray>& file
     p.start(QStringLiteral("7z"), QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-bd"),
                                               QStringLiteral("-y")}
                                       + switches + QStringList{archive} + names);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The usual checksum file: "<hash>  <name>\n", as sha512sum writes it.

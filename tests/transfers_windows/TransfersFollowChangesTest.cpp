@@ -5,6 +5,7 @@
 // after each of their own writes.
 
 #include "TransferWindowsTestSupport.h"
+#include "tests/common/DataChangesDelivery.h"
 
 #include "tests/common/ExternalTool.h"
 #include "ui/uAppDataChanges.h"
@@ -135,6 +136,7 @@ TEST_F(TransfersFollowChanges, ANoticeReloadsTheListWhereTheClerkWas)
     }());
     EXPECT_EQ(w->Transfers().size(), 2);  // nothing told the window yet
     NotifyDataChanged(TAppDataKind::adkTransfers);
+    DeliverPendingDataChanges();
     ASSERT_EQ(w->Transfers().size(), 3);
     EXPECT_EQ(w->Transfers()[IndexOfTransfer(w->Transfers(), a.Id)].Amount, Pln("15"));
     EXPECT_EQ(w->SelectedIds(), TTransferIds{a.Id});
@@ -144,6 +146,7 @@ TEST_F(TransfersFollowChanges, ANoticeReloadsTheListWhereTheClerkWas)
     // Other kinds of change are not the list's.
     ChangeElsewhere(b.Id, "25");
     NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
     EXPECT_EQ(w->Transfers()[IndexOfTransfer(w->Transfers(), b.Id)].Amount, Pln("20"));
 }
 
@@ -183,6 +186,7 @@ TEST_F(TransfersFollowChanges, EveryWriteOfTheWindowSendsTheNotice)
         SelectIds(*w, {w->Transfers().isEmpty() ? a.Id : w->Transfers().first().Id});
         const int before = Notices;
         step.Run(*w);
+        DeliverPendingDataChanges();
         EXPECT_EQ(Notices, before + 1) << S(w->StatusText());
     }
 }

@@ -1,5 +1,14 @@
-// The notice of data the program changed: who hears it and who does not.
+// The notice of data the program changed: who hears it and who does not,
+// when, and how often.
 #include "ui/uAppDataChanges.h"
+
+#include "base/uException.h"
+#include "tests/common/DataChangesDelivery.h"
+#include "ui/uAppCodeForm.h"
+#include "ui/uAppProgress.h"
+
+#include <QApplication>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -26,17 +35,22 @@ TEST(AppDataChanges, ListenersOfTheKindHearItExceptTheSenderAndTheDestroyed)
     closed.reset();
 
     NotifyDataChanged(TAppDataKind::adkPayrolls, &lists);
+
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, QStringList{QStringLiteral("ppk")});
     heard.clear();
     NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, (QStringList{QStringLiteral("lists"), QStringLiteral("ppk")}));
     heard.clear();
     NotifyDataChanged({TAppDataKind::adkBills, 7, QDate(2025, 5, 31)});
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, QStringList{QStringLiteral("bills")});
     EXPECT_EQ(last.Id, 7);
     EXPECT_EQ(last.Date, QDate(2025, 5, 31));
     heard.clear();
     NotifyDataChanged(TAppDataKind::adkAbsences);
+    DeliverPendingDataChanges();
     EXPECT_TRUE(heard.isEmpty());
 }
 
@@ -57,10 +71,13 @@ TEST(AppDataChanges, AWriteOfSeveralKindsReachesEachListenerOnceAndAReplacedHand
 
     // A bonus grant recalculates draft lists: one notice of two kinds.
     NotifyDataChanged({TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls}, &bills);
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, (QStringList{QStringLiteral("declarations"), QStringLiteral("deductions: lists")}));
     heard.clear();
 
     NotifyDataChanged({TAppDataKind::adkDeductions, TAppDataKind::adkPayrolls});
+
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, (QStringList{QStringLiteral("declarations"), QStringLiteral("deductions"),
                                   QStringLiteral("deductions: lists")}));
     heard.clear();
@@ -70,11 +87,14 @@ TEST(AppDataChanges, AWriteOfSeveralKindsReachesEachListenerOnceAndAReplacedHand
     EXPECT_TRUE(bill.Kinds().Has(TAppDataKind::adkPayrolls));
     EXPECT_FALSE(bill.Kinds().Has(TAppDataKind::adkTransfers));
     NotifyDataChanged(bill);
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, (QStringList{QStringLiteral("declarations"), QStringLiteral("deductions: lists"),
                                   QStringLiteral("declarations: bills")}));
     heard.clear();
 
     NotifyDataChanged(TAppDataKind::adkPayer);
+
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, QStringList{QStringLiteral("declarations")});
 }
 
@@ -90,5 +110,130 @@ TEST(AppDataChanges, AHandlerThatClosesAnotherListenerKeepsItFromBeingCalled)
     AddDataChangeListener(second.get(), TAppDataKind::adkTransfers,
                           [&](const TAppDataChange&) { heard << QStringLiteral("second"); });
     NotifyDataChanged(TAppDataKind::adkTransfers);
+    DeliverPendingDataChanges();
     EXPECT_EQ(heard, QStringList{QStringLiteral("first")});
+}
+
+TEST(AppDataChanges, TheNoticeReachesTheListenersAfterTheWritingCommandHasReturnedAndOnceForAllItsNotices)
+{
+    QObject lists, bills;
+    QList<TAppDataChange> heardByLists, heardByBills;
+    AddDataChangeListener(&lists, {TAppDataKind::adkPayrolls, TAppDataKind::adkBonuses},
+                          [&](const TAppDataChange& c) { heardByLists << c; });
+    AddDataChangeListener(&bills, {TAppDataKind::adkBills, TAppDataKind::adkPayrolls},
+                          [&](const TAppDataChange& c) { heardByBills << c; });
+
+    // One command: a bonus grant recalculating lists, then the lists again.
+    NotifyDataChanged({TAppDataKind::adkBonuses, 5});
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    EXPECT_TRUE(heardByLists.isEmpty()) << "heard inside the writer's call";
+    EXPECT_TRUE(DataChangesPending());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(heardByLists.size(), 1);
+    EXPECT_TRUE(heardByLists[0].Kinds().Has(TAppDataKind::adkBonuses));
+    EXPECT_TRUE(heardByLists[0].Kinds().Has(TAppDataKind::adkPayrolls));
+    EXPECT_EQ(heardByLists[0].Id, 0) << "two notices, one of them of no record: no record named";
+    ASSERT_EQ(heardByBills.size(), 1);
+    EXPECT_FALSE(DataChangesPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heardByLists.size(), 1);
+
+    // The same bill twice, with a recalculation: the bill is still named.
+    heardByBills.clear();
+    NotifyDataChanged({TAppDataKind::adkBills, 3, QDate(2025, 4, 10)});
+    NotifyDataChanged({TAppDataKind::adkBills, 3, QDate(2025, 4, 10), TAppDataKind::adkPayrolls});
+    DeliverPendingDataChanges();
+    ASSERT_EQ(heardByBills.size(), 1);
+    EXPECT_EQ(heardByBills[0].Id, 3);
+    EXPECT_EQ(heardByBills[0].Date, QDate(2025, 4, 10));
+    EXPECT_TRUE(heardByBills[0].Kinds().Has(TAppDataKind::adkPayrolls));
+    // Two bills: the window reads its list whole.
+    heardByBills.clear();
+    NotifyDataChanged({TAppDataKind::adkBills, 3, QDate(2025, 4, 10)});
+    NotifyDataChanged({TAppDataKind::adkBills, 4, QDate(2025, 4, 10)});
+    DeliverPendingDataChanges();
+    ASSERT_EQ(heardByBills.size(), 1);
+    EXPECT_EQ(heardByBills[0].Id, 0);
+    EXPECT_FALSE(heardByBills[0].Date.isValid());
+}
+
+TEST(AppDataChanges, AHiddenWindowOrTabReadsItsDataWhenItIsShownAndOnlyThen)
+{
+    QWidget lists;
+    QTabWidget declarations;
+    auto* zus = new QWidget;
+    auto* payments = new QWidget;
+    declarations.addTab(zus, QStringLiteral("ZUS"));
+    declarations.addTab(payments, QStringLiteral("Płatności"));
+    int listsRead = 0, paymentsRead = 0;
+    AddDataChangeListener(&lists, TAppDataKind::adkPayrolls, [&](const TAppDataChange&) { ++listsRead; });
+    // The tab says which part of it must be seen to read.
+    AddDataChangeListener(
+        payments, TAppDataKind::adkPayrolls, [&](const TAppDataChange&) { ++paymentsRead; }, payments);
+    declarations.show();
+    declarations.setCurrentIndex(0);
+
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
+    EXPECT_EQ(listsRead, 0) << "a window not shown read its data";
+    EXPECT_EQ(paymentsRead, 0) << "a tab behind another read its data";
+    EXPECT_TRUE(DataChangesPending());
+
+    // Shown: read once, before it paints, whatever number of notices it missed.
+    lists.show();
+    EXPECT_EQ(listsRead, 1);
+    declarations.setCurrentIndex(1);
+    EXPECT_EQ(paymentsRead, 1);
+    EXPECT_FALSE(DataChangesPending());
+    // Shown again with nothing new: nothing is read.
+    declarations.setCurrentIndex(0);
+    declarations.setCurrentIndex(1);
+    lists.hide();
+    lists.show();
+    EXPECT_EQ(listsRead, 1);
+    EXPECT_EQ(paymentsRead, 1);
+
+    // A visible one reads at the delivery.
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
+    EXPECT_EQ(listsRead, 2);
+    EXPECT_EQ(paymentsRead, 2);
+}
+
+TEST(AppDataChanges, AListenerThatFailsSaysSoInItsOwnWindowAndTheOthersHearTheNotice)
+{
+    TAppCodeForm declarations(nullptr, QStringLiteral("ZUS i PIT płatnika"));
+    QObject bills;
+    declarations.show();
+    QStringList heard;
+    AddDataChangeListener(&declarations, TAppDataKind::adkPayrolls, [&](const TAppDataChange&) {
+        heard << QStringLiteral("declarations");
+        throw Exception(QStringLiteral("database is locked"));
+    });
+    AddDataChangeListener(&bills, TAppDataKind::adkPayrolls, [&](const TAppDataChange&) { heard << QStringLiteral("bills"); });
+
+    EXPECT_NO_THROW(NotifyDataChanged(TAppDataKind::adkPayrolls));
+    EXPECT_NO_THROW(DeliverPendingDataChanges());
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("declarations"), QStringLiteral("bills")}));
+    EXPECT_TRUE(declarations.StatusIsError());
+    EXPECT_EQ(declarations.StatusText(), QStringLiteral("Nie odczytano zmian zapisanych w innym oknie: database is "
+                                                        "locked Zamknij to okno i otwórz je ponownie."));
+}
+
+TEST(AppDataChanges, NothingIsDeliveredWhileALongWriteIsOpen)
+{
+    QObject lists;
+    int read = 0;
+    AddDataChangeListener(&lists, TAppDataKind::adkPayrolls, [&](const TAppDataChange&) { ++read; });
+    {
+        TAppProgress progress(nullptr, QStringLiteral("Zatwierdzanie listy płac LP/1/2025"), true);
+        NotifyDataChanged(TAppDataKind::adkPayrolls);
+        progress.Step(1, 2);
+        QCoreApplication::processEvents();
+        DeliverPendingDataChanges();
+        EXPECT_EQ(read, 0) << "a listener read in the middle of a write that may still roll back";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(read, 1);
 }

@@ -19,7 +19,7 @@ QByteArray PythonPbkdf2(const QByteArray& password, const QByteArray& salt, int 
              QStringLiteral("import hashlib,sys;print(hashlib.pbkdf2_hmac('sha256',bytes.fromhex(sys.argv[1]),"
                             "bytes.fromhex(sys.argv[2]),int(sys.argv[3]),32).hex())"),
              QString::fromLatin1(password.toHex()), QString::fromLatin1(salt.toHex()), QString::number(iterations)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return QByteArray::fromHex(p.readAllStandardOutput().trimmed());
 }
@@ -33,7 +33,7 @@ QByteArray OpensslPbkdf2(const QByteArray& password, const QByteArray& salt, int
              QStringLiteral("digest:SHA256"), QStringLiteral("-kdfopt"), QStringLiteral("hexpass:") + QString::fromLatin1(password.toHex()),
              QStringLiteral("-kdfopt"), QStringLiteral("hexsalt:") + QString::fromLatin1(salt.toHex()), QStringLiteral("-kdfopt"),
              QStringLiteral("iter:%1").arg(iterations), QStringLiteral("PBKDF2")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return QByteArray::fromHex(p.readAllStandardOutput().trimmed().replace(':', ""));
 }

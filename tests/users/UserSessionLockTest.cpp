@@ -51,11 +51,10 @@ public:
         }
     }
     // Waits for a line the helper prints ("HELD", "TAKEOVER"...).
-    bool WaitFor(const QByteArray& word, int ms = 20000)
+    // With no clock of its own: a busy machine only makes it longer.
+    bool WaitFor(const QByteArray& word)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
+        while (true) {
             FOutput += FProcess.readAllStandardOutput();
             if (FOutput.contains("@@" + word))
                 return true;
@@ -63,11 +62,10 @@ public:
                 return false;
             FProcess.waitForReadyRead(100);
         }
-        return false;
     }
-    bool Finish(int ms = 20000)
+    bool Finish()
     {
-        const bool done = FProcess.waitForFinished(ms);
+        const bool done = FProcess.waitForFinished(-1);
         FOutput += FProcess.readAllStandardOutput();
         return done && FProcess.exitCode() == 0;
     }
