@@ -20,6 +20,10 @@
 #include <optional>
 #include <utility>
 
+// Every stored money column of an item, in the order of the columns
+// (uPayrollItems.cpp).
+QList<Currency> ItemMoneyFigures(const TPayrollItem& item);
+
 struct TPayrollRepository::TCalcCache {
     int Depth = 0;
     // Off: the reads below read per item again and each statement is

@@ -10,6 +10,7 @@
 #include "domain/uPayrollError.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -372,6 +373,15 @@ void TPayrollRepository::WriteComponents(const TPayrollItem& item)
         const TPayComponent& c = item.Components[n];
         FConnection->ExecSQL(ComponentInsert, ComponentValues(item.Id, c, c.Name.trimmed(), true, int(n + 1)));
     }
+}
+
+QList<Currency> ItemMoneyFigures(const TPayrollItem& item)
+{
+    QList<Currency> figures;
+    figures.reserve(qsizetype(std::size(MoneyColumns)));
+    for (const TMoneyColumn& c : MoneyColumns)
+        figures.append(item.*c.Field);
+    return figures;
 }
 
 void TPayrollRepository::StoreItemResult(const TPayrollItem& item)

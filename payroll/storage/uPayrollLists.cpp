@@ -268,17 +268,61 @@ void TPayrollRepository::ApprovePayroll(qint32 id, const QString& user)
         // Nothing is written before the recalculation: the items read for the
         // snapshot serve it as well.
         TItemsKeptScope items(*this);
-        const TSnapshot snapshot = Snapshot(PayrollPersons(id), DraftsOnly());
+        const QList<qint32> persons = PayrollPersons(id);
         // The list's own items, still drafts, are calculated from the data of
-        // this moment: the approved figures are those of the approval.
-        RecalculateAndCheck(snapshot, QDate());
+        // this moment: the approved figures are those of the approval. A
+        // person's approved items read only the person's own items and bills,
+        // so each person's snapshot is taken just before the person is
+        // recalculated, and the items read for it serve the recalculation.
+        for (qsizetype n = 0; n < persons.size(); ++n) {
+            if (FCache->KeepsItems())
+                KeptPersonItems(persons[n]);
+            const TSnapshot snapshot = Snapshot({persons[n]}, DraftsOnly());
+            RecalculatePerson(persons[n], QDate());
+            RequireApprovedUnchanged(persons[n], snapshot.first().second);
+            if (FProgress)
+                FProgress(int(n + 1), int(persons.size()));
+        }
         // A list approved meanwhile by someone else stays as it is.
         PayrollTable().UpdateIfStatus(*FConnection, id, {P(u"stan"), DraftCode}, {{P(u"stan"), ApprovedCode}}, stamp);
         ListStatusChanged(id);
-        // The persons' drafts now count the approved items as they stand.
-        for (const auto& entry : snapshot)
-            RecalculateItems(entry.first, QDate());
+        // The persons' drafts now count the approved items as they stand. A
+        // person without a draft left has nothing to recalculate, and nothing
+        // of the person can change.
+        RecalculateDraftsAndCheck(PersonsWithDrafts(id));
     });
+}
+
+// The persons of the list with an item on another list that is a draft.
+QList<qint32> TPayrollRepository::PersonsWithDrafts(qint32 payrollId)
+{
+    QList<qint32> persons;
+    TDbRow row = FConnection->Select(
+        QStringLiteral("SELECT DISTINCT p.id_umowa_wykonawca FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = "
+                       "p.id_lista_plac WHERE l.stan <> :zatwierdzona AND p.id_lista_plac <> :id AND "
+                       "p.id_umowa_wykonawca IN (SELECT id_umowa_wykonawca FROM lista_plac_pozycja WHERE "
+                       "id_lista_plac = :lista) ORDER BY p.id_umowa_wykonawca"),
+        {{P(u"zatwierdzona"), ApprovedCode}, {P(u"id"), payrollId}, {P(u"lista"), payrollId}});
+    while (row.Next())
+        persons.append(row.Int(u"id_umowa_wykonawca"));
+    return persons;
+}
+
+// The sickness base, the leave pay and the leave equivalent of a draft count
+// approved items only, so a change of status changes the drafts, and through
+// them the approved items of later months that read the drafts' figures
+// (the employer's PPK, the year's bases and thresholds). The approved items
+// the drafts can reach are calculated on the status as it now stands, the
+// drafts recalculated, and the write refused when one of those items would
+// change. One person at a time: a person's approved items read only the
+// person's own items.
+void TPayrollRepository::RecalculateDraftsAndCheck(const QList<qint32>& persons)
+{
+    for (qint32 person : persons) {
+        const TSnapshot before = Snapshot({person}, DraftsOnly());
+        RecalculateItems(person, QDate());
+        RequireApprovedUnchanged(person, before.first().second);
+    }
 }
 
 void TPayrollRepository::UnapprovePayroll(qint32 id, const QString& user)
@@ -289,9 +333,15 @@ void TPayrollRepository::UnapprovePayroll(qint32 id, const QString& user)
     RequireEditablePeriod(l);
     if (l.Status != prsApproved)
         return;
+    TCalcScope scope(*this);
     const TDbStamp stamp{user, Now()};
-    // The items keep their approved figures until the next change recalculates them.
     RunInTransaction([&] {
+        // A list withdrawn meanwhile by someone else stays as it is.
         PayrollTable().UpdateIfStatus(*FConnection, id, {P(u"stan"), ApprovedCode}, {{P(u"stan"), DraftCode}}, stamp);
+        // The list's items are drafts again, and the drafts that counted them
+        // as approved no longer do: all are recalculated, and the withdrawal
+        // is refused when an approved list that reads them would change.
+        TItemsKeptScope items(*this);
+        RecalculateAndCheck(Snapshot(PayrollPersons(id), DraftsOnly()), QDate());
     });
 }

@@ -161,8 +161,11 @@ TPayrollRepository::TApprovedResult TPayrollRepository::ApprovedResultOf(const T
     // deductions, rates and statement are those of this moment.
     TPayrollItem copy = stored;
     CalculateWith(copy, items, bills, false, {});
-    return {copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
-            TPayrollItemHelper::PpkTotal(copy)};
+    TApprovedResult result{copy.Id, copy.PayrollNumber, TPayrollItemHelper::ZusTotal(copy), copy.Tax, copy.Net,
+                           TPayrollItemHelper::PpkTotal(copy), ItemMoneyFigures(copy), {}};
+    for (const TItemDeduction& d : copy.Deductions)
+        result.Deductions.append({d.TitleId, d.Amount});
+    return result;
 }
 
 TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(qint32 personId, bool withBills)
@@ -251,7 +254,7 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ReachableResultsOf(qint
         return ApprovedResultsOf(personId);
     TApprovedResults results;
     results.Narrowed = true;
-    const TPayrollItems places = PersonItemPlaces(personId);
+    const TPayrollItems places = ItemPlacesOf(personId);
     // Only the figures of these items change, besides the inputs from the
     // day of the reach: approved items are never stored by a recalculation.
     TPayrollItems changing;
@@ -317,8 +320,11 @@ void TPayrollRepository::RequireApprovedUnchanged(qint32 personId, const TApprov
                                          [&](const TApprovedResult& r) { return r.Id == now.Id; });
         // An item approved since the snapshot has no figures to compare with:
         // the change cannot be shown to leave it as approved.
+        // Revenue, exempt revenue and PPK income may change while the tax
+        // stays (the youth relief): every stored figure is compared.
         return before == snapshot.Items.end() || before->Zus != now.Zus || before->Tax != now.Tax ||
-               before->Net != now.Net || before->Ppk != now.Ppk;
+               before->Net != now.Net || before->Ppk != now.Ppk || before->Figures != now.Figures ||
+               before->Deductions != now.Deductions;
     };
     if (!snapshot.Narrowed) {
         for (const TApprovedResult& now : ApprovedResultsOf(personId, false).Items)

@@ -195,6 +195,12 @@ public:
         Currency Tax;
         Currency Net;
         Currency Ppk;
+        // Every stored money figure of the calculated copy (revenue, costs,
+        // bases, contributions, tax, PPK, deductions, net and the rest), as
+        // filings, payments and printouts read them, and its deductions by
+        // title.
+        QList<Currency> Figures;
+        QList<QPair<qint32, Currency>> Deductions;
     };
     // The approved items of a person and, where taken, the approved bills.
     struct TApprovedResults {
@@ -223,8 +229,8 @@ public:
     // stored components, and with withBills those of the approved bills.
     TApprovedResults ApprovedResultsOf(qint32 personId, bool withBills = true);
     // Refuses (EPayrollError naming the bill or the list) when an approved
-    // bill's contributions, tax or net, or an approved item's ZUS, tax, net or
-    // PPK now differs from the snapshot.
+    // bill's contributions, tax or net, or any stored figure of an approved
+    // item now differs from the snapshot.
     void RequireApprovedUnchanged(qint32 personId, const TApprovedResults& snapshot);
     // Runs a change with the recalculation and check of the given persons
     // (an empty change: the recalculation and check alone).
@@ -451,6 +457,10 @@ private:
     bool PersonHasBills(qint32 personId);
     TApprovedResult ApprovedResultOf(const TPayrollItem& stored, const TPayrollItems& items, const TContractBills& bills);
     void RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate);
+    // After a list's status changed: each person's draft items recalculated,
+    // checked against the approved items as they stand with the new status.
+    void RecalculateDraftsAndCheck(const QList<qint32>& persons);
+    QList<qint32> PersonsWithDrafts(qint32 payrollId);
 
     // Reads of a calculation, kept for one operation (uPayrollItemCalc.cpp).
     TPayrollRates RatesOn(const QDate& date);

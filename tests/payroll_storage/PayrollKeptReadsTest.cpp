@@ -13,9 +13,10 @@ namespace {
 
 class PayrollKeptReads : public TPayrollItemsTest {
 protected:
-    // A company of a couple of hundred, every case below among them, eight
-    // persons past the pension-base limit.
-    static constexpr int Persons = 200;
+    // Every case below among them and in their combinations (the first
+    // person has them all), three persons past the pension-base limit, and
+    // more persons than one batch of the company's recalculation holds.
+    static constexpr int Persons = 60;
 
     // Persons with contracts from 2020, every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
