@@ -21,7 +21,9 @@ void TPayrollPit11Helper::AddExempt(TPayrollPit11& pit, TBillRelief relief, Curr
 
 bool TPayrollPit11Helper::IsEmpty(const TPayrollPit11& pit)
 {
-    return pit.ItemCount == 0 && !pit.Opening;
+    // Revenue without any pay of the year (a leaver's last employer PPK) still
+    // makes a PIT-11.
+    return pit.ItemCount == 0 && !pit.Opening && TPit11RowHelper::IsEmpty(pit.Employment);
 }
 
 TPit11Row TPayrollPit11Helper::EmploymentTotal(const TPayrollPit11& pit)

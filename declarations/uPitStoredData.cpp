@@ -38,6 +38,11 @@ QString TPitStoredData::PayerTaxOfficeCode(qint32 companyId)
     return FRepository.Persons().GetPayerSettings(companyId).TaxOfficeCode;
 }
 
+TPpkSettingsList TPitStoredData::PpkSettings(qint32 companyId)
+{
+    return FRepository.GetPpkSettings(companyId);
+}
+
 TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int year)
 {
     // By the list's payment day: a December list paid in January belongs to
@@ -48,7 +53,7 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
             "p.emerytalna_ubezpieczony, p.rentowa_ubezpieczony, p.chorobowa, p.zdrowotna, p.przychod, "
             "p.przychod_zwolniony, p.ulga, p.skladki_odliczone, p.koszty, p.koszty_autorskie, p.podatek, "
             "p.zasilki, p.zasilki_zaliczka, p.macierzynski, p.macierzynski_zwolniony, p.macierzynski_zaliczka, "
-            "p.ppk_przychod, p.do_wyplaty, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan "
+            "p.ppk_przychod, p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, p.do_wyplaty, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan "
             "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
             "WHERE l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do "
             "ORDER BY l.data_wyplaty, l.id, p.id"),
@@ -82,6 +87,8 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
         i.MaternityExempt = row.Money(u"macierzynski_zwolniony");
         i.MaternityTax = row.Money(u"macierzynski_zaliczka");
         i.PpkIncome = row.Money(u"ppk_przychod");
+        i.PpkEmployer = row.Money(u"ppk_pracodawca");
+        i.PpkEmployerExtra = row.Money(u"ppk_pracodawca_dodatkowa");
         i.Net = row.Money(u"do_wyplaty");
         i.PayrollNumber = row.Text(u"numer");
         i.Year = row.Int(u"rok");

@@ -20,6 +20,7 @@ public:
     TEmploymentContracts Contracts(qint32 companyId) override;
     TPayrollOpenings Openings(qint32 companyId) override;
     QString PayerTaxOfficeCode(qint32 companyId) override;
+    TPpkSettingsList PpkSettings(qint32 companyId) override;
 
     // The two reads of the payroll tables on any connection.
     static TPayrollItems ReadItems(TdmDatabase& db, qint32 companyId, int year);

@@ -4,6 +4,7 @@
 #include "declarations/uPitStoredData.h"
 
 #include <QHash>
+#include <QDate>
 #include <QSet>
 
 bool TPayerPit11Helper::HasCivil(const TPayerPit11& pit)
@@ -103,10 +104,55 @@ TContractYearTax TPayerDeclarations::PitMonthTable(TPayrollRepository& repositor
     return PitMonthTable(source, companyId, year);
 }
 
+namespace {
+
+bool SameMonthOf(const QDate& a, const QDate& b)
+{
+    return a.year() == b.year() && a.month() == b.month();
+}
+
+// The employer's PPK contributions that become revenue in a month of the year
+// in which the person has no approved pay to carry them - the last list of a
+// leaver, whose contributions reach the institution the month after. They
+// are revenue from the employment in the month they are paid (no costs, no
+// advance: nothing is paid out from which to withhold it).
+QHash<qint32, Currency> PpkRevenueWithoutPay(const TPayrollItems& items, const TPayrollItems& yearBefore,
+                                             const TPpkSettingsList& settings, int year)
+{
+    QHash<qint32, QSet<int>> paidMonths;  // person -> months of the year with approved pay
+    for (const TPayrollItem& i : items)
+        if (ItemCountsForYear(i, year))
+            paidMonths[i.PersonId].insert(i.PaymentDate.month());
+    QHash<qint32, Currency> revenue;
+    QSet<qint32> seen;
+    auto add = [&](const TPayrollItem& i, int paidYear) {
+        const Currency amount = TPayrollItemHelper::PpkEmployerTotal(i);
+        if (i.PayrollStatus != prsApproved || amount <= Currency() || !i.PaymentDate.isValid() ||
+            i.PaymentDate.year() != paidYear || (i.Id != 0 && seen.contains(i.Id)))
+            return;
+        seen.insert(i.Id);
+        const QDate month = PpkIncomeMonth(settings, i.PaymentDate);
+        // Revenue in the month of the payment itself is the item's own.
+        if (month.year() != year || SameMonthOf(month, i.PaymentDate) ||
+            paidMonths.value(i.PersonId).contains(month.month()))
+            return;
+        revenue[i.PersonId] += amount;
+    };
+    for (const TPayrollItem& i : yearBefore)
+        add(i, year - 1);
+    for (const TPayrollItem& i : items)
+        add(i, year);
+    return revenue;
+}
+
+} // namespace
+
 TPayerPit11List TPayerDeclarations::PitYear(IPitYearSource& source, qint32 companyId, int year)
 {
     const TContractBills bills = source.Bills(companyId, year);
     const TPayrollItems items = source.Items(companyId, year);
+    const QHash<qint32, Currency> ppkRevenue =
+        PpkRevenueWithoutPay(items, source.Items(companyId, year - 1), source.PpkSettings(companyId), year);
     const TEmploymentContracts contracts = source.Contracts(companyId);
     const TPayrollOpenings openings = source.Openings(companyId);
     const TContractPersons persons = source.Persons(companyId);
@@ -134,6 +180,12 @@ TPayerPit11List TPayerDeclarations::PitYear(IPitYearSource& source, qint32 compa
         // copyright part and costs code need the contract.
         pit.Payroll = NewPayrollPit11(person, itemsOf.value(person.Id), year, contractsOf.value(person.Id),
                                       openingsOf.value(person.Id));
+        const Currency ppk = ppkRevenue.value(person.Id);
+        if (ppk > Currency()) {
+            pit.Payroll.Year = year;
+            pit.Payroll.Person = person;
+            TPit11RowHelper::Add(pit.Payroll.Employment, ppk, Currency(), Currency());
+        }
         if (TPayerPit11Helper::HasCivil(pit) || TPayerPit11Helper::HasPayroll(pit))
             list << pit;
     }

@@ -12,6 +12,7 @@
 #include "declarations/uDeclarationXml.h"
 #include "declarations/uPitContractBills.h"
 #include "declarations/uPitPayroll.h"
+#include "domain/uPpkMonth.h"
 
 #include <memory>
 
@@ -32,6 +33,14 @@ public:
     virtual TPayrollOpenings Openings(qint32 companyId) = 0;
     // The tax office of the company's payer settings.
     virtual QString PayerTaxOfficeCode(qint32 companyId) = 0;
+    // The company's PPK settings, which say in which month the employer's
+    // contributions become the employee's revenue; none means the month after
+    // the payment.
+    virtual TPpkSettingsList PpkSettings(qint32 companyId)
+    {
+        Q_UNUSED(companyId);
+        return {};
+    }
 };
 using IPitYearSourcePtr = std::shared_ptr<IPitYearSource>;
 

@@ -216,13 +216,17 @@ void TEmploymentCertificateBuilder::FillLeave(TEmploymentCertificate& c) const
 {
     const TLeaveYear ly = FSource->LeaveYear(FPersonId, c.Year);
     c.ForceMajeureText = HoursAndDaysText(ly, ly.ForceMajeureHours);
-    c.LeaveText = ly.UsedHours <= Currency() ? QStringLiteral("nie wykorzystał")
-                                             : LeaveDaysText(LeaveHoursToDays(ly, ly.UsedHours), ly.UsedHours);
     c.LeaveOnDemandText = CountText(ly.OnDemandDays);
     c.CarerLeaveText = CountText(ly.CarerDays);
     c.ChildCareText = HoursAndDaysText(ly, ly.ChildCareHours);
     const Currency remaining = LeaveRemainingHours(ly);
-    if (c.Ended && remaining > Currency()) {
+    // Leave paid as an equivalent at the end of the employment counts as used
+    // (art. 171 KP), so the leave used names those days too.
+    const bool equivalent = c.Ended && remaining > Currency();
+    const Currency used = ly.UsedHours + (equivalent ? remaining : Currency());
+    c.LeaveText = used <= Currency() ? QStringLiteral("nie wykorzystał")
+                                     : LeaveDaysText(LeaveHoursToDays(ly, used), used);
+    if (equivalent) {
         c.LeaveEquivalentText = LeaveDaysText(LeaveHoursToDays(ly, remaining), remaining) +
                                 QStringLiteral(" - ekwiwalent pieniężny (art. 171 KP)");
         c.Warnings << QStringLiteral("Pkt 6 ust. 2: urlop niewykorzystany, za który wypłacono ekwiwalent, wykazuje się "

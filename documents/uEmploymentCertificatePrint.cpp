@@ -64,7 +64,7 @@ TPrintDocument TEmploymentCertificatePrint::Document(const TEmploymentCertificat
         c.ForceMajeureText);
     row(QStringLiteral("2)"),
         QStringLiteral("wykorzystał urlop wypoczynkowy w wymiarze (w roku kalendarzowym, w którym ustał stosunek pracy)"),
-        c.LeaveText + (c.LeaveEquivalentText.isEmpty() ? QString() : QStringLiteral("; niewykorzystany: ") + c.LeaveEquivalentText));
+        c.LeaveText + (c.LeaveEquivalentText.isEmpty() ? QString() : QStringLiteral(", w tym ") + c.LeaveEquivalentText));
     row(QString(), QStringLiteral("w tym urlop wykorzystany na podstawie art. 167² Kodeksu pracy (na żądanie)"),
         c.LeaveOnDemandText);
     row(QStringLiteral("3)"), QStringLiteral("wykorzystał urlop opiekuńczy w wymiarze (liczba dni)"), c.CarerLeaveText);

@@ -213,8 +213,15 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
             item.MaternityTax =
                 MinAmount(item.Tax - item.BenefitTax, RoundZloty(Proportion(item.Tax, maternityTaxable, total)));
         }
-        if (payRates.HealthLimit2021 && item.Health > Zero)
-            item.Health = MinAmount(item.Health, HealthCap2021(item.TaxBase, context.YearTaxBaseBefore, statement.Pit2));
+        // The 2021 advance is one advance for the month, with its monthly
+        // reduction taken once: a later payment of the month is capped at what
+        // is left of it after the health of the earlier payments.
+        if (payRates.HealthLimit2021 && item.Health > Zero) {
+            const Currency monthCap =
+                HealthCap2021(context.MonthTaxBaseBefore + item.TaxBase,
+                              MaxAmount(Zero, context.YearTaxBaseBefore - context.MonthTaxBaseBefore), statement.Pit2);
+            item.Health = MinAmount(item.Health, MaxAmount(Zero, monthCap - context.MonthHealthBefore));
+        }
     }
 
     // 12. Top-up of the maternity benefit to the parental-benefit amount.
@@ -303,6 +310,8 @@ Currency NetMinimumWage(const TPayrollItem& item, const TEmploymentContract& con
 
     TPayrollCalcContext trialContext = context;
     trialContext.MonthPit2Before = Currency();
+    trialContext.MonthTaxBaseBefore = Currency();
+    trialContext.MonthHealthBefore = Currency();
     trialContext.MonthCostsBefore = Currency();
     trialContext.MonthZusBaseOther = Currency();
     trialContext.MonthPpkBaseOther = Currency();

@@ -77,6 +77,10 @@ struct TPayrollCalcContext {
     bool FundsExempt = false;
     Currency YearCostsLimit;          // 0 = no limit
     Currency YearStandardCostsBefore;
+    // Earlier payments of the payment month: their tax bases and health
+    // contributions, for the 2021 cap worked out once over the month.
+    Currency MonthTaxBaseBefore;
+    Currency MonthHealthBefore;
 };
 
 struct TPayrollRatesHelper {

@@ -99,6 +99,16 @@ TSeniority SeniorityOfPeriods(const QList<QDate>& starts, const QList<QDate>& en
     return total.Normalized();
 }
 
+QDate MonthsPeriodLastDay(const QDate& start, int months)
+{
+    if (!start.isValid())
+        return {};
+    const QDate same = start.addMonths(months);
+    // addMonths falls back to the month's last day when the date is missing:
+    // then that last day itself closes the period.
+    return same.day() == start.day() ? same.addDays(-1) : same;
+}
+
 QDate SeniorityReachDate(const TSeniority& held, const QDate& day, int years)
 {
     const TSeniority h = held.Normalized();
@@ -115,5 +125,5 @@ QDate SeniorityReachDate(const TSeniority& held, const QDate& day, int years)
     }
     if (y < 0 || (y == 0 && m == 0 && d == 0))
         return day.addDays(-1);
-    return day.addMonths(12 * y).addMonths(m).addDays(d - 1);
+    return MonthsPeriodLastDay(day, 12 * y + m).addDays(d);
 }

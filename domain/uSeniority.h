@@ -43,6 +43,12 @@ TSeniority SeniorityBetween(const QDate& from, const QDate& to);
 // counted once.
 TSeniority SeniorityOfPeriods(const QList<QDate>& starts, const QList<QDate>& ends, const QDate& day);
 
+// The last day of a period of `months` months that begins with the whole day
+// `start` (art. 112 KC): the day before the same date `months` later, or the
+// last day of that month when it has no such date, so that a month begun on
+// 31 March ends on 30 April. With no months it is the day before `start`.
+QDate MonthsPeriodLastDay(const QDate& start, int months);
+
 // The day on which `years` of seniority are completed, when `held` is the
 // seniority up to the day before `day`. When the years are already completed
 // the result is the day before `day`.

@@ -21,6 +21,54 @@ QDate MonthStart(int year, int month) { return QDate(year, month, 1); }
 // element when the item is not stored yet.
 bool IsOther(const TPayrollItem& other, const TPayrollItem& item) { return item.Id == 0 || other.Id != item.Id; }
 
+// The contract as the salary of this item sees it: the month's salary is paid
+// once, so the days already on another list of the month (an approved one, or
+// one stored earlier) are cut off, and a further list of the month carries
+// only the days not yet paid - none at all when the salary is already there,
+// and then the item holds just what the clerk enters on it.
+TEmploymentContract SalaryDaysContract(const TPayrollItem& item, const TEmploymentContract& contract,
+                                       const TPayrollItems& personItems)
+{
+    QDate from, to;
+    if (!TEmploymentContractHelper::PeriodInMonth(contract, item.Year, item.Month, from, to))
+        return contract;
+    const int monthKey = TPayrollItemHelper::YearMonth(item);
+    QList<QPair<QDate, QDate>> paid;
+    for (const TPayrollItem& other : personItems) {
+        if (!IsOther(other, item) || other.ContractId != item.ContractId ||
+            TPayrollItemHelper::YearMonth(other) != monthKey || !other.PeriodFrom.isValid() ||
+            !other.PeriodTo.isValid())
+            continue;
+        if (other.PayrollStatus == prsApproved || ItemStoredBefore(other, item))
+            paid.append({other.PeriodFrom, other.PeriodTo});
+    }
+    if (paid.isEmpty())
+        return contract;
+    // The first run of unpaid days of the contract's period in the month.
+    QDate first, last;
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        const bool isPaid = std::any_of(paid.begin(), paid.end(),
+                                        [&](const QPair<QDate, QDate>& p) { return d >= p.first && d <= p.second; });
+        if (isPaid) {
+            if (first.isValid())
+                break;
+            continue;
+        }
+        if (!first.isValid())
+            first = d;
+        last = d;
+    }
+    TEmploymentContract days = contract;
+    if (!first.isValid()) {
+        // No day left: a period that ends before it begins gives no salary.
+        days.EndDate = days.StartDate.addDays(-1);
+        return days;
+    }
+    days.StartDate = std::max(contract.StartDate, first);
+    days.EndDate = last;
+    return days;
+}
+
 }  // namespace
 
 // ------------------------------------------------- reads kept for one operation
@@ -271,7 +319,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
             PrepareLeaveEquivalent(input, item, contract, personItems);
             ScheduleInputs(input, item, contract, absenceDays);
         }
-        PreparePayrollItem(item, contract, CachedChanges(contract.Id), input);
+        PreparePayrollItem(item, SalaryDaysContract(item, contract, personItems), CachedChanges(contract.Id), input);
     }
 
     const TPersonStatement statement = CachedStatement(person.Id, item.PaymentDate);
@@ -297,6 +345,8 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
             context.YearExemptBefore += other.ExemptRevenue;
             if (SameMonth(other.PaymentDate, item.PaymentDate)) {
                 context.MonthPit2Before += other.Pit2Reduction;
+                context.MonthTaxBaseBefore += other.TaxBase;
+                context.MonthHealthBefore += other.Health;
                 if (other.ContractId == item.ContractId)
                     context.MonthCostsBefore += other.Costs - other.CopyrightCosts;
             }

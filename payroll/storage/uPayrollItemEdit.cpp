@@ -9,6 +9,8 @@
 #include "domain/uMoney.h"
 #include "domain/uPayrollError.h"
 #include "domain/uPayrollValidation.h"
+#include "base/uDateTexts.h"
+#include "payroll/storage/uPayrollItemOrder.h"
 
 #include <QLocale>
 
@@ -235,9 +237,37 @@ QStringList TPayrollRepository::ItemWarnings(const TPayrollItem& item)
         warnings = QStringList{e.message()};
     }
 
+    const TPayrollItems personItems = GetPersonItems(contract.PersonId);
+    // The month's salary is paid once: an item that carries fewer days than
+    // the contract has in the month says where the rest stands.
+    QDate from, to;
+    if (TEmploymentContractHelper::PeriodInMonth(contract, item.Year, item.Month, from, to) &&
+        (item.PeriodFrom != from || item.PeriodTo != to)) {
+        QStringList lists;
+        for (const TPayrollItem& other : personItems)
+            if (other.Id != item.Id && other.ContractId == item.ContractId && other.Year == item.Year &&
+                other.Month == item.Month && other.PeriodFrom.isValid() &&
+                (other.PayrollStatus == prsApproved || ItemStoredBefore(other, item)) &&
+                !lists.contains(other.PayrollNumber))
+                lists << other.PayrollNumber;
+        if (!lists.isEmpty()) {
+            const QString where = lists.join(QStringLiteral(", "));
+            if (!item.PeriodFrom.isValid())
+                warnings = QStringList{
+                    QStringLiteral("Wynagrodzenie za %1 z umowy %2 jest już na liście płac %3 - ta pozycja zawiera "
+                                   "tylko wpisane składniki (premie, nagrody, dodatki).")
+                        .arg(MonthYearText(item.Year, item.Month), contract.Number, where)};
+            else
+                warnings.prepend(QStringLiteral("Wynagrodzenie za część miesiąca (%1) z umowy %2 jest już na liście płac %3 - "
+                                                "ta pozycja zawiera wynagrodzenie za dni od %4 do %5.")
+                                     .arg(MonthYearText(item.Year, item.Month), contract.Number, where,
+                                          FormatAppDate(item.PeriodFrom), FormatAppDate(item.PeriodTo)));
+        }
+    }
+
     // Overtime is limited per calendar year (art. 151 § 3 KP).
     Currency overtime = item.Overtime50 + item.Overtime100;
-    for (const TPayrollItem& other : GetPersonItems(contract.PersonId))
+    for (const TPayrollItem& other : personItems)
         if (other.Id != item.Id && other.Year == item.Year)
             overtime += other.Overtime50 + other.Overtime100;
     for (const TPayrollOpening& o : PersonOpenings(contract.PersonId))

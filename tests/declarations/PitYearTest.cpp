@@ -6,6 +6,9 @@
 
 #include "PitTestSupport.h"
 #include "declarations/uPayerDeclarations.h"
+#include "declarations/uPitForms.h"
+
+#include <QHash>
 
 using namespace PitTest;
 
@@ -267,4 +270,63 @@ TEST_F(PitYearTest, MergedRecordJoinsBothParts)
     EXPECT_EQ(TContractYearTaxHelper::MonthAdvances(tax, 3), M("458.40"));
     EXPECT_EQ(tax.LumpSum[2], M("12"));
     EXPECT_EQ(PitPayer(Source, Company()).TaxOfficeCode, QStringLiteral("0202"));
+}
+
+// The employer's PPK of a leaver's last list reaches the institution the
+// month after the payment, when no pay of his carries it: it is his revenue
+// from the employment in that month and year, and the PIT-11 shows it.
+TEST_F(PitYearTest, LeaversLastEmployerPpkIsRevenueInTheMonthItIsPaid)
+{
+    Source.PersonList = {Person(1, "Jan", "Odchodzący", QDate(1980, 1, 1)),
+                         Person(2, "Ewa", "Grudniowa", QDate(1985, 3, 3), true),
+                         Person(3, "Adam", "Pracujący", QDate(1990, 4, 4))};
+    Source.ContractList = {Contract(7, 1, QDate(2020, 1, 1), QDate(2026, 3, 31)),
+                           Contract(8, 2, QDate(2020, 1, 1), QDate(2025, 11, 30)),
+                           Contract(9, 3, QDate(2020, 1, 1))};
+    auto ppkItem = [](qint32 person, qint32 contract, const QDate& paid, const char* revenue, const char* costs,
+                      const char* tax, const char* employerPpk) {
+        TPayrollItem i = Item(person, contract, paid, revenue, costs, tax);
+        i.PpkEmployer = M(employerPpk);
+        i.Health = M("700");
+        return i;
+    };
+    Source.ItemList = {
+        // Left on 31 March; the March list paid on 10 April, its employer
+        // PPK of 174.16 paid in May.
+        ppkItem(1, 7, QDate(2026, 2, 10), "8830.50", "250", "700", "130.50"),
+        ppkItem(1, 7, QDate(2026, 3, 10), "8830.50", "250", "700", "130.50"),
+        ppkItem(1, 7, QDate(2026, 4, 10), "11610.88", "250", "900", "174.16"),
+        // Left on 30 November 2025: the employer PPK of the last list is
+        // revenue of January 2026, the only revenue of that year.
+        ppkItem(2, 8, QDate(2025, 12, 10), "6000", "250", "400", "90"),
+        // Still working: each month's pay carries the month before's PPK.
+        ppkItem(3, 9, QDate(2026, 11, 10), "6000", "250", "400", "90"),
+        ppkItem(3, 9, QDate(2026, 12, 10), "6090", "250", "400", "90"),
+    };
+
+    const TPayerPit11List list = TPayerDeclarations::PitYear(Source, 1, 2026);
+    ASSERT_EQ(list.size(), 3);
+    QHash<qint32, TContractPit11> merged;
+    for (const TPayerPit11& pit : list)
+        merged[pit.Person.Id] = TPayerPit11Helper::Merged(pit);
+
+    struct Row {
+        qint32 person;
+        const char* revenue;
+        const char* p29;
+    };
+    const Row rows[] = {{1, "29446.04", "<P_29>29446.04</P_29>"},
+                        {2, "90", "<P_29>90.00</P_29>"},
+                        {3, "12090", "<P_29>12090.00</P_29>"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.person);
+        const TContractPit11& pit = merged.value(r.person);
+        EXPECT_EQ(pit.Employment.Revenue, M(r.revenue));
+        const QString xml = TCivilContractDeclarations::Pit11Xml(Payer(), pit, false);
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(r.p29))) << xml.toStdString();
+        EXPECT_EQ(XmllintErrors(xml, Pit11Schema()), QString());
+    }
+    // No advance was withheld from that revenue.
+    EXPECT_EQ(merged.value(1).Employment.Advance, M("2300"));
+    EXPECT_EQ(merged.value(2).Employment.Advance, Currency());
 }

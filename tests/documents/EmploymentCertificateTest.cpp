@@ -139,7 +139,8 @@ TEST(EmploymentCertificate, LeaveAbsencesSeizuresAndPay)
     s.Items = {item};
 
     const TEmploymentCertificate c = s.Build(D(2024, 6, 30), true);
-    EXPECT_EQ(c.LeaveText, QStringLiteral("1,5 dni (12 godz.)"));
+    // 12 hours taken and 188 paid as an equivalent: all 200 count as used.
+    EXPECT_EQ(c.LeaveText, QStringLiteral("25 dni (200 godz.)"));
     EXPECT_EQ(c.LeaveOnDemandText, QStringLiteral("1 dzień"));
     EXPECT_EQ(c.CarerLeaveText, QStringLiteral("nie wykorzystał"));
     EXPECT_TRUE(c.LeaveEquivalentText.endsWith(QStringLiteral(" - ekwiwalent pieniężny (art. 171 KP)")));

@@ -414,3 +414,42 @@ TEST(PayrollCalc, LaborFundConvertsExcusedAbsenceToTheWholeMonth)
         EXPECT_EQ(c.item.LaborFund, M(r.laborFund));
     }
 }
+
+// The 2021 advance that caps the health contribution is one advance for the
+// payment month with its 43.76 reduction taken once: a later payment of the
+// month is capped at what the earlier payments' health left of it.
+TEST(PayrollCalc, HealthCapOfALaterPaymentOfTheMonth)
+{
+    struct Row {
+        const char* name;
+        const char* first;
+        const char* second;
+        const char* firstHealth;
+        const char* secondHealth;
+    };
+    const Row rows[] = {
+        {"5,000.00 on the 10th, a 300.00 bonus on the 20th: the bonus pays its 9 %", "5000", "300", "388.31", "23.30"},
+        {"1,000.00 uses the month's whole cap, a 300.00 bonus gets what 17 % of it adds", "1000", "300", "60.45",
+         "23.30"},
+        {"1,000.00 then 50.00: the bonus alone would be capped at nothing", "1000", "50", "60.45", "3.88"},
+        {"300.00 twice: the month's reduction is taken once, the second is capped at 1.80", "300", "300", "0",
+         "1.80"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Case salary(r.first);
+        salary.item.PaymentDate = QDate(2025, 2, 10);
+        salary.Run();
+        EXPECT_EQ(salary.item.Health, M(r.firstHealth));
+
+        Case bonus(r.second);
+        bonus.item.PaymentDate = QDate(2025, 2, 20);
+        bonus.context.YearTaxBaseBefore = salary.item.TaxBase;
+        bonus.context.MonthTaxBaseBefore = salary.item.TaxBase;
+        bonus.context.MonthHealthBefore = salary.item.Health;
+        bonus.context.MonthPit2Before = salary.item.Pit2Reduction;
+        bonus.context.MonthCostsBefore = salary.item.Costs;
+        bonus.Run();
+        EXPECT_EQ(bonus.item.Health, M(r.secondHealth));
+    }
+}

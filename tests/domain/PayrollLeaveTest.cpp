@@ -31,7 +31,7 @@ TAbsenceDay Day(const QDate& date, TAbsenceKind kind, const char* hours)
 
 TEST(Leave, EntitlementOfAYear)
 {
-    TLeaveContract tenYearsInJune = Contract(D(2016, 6, 20));
+    TLeaveContract tenYearsInJune = Contract(D(2016, 6, 21));
     TLeaveContract graduate = Contract(D(2025, 3, 1));
     graduate.PriorMonths = 24;
     graduate.EducationYears = 8;
@@ -58,7 +58,7 @@ TEST(Leave, EntitlementOfAYear)
         {"ten years reached on 20 June: 26 days for the whole year", {tenYearsInJune}, 2026, 26, D(2026, 6, 20), 12,
          "208", "26 dni (staż co najmniej 10 lat)"},
         {"the year before: 20 days", {tenYearsInJune}, 2025, 20, QDate(), 12, "160", "20 dni (staż poniżej 10 lat)"},
-        {"graduate with two years of work: 26 days from the first year", {graduate}, 2025, 26, D(2025, 3, 1), 10,
+        {"graduate with two years of work: 26 days from the first year", {graduate}, 2025, 26, D(2025, 2, 28), 10,
          "176", "26 dni (staż co najmniej 10 lat); 10/12 roku - proporcjonalnie"},
         {"half time of 26 days", {halfTime}, 2025, 26, QDate(), 12, "104",
          "26 dni (staż co najmniej 10 lat); etat 1/2 - 13 dni"},
@@ -89,6 +89,121 @@ TEST(Leave, EntitlementOfAYear)
         EXPECT_EQ(y.BaseDays, c.baseDays);
         EXPECT_EQ(y.TenYearsDate, c.tenYears);
         EXPECT_EQ(y.Months, c.months);
+        EXPECT_EQ(y.EntitlementHours, H(c.hours));
+        EXPECT_EQ(y.Rule, QString::fromUtf8(c.rule));
+    }
+}
+
+namespace {
+
+// One absence day for every calendar day from `from` to `to`.
+void AddDays(TAbsenceDays& days, const QDate& from, const QDate& to, TAbsenceKind kind, const char* hours = "8")
+{
+    for (QDate d = from; d <= to; d = d.addDays(1))
+        days.append(Day(d, kind, hours));
+}
+
+TAbsenceDays Absent(const QDate& from, const QDate& to, TAbsenceKind kind)
+{
+    TAbsenceDays days;
+    AddDays(days, from, to, kind);
+    return days;
+}
+
+} // namespace
+
+// Leave years checked against the Labour Code: the cut after a long unpaid
+// absence (art. 155²), each employment's own proportional leave (art. 155¹),
+// the higher leave from the day ten years are reached (art. 154, 158) and
+// months counted by art. 112 KC.
+TEST(Leave, LeaveYearsByTheLaw)
+{
+    const TLeaveContract longServed = Contract(D(2000, 1, 1));
+    const TLeaveContract short2020 = Contract(D(2020, 1, 1));
+
+    TAbsenceDays joined = Absent(D(2025, 4, 1), D(2025, 4, 15), akUnpaidLeave);
+    AddDays(joined, D(2025, 4, 16), D(2025, 4, 30), akUnexcused);
+
+    // The whole year's 26 days taken in January and February, then unpaid leave.
+    TAbsenceDays usedFirst;
+    for (QDate d = D(2025, 1, 2); usedFirst.size() < 26; d = d.addDays(1))
+        if (d.dayOfWeek() < 6)
+            usedFirst.append(Day(d, akLeave, "8"));
+    AddDays(usedFirst, D(2025, 7, 1), D(2025, 12, 31), akUnpaidLeave);
+
+    TLeaveContract firstJob31 = Contract(D(2025, 3, 31), D(2025, 4, 29));
+    firstJob31.FirstJob = true;
+    TLeaveContract firstJob31Month = Contract(D(2025, 3, 31), D(2025, 4, 30));
+    firstJob31Month.FirstJob = true;
+
+    struct Case {
+        const char* name;
+        TLeaveContracts contracts;
+        TAbsenceDays days;
+        int year;
+        int baseDays;
+        QDate tenYears;
+        const char* hours;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"six months of unpaid leave: half the year's leave", {longServed},
+         Absent(D(2025, 3, 1), D(2025, 8, 31), akUnpaidLeave), 2025, 26, QDate(), "104",
+         "26 dni (staż co najmniej 10 lat); bez 6/12 za urlop bezpłatny, wychowawczy lub nieobecność "
+         "nieusprawiedliwioną (co najmniej miesiąc); 6/12 roku - proporcjonalnie"},
+        {"unpaid leave mid-month: the months with a day of work count whole", {longServed},
+         Absent(D(2025, 3, 15), D(2025, 9, 14), akUnpaidLeave), 2025, 26, QDate(), "128",
+         "26 dni (staż co najmniej 10 lat); bez 5/12 za urlop bezpłatny, wychowawczy lub nieobecność "
+         "nieusprawiedliwioną (co najmniej miesiąc); 7/12 roku - proporcjonalnie"},
+        {"childcare leave into the next year: the year of going away", {longServed},
+         Absent(D(2025, 7, 1), D(2026, 6, 30), akParentalLeave), 2025, 26, QDate(), "104",
+         "26 dni (staż co najmniej 10 lat); bez 6/12 za urlop bezpłatny, wychowawczy lub nieobecność "
+         "nieusprawiedliwioną (co najmniej miesiąc); 6/12 roku - proporcjonalnie"},
+        {"childcare leave into the next year: the year of return", {longServed},
+         Absent(D(2025, 7, 1), D(2026, 6, 30), akParentalLeave), 2026, 26, QDate(), "104",
+         "26 dni (staż co najmniej 10 lat); bez 6/12 za urlop bezpłatny, wychowawczy lub nieobecność "
+         "nieusprawiedliwioną (co najmniej miesiąc); 6/12 roku - proporcjonalnie"},
+        {"unpaid leave and an unexcused absence joined make a month", {longServed}, joined, 2025, 26, QDate(), "192",
+         "26 dni (staż co najmniej 10 lat); bez 1/12 za urlop bezpłatny, wychowawczy lub nieobecność "
+         "nieusprawiedliwioną (co najmniej miesiąc); 11/12 roku - proporcjonalnie"},
+        {"an absence shorter than a month cuts nothing", {Contract(D(2020, 1, 1), D(2025, 3, 20))},
+         Absent(D(2025, 3, 1), D(2025, 3, 20), akUnpaidLeave), 2025, 20, QDate(), "40",
+         "20 dni (staż poniżej 10 lat); 3/12 roku - proporcjonalnie"},
+        {"a month-long absence ending with the contract cuts its month", {Contract(D(2020, 1, 1), D(2025, 3, 20))},
+         Absent(D(2025, 2, 20), D(2025, 3, 20), akUnpaidLeave), 2025, 20, QDate(), "32",
+         "20 dni (staż poniżej 10 lat); bez 1/12 za urlop bezpłatny, wychowawczy lub nieobecność "
+         "nieusprawiedliwioną (co najmniej miesiąc); 2/12 roku - proporcjonalnie"},
+        {"an excused unpaid absence cuts nothing", {short2020},
+         Absent(D(2025, 3, 1), D(2025, 4, 30), akExcusedUnpaid), 2025, 20, QDate(), "160",
+         "20 dni (staż poniżej 10 lat)"},
+        {"leave used up before the unpaid leave is not taken back", {longServed}, usedFirst, 2025, 26, QDate(), "208",
+         "26 dni (staż co najmniej 10 lat)"},
+        {"two employments with a gap: each its own leave rounded up",
+         {Contract(D(2026, 5, 1), D(2026, 7, 31), 2, 3), Contract(D(2026, 8, 3), D(2026, 9, 16), 2, 3)}, {}, 2026, 20,
+         QDate(), "56",
+         "20 dni (staż poniżej 10 lat); etat 2/3 - 14 dni; osobno za każde zatrudnienie: 3/12 - 4 dni + 2/12 - 3 dni"},
+        {"contracts without a gap are one employment",
+         {Contract(D(2026, 5, 1), D(2026, 7, 31), 2, 3), Contract(D(2026, 8, 1), D(2026, 9, 16), 2, 3)}, {}, 2026, 20,
+         QDate(), "48", "20 dni (staż poniżej 10 lat); etat 2/3 - 14 dni; 5/12 roku - proporcjonalnie"},
+        {"two employments never give more than the whole year",
+         {Contract(D(2020, 1, 1), D(2026, 5, 31)), Contract(D(2026, 6, 2))}, {}, 2026, 20, QDate(), "160",
+         "20 dni (staż poniżej 10 lat); osobno za każde zatrudnienie: 5/12 - 9 dni + 7/12 - 12 dni"},
+        {"hired 1 January 2016: ten years reached on 31 December 2025", {Contract(D(2016, 1, 1))}, {}, 2025, 26,
+         D(2025, 12, 31), "208", "26 dni (staż co najmniej 10 lat)"},
+        {"leaving on the day ten years are reached", {Contract(D(2016, 7, 1), D(2026, 6, 30))}, {}, 2026, 26,
+         D(2026, 6, 30), "104", "26 dni (staż co najmniej 10 lat); 6/12 roku - proporcjonalnie"},
+        {"leaving the day before", {Contract(D(2016, 7, 1), D(2026, 6, 29))}, {}, 2026, 20, QDate(), "80",
+         "20 dni (staż poniżej 10 lat); 6/12 roku - proporcjonalnie"},
+        {"first job from 31 March to 29 April: not yet a whole month", {firstJob31}, {}, 2025, 20, QDate(), "0",
+         "20 dni (staż poniżej 10 lat); pierwsza praca - 0/12 (pełne miesiące pracy)"},
+        {"first job from 31 March to 30 April: a whole month", {firstJob31Month}, {}, 2025, 20, QDate(), "13.33",
+         "20 dni (staż poniżej 10 lat); pierwsza praca - 1/12 (pełne miesiące pracy)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TLeaveYear y = LeaveEntitlement(c.contracts, c.days, {}, c.year, 9999);
+        EXPECT_EQ(y.BaseDays, c.baseDays);
+        EXPECT_EQ(y.TenYearsDate, c.tenYears);
         EXPECT_EQ(y.EntitlementHours, H(c.hours));
         EXPECT_EQ(y.Rule, QString::fromUtf8(c.rule));
     }

@@ -78,7 +78,10 @@ TEST(Seniority, ReachDate)
         {"whole years missing", NewSeniority(5, 0, 0), D(2025, 3, 1), 10, D(2030, 2, 28)},
         {"years then months at a month end", NewSeniority(9, 10, 0), D(2024, 1, 31), 10, D(2024, 3, 30)},
         {"unnormalised held seniority", NewSeniority(8, 23, 30), D(2025, 3, 1), 10, D(2025, 2, 28)},
-        {"leap day as the day", NewSeniority(19, 0, 0), D(2024, 2, 29), 20, D(2025, 2, 27)},
+        {"leap day as the day: February without a 29th ends on the 28th", NewSeniority(19, 0, 0), D(2024, 2, 29), 20,
+         D(2025, 2, 28)},
+        {"a month begun on 31 March ends on 30 April", NewSeniority(9, 11, 0), D(2025, 3, 31), 10, D(2025, 4, 30)},
+        {"a month begun on 30 March ends on 29 April", NewSeniority(9, 11, 0), D(2025, 3, 30), 10, D(2025, 4, 29)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -131,10 +131,11 @@ TEST_F(TReadAtTheClickTest, JubileeAwardIsPaidFromTheSalaryStoredAtTheClick)
     }
 }
 
-// A raise from 1 March: the clerk types a right date in March and the dialog
-// takes that day's salary; a raise made on another workstation while the
-// dialog is open is shown before anything is saved.
-TEST_F(TReadAtTheClickTest, AwardDialogFollowsTheRightDateAndTheSalaryStoredWhenItSaves)
+// A right date typed by hand recomputes nothing: the salary and the amount
+// stay as shown. The salary of the day the dialog worked out is read again
+// when the clerk saves, so that a raise made on another workstation while
+// the dialog is open is shown before anything is saved.
+TEST_F(TReadAtTheClickTest, AwardDialogKeepsItsFiguresOnATypedRightDateAndRereadsTheSalaryWhenItSaves)
 {
     const TEmploymentContract contract = Employ(Employee, QDate(2005, 3, 1), "6000");
     TPayrollBonusRepository bonuses(Payroll.get());
@@ -160,25 +161,35 @@ TEST_F(TReadAtTheClickTest, AwardDialogFollowsTheRightDateAndTheSalaryStoredWhen
     QTest::keyClicks(d.RightDateEdit(), QStringLiteral("03.03.2025"));
     QTest::keyClick(d.RightDateEdit(), Qt::Key_Tab);
     ASSERT_EQ(d.RightDateEdit()->Date(), QDate(2025, 3, 3));
-    EXPECT_EQ(d.BaseEdit()->CurrencyValue(), M("7000"));
-    EXPECT_EQ(d.AmountEdit()->CurrencyValue(), M("5250"));
+    EXPECT_EQ(d.BaseEdit()->CurrencyValue(), M("6000"));
+    EXPECT_EQ(d.AmountEdit()->CurrencyValue(), M("4500"));
 
-    // Another workstation raises the contract's change again while the dialog is open.
-    TEmploymentChange stored = Station().GetChanges(contract.Id).first();
-    stored.MonthlySalary = M("8000");
-    Station().SaveChange(stored, QStringLiteral("ewa"));
+    // Another workstation raises the salary of 28 February while the dialog is open.
+    TEmploymentChange february =
+        NewEmploymentChange(contract, Station().TermsOn(contract, QDate(2025, 2, 1)), QDate(2025, 2, 1));
+    february.MonthlySalary = M("6400");
+    Station().SaveChange(february, QStringLiteral("ewa"));
     const QString before = Sqlite3(QStringLiteral(".dump"));
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), QStringLiteral("Wynagrodzenie pracownika na dzień %1 zmieniło się od otwarcia okna (było "
-                                             "7 000,00 zł, jest 8 000,00 zł) - kwota nagrody przeliczona; sprawdź ją i "
+                                             "6 000,00 zł, jest 6 400,00 zł) - kwota nagrody przeliczona; sprawdź ją i "
                                              "zapisz ponownie.")
-                                  .arg(FormatAppDate(QDate(2025, 3, 3))));
+                                  .arg(FormatAppDate(QDate(2025, 2, 28))));
     EXPECT_EQ(Sqlite3(QStringLiteral(".dump")), before) << "nothing is stored before the clerk looked";
-    EXPECT_EQ(d.BaseEdit()->CurrencyValue(), M("8000"));
-    EXPECT_EQ(d.AmountEdit()->CurrencyValue(), M("6000"));
+    EXPECT_EQ(d.BaseEdit()->CurrencyValue(), M("6400"));
+    EXPECT_EQ(d.AmountEdit()->CurrencyValue(), M("4800"));
     ASSERT_TRUE(d.Save()) << d.StatusText().toStdString();
-    EXPECT_EQ(Sqlite3(QStringLiteral("SELECT podstawa || ' ' || kwota FROM nagroda_jubileuszowa")),
-              QStringLiteral("8000 6000"));
+    EXPECT_EQ(Sqlite3(QStringLiteral("SELECT date(data_nabycia) || ' ' || podstawa || ' ' || kwota FROM nagroda_jubileuszowa")),
+              QStringLiteral("2025-03-03 6400 4800"));
+
+    // Without a change elsewhere a typed right date saves the figures shown.
+    TJubileeAward second = JubileeAwardOfForecast(forecast[0], CompanyId, Today);
+    second.BaseSalary = M("6400");
+    second.Amount = M("4800");
+    TfrmJubileeAward e(nullptr, &bonuses, Company, second, Access.UserName, true, Today);
+    e.RightDateEdit()->SetDate(QDate(2025, 3, 10));
+    EXPECT_EQ(e.BaseEdit()->CurrencyValue(), M("6400"));
+    EXPECT_EQ(e.AmountEdit()->CurrencyValue(), M("4800"));
 }
 
 // The statement holds the grants as stored at the click, each change made on

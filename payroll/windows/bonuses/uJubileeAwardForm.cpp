@@ -73,8 +73,10 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* owner, TPayrollBonusRepository* bonu
     FPayMonth->setCurrentIndex((award.PayMonth >= 1 && award.PayMonth <= 12 ? award.PayMonth : FToday.month()) - 1);
     BuildPayrollList();
     FNotes->setPlainText(award.Notes);
-    if (award.RightDate.isValid())
+    if (award.RightDate.isValid()) {
         FStoredBase = StoredBaseOn(award.RightDate);
+        FStoredBaseDate = award.RightDate;
+    }
     for (QWidget* control : QList<QWidget*>{FYears, FRightDate, FPercent, FBase, FAmount, FPayYear, FPayMonth, FPayroll,
                                             FNotes})
         SetControlEnabled(control, FCanEdit);
@@ -88,7 +90,8 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* owner, TPayrollBonusRepository* bonu
     for (TAppNumberEdit* edit : {FPercent, FBase})
         connect(edit, &QLineEdit::textEdited, this, [this] { RecomputeAmount(); });
     connect(FBase, &QLineEdit::textEdited, this, [this] { FBaseTyped = true; });
-    connect(FRightDate, &TAppDateEdit::DateEdited, this, [this] { RightDateChanged(); });
+    // A right date typed by hand recomputes nothing: the salary and the
+    // amount stay as the clerk sees them.
     for (QComboBox* combo : {FPayYear, FPayMonth})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             if (!FLoading)
@@ -120,6 +123,7 @@ void TfrmJubileeAward::ThresholdChanged()
     // stays as it was.
     if (right.isValid()) {
         FStoredBase = StoredBaseOn(right);
+        FStoredBaseDate = right;
         FBase->SetValue(*FStoredBase);
         FBaseTyped = false;
     }
@@ -130,26 +134,6 @@ void TfrmJubileeAward::ThresholdChanged()
 Currency TfrmJubileeAward::StoredBaseOn(const QDate& rightDate)
 {
     return FBonuses->JubileeBaseOn(FAward.PersonId, rightDate);
-}
-
-void TfrmJubileeAward::RightDateChanged()
-{
-    const QDate right = GetEditDate(FRightDate);
-    if (FLoading || !right.isValid())
-        return;
-    // The salary is that of the day the right arises; a day outside the
-    // employment has none, and the salary shown stays.
-    const Currency base = StoredBaseOn(right);
-    if (base <= Currency())
-        return;
-    FStoredBase = base;
-    if (FBase->CurrencyValue().value_or(Currency()) == base)
-        return;
-    FLoading = true;
-    FBase->SetValue(base);
-    FBaseTyped = false;
-    FLoading = false;
-    RecomputeAmount();
 }
 
 void TfrmJubileeAward::RecomputeAmount()
@@ -213,8 +197,10 @@ bool TfrmJubileeAward::Save()
     // The money paid comes from the salary stored at the click: when it
     // changed while the dialog was open (another workstation), the dialog
     // shows the new salary and amount and the clerk looks at them first.
-    if (!FBaseTyped && FStoredBase) {
-        const Currency stored = StoredBaseOn(award.RightDate);
+    // The salary is read again for the day it was worked out for, so that a
+    // right date typed by hand changes nothing here either.
+    if (!FBaseTyped && FStoredBase && FStoredBaseDate.isValid()) {
+        const Currency stored = StoredBaseOn(FStoredBaseDate);
         if (stored != *FStoredBase && stored > Currency()) {
             const Currency before = *FStoredBase;
             FStoredBase = stored;
@@ -224,7 +210,7 @@ bool TfrmJubileeAward::Save()
             RecomputeAmount();
             SetStatus(QStringLiteral("Wynagrodzenie pracownika na dzień %1 zmieniło się od otwarcia okna (było %2, jest %3) "
                                      "- kwota nagrody przeliczona; sprawdź ją i zapisz ponownie.")
-                          .arg(FormatAppDate(award.RightDate), FormatMoney(before), FormatMoney(stored)),
+                          .arg(FormatAppDate(FStoredBaseDate), FormatMoney(before), FormatMoney(stored)),
                       true);
             return false;
         }

@@ -154,7 +154,6 @@ public:
 
 private:
     void ThresholdChanged();
-    void RightDateChanged();
     void RecomputeAmount();
     void BuildPayrollList();
     // The monthly salary the award is taken from, as stored for the day.
@@ -171,6 +170,7 @@ private:
     // out (absent without a right date), and whether the clerk typed the
     // salary himself: a save compares it with the salary stored at the click.
     std::optional<Currency> FStoredBase;
+    QDate FStoredBaseDate;  // the day FStoredBase is the salary of
     bool FBaseTyped = false;
     TJubileeThresholds FThresholds;
     TPayrolls FPayrolls;
