@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 
 class TPayrollRepository;
 
@@ -103,6 +104,23 @@ public:
         bool Employed = false;
     };
     TEmploymentPeriods EmploymentPeriods(qint32 personId, const QDate& day);
+    // The seniority inputs of every person of a company, each read once for
+    // all of them (uPayrollJubileeSeniority.cpp): the employment contracts,
+    // the entered starts of seniority and the earlier periods, by person.
+    struct TSeniorityInputs {
+        std::map<qint32, TEmploymentContracts> Contracts;
+        std::map<qint32, QDate> Starts;
+        std::map<qint32, TSeniorityPeriods> Periods;
+    };
+    TSeniorityInputs CompanySeniorityInputs(qint32 companyId);
+    // A person's periods from those inputs, equal to EmploymentPeriods.
+    static TEmploymentPeriods EmploymentPeriodsOf(const TSeniorityInputs& inputs, qint32 personId, const QDate& day);
+    static TEmploymentPeriods EmploymentPeriodsFrom(const TEmploymentContracts& contracts, const QDate& seniorityStart,
+                                                    const TSeniorityPeriods& earlier, const QDate& day);
+    // Seniority and the day the years are completed from a person's periods
+    // (taken on the day of the question), as Seniority and JubileeRightDate give them.
+    static TSeniority SeniorityOf(const TEmploymentPeriods& periods, const QDate& date);
+    static QDate JubileeRightDateOf(const TEmploymentPeriods& periods, int years);
 
     // The contract of the person in force on the day, else the most recently
     // started one; false without any.

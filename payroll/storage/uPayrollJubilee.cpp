@@ -276,11 +276,18 @@ void TPayrollBonusRepository::DeleteSeniorityPeriod(qint32 id)
 TPayrollBonusRepository::TEmploymentPeriods TPayrollBonusRepository::EmploymentPeriods(qint32 personId,
                                                                                        const QDate& day)
 {
-    TEmploymentPeriods r;
     TContractPerson person;
     if (!FPayroll->Persons().FindPerson(personId, person))
-        return r;
-    const TEmploymentContracts contracts = FPayroll->GetContracts(person.CompanyId, personId);
+        return {};
+    return EmploymentPeriodsFrom(FPayroll->GetContracts(person.CompanyId, personId), GetSeniorityStart(personId),
+                                 GetSeniorityPeriods(person.CompanyId, personId), day);
+}
+
+TPayrollBonusRepository::TEmploymentPeriods TPayrollBonusRepository::EmploymentPeriodsFrom(
+    const TEmploymentContracts& contracts, const QDate& seniorityStart, const TSeniorityPeriods& earlier,
+    const QDate& day)
+{
+    TEmploymentPeriods r;
     bool open = false;
     QDate latestEnd;
     for (const TEmploymentContract& c : contracts) {
@@ -293,7 +300,6 @@ TPayrollBonusRepository::TEmploymentPeriods TPayrollBonusRepository::EmploymentP
         else if (!latestEnd.isValid() || c.EndDate > latestEnd)
             latestEnd = c.EndDate;
     }
-    const QDate seniorityStart = GetSeniorityStart(personId);
     if (seniorityStart.isValid()) {
         r.Starts = {seniorityStart};
         r.Ends = {open || contracts.isEmpty() ? QDate() : latestEnd};
@@ -328,28 +334,36 @@ TPayrollBonusRepository::TEmploymentPeriods TPayrollBonusRepository::EmploymentP
         candidate = r.Starts.at(order.first());
     r.ContinuousStart = candidate;
 
-    for (const TSeniorityPeriod& p : GetSeniorityPeriods(person.CompanyId, personId)) {
+    for (const TSeniorityPeriod& p : earlier) {
         r.Starts.append(p.DateFrom);
         r.Ends.append(p.DateTo);
     }
     return r;
 }
 
-TSeniority TPayrollBonusRepository::Seniority(qint32 personId, const QDate& date)
+TSeniority TPayrollBonusRepository::SeniorityOf(const TEmploymentPeriods& periods, const QDate& date)
 {
-    const TEmploymentPeriods periods = EmploymentPeriods(personId, date);
     return SeniorityOfPeriods(periods.Starts, periods.Ends, date);
 }
 
-QDate TPayrollBonusRepository::JubileeRightDate(qint32 personId, int years, const QDate& today)
+TSeniority TPayrollBonusRepository::Seniority(qint32 personId, const QDate& date)
 {
-    const QDate day = today.isValid() ? today : QDate::currentDate();
-    const TEmploymentPeriods periods = EmploymentPeriods(personId, day);
+    return SeniorityOf(EmploymentPeriods(personId, date), date);
+}
+
+QDate TPayrollBonusRepository::JubileeRightDateOf(const TEmploymentPeriods& periods, int years)
+{
     if (!periods.ContinuousStart.isValid())
         return {};
     const TSeniority held =
         SeniorityOfPeriods(periods.Starts, periods.Ends, periods.ContinuousStart.addDays(-1));
     return SeniorityReachDate(held, periods.ContinuousStart, years);
+}
+
+QDate TPayrollBonusRepository::JubileeRightDate(qint32 personId, int years, const QDate& today)
+{
+    const QDate day = today.isValid() ? today : QDate::currentDate();
+    return JubileeRightDateOf(EmploymentPeriods(personId, day), years);
 }
 
 // ---------------------------------------------------------------- the base

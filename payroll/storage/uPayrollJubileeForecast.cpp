@@ -14,6 +14,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <algorithm>
+#include <QSet>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -116,16 +117,25 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 companyId, con
     const Currency lastAccident = lists.isEmpty() ? Currency() : lists.first().AccidentRate;
     const QDate overdueLimit = day.addMonths(-12);
 
+    // The company's seniority and persons read once for all of them.
+    const TSeniorityInputs seniority = CompanySeniorityInputs(companyId);
+    std::map<qint32, TContractPerson> register_;
+    for (const TContractPerson& p : FPayroll->Persons().GetPersons(companyId, true))
+        register_[p.Id] = p;
     QList<qint32> persons;
+    QSet<qint32> listed;
     for (const TEmploymentContract& c : FPayroll->GetContracts(companyId, 0))
-        if (TEmploymentContractHelper::ActiveOn(c, day) && !persons.contains(c.PersonId))
+        if (TEmploymentContractHelper::ActiveOn(c, day) && !listed.contains(c.PersonId)) {
+            listed.insert(c.PersonId);
             persons.append(c.PersonId);
+        }
 
     for (const qint32 personId : persons) {
-        TContractPerson person;
-        if (!FPayroll->Persons().FindPerson(personId, person))
+        const auto known = register_.find(personId);
+        if (known == register_.end())
             continue;
-        const TEmploymentPeriods periods = EmploymentPeriods(personId, day);
+        const TContractPerson& person = known->second;
+        const TEmploymentPeriods periods = EmploymentPeriodsOf(seniority, personId, day);
         if (!periods.ContinuousStart.isValid())
             continue;
         const TSeniority held = SeniorityOfPeriods(periods.Starts, periods.Ends, periods.ContinuousStart.addDays(-1));

@@ -2,6 +2,7 @@
 // from contracts, absence days, corrections and items, and the yearly limits
 // an absence may not break.
 #include "payroll/storage/uPayrollCalcCache.h"
+#include "payroll/storage/uPayrollLeaveInputs.h"
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
@@ -46,6 +47,8 @@ QString HoursText(Currency hours)
     return text.replace(u'.', QLocale().decimalPoint());
 }
 
+}  // namespace
+
 TLeaveContracts LeaveContractsOf(const TEmploymentContracts& contracts,
                                  const std::function<TEmploymentChanges(qint32)>& changes)
 {
@@ -68,18 +71,22 @@ TLeaveContracts LeaveContractsOf(const TEmploymentContracts& contracts,
 
 int FirstLeaveYear(const TPayrollItems& items, const TAbsenceDays& days, const TLeaveAdjustments& adjustments)
 {
-    int first = 9999;
+    int firstItemYear = 0;
     for (const TPayrollItem& item : items)
-        if (item.Year > 0)
-            first = std::min(first, int(item.Year));
+        if (item.Year > 0 && (firstItemYear == 0 || item.Year < firstItemYear))
+            firstItemYear = item.Year;
+    return FirstLeaveYear(firstItemYear, days, adjustments);
+}
+
+int FirstLeaveYear(int firstItemYear, const TAbsenceDays& days, const TLeaveAdjustments& adjustments)
+{
+    int first = firstItemYear > 0 ? firstItemYear : 9999;
     for (const TAbsenceDay& d : days)
         first = std::min(first, d.Date.year());
     for (const TLeaveAdjustment& k : adjustments)
         first = std::min(first, int(k.Year));
     return first;
 }
-
-}  // namespace
 
 TLeaveAdjustments TPayrollRepository::GetLeaveAdjustments(qint32 companyId, qint32 personId, int year)
 {

@@ -9,6 +9,7 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -51,16 +52,27 @@ TPpkNotices TPayrollRepository::PpkNotices(qint32 companyId, const QDate& today)
         }
         contracts.append(e);
     }
-    TPpkNotices notices = BuildPpkNotices(contracts, GetEmployees(companyId, true),
-                                          QueryPpkMembers(QStringLiteral("c.id_firma = :id_firma"),
-                                                          {{QStringLiteral("id_firma"), companyId}}),
-                                          settings, today);
+    const TPpkMembers members =
+        QueryPpkMembers(QStringLiteral("c.id_firma = :id_firma"), {{QStringLiteral("id_firma"), companyId}});
+    TPpkNotices notices = BuildPpkNotices(contracts, GetEmployees(companyId, true), members, settings, today);
 
     // The employer's contributions become income in the month after their
     // payment; a person paid nothing in that month has no advance to take
-    // the tax from, and the clerk must account for it by hand.
-    const TPayrollItems items = GetCompanyItems(companyId, 0);
+    // the tax from, and the clerk must account for it by hand. Only the
+    // lists paid in the thirteen months before this one can bring such a
+    // notice, and a company that never had PPK has no contributions at all.
     const QDate m0 = FirstOfMonth(today);
+    TPayrollItems items;
+    if (!settings.isEmpty() || !members.isEmpty())
+        items = QueryItems(QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
+                           {{QStringLiteral("id_firma"), companyId},
+                            {QStringLiteral("od"), m0.addMonths(-13)},
+                            {QStringLiteral("do"), m0}});
+    // The months each person was paid in, with the employer's contributions of each.
+    std::map<std::pair<qint32, QDate>, Currency> paidMonths;
+    for (const TPayrollItem& i : items)
+        if (i.PaymentDate.isValid())
+            paidMonths[{i.PersonId, FirstOfMonth(i.PaymentDate)}] += TPayrollItemHelper::PpkEmployerTotal(i);
     std::set<std::pair<qint32, QDate>> told;
     for (const TPayrollItem& i : items) {
         if (TPayrollItemHelper::PpkEmployerTotal(i).isZero())
@@ -73,16 +85,10 @@ TPpkNotices TPayrollRepository::PpkNotices(qint32 companyId, const QDate& today)
             continue;
         if (told.count({i.PersonId, n}) > 0)
             continue;
-        const bool paidInN = std::any_of(items.begin(), items.end(), [&](const TPayrollItem& other) {
-            return other.PersonId == i.PersonId && SameMonth(other.PaymentDate, n);
-        });
-        if (paidInN)
+        if (paidMonths.count({i.PersonId, n}) > 0)
             continue;
         told.insert({i.PersonId, n});
-        Currency employer;
-        for (const TPayrollItem& other : items)
-            if (other.PersonId == i.PersonId && SameMonth(other.PaymentDate, i.PaymentDate))
-                employer += TPayrollItemHelper::PpkEmployerTotal(other);
+        const Currency employer = paidMonths[{i.PersonId, FirstOfMonth(i.PaymentDate)}];
         TPpkNotice notice;
         notice.PersonId = i.PersonId;
         notice.PersonName = i.PersonName;

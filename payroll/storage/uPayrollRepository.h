@@ -59,6 +59,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -307,6 +308,27 @@ public:
     TLeaveYear LeaveYear(qint32 personId, int year);
     TLeaveYear PreviewLeaveYear(const TAbsence& absence, int year);
     TLeaveYear LeaveYearFrom(qint32 personId, int year, const TPayrollItems& items, const TAbsenceDays& days);
+    // The leave year of each of the given persons of the company, equal to
+    // their LeaveYear, from one read each of the company's contracts,
+    // absences, adjustments and list years (uPayrollLeaveYears.cpp): only the
+    // persons with absences have their items read, to price their days. A
+    // person whose days cannot be priced keeps an empty year and the refusal.
+    struct TPersonLeaveYear {
+        qint32 PersonId = 0;
+        TLeaveYear Leave;
+        QString Error;
+    };
+    QList<TPersonLeaveYear> LeaveYears(qint32 companyId, const QList<qint32>& personIds, int year);
+    // The priced days of each given person's absences, equal to their
+    // AbsenceDays, from one read of the company's absences and one of the
+    // items of its persons with absences (uPayrollAbsencesOfCompany.cpp); a
+    // person whose days cannot be priced keeps none and the refusal.
+    struct TPersonAbsenceDays {
+        qint32 PersonId = 0;
+        TAbsenceDays Days;
+        QString Error;
+    };
+    QList<TPersonAbsenceDays> AbsenceDaysOf(qint32 companyId, const QList<qint32>& personIds);
     // Refuses an absence that takes a year past a leave limit.
     void RequireLeaveLimits(const TAbsence& absence, const TPayrollItems& items, const TAbsenceDays& days);
 
@@ -499,6 +521,10 @@ private:
     bool PpkIncomeSameMonth(qint32 companyId, const QDate& day);
     TDeductionTitles PersonDeductionTitles(qint32 personId);
 
+    // The absences of the company's persons by person, and the items of the
+    // persons among them with absences (uPayrollAbsencesOfCompany.cpp).
+    void ReadAbsentPersons(qint32 companyId, std::map<qint32, TAbsences>& absences,
+                           std::map<qint32, TPayrollItems>& items);
     // Absences (uPayrollAbsences.cpp).
     TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);
     // The one write behind SaveAbsence and DeleteAbsence; the id written.

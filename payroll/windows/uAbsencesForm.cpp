@@ -13,6 +13,7 @@
 #include "ui/uPrintReport.h"
 
 #include <QComboBox>
+#include <QTabWidget>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
@@ -216,6 +217,10 @@ void TfrmAbsences::BuildLayout()
     FAdjustmentView->EmptyText = QStringLiteral("Brak korekt urlopu w wybranym roku.");
     FAdjustmentSearch->AddView(FAdjustmentView);
     AttachListGestures(FAdjustmentView, [this] { UpdateControls(); }, [] {});
+    connect(FTabs->Tabs(), &QTabWidget::currentChanged, this, [this] {
+        if (FLeaveStale && LeaveShown())
+            LoadLeave();
+    });
 }
 
 int TfrmAbsences::LeaveYearValue() const
@@ -239,20 +244,24 @@ void TfrmAbsences::LoadAbsences(qint32 selectId)
         return a.Id > b.Id;
     });
 
-    // Each person's days are priced once, whatever the number of absences.
+    // Each person's days are priced once, whatever the number of absences,
+    // all persons' from the same few reads.
     FDays.clear();
     QSet<qint32> done;
-    QString failure;
-    for (const TAbsence& a : FItems) {
-        if (done.contains(a.PersonId))
-            continue;
-        done.insert(a.PersonId);
-        try {
-            FDays += FRepository->AbsenceDays(a.PersonId);
-        } catch (const EPayrollError& e) {
-            // That person's days stay missing; the others are still shown.
-            failure = a.PersonName + QStringLiteral(": ") + e.message();
+    QList<qint32> persons;
+    QHash<qint32, QString> names;
+    for (const TAbsence& a : FItems)
+        if (!done.contains(a.PersonId)) {
+            done.insert(a.PersonId);
+            persons.append(a.PersonId);
+            names.insert(a.PersonId, a.PersonName);
         }
+    QString failure;
+    for (const TPayrollRepository::TPersonAbsenceDays& d : FRepository->AbsenceDaysOf(FCompany.Id, persons)) {
+        FDays += d.Days;
+        // That person's days stay missing; the others are still shown.
+        if (!d.Error.isEmpty())
+            failure = names.value(d.PersonId) + QStringLiteral(": ") + d.Error;
     }
     QHash<qint32, TAbsenceDays> byAbsence;
     for (const TAbsenceDay& d : FDays)
@@ -270,8 +279,18 @@ void TfrmAbsences::LoadAbsences(qint32 selectId)
     UpdateControls();
     if (!failure.isEmpty())
         SetStatus(failure, true);
-    if (FLeaveYear && FLeaveYear->currentIndex() >= 0)
+    // The leave cards read every employee's year: only a shown leave tab
+    // reads them now, a hidden one when it is shown.
+    if (LeaveShown())
         LoadLeave();
+    else
+        FLeaveStale = true;
+}
+
+bool TfrmAbsences::LeaveShown() const
+{
+    const int tab = FTabs && FTabs->Tabs() ? FTabs->Tabs()->currentIndex() : TabAbsences;
+    return (tab == TabLeave || tab == TabAdjustments) && FLeaveYear && FLeaveYear->currentIndex() >= 0;
 }
 
 int TfrmAbsences::SelectedIndex() const
@@ -349,23 +368,25 @@ void TfrmAbsences::LoadLeave()
     const qint32 adjustmentId = adjustment >= 0 ? FAdjustments[adjustment].Id : 0;
     const int year = LeaveYearValue();
     const QDate first(year, 1, 1), last(year, 12, 31);
+    FLeaveStale = false;
     QSet<qint32> employed;
     for (const TEmploymentContract& c : FRepository->GetContracts(FCompany.Id, 0))
         if (c.StartDate <= last && (!c.EndDate.isValid() || c.EndDate >= first))
             employed.insert(c.PersonId);
     FCards.clear();
-    QString failure;
-    for (const TContractPerson& p : FRepository->GetEmployees(FCompany.Id, true)) {
-        if (!employed.contains(p.Id))
-            continue;
-        TLeaveCard card{p, {}};
-        try {
-            card.Leave = FRepository->LeaveYear(p.Id, year);
-        } catch (const EPayrollError& e) {
-            // The row stays, with zeros, so that the person is not lost from sight.
-            failure = TContractPersonHelper::NameLastFirst(p) + QStringLiteral(": ") + e.message();
+    QList<qint32> persons;
+    for (const TContractPerson& p : FRepository->GetEmployees(FCompany.Id, true))
+        if (employed.contains(p.Id)) {
+            FCards.append({p, {}});
+            persons.append(p.Id);
         }
-        FCards.append(card);
+    QString failure;
+    const QList<TPayrollRepository::TPersonLeaveYear> years = FRepository->LeaveYears(FCompany.Id, persons, year);
+    for (int i = 0; i < FCards.size() && i < years.size(); ++i) {
+        FCards[i].Leave = years[i].Leave;
+        // The row stays, with zeros, so that the person is not lost from sight.
+        if (!years[i].Error.isEmpty())
+            failure = TContractPersonHelper::NameLastFirst(FCards[i].Person) + QStringLiteral(": ") + years[i].Error;
     }
     LoadGridRecords(FCardView, CardColumns(), FCards);
     for (int i = 0; i < FCards.size(); ++i)

@@ -204,7 +204,12 @@ public:
     bool AddAdjustment();
     bool DeleteAdjustment();
     void SetLeaveYear(int year);
+    // Reads the leave cards and adjustments of the chosen year.
     void LoadLeave();
+    // The leave or adjustments tab is the one shown.
+    bool LeaveShown() const;
+    // The leave figures changed while their tabs were hidden; showing them reads them.
+    bool LeaveStale() const { return FLeaveStale; }
     void UpdateControls();
     QString SummaryText() const;
     // The selected leave year; the year of today when the list shows no number.
@@ -260,6 +265,7 @@ private:
     QLabel* FSummary = nullptr;
     QPushButton *FAddButton = nullptr, *FEditButton = nullptr, *FDeleteButton = nullptr;
     QComboBox* FLeaveYear = nullptr;
+    bool FLeaveStale = true;
     TLeaveCards FCards;
     TAppGridView* FCardView = nullptr;
     TLeaveAdjustments FAdjustments;

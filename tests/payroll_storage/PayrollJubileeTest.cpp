@@ -88,9 +88,11 @@ TEST_F(PayrollJubilee, RightDatesOfTheExamples)
         {"początek stażu 8 lat przed umową", {{QDate(2013, 6, 1), {}}}, {}, QDate(2005, 6, 1), 20, QDate(2025, 5, 31),
          NewSeniority(19, 9, 10)},
     };
+    QList<qint32> persons;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
         const qint32 person = AddEmployee(Q(r.Name).left(20));
+        persons.append(person);
         for (const Span& s : r.Contracts)
             Employ(person, s.From, s.To);
         for (const Span& s : r.EarlierPeriods)
@@ -101,6 +103,27 @@ TEST_F(PayrollJubilee, RightDatesOfTheExamples)
         EXPECT_EQ(Bonuses->JubileeRightDate(person, r.Years, today), r.Expected);
         EXPECT_EQ(Bonuses->Seniority(person, today), r.SeniorityOnToday);
     }
+    // Read for the whole company at once (the window's list of employees),
+    // every person's periods are those of the person's own reads.
+    const QDate today(2025, 3, 10);
+    const TPayrollBonusRepository::TSeniorityInputs company = Bonuses->CompanySeniorityInputs(CompanyId);
+    for (qsizetype i = 0; i < persons.size(); ++i) {
+        SCOPED_TRACE(rows[i].Name);
+        const TPayrollBonusRepository::TEmploymentPeriods own = Bonuses->EmploymentPeriods(persons[i], today);
+        const TPayrollBonusRepository::TEmploymentPeriods read =
+            TPayrollBonusRepository::EmploymentPeriodsOf(company, persons[i], today);
+        EXPECT_EQ(read.Starts, own.Starts);
+        EXPECT_EQ(read.Ends, own.Ends);
+        EXPECT_EQ(read.ContinuousStart, own.ContinuousStart);
+        EXPECT_EQ(read.Employed, own.Employed);
+        EXPECT_EQ(TPayrollBonusRepository::JubileeRightDateOf(read, rows[i].Years), rows[i].Expected);
+        EXPECT_EQ(TPayrollBonusRepository::SeniorityOf(read, today), rows[i].SeniorityOnToday);
+    }
+    // The fixture's first person has no contract: no periods either way.
+    EXPECT_TRUE(TPayrollBonusRepository::EmploymentPeriodsOf(company, Employee, today).Starts.isEmpty());
+    EXPECT_FALSE(
+        TPayrollBonusRepository::JubileeRightDateOf(TPayrollBonusRepository::EmploymentPeriodsOf(company, Employee, today), 20)
+            .isValid());
 }
 
 TEST_F(PayrollJubilee, SeniorityStartAndEarlierPeriods)

@@ -60,6 +60,7 @@ TEST_F(TAbsencesWholePathTest, SicknessAndAnAdjustmentThroughTheWindowReachTheFi
     ASSERT_EQ(window.Items().size(), 1);
     EXPECT_EQ(window.View()->DisplayText(0, 8), QStringLiteral("966,42"));
 
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
     window.CardView()->FocusRecord(0);
     ASSERT_TRUE(window.AddAdjustment()) << window.StatusText().toStdString();
     EXPECT_TRUE(script.Failures.isEmpty()) << script.FailureText().toStdString();

@@ -3,6 +3,7 @@
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
 
 #include "payroll/windows/uAbsencesForm.h"
+#include "ui/uAppDataChanges.h"
 #include "ui/uAppDateRange.h"
 
 #include <QProcess>
@@ -274,6 +275,7 @@ TEST_F(TAbsencesWindowTest, LeaveCardsAndAdjustmentsOfTheChosenYear)
     EXPECT_EQ(window.LeaveYearCombo()->itemText(0), QStringLiteral("2026"));
     EXPECT_EQ(window.LeaveYearCombo()->currentText(), QStringLiteral("2025"));
     EXPECT_EQ(window.LeaveYearCombo()->itemText(window.LeaveYearCombo()->count() - 1), QStringLiteral("2020"));
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
     // 2025: only the person whose contract overlaps the year.
     ASSERT_EQ(window.Cards().size(), 1);
     EXPECT_EQ(window.Cards()[0].Person.Id, Employee);
@@ -348,9 +350,59 @@ TEST_F(TAbsencesWindowTest, AFailingPersonKeepsACardOfZerosAndTheListGoesOn)
     const TAbsenceDays otherDays = TAbsenceDayArrayHelper::OfAbsence(window.AllDays(), window.Items()[0].Id);
     EXPECT_EQ(otherDays.size(), 2);
     EXPECT_EQ(window.View()->DisplayText(1, kColPay), QString());
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("Kowalska Anna: Brak wskaźników na dzień."));
     ASSERT_EQ(window.Cards().size(), 2);
     EXPECT_EQ(window.Cards()[0].Person.Id, Employee);
     EXPECT_EQ(window.Cards()[0].Leave.EntitlementHours, Currency());
     EXPECT_EQ(window.CardView()->DisplayText(0, 4), QStringLiteral("0"));
     EXPECT_GT(window.Cards()[1].Leave.EntitlementHours, Currency());
+}
+
+TEST_F(TAbsencesWindowTest, AHiddenLeaveTabReadsTheLeaveOfANoticeWhenItIsShown)
+{
+    HireFrom(QDate(2020, 1, 1), Employee);
+    Saved(akLeave, QDate(2025, 3, 3), QDate(2025, 3, 7));
+    TfrmAbsences window(nullptr, Payroll.get(), Company, Access, Today);
+    window.show();
+    // On the absences tab the leave cards are not read at all.
+    EXPECT_TRUE(window.Cards().isEmpty());
+    EXPECT_TRUE(window.LeaveStale());
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
+    ASSERT_EQ(window.Cards().size(), 1);
+    EXPECT_EQ(window.Cards()[0].Leave.UsedHours, M("40"));
+    EXPECT_FALSE(window.LeaveStale());
+
+    // Leave saved elsewhere while the clerk is back on the absences tab.
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabAbsences);
+    Saved(akLeave, QDate(2025, 4, 7), QDate(2025, 4, 8));
+    NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Items().size(), 2);
+    EXPECT_EQ(window.Cards()[0].Leave.UsedHours, M("40"));
+    EXPECT_TRUE(window.LeaveStale());
+
+    // The adjustments tab reads the leave of the year as well.
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabAdjustments);
+    EXPECT_FALSE(window.LeaveStale());
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
+    ASSERT_EQ(window.Cards().size(), 1);
+    EXPECT_EQ(window.Cards()[0].Leave.UsedHours, M("56"));
+    EXPECT_EQ(window.CardView()->DisplayText(0, 7), QStringLiteral("56"));
+
+    // A save made by the window itself on the absences tab leaves them for later too.
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabAbsences);
+    window.Editor = [&](TAbsence& a) {
+        a.PersonId = Employee;
+        a.Kind = akLeave;
+        a.DateFrom = QDate(2025, 5, 5);
+        a.DateTo = QDate(2025, 5, 5);
+        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
+        return true;
+    };
+    ASSERT_TRUE(window.AddAbsence());
+    EXPECT_TRUE(window.LeaveStale());
+    window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
+    EXPECT_EQ(window.Cards()[0].Leave.UsedHours, M("64"));
 }

@@ -338,18 +338,23 @@ void TfrmJubilee::LoadEmployees()
     for (const TContractPerson& p : FRepository->GetEmployees(FCompany.Id, false))
         if (employed.contains(p.Id))
             FEmployees.append(p);
-    const TSeniorityPeriods periods = FBonuses->GetSeniorityPeriods(FCompany.Id, 0);
+    // Every employee's seniority from one read of the company's contracts,
+    // starts and earlier periods.
+    const TPayrollBonusRepository::TSeniorityInputs seniority = FBonuses->CompanySeniorityInputs(FCompany.Id);
     const TJubileeThresholds thresholds = TJubileeThresholdArrayHelper::Sorted(FThresholds);
     QList<TEmployeeRow> rows;
     for (const TContractPerson& p : FEmployees) {
         TEmployeeRow row;
         row.Person = p;
-        row.EnteredStart = FBonuses->GetSeniorityStart(p.Id);
-        row.EarlierPeriods = int(std::count_if(periods.cbegin(), periods.cend(),
-                                               [&](const TSeniorityPeriod& s) { return s.PersonId == p.Id; }));
-        row.Seniority = SeniorityText(FBonuses->Seniority(p.Id, FToday));
+        const auto start = seniority.Starts.find(p.Id);
+        row.EnteredStart = start != seniority.Starts.end() ? start->second : QDate();
+        const auto earlier = seniority.Periods.find(p.Id);
+        row.EarlierPeriods = earlier != seniority.Periods.end() ? int(earlier->second.size()) : 0;
+        const TPayrollBonusRepository::TEmploymentPeriods periods =
+            TPayrollBonusRepository::EmploymentPeriodsOf(seniority, p.Id, FToday);
+        row.Seniority = SeniorityText(TPayrollBonusRepository::SeniorityOf(periods, FToday));
         for (const TJubileeThreshold& t : thresholds) {
-            const QDate right = FBonuses->JubileeRightDate(p.Id, t.Years, FToday);
+            const QDate right = TPayrollBonusRepository::JubileeRightDateOf(periods, t.Years);
             if (!right.isValid() || right < FToday
                 || TJubileeAwardArrayHelper::IndexOfYears(FAwards, p.Id, t.Years) >= 0)
                 continue;

@@ -1,0 +1,202 @@
+// The leave years of a company's persons read at once equal each person's own
+// leave year, on a real SQLite file: contracts with a change of work time,
+// several contracts, absences, adjustments and items of earlier years.
+#include "tests/payroll_storage/PayrollItemsFixture.h"
+
+#include "domain/uPayrollLeave.h"
+
+namespace {
+
+void ExpectSameLeave(const TLeaveYear& a, const TLeaveYear& b)
+{
+    EXPECT_EQ(a.Year, b.Year);
+    EXPECT_EQ(a.Employed, b.Employed);
+    EXPECT_EQ(a.BaseDays, b.BaseDays);
+    EXPECT_EQ(a.TenYearsDate, b.TenYearsDate);
+    EXPECT_EQ(a.Months, b.Months);
+    EXPECT_EQ(a.WorkTimeNumerator, b.WorkTimeNumerator);
+    EXPECT_EQ(a.WorkTimeDenominator, b.WorkTimeDenominator);
+    EXPECT_EQ(a.EntitlementHours, b.EntitlementHours);
+    EXPECT_EQ(a.CarryHours, b.CarryHours);
+    EXPECT_EQ(a.AdjustHours, b.AdjustHours);
+    EXPECT_EQ(a.UsedHours, b.UsedHours);
+    EXPECT_EQ(a.OnDemandDays, b.OnDemandDays);
+    EXPECT_EQ(a.ChildCareHours, b.ChildCareHours);
+    EXPECT_EQ(a.ForceMajeureHours, b.ForceMajeureHours);
+    EXPECT_EQ(a.CarerDays, b.CarerDays);
+    EXPECT_EQ(a.Rule, b.Rule);
+}
+
+void ExpectSameDays(const TAbsenceDays& a, const TAbsenceDays& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i].Date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(a[i].Date, b[i].Date);
+        EXPECT_EQ(a[i].AbsenceId, b[i].AbsenceId);
+        EXPECT_EQ(a[i].Kind, b[i].Kind);
+        EXPECT_EQ(a[i].Pay, b[i].Pay);
+        EXPECT_EQ(a[i].Rate, b[i].Rate);
+        EXPECT_EQ(a[i].ChainStart, b[i].ChainStart);
+        EXPECT_EQ(a[i].EmployerDay, b[i].EmployerDay);
+        EXPECT_EQ(a[i].BenefitDay, b[i].BenefitDay);
+        EXPECT_EQ(a[i].Base, b[i].Base);
+        EXPECT_EQ(a[i].BaseRule, b[i].BaseRule);
+        EXPECT_EQ(a[i].DailyPay, b[i].DailyPay);
+        EXPECT_EQ(a[i].Hours, b[i].Hours);
+        EXPECT_EQ(a[i].HourRate, b[i].HourRate);
+    }
+}
+
+}  // namespace
+
+class PayrollLeaveYears : public TPayrollItemsTest {
+protected:
+    TEmploymentContract Contract(qint32 person, const QDate& start, const QDate& end = QDate())
+    {
+        TEmploymentContract c = MakeContract(QStringLiteral("UP/%1/2020").arg(++NextContract), start, 0, person);
+        c.MonthlySalary = M("6000");
+        if (end.isValid()) {
+            c.Kind = ekFixedTerm;
+            c.EndDate = end;
+        }
+        Payroll->SaveContract(c, QStringLiteral("kadry"));
+        return c;
+    }
+    void Absent(qint32 person, TAbsenceKind kind, const QDate& from, const QDate& to)
+    {
+        TAbsence a = NewAbsence(CompanyId, person, kind, from, to);
+        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
+    }
+    void Adjust(qint32 person, int year, const char* hours)
+    {
+        TLeaveAdjustment k;
+        k.CompanyId = CompanyId;
+        k.PersonId = person;
+        k.Year = year;
+        k.Hours = M(hours);
+        k.Description = QStringLiteral("urlop zaległy z poprzedniego programu");
+        Payroll->AddLeaveAdjustment(k, QStringLiteral("kadry"));
+    }
+
+    // The persons of the cases below, each with what makes its leave differ.
+    QList<qint32> Company()
+    {
+        // Full time since 2020, paid on a list of 2023, leave and an adjustment.
+        Contract(Employee, QDate(2020, 1, 1));
+        const TPayroll list = List(2023, 3);
+        Payroll->AddEmployees(list.Id);
+        Absent(Employee, akLeave, QDate(2025, 3, 3), QDate(2025, 3, 7));
+        Adjust(Employee, 2025, "16");
+
+        // A fixed term whose work time halves in 2024, with sickness, leave on
+        // demand and child care.
+        const qint32 halved = AddEmployee(QStringLiteral("Nowak"), QStringLiteral("Jan"));
+        const TEmploymentContract c = Contract(halved, QDate(2023, 6, 1), QDate(2025, 6, 30));
+        TEmploymentTerms terms = TEmploymentContractHelper::InitialTerms(c);
+        terms.WorkTimeNumerator = 1;
+        terms.WorkTimeDenominator = 2;
+        TEmploymentChange z = NewEmploymentChange(c, terms, QDate(2024, 7, 1));
+        Payroll->SaveChange(z, QStringLiteral("kadry"));
+        Absent(halved, akSickness, QDate(2025, 2, 3), QDate(2025, 2, 5));
+        Absent(halved, akLeaveOnDemand, QDate(2025, 3, 10), QDate(2025, 3, 10));
+        Absent(halved, akChildCare, QDate(2024, 11, 4), QDate(2024, 11, 4));
+
+        // Two contracts with a gap, and an adjustment of a year between them.
+        const qint32 twice = AddEmployee(QStringLiteral("Zając"), QStringLiteral("Piotr"));
+        Contract(twice, QDate(2020, 1, 1), QDate(2022, 12, 31));
+        Contract(twice, QDate(2024, 1, 1));
+        Adjust(twice, 2023, "-8");
+
+        // A first job started within the year, nothing else.
+        const qint32 first = AddEmployee(QStringLiteral("Wiśniewski"), QStringLiteral("Adam"));
+        TEmploymentContract f = MakeContract(QStringLiteral("UP/99/2025"), QDate(2025, 2, 1), 0, first);
+        f.MonthlySalary = M("5000");
+        f.FirstJob = true;
+        Payroll->SaveContract(f, QStringLiteral("kadry"));
+
+        // In the register without any contract.
+        const qint32 none = AddEmployee(QStringLiteral("Bez umowy"));
+        return {Employee, halved, twice, first, none};
+    }
+};
+
+TEST_F(PayrollLeaveYears, EqualEachPersonsOwnLeaveYear)
+{
+    const QList<qint32> persons = Company();
+    for (const int year : {2022, 2023, 2024, 2025, 2026}) {
+        const QList<TPayrollRepository::TPersonLeaveYear> all = Payroll->LeaveYears(CompanyId, persons, year);
+        ASSERT_EQ(all.size(), persons.size());
+        for (int i = 0; i < persons.size(); ++i) {
+            SCOPED_TRACE(QStringLiteral("rok %1, osoba %2").arg(year).arg(i).toStdString());
+            EXPECT_EQ(all[i].PersonId, persons[i]);
+            EXPECT_TRUE(all[i].Error.isEmpty()) << all[i].Error.toStdString();
+            ExpectSameLeave(all[i].Leave, Payroll->LeaveYear(persons[i], year));
+        }
+    }
+    // The cases differ where they should, so the comparison above means something.
+    const QList<TPayrollRepository::TPersonLeaveYear> y2025 = Payroll->LeaveYears(CompanyId, persons, 2025);
+    EXPECT_EQ(y2025[0].Leave.UsedHours, M("40"));
+    EXPECT_EQ(y2025[0].Leave.AdjustHours, M("16"));
+    EXPECT_EQ(y2025[1].Leave.OnDemandDays, 1);
+    EXPECT_EQ(y2025[1].Leave.WorkTimeDenominator, 2);
+    EXPECT_FALSE(y2025[4].Leave.Employed);
+    EXPECT_TRUE(Payroll->LeaveYears(CompanyId, {}, 2025).isEmpty());
+}
+
+TEST_F(PayrollLeaveYears, APersonWhoseDaysCannotBePricedKeepsAnEmptyYearAndTheRefusal)
+{
+    const QList<qint32> persons = Company();
+    class TNoRates : public IPayrollRatesProvider {
+    public:
+        TPayrollRates RatesOn(const QDate&) override { throw EPayrollError(QStringLiteral("Brak wskaźników na dzień.")); }
+    };
+    TPayrollRepository failing(Db.get(), std::make_shared<TNoRates>(), nullptr);
+    const QList<TPayrollRepository::TPersonLeaveYear> all = failing.LeaveYears(CompanyId, persons, 2025);
+    ASSERT_EQ(all.size(), persons.size());
+    for (int i = 0; i < persons.size(); ++i) {
+        SCOPED_TRACE(i);
+        QString refusal;
+        TLeaveYear own;
+        try {
+            own = failing.LeaveYear(persons[i], 2025);
+        } catch (const EPayrollError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(all[i].Error, refusal);
+        ExpectSameLeave(all[i].Leave, own);
+    }
+    // The sick person's days need the rates; the others' leave does not.
+    EXPECT_EQ(all[1].Error, QStringLiteral("Brak wskaźników na dzień."));
+    EXPECT_EQ(all[0].Leave.UsedHours, M("40"));
+}
+
+TEST_F(PayrollLeaveYears, AbsenceDaysOfManyEqualEachPersonsOwn)
+{
+    const QList<qint32> persons = Company();
+    // The sickness and the leave are priced from the lists of 2025.
+    const TPayroll january = List(2025, 1);
+    Payroll->AddEmployees(january.Id);
+    const QList<TPayrollRepository::TPersonAbsenceDays> all = Payroll->AbsenceDaysOf(CompanyId, persons);
+    ASSERT_EQ(all.size(), persons.size());
+    for (int i = 0; i < persons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i].PersonId, persons[i]);
+        EXPECT_TRUE(all[i].Error.isEmpty()) << all[i].Error.toStdString();
+        ExpectSameDays(all[i].Days, Payroll->AbsenceDays(persons[i]));
+    }
+    EXPECT_EQ(all[0].Days.size(), 5);
+    EXPECT_GT(all[1].Days.size(), 3);
+    EXPECT_TRUE(all[2].Days.isEmpty());
+
+    class TNoRates : public IPayrollRatesProvider {
+    public:
+        TPayrollRates RatesOn(const QDate&) override { throw EPayrollError(QStringLiteral("Brak wskaźników na dzień.")); }
+    };
+    TPayrollRepository failing(Db.get(), std::make_shared<TNoRates>(), nullptr);
+    const QList<TPayrollRepository::TPersonAbsenceDays> unpriced = failing.AbsenceDaysOf(CompanyId, persons);
+    EXPECT_TRUE(unpriced[0].Error.isEmpty());
+    ExpectSameDays(unpriced[0].Days, failing.AbsenceDays(persons[0]));
+    EXPECT_EQ(unpriced[1].Error, QStringLiteral("Brak wskaźników na dzień."));
+    EXPECT_TRUE(unpriced[1].Days.isEmpty());
+}
