@@ -38,7 +38,8 @@ TEmploymentContractEditorFunc PayrollOpeningEditor(const std::shared_ptr<TPayrol
         const bool canEdit =
             TPayrollAccessHelper::CanEditEmployment(access) && repository->CanUsePayroll(company.Id);
         return TfrmPayrollOpening::Execute(repository.get(), company.Id, contract.PersonId, contract.PersonName,
-                                           access.UserName, canEdit);
+                                           access.UserName, canEdit,
+                                           canEdit && TPayrollAccessHelper::CanDeleteEmployment(access));
     };
 }
 

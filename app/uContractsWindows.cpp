@@ -7,14 +7,24 @@
 #include "contracts/windows/uContractPayerSettingsForm.h"
 #include "contracts/windows/uContractPersonsForm.h"
 #include "domain/indicators/windows/uIndicatorsForm.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+std::function<bool(qint32)> EmployeeCheck(const std::shared_ptr<TPayrollRepository>& payroll, qint32 companyId)
+{
+    return [payroll, companyId](qint32 personId) {
+        return payroll && !payroll->GetContracts(companyId, personId).isEmpty();
+    };
+}
 
 QList<TWindowCommand> ContractsWindowCommands()
 {
     return {
         {.Command = PelvoCommand::Persons,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {
-             return new TfrmContractPersons(nullptr, c.Session->Contracts, c.Session->Company, c.ContractAccess,
-                                            c.TaxOffices, QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+             auto* form = new TfrmContractPersons(nullptr, c.Session->Contracts, c.Session->Company, c.ContractAccess,
+                                                  c.TaxOffices, QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+             form->IsEmployee = EmployeeCheck(c.Session->Payroll, c.Session->Company.Id);
+             return form;
          }},
         {.Command = PelvoCommand::Contracts,
          .Window = [](const TModuleWindowContext& c) -> QWidget* {

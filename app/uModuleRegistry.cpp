@@ -192,7 +192,7 @@ void RegisterCoreModule(TModuleRegistry& registry)
         .SchemaSteps = {{QStringLiteral("Log"), RegisterLogSchemaSteps},
                         {QStringLiteral("Firmy"), RegisterCompanySchemaSteps},
                         {QStringLiteral("ParametryProgramu"), RegisterProgramParametersSchemaSteps}},
-        .ProgramFunctions = {},
+        .ProgramFunctions = {{QString::fromUtf16(CompanyDataFunctionCode), RegisterCompanyDataFunction}},
         .Services =
             [](TPelvoSession& s) {
                 if (!s.Companies)

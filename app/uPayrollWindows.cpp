@@ -1,6 +1,7 @@
 #include "app/uPayrollWindows.h"
 
 #include "app/uAbsencesWindows.h"
+#include "app/uContractsWindows.h"
 #include "app/uBonusesWindows.h"
 #include "app/uDeclarationsWindows.h"
 #include "app/uDeductionsWindows.h"
@@ -25,15 +26,18 @@ QList<TWindowCommand> PayrollWindowCommands()
              const TCompany company = c.Session->Company;
              const TPayrollAccess payroll = c.PayrollAccess;
              const QStringList offices = c.TaxOffices;
-             // The register works with the employment rights as its contract rights.
+             // The register opened from here changes employees' records under
+             // the employment rights; a contractor's record stays read-only, as
+             // this window carries no rights on civil contracts.
              form->PersonsProc = [repository, company, payroll, offices] {
                  if (!repository)
                      return;
                  TCivilContractAccess access;
                  access.UserName = payroll.UserName;
-                 access.Contracts = payroll.Employment;
+                 access.Employment = payroll.Employment;
                  TfrmContractPersons persons(nullptr, &repository->Persons(), company, access, offices,
                                              QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+                 persons.IsEmployee = EmployeeCheck(repository, company.Id);
                  persons.exec();
              };
              form->DocumentsProc = [repository, company, payroll](const TEmploymentContract& contract) {

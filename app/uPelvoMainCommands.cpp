@@ -114,7 +114,7 @@ bool TfrmPelvoMain::RequireActiveAdmin(const QString& title) const
 void TfrmPelvoMain::OpenModule(const QString& command)
 {
     const TModuleCommand* info = FindModuleCommand(command);
-    if (!info || !CanOpenModule(info->Title))
+    if (!info || !RequireCommandRight(command, info->Title) || !CanOpenModule(info->Title))
         return;
     const TWindowCommand* row = FindCommand(command);
     if (!row || !row->Window) {
@@ -171,7 +171,7 @@ bool TfrmPelvoMain::CanEditTransfers() const
 bool TfrmPelvoMain::ShowPayerSettings()
 {
     const QString title = QStringLiteral("Ustawienia płatnika");
-    if (!CanOpenModule(title))
+    if (!RequireCommandRight(PelvoCommand::PayerSettings, title) || !CanOpenModule(title))
         return false;
     const TWindowCommand* row = FindCommand(PelvoCommand::PayerSettings);
     if (!row || !row->Execute) {
@@ -186,6 +186,8 @@ bool TfrmPelvoMain::ShowPayerSettings()
 void TfrmPelvoMain::ShowIndicators()
 {
     const QString title = QStringLiteral("Wskaźniki");
+    if (!RequireCommandRight(PelvoCommand::Indicators, title))
+        return;
     if (!FSession.Indicators) {
         ShowError(QStringLiteral("Wskaźniki nie są dostępne - brak połączenia z bazą danych."), title);
         return;
@@ -259,6 +261,8 @@ bool TfrmPelvoMain::ReleaseDatabase()
 
 void TfrmPelvoMain::ShowSettings()
 {
+    if (!RequireActiveAdmin(QStringLiteral("Ustawienia")))
+        return;
     const TWindowCommand* row = FindCommand(PelvoCommand::Settings);
     if (!row || !row->Execute) {
         ShowInformation(ModuleNotAvailableText(), QStringLiteral("Ustawienia"));

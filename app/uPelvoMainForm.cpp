@@ -381,6 +381,19 @@ void TfrmPelvoMain::BindPermissions()
     FMenuPermissions->AddContainer(FAdminTab);
 }
 
+bool TfrmPelvoMain::RequireCommandRight(const QString& command, const QString& title) const
+{
+    const QObject* button = FButtons.value(command);
+    if (!button || !FMenuPermissions)
+        return true;
+    for (const TMenuPermissionBinding& binding : FMenuPermissions->Bindings())
+        if (binding.Item == button && !TMenuPermissions::IsAllowed(binding, FSession.User)) {
+            ShowError(MissingPermissionMessage(upView), title);
+            return false;
+        }
+    return true;
+}
+
 bool TfrmPelvoMain::HasAnyViewPermission(const QStringList& codes) const
 {
     for (const QString& code : codes)

@@ -150,6 +150,9 @@ private:
     void LogOutAndIn();
     bool HasAnyViewPermission(const QStringList& codes) const;
     bool RequireActiveAdmin(const QString& title) const;
+    // The right the command's ribbon button is shown for; a hidden button is
+    // not the only guard. Shows the missing right and gives false.
+    bool RequireCommandRight(const QString& command, const QString& title) const;
     TModuleWindowContext MakeContext();
     const TWindowCommand* FindCommand(const QString& command) const;
     void OpenModule(const QString& command);

@@ -10,7 +10,9 @@
 #include "ui/uAppDialog.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
+#include "users/uModuleAccess.h"
 #include "users/uRememberedLogin.h"
+#include "users/uUserRepository.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -303,9 +305,28 @@ bool TPelvoApp::SelectCompany(TPelvoSession& session, bool alwaysAsk)
 {
     TCompany working = session.Company;
     TCompanyFilterFunc filter;
-    if (IsLoggedIn(session))
+    const auto granted = std::make_shared<QList<qint32>>();
+    if (IsLoggedIn(session)) {
         filter = [user = session.User](const TCompany& company) { return user.CanAccessCompany(company.Id); };
-    if (!TAppStartup::SelectCompany(session.Companies.get(), working, alwaysAsk, filter))
+        if (session.Companies) {
+            // The register refuses what the user may not do; a company he
+            // adds is granted to him, here and in the stored user.
+            TUserRepository* users = session.Users.get();
+            const qint32 userId = session.User.Id;
+            session.Companies->SetAccess(CompanyAccessFor(session.User, [users, userId, granted](qint32 companyId) {
+                if (users)
+                    users->GrantCompany(userId, companyId);
+                granted->append(companyId);
+            }));
+        }
+    }
+    const bool chosen = TAppStartup::SelectCompany(session.Companies.get(), working, alwaysAsk, filter);
+    if (session.Companies && IsLoggedIn(session))
+        session.Companies->SetAccess(CompanyAccessFor(session.User, {}));
+    for (qint32 id : *granted)
+        if (!session.User.CompanyIds.isEmpty() && !session.User.CompanyIds.contains(id))
+            session.User.CompanyIds.append(id);
+    if (!chosen)
         return false;
     session.Company = working;
     ApplyCompany(session);

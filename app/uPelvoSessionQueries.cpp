@@ -16,7 +16,7 @@ TPelvoSessionSteps& PelvoSessionSteps()
 
 bool TPelvoApp::CanEditCompany(const TPelvoSession& session)
 {
-    return TPelvoSessionQueries::CanEditCompany(session.Company.Id, session.Companies.get());
+    return TPelvoSessionQueries::CanEditCompany(session.User, session.Company.Id, session.Companies.get());
 }
 
 TCivilContractAccess TPelvoApp::ContractAccess(const TPelvoSession& session)

@@ -54,6 +54,8 @@ TWindowCommand TransfersWindowCommand()
                 const TPelvoSession* session = c.Session;
                 form->Initialize(s.Transfers.get(), company.Id, text, c.CanEdit,
                                  [session, id = company.Id] { return TransferRecipientsOf(*session, id); });
+                // Each command asks for its own right, not for "add or edit".
+                form->SetRights(s.User.EffectivePermissions(QStringLiteral("TRANSFERS")));
                 return form.release();
             }};
 }

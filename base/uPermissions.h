@@ -44,3 +44,9 @@ private:
     }
     quint8 FBits = 0;
 };
+
+// What a window says when a command needs the delete right the user lacks;
+// the text the users' MissingPermissionMessage gives for "Kasowanie".
+inline const char16_t MissingDeleteRightText[] =
+    u"Brak uprawnienia „Kasowanie” do tej funkcji - nadaje je administrator w oknie użytkownika "
+    u"(zakładka „Uprawnienia”) albo w roli.";

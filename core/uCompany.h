@@ -67,6 +67,12 @@ struct TCompanyValidationResult {
 
 using TCompanyFilterFunc = std::function<bool(const TCompany&)>;
 
+// The program function of the rights catalogue under which a user other than
+// the administrator may add companies ("Dodawanie") and change their data
+// ("Edycja").
+inline constexpr char16_t CompanyDataFunctionCode[] = u"COMPANIES";
+inline constexpr char16_t CompanyDataFunctionCaption[] = u"Firmy - dodawanie firm i zmiana ich danych";
+
 enum TCompanySqlDialect { cpdSqlServer, cpdSQLite };
 
 inline constexpr int MaxCompanyShortNameLength = 100;

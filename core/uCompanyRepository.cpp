@@ -194,6 +194,14 @@ int TCompanyRepository::CompanyCount()
 void TCompanyRepository::Save(TCompany& company)
 {
     TCompany c = company.Normalized();
+    if (!c.IsStored() && !FAccess.MayAdd)
+        throw ECompanyError(QStringLiteral("Brak uprawnienia do dodawania firm - nadaje je administrator w oknie "
+                                           "użytkownika (zakładka „Uprawnienia”, funkcja „%1”).")
+                                .arg(QString::fromUtf16(CompanyDataFunctionCaption)));
+    if (c.IsStored() && (!FAccess.MayEdit || (FAccess.MayView && !FAccess.MayView(c))))
+        throw ECompanyError(QStringLiteral("Brak uprawnienia do zmiany danych firmy - nadaje je administrator w oknie "
+                                           "użytkownika (zakładka „Uprawnienia”, funkcja „%1”).")
+                                .arg(QString::fromUtf16(CompanyDataFunctionCaption)));
     const auto validation = ValidateCompany(c);
     if (validation.HasError())
         throw ECompanyError(validation.Message);
@@ -209,11 +217,21 @@ void TCompanyRepository::Save(TCompany& company)
     for (const TCompany& other : GetCompanies()) {
         if (other.Id == c.Id)
             continue;
+        // A company hidden from the user is not named to him: its short name
+        // would tell him what he was not granted.
+        const bool visible = !FAccess.MayView || FAccess.MayView(other);
         if (!c.Nip.isEmpty() && c.Nip == other.Nip)
-            throw ECompanyError(QStringLiteral("Firma z NIP %1 już istnieje (%2).").arg(c.FormattedNip(), other.ShortName));
+            throw ECompanyError(visible ? QStringLiteral("Firma z NIP %1 już istnieje (%2).").arg(c.FormattedNip(), other.ShortName)
+                                        : QStringLiteral("Firma z NIP %1 już istnieje w bazie danych - dostęp do niej "
+                                                         "przydziela administrator w oknie użytkownika (zakładka „Firmy”).")
+                                              .arg(c.FormattedNip()));
         if (c.Kind == ckRevenueRecords && other.Kind == ckRevenueRecords
             && QString::compare(c.Email, other.Email, Qt::CaseInsensitive) == 0)
-            throw ECompanyError(QStringLiteral("Ewidencja przychodów dla adresu %1 już istnieje (%2).").arg(c.Email, other.ShortName));
+            throw ECompanyError(visible ? QStringLiteral("Ewidencja przychodów dla adresu %1 już istnieje (%2).").arg(c.Email, other.ShortName)
+                                        : QStringLiteral("Ewidencja przychodów dla adresu %1 już istnieje w bazie danych - "
+                                                         "dostęp do niej przydziela administrator w oknie użytkownika "
+                                                         "(zakładka „Firmy”).")
+                                              .arg(c.Email));
     }
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -244,7 +262,13 @@ void TCompanyRepository::Save(TCompany& company)
     if (!c.IsStored()) {
         // The versions of a company are counted from 1.
         values.append({QStringLiteral("wersja"), 1});
-        c.Id = qint32(Companies.InsertAndGetId(*FConnection, values, stamp));
+        // A company the user may not reach once added would be lost to him;
+        // the row and his grant are stored together or not at all.
+        FConnection->RunInTransaction([&] {
+            c.Id = qint32(Companies.InsertAndGetId(*FConnection, values, stamp));
+            if (FAccess.GrantAdded)
+                FAccess.GrantAdded(c.Id);
+        });
         c.Version = 1;
     } else {
         try {

@@ -14,6 +14,19 @@ class TDbMigrator;
 
 class ECompanyConflictError : public ECompanyError { using ECompanyError::ECompanyError; };
 
+// What the signed-in user may do with the register. The default is the
+// program's own access, before anyone has signed in (a new database, the
+// tools); the session sets the user's after the sign-in.
+struct TCompanyAccess {
+    bool MayAdd = true;
+    bool MayEdit = true;
+    // The companies the user may see; none = every company.
+    TCompanyFilterFunc MayView;
+    // Makes a company the user has just added one of his, in the same
+    // transaction as the new row; none = nothing to grant.
+    std::function<void(qint32 companyId)> GrantAdded;
+};
+
 // Registers the schema steps of the module "Firmy" with the program-wide
 // schema-step registry. Called once at program start.
 void RegisterCompanySchemaSteps(TDbMigrator& migrator);
@@ -35,9 +48,12 @@ public:
     bool FindById(qint32 id, TCompany& company);
     bool FindByNip(const QString& nip, TCompany& company);
     int CompanyCount();
-    // Validates, checks duplicates and the row version, and stores; the
-    // caller's record becomes the stored row. Opens no transaction.
+    // Checks the access, validates, checks duplicates and the row version,
+    // and stores; the caller's record becomes the stored row. A new company
+    // and its grant to the user are written in one transaction.
     void Save(TCompany& company);
+    void SetAccess(const TCompanyAccess& access) { FAccess = access; }
+    const TCompanyAccess& Access() const { return FAccess; }
     void Delete(qint32 id);
     void RequireEditable(qint32 id);
     void RequireEditableMonth(qint32 id, int year, int month);
@@ -50,4 +66,5 @@ private:
 
     TdmDatabase* FConnection;
     TCompanySqlDialect FDialect;
+    TCompanyAccess FAccess;
 };

@@ -5,6 +5,11 @@ bool TCivilContractAccessHelper::CanEditContracts(const TCivilContractAccess& a)
     return a.Contracts.contains(upEdit);
 }
 
+bool TCivilContractAccessHelper::CanDeleteContracts(const TCivilContractAccess& a)
+{
+    return a.Contracts.contains(upDelete);
+}
+
 bool TCivilContractAccessHelper::CanPrintContracts(const TCivilContractAccess& a)
 {
     return a.Contracts.contains(upPrint);

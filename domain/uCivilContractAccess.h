@@ -16,11 +16,17 @@ struct TCivilContractAccess {
     QString UserName;
     TUserPermissions Contracts;
     TUserPermissions Declarations;
+    // The person register only: the rights on employment contracts, under
+    // which an employee's record is changed (a contractor's under Contracts).
+    TUserPermissions Employment;
 };
 
 struct TCivilContractAccessHelper {
     // Editing in the person, contract, bill and payer-settings windows.
     static bool CanEditContracts(const TCivilContractAccess& a);
+    // Deleting there: the delete right on contracts (besides the edit right
+    // the windows ask for every change).
+    static bool CanDeleteContracts(const TCivilContractAccess& a);
     static bool CanPrintContracts(const TCivilContractAccess& a);
     // Adding or changing declarations.
     static bool CanEditDeclarations(const TCivilContractAccess& a);

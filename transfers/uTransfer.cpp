@@ -227,12 +227,44 @@ QString TTransfer::DisplayText() const
     return text;
 }
 
+bool ContainsControlCharacter(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 TTransferValidationResult ValidateTransfer(const TTransfer& transfer)
 {
     const TTransfer t = transfer.Normalized();
     auto fail = [](TTransferField field, const QString& message) { return TTransferValidationResult{field, message}; };
     if (!IsValidNrb(t.PayerAccount))
         return fail(tfPayerAccount, QStringLiteral("Wybierz rachunek firmy, z którego ma być wykonany przelew."));
+    // A line break or another control character inside a field would end the
+    // bank file's record there: the bank would read the rest as a transfer
+    // of its own.
+    const struct {
+        TTransferField Field;
+        const char16_t* Caption;
+        const QString& Text;
+    } texts[] = {
+        {tfRecipientName, u"Nazwa odbiorcy", t.RecipientName},
+        {tfRecipientAddress, u"Adres odbiorcy", t.RecipientAddress1},
+        {tfRecipientAddress, u"Adres odbiorcy", t.RecipientAddress2},
+        {tfTitle, u"Tytuł przelewu", t.Title},
+        {tfInvoiceNumber, u"Numer faktury", t.InvoiceNumber},
+        {tfTaxIdentifier, u"Identyfikator zobowiązanego", t.TaxIdentifier},
+        {tfTaxPeriod, u"Okres przelewu podatkowego", t.TaxPeriod},
+        {tfTaxForm, u"Symbol formularza", t.TaxForm},
+        {tfTitle, u"Identyfikacja zobowiązania", t.TaxObligationId},
+    };
+    for (const auto& field : texts)
+        if (ContainsControlCharacter(field.Text))
+            return fail(field.Field, QString::fromUtf16(field.Caption)
+                                         + QStringLiteral(" zawiera znak sterujący (np. Enter albo tabulator) - "
+                                                          "usuń go, aby bank nie odczytał dalszej części jako "
+                                                          "osobnego przelewu."));
     if (t.RecipientName.isEmpty())
         return fail(tfRecipientName, QStringLiteral("Podaj nazwę odbiorcy."));
     if (t.RecipientName.size() > NameLimit)

@@ -150,6 +150,8 @@ struct TTransferValidationResult {
 
 TTransfer NewTransferDraft(qint32 companyId, const QDate& date);
 TTransferValidationResult ValidateTransfer(const TTransfer& transfer);
+// A line break, NUL, tabulator or another control character (Unicode Cc).
+bool ContainsControlCharacter(const QString& text);
 void ApplyTransferRecipient(const TTransferRecipient& recipient, TTransfer& transfer);
 
 QString BuildSplitPaymentTitle(Currency vatAmount, const QString& nip, const QString& invoiceNumber,

@@ -397,7 +397,14 @@ QString RenderTemplate(const QString& templ, bool lineScope, const TTransferExpo
             } catch (const ETransferFormatError& e) {
                 Fail(QStringLiteral("Znak %1: %2").arg(i + 1).arg(e.message()));
             }
-            out += value.replace(u'\n', u' ');
+            // No value may end the record or smuggle a byte the bank's
+            // reader splits on: CR, LF, NUL and every other control
+            // character become a space (CR LF one space).
+            value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            for (QChar& ch : value)
+                if (ch.category() == QChar::Other_Control)
+                    ch = u' ';
+            out += value;
             i = close + 1;
         } else if (c == u'}') {
             if (i + 1 < n && text[i + 1] == u'}') {

@@ -36,3 +36,26 @@ TPayrollAccess PayrollAccessFor(const TUser& user)
     a.Payrolls = user.EffectivePermissions(PayrollsFunction);
     return a;
 }
+
+void RegisterCompanyDataFunction(const QString& group)
+{
+    RegisterAppFunction(QString::fromUtf16(CompanyDataFunctionCode), QString::fromUtf16(CompanyDataFunctionCaption),
+                        group, TUserPermissions{upView, upAdd, upEdit});
+}
+
+TCompanyAccess CompanyAccessFor(const TUser& user, const std::function<void(qint32 companyId)>& grant)
+{
+    const QString code = QString::fromUtf16(CompanyDataFunctionCode);
+    TCompanyAccess a;
+    a.MayAdd = user.IsAdmin || user.HasPermission(code, upAdd);
+    a.MayEdit = user.IsAdmin || user.HasPermission(code, upEdit);
+    // The companies granted while this access lives join the user's list.
+    auto granted = std::make_shared<QList<qint32>>();
+    a.MayView = [user, granted](const TCompany& c) { return user.CanAccessCompany(c.Id) || granted->contains(c.Id); };
+    if (!user.IsAdmin && !user.CompanyIds.isEmpty() && grant)
+        a.GrantAdded = [grant, granted](qint32 companyId) {
+            grant(companyId);
+            granted->append(companyId);
+        };
+    return a;
+}

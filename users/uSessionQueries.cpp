@@ -4,9 +4,11 @@
 #include "core/uDataModule.h"
 #include "base/uLog.h"
 
-bool TPelvoSessionQueries::CanEditCompany(qint32 selectedCompanyId, const TCompanyRepository* companies)
+bool TPelvoSessionQueries::CanEditCompany(const TUser& user, qint32 selectedCompanyId,
+                                          const TCompanyRepository* companies)
 {
-    return selectedCompanyId != 0 && companies != nullptr;
+    return selectedCompanyId != 0 && companies != nullptr && user.CanAccessCompany(selectedCompanyId)
+           && (user.IsAdmin || user.HasPermission(QString::fromUtf16(CompanyDataFunctionCode), upEdit));
 }
 
 bool TPelvoSessionQueries::CanUseIndicators(const TUser& user)

@@ -35,25 +35,29 @@ inline constexpr char16_t ProgramTitle[] = u"Pelvo i Płace";
 using TTaxOfficeTextsProc = std::function<void(QStringList& texts)>;
 
 struct TPelvoSessionQueries {
-    // A company is selected and the company repository exists.
-    static bool CanEditCompany(qint32 selectedCompanyId, const TCompanyRepository* companies);
+    // A company is selected, the company repository exists and the user is
+    // the administrator or holds the edit right on the company-data function.
+    static bool CanEditCompany(const TUser& user, qint32 selectedCompanyId, const TCompanyRepository* companies);
     // The right add or edit on "INDICATORS"; viewing alone is not enough.
     static bool CanUseIndicators(const TUser& user);
 
-    // The access record of the person register: the contract access whose
-    // Contracts set is joined with the Employment set of the payroll access.
+    // The access record of the person register: the contract access with the
+    // Employment set of the payroll access beside its Contracts set, never
+    // joined into it, so that the rights of one function open none of the
+    // other's records.
     template <class TContractAccess, class TPayrollAccessRecord>
     static TContractAccess PersonsAccess(TContractAccess contract, const TPayrollAccessRecord& payroll)
     {
-        contract.Contracts |= payroll.Employment;
+        contract.Employment = payroll.Employment;
         return contract;
     }
-    // The access record of the payer settings: the persons access whose
-    // Contracts set is further joined with the Payrolls set.
+    // The access record of the payer settings (the payer's own data, which
+    // every one of these functions uses): the contract access whose Contracts
+    // set is joined with the Employment and Payrolls sets.
     template <class TContractAccess, class TPayrollAccessRecord>
     static TContractAccess PayerSettingsAccess(TContractAccess contract, const TPayrollAccessRecord& payroll)
     {
-        contract = PersonsAccess(contract, payroll);
+        contract.Contracts |= payroll.Employment;
         contract.Contracts |= payroll.Payrolls;
         return contract;
     }

@@ -502,6 +502,21 @@ void TUserRepository::ApplyCompany(TUser& user, qint32 companyId)
     user.ApplyRoles(companyId, GetRoles(false));
 }
 
+void TUserRepository::GrantCompany(qint32 userId, qint32 companyId)
+{
+    FConnection->RunInTransaction([&] {
+        const TSqlParams key{{QStringLiteral("id_uzytkownik"), userId}, {QStringLiteral("id_firma"), companyId}};
+        const int granted = ReadInt(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM uzytkownik_firma WHERE id_uzytkownik = :id_uzytkownik AND id_firma = :id_firma"),
+            key));
+        const int companies = ReadInt(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM uzytkownik_firma WHERE id_uzytkownik = :id_uzytkownik"),
+            {{QStringLiteral("id_uzytkownik"), userId}}));
+        if (granted == 0 && companies > 0)
+            UserCompanies.Insert(*FConnection, key);
+    });
+}
+
 // ------------------------------------------------------------------ roles
 
 QList<TUserRole> TUserRepository::ReadRoles(const QString& where, qint32 id)

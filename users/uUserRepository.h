@@ -66,6 +66,10 @@ public:
     void ChangePassword(qint32 id, const QString& newPassword);
     void SetWindowScale(qint32 id, int scale);
     void ApplyCompany(TUser& user, qint32 companyId);
+    // Adds the company to the companies the user may access (a user whose
+    // list is empty reaches every company already); joins the caller's
+    // transaction.
+    void GrantCompany(qint32 userId, qint32 companyId);
 
     // --- roles ---
     QList<TUserRole> GetRoles(bool activeOnly = false);

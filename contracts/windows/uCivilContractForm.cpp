@@ -73,6 +73,7 @@ TfrmCivilContract::TfrmCivilContract(QWidget* owner, TCivilContractRepository* r
     FAccess = access;
     FContract = contract;
     FCanEdit = TCivilContractAccessHelper::CanEditContracts(access);
+    FCanDelete = FCanEdit && TCivilContractAccessHelper::CanDeleteContracts(access);
     BillEditor = [this](TContractBill& bill) {
         return TfrmContractBill::Execute(FRepository, FContract, bill, FAccess, PrintProc);
     };
@@ -362,7 +363,7 @@ void TfrmCivilContract::UpdateBillButtons()
     const bool draft = index >= 0 && FBills[index].Status == TContractBillStatus::cbsDraft;
     FAddBillButton->setEnabled(FCanEdit);
     FEditBillButton->setEnabled(index >= 0);
-    FDeleteBillButton->setEnabled(FCanEdit && draft);
+    FDeleteBillButton->setEnabled(FCanDelete && draft);
     FApproveBillButton->setEnabled(FCanEdit && draft);
     FUnapproveBillButton->setEnabled(FCanEdit && index >= 0 && !draft);
 }
@@ -404,6 +405,10 @@ bool TfrmCivilContract::DeleteBill()
     const int index = SelectedBillIndex();
     if (!FCanEdit || index < 0 || !Confirm)
         return false;
+    if (!FCanDelete) {
+        SetStatus(QString::fromUtf16(MissingDeleteRightText), true);
+        return false;
+    }
     const TContractBill bill = FBills[index];
     if (!Confirm(QStringLiteral("Usunąć rachunek %1?").arg(bill.Number)))
         return false;

@@ -80,6 +80,7 @@ TfrmCivilContracts::TfrmCivilContracts(QWidget* owner, TCivilContractRepository*
     FToday = today.isValid() ? today : QDate::currentDate();
     FTaxOffices = taxOffices;
     FCanEdit = TCivilContractAccessHelper::CanEditContracts(access);
+    FCanDelete = FCanEdit && TCivilContractAccessHelper::CanDeleteContracts(access);
     Editor = [this](TCivilContract& contract) {
         return TfrmCivilContract::Execute(FRepository, FCompany, contract, FAccess, PrintProc);
     };
@@ -253,7 +254,7 @@ void TfrmCivilContracts::UpdateButtons()
     FAddMandateButton->setEnabled(FCanEdit);
     FAddWorkButton->setEnabled(FCanEdit);
     FEditButton->setEnabled(index >= 0);
-    FDeleteButton->setEnabled(FCanEdit && index >= 0);
+    FDeleteButton->setEnabled(FCanDelete && index >= 0);
     FBillButton->setEnabled(FCanEdit && index >= 0 && FVisible[index].Status != TContractStatus::cstCancelled);
 }
 
@@ -290,6 +291,10 @@ bool TfrmCivilContracts::DeleteContract()
     const int index = SelectedIndex();
     if (!FCanEdit || index < 0 || !Confirm)
         return false;
+    if (!FCanDelete) {
+        SetStatus(QString::fromUtf16(MissingDeleteRightText), true);
+        return false;
+    }
     const TCivilContract contract = FVisible[index];
     if (!Confirm(QStringLiteral("Usunąć umowę %1 (%2)?").arg(contract.Number, contract.PersonName)))
         return false;

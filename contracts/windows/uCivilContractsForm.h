@@ -85,6 +85,7 @@ private:
     TCivilContractAccess FAccess;
     TCivilContract FContract;
     bool FCanEdit = false;
+    bool FCanDelete = false;  // besides FCanEdit: the delete right
     TContractPersons FPersons;
     TContractBills FBills;
     TAppLayoutGroup* FTabs = nullptr;
@@ -153,6 +154,7 @@ private:
     TCompany FCompany;
     TCivilContractAccess FAccess;
     bool FCanEdit = false;
+    bool FCanDelete = false;  // besides FCanEdit: the delete right
     QDate FToday;
     QStringList FTaxOffices;
     TCivilContracts FAll;

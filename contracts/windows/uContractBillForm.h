@@ -143,6 +143,7 @@ private:
     TCompany FCompany;
     TCivilContractAccess FAccess;
     bool FCanEdit = false;
+    bool FCanDelete = false;  // besides FCanEdit: the delete right
     TContractBills FItems;
     QComboBox *FYear = nullptr, *FMonth = nullptr;
     TAppGridView* FView = nullptr;

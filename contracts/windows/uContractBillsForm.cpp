@@ -96,6 +96,7 @@ TfrmContractBills::TfrmContractBills(QWidget* owner, TCivilContractRepository* r
     FCompany = company;
     FAccess = access;
     FCanEdit = TCivilContractAccessHelper::CanEditContracts(access);
+    FCanDelete = FCanEdit && TCivilContractAccessHelper::CanDeleteContracts(access);
     const QDate day = today.isValid() ? today : QDate::currentDate();
     Editor = [this](TContractBill& bill) {
         TCivilContract contract;
@@ -242,7 +243,7 @@ void TfrmContractBills::UpdateButtons()
     const bool draft = selected && FItems[index].Status == TContractBillStatus::cbsDraft;
     FEditButton->setEnabled(selected);
     FPrintButton->setEnabled(selected);
-    FDeleteButton->setEnabled(FCanEdit && draft);
+    FDeleteButton->setEnabled(FCanDelete && draft);
     FApproveButton->setEnabled(FCanEdit && draft);
     FUnapproveButton->setEnabled(FCanEdit && selected && !draft);
 }
@@ -270,6 +271,10 @@ bool TfrmContractBills::DeleteBill()
     const int index = SelectedIndex();
     if (!FCanEdit || index < 0 || !Confirm)
         return false;
+    if (!FCanDelete) {
+        SetStatus(QString::fromUtf16(MissingDeleteRightText), true);
+        return false;
+    }
     const TContractBill bill = FItems[index];
     if (!Confirm(QStringLiteral("Usunąć rachunek %1 (%2)?").arg(bill.Number, bill.PersonName)))
         return false;

@@ -209,13 +209,20 @@ void TfrmContractPerson::BuildLayout()
 }
 
 bool TfrmContractPerson::Execute(TCivilContractRepository* repository, const TCompany& company, TContractPerson& person,
-                                 const QString& userName, bool canEdit, const QStringList& taxOffices)
+                                 const QString& userName, bool canEdit, const QStringList& taxOffices, bool canDelete)
 {
     auto dialog = std::make_unique<TfrmContractPerson>(nullptr, repository, company, person, userName, canEdit, taxOffices);
+    dialog->SetCanDelete(canDelete);
     const bool ok = dialog->exec() == mrOk;
     if (ok || dialog->Person().Id != person.Id)
         person = dialog->Person();
     return ok;
+}
+
+void TfrmContractPerson::SetCanDelete(bool canDelete)
+{
+    FCanDelete = canDelete;
+    UpdateStatementButtons();
 }
 
 void TfrmContractPerson::done(int result)
@@ -459,7 +466,9 @@ void TfrmContractPerson::UpdateStatementButtons()
 {
     FAddStatementButton->setEnabled(FCanEdit);
     FEditStatementButton->setEnabled(!FStatements.isEmpty());
-    FDeleteStatementButton->setEnabled(FCanEdit && !FStatements.isEmpty());
+    const bool pending = std::any_of(FStatements.cbegin(), FStatements.cend(),
+                                     [](const TPersonStatement& st) { return st.Id < 0; });
+    FDeleteStatementButton->setEnabled(FCanEdit && (FCanDelete || pending) && !FStatements.isEmpty());
 }
 
 int TfrmContractPerson::SelectedStatementIndex() const
@@ -534,6 +543,11 @@ bool TfrmContractPerson::DeleteStatement()
     if (!FCanEdit || index < 0 || !Confirm)
         return false;
     const TPersonStatement statement = FStatements[index];
+    // A statement not stored yet is only an entry of this dialog.
+    if (statement.Id >= 0 && !FCanDelete) {
+        SetStatus(QString::fromUtf16(MissingDeleteRightText), true);
+        return false;
+    }
     if (statement.Id < 0) {
         if (!Confirm(QStringLiteral("Usunąć oświadczenie od %1?").arg(DateText(statement.ValidFrom))))
             return false;

@@ -59,9 +59,13 @@ TfrmContractPersons::TfrmContractPersons(QWidget* owner, TCivilContractRepositor
     FAccess = access;
     FTaxOffices = taxOffices;
     FToday = today;
-    FCanEdit = TCivilContractAccessHelper::CanEditContracts(access);
+    // Either function's edit right lets a person be added; what may be done
+    // with a stored one is worked out for him (RightsOn).
+    FCanEdit = access.Contracts.contains(upEdit) || access.Employment.contains(upEdit);
     Editor = [this](TContractPerson& person) {
-        return TfrmContractPerson::Execute(FRepository, FCompany, person, FAccess.UserName, FCanEdit, FTaxOffices);
+        const TUserPermissions rights = person.Id == 0 ? FAccess.Contracts | FAccess.Employment : RightsOn(person);
+        return TfrmContractPerson::Execute(FRepository, FCompany, person, FAccess.UserName, rights.contains(upEdit),
+                                           FTaxOffices, rights.contains(upDelete));
     };
     Confirm = [this](const QString& question) {
         return ::Confirm(question, windowTitle(), false, QStringLiteral("Usuń"));
@@ -184,12 +188,25 @@ QString TfrmContractPersons::SummaryText() const
     return QStringLiteral("Wykonawców: %1 (wszystkich w firmie: %2).").arg(FVisible.size()).arg(FAllCount);
 }
 
+TUserPermissions TfrmContractPersons::RightsOn(const TContractPerson& person) const
+{
+    const bool contractor = !FRepository->GetContracts(FCompany.Id, person.Id).isEmpty();
+    const bool employee = IsEmployee && IsEmployee(person.Id);
+    if (contractor && employee)
+        return FAccess.Contracts & FAccess.Employment;
+    if (contractor)
+        return FAccess.Contracts;
+    if (employee)
+        return FAccess.Employment;
+    return FAccess.Contracts | FAccess.Employment;
+}
+
 void TfrmContractPersons::UpdateButtons()
 {
-    const bool selected = SelectedIndex() >= 0;
+    const int index = SelectedIndex();
     FAddButton->setEnabled(FCanEdit);
-    FEditButton->setEnabled(selected);
-    FDeleteButton->setEnabled(FCanEdit && selected);
+    FEditButton->setEnabled(index >= 0);
+    FDeleteButton->setEnabled(index >= 0 && RightsOn(FVisible[index]).contains(upDelete));
 }
 
 bool TfrmContractPersons::AddPerson()
@@ -222,9 +239,13 @@ bool TfrmContractPersons::EditPerson()
 bool TfrmContractPersons::DeletePerson()
 {
     const int index = SelectedIndex();
-    if (!FCanEdit || index < 0 || !Confirm)
+    if (index < 0 || !Confirm)
         return false;
     const TContractPerson person = FVisible[index];
+    if (!RightsOn(person).contains(upDelete)) {
+        SetStatus(QString::fromUtf16(MissingDeleteRightText), true);
+        return false;
+    }
     const QString name = TContractPersonHelper::NameFirstLast(person);
     if (!Confirm(QStringLiteral("Usunąć wykonawcę %1 (z oświadczeniami)?").arg(name)))
         return false;

@@ -83,7 +83,9 @@ public:
                        const TContractPerson& person, const QString& userName, bool canEdit,
                        const QStringList& taxOffices);
     static bool Execute(TCivilContractRepository* repository, const TCompany& company, TContractPerson& person,
-                        const QString& userName, bool canEdit, const QStringList& taxOffices);
+                        const QString& userName, bool canEdit, const QStringList& taxOffices, bool canDelete = false);
+    // Deleting a statement needs the delete right besides the edit right.
+    void SetCanDelete(bool canDelete);
 
     TContractPerson ReadPerson() const;
     bool Save();
@@ -151,6 +153,7 @@ private:
     TContractPerson FPerson;
     QString FUserName;
     bool FCanEdit = false;
+    bool FCanDelete = false;
     QStringList FTaxOffices;
     TPersonStatements FStatements;
     TAppLayoutGroup* FTabs = nullptr;
@@ -215,6 +218,13 @@ public:
 
     TContractPersonEditorFunc Editor;
     TContractConfirmFunc Confirm;
+    // Whether the person has an employment contract in the company; none =
+    // the register knows no employees.
+    std::function<bool(qint32 personId)> IsEmployee;
+    // The rights on the person's record: those of the functions whose
+    // records he has (both for a person with both), either function's for a
+    // person with none yet.
+    TUserPermissions RightsOn(const TContractPerson& person) const;
 
 private:
     void UpdateButtons();

@@ -18,6 +18,13 @@ enum { colId, colShortName, colIdentity, colKind };
 
 const QString ChooseFromList = QStringLiteral("Wybierz firmę z listy.");
 
+QString NoCompanyRightMessage()
+{
+    return QStringLiteral("Dodawanie firm i zmiana ich danych wymagają uprawnienia do funkcji „%1” - nadaje je "
+                          "administrator w oknie użytkownika (zakładka „Uprawnienia”).")
+        .arg(QString::fromUtf16(CompanyDataFunctionCaption));
+}
+
 }  // namespace
 
 TfrmCompanySelect::TfrmCompanySelect(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("Wybór firmy"))
@@ -110,8 +117,16 @@ bool TfrmCompanySelect::Execute(TCompanyRepository* repository, TCompany& compan
 void TfrmCompanySelect::Initialize(TCompanyRepository* repository, qint32 selectedId)
 {
     FRepository = repository;
+    // Adding and changing a company need the user's right (the register
+    // refuses them too); without it the buttons are not offered at all.
+    btnNew->setVisible(MayAdd());
+    btnEdit->setVisible(MayEdit());
     LoadCompanies(selectedId);
 }
+
+bool TfrmCompanySelect::MayAdd() const { return !FRepository || FRepository->Access().MayAdd; }
+
+bool TfrmCompanySelect::MayEdit() const { return !FRepository || FRepository->Access().MayEdit; }
 
 QString TfrmCompanySelect::IdentityText(const TCompany& company)
 {
@@ -176,6 +191,9 @@ void TfrmCompanySelect::UpdateInfo()
         SetInfo(QStringLiteral("Nie masz dostępu do żadnej firmy z bazy danych - firmy przydziela administrator w "
                                "oknie użytkownika (zakładka „Firmy”)."),
                 WarningTextColor());
+    } else if (FCompanies.isEmpty() && !MayAdd()) {
+        // The button is not there for him: he is told who adds companies.
+        SetInfo(QStringLiteral("Brak firm w bazie danych - firmę doda administrator programu."), NormalTextColor());
     } else if (FCompanies.isEmpty()) {
         SetInfo(QStringLiteral("Brak firm w bazie danych - dodaj pierwszą firmę przyciskiem „Nowa firma”."),
                 NormalTextColor());
@@ -204,12 +222,20 @@ bool TfrmCompanySelect::EditAndReload(TCompany company, const QString& statusFor
 
 bool TfrmCompanySelect::AddCompany()
 {
+    if (!MayAdd()) {
+        SetStatus(NoCompanyRightMessage(), true);
+        return false;
+    }
     return EditAndReload(NewCompany(ckBusiness), QStringLiteral("Dodano firmę %1"));
 }
 
 bool TfrmCompanySelect::EditSelected()
 {
     TCompany company;
+    if (!MayEdit()) {
+        SetStatus(NoCompanyRightMessage(), true);
+        return false;
+    }
     if (!SelectedCompany(company)) {
         SetStatus(ChooseFromList, true);
         return false;

@@ -1,9 +1,10 @@
 #pragma once
 // The window in which the signed-in user chooses the company he works on: the
 // companies he may access, the identity of the focused one, adding a company
-// and editing the listed one's data in the company dialog. Companies added
-// here stay listed for the rest of the showing even where the filter would
-// leave them out.
+// and editing the listed one's data in the company dialog, as far as the
+// register's access allows. Companies added here stay listed for the rest of
+// the showing even where the filter would leave them out: the register has
+// granted them to the user who added them.
 
 #include "core/uCompany.h"
 #include "core/windows/uCompanyForm.h"
@@ -67,6 +68,8 @@ protected:
 
 private:
     bool EditAndReload(TCompany company, const QString& statusFormat);
+    bool MayAdd() const;
+    bool MayEdit() const;
     void SetInfo(const QString& text, const QColor& color);
 
     TCompanyRepository* FRepository = nullptr;

@@ -7,6 +7,7 @@
 #include "domain/uPayrollItem.h"
 #include "ui/uAppGridSearch.h"
 
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -314,7 +315,8 @@ bool TfrmPayerDeclarations::SaveSelectedUpo()
     if (!SendRepository->FindSend(id, send))
         return false;
     if (TPayerSendHelper::IsAccepted(send) && !send.Upo.isEmpty())
-        return !SaveXml(QStringLiteral("UPO_%1_%2_%3.xml").arg(send.Document).arg(send.Year).arg(send.ReferenceId), send.Upo)
+        // The reference number is the server's text: only letters, digits and "-" reach the proposed name.
+        return !SaveXml(QStringLiteral("UPO_%1_%2_%3.xml").arg(send.Document).arg(send.Year).arg(QString(send.ReferenceId).replace(QRegularExpression(QStringLiteral("[^0-9A-Za-z-]")), QStringLiteral("_"))), send.Upo)
                     .isEmpty();
     SetStatus(QStringLiteral("UPO jest dostępne dla dokumentu przyjętego - pobierz stan i UPO."), true);
     return false;

@@ -346,7 +346,7 @@ void TfrmAbsences::UpdateControls()
     FSummary->setToolTip(summary);
     if (FAdjustmentView) {
         FAddAdjustmentButton->setEnabled(FCanEdit);
-        FDeleteAdjustmentButton->setEnabled(FCanEdit && SelectedAdjustmentIndex() >= 0);
+        FDeleteAdjustmentButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeleteEmployment(FAccess) && SelectedAdjustmentIndex() >= 0);
     }
 }
 
@@ -558,7 +558,7 @@ bool TfrmAbsences::AddAdjustment()
 bool TfrmAbsences::DeleteAdjustment()
 {
     const int index = SelectedAdjustmentIndex();
-    if (!FCanEdit || index < 0 || !Confirm)
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeleteEmployment(FAccess) || index < 0 || !Confirm)
         return false;
     const TLeaveAdjustment adjustment = FAdjustments[index];
     if (!Confirm(QStringLiteral("Usunąć korektę urlopu: %1, %2 godz. (%3)?")

@@ -415,7 +415,7 @@ void TfrmEmploymentContract::UpdateControls()
     if (FAddChangeButton) {
         FAddChangeButton->setEnabled(FCanEdit);
         FEditChangeButton->setEnabled(focused);
-        FDeleteChangeButton->setEnabled(FCanEdit && focused);
+        FDeleteChangeButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeleteEmployment(FAccess) && focused);
     }
 }
 
@@ -540,7 +540,7 @@ bool TfrmEmploymentContract::EditChange()
 bool TfrmEmploymentContract::DeleteChange()
 {
     const int index = SelectedChangeIndex();
-    if (!FCanEdit || index < 0 || !Confirm)
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeleteEmployment(FAccess) || index < 0 || !Confirm)
         return false;
     const TEmploymentChange change = FChanges[index];
     if (!Confirm(QStringLiteral("Usunąć zmianę warunków od %1?").arg(DateText(change.ValidFrom))))

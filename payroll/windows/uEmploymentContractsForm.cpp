@@ -289,6 +289,13 @@ bool TfrmEmploymentContracts::ShowPersons()
 {
     if (PersonsProc)
         PersonsProc();
+    // The draft items are the payroll lists': only their edit right rewrites them.
+    if (!TPayrollAccessHelper::CanEditPayrolls(FAccess) || !FRepository->CanUsePayroll(FCompany.Id)) {
+        LoadContracts(0);
+        SetStatus(QStringLiteral("Listy płac robocze nie zostały przeliczone - przeliczenie wymaga prawa zmian list "
+                                 "płac."));
+        return false;
+    }
     // A person's data feed every draft list: each person in a transaction of
     // its own, so that the persons done stay done when a later one fails.
     QString failure;

@@ -86,9 +86,10 @@ TfrmPayrollOpening::TfrmPayrollOpening(QWidget* owner, TPayrollRepository* repos
 }
 
 bool TfrmPayrollOpening::Execute(TPayrollRepository* repository, qint32 companyId, qint32 personId,
-                                 const QString& personName, const QString& userName, bool canEdit)
+                                 const QString& personName, const QString& userName, bool canEdit, bool canDelete)
 {
     TfrmPayrollOpening form(nullptr, repository, companyId, personId, personName, userName, canEdit);
+    form.SetCanDelete(canDelete);
     return form.exec() == mrOk;
 }
 
@@ -225,7 +226,7 @@ void TfrmPayrollOpening::ShowOpening()
                                       FPensionBase, FOvertime, FSickDays, FIncapacityFrom, FBenefitDays, FBenefitZus,
                                       FSaveButton})
         w->setEnabled(FCanEdit);
-    FDeleteButton->setEnabled(FCanEdit && o.Id != 0);
+    FDeleteButton->setEnabled(FCanEdit && FCanDelete && o.Id != 0);
     FLoading = false;
 }
 
@@ -308,9 +309,15 @@ void TfrmPayrollOpening::DeleteCommand()
         done(mrOk);
 }
 
+void TfrmPayrollOpening::SetCanDelete(bool canDelete)
+{
+    FCanDelete = canDelete;
+    FDeleteButton->setEnabled(FCanEdit && FCanDelete && FOpening.Id != 0);
+}
+
 bool TfrmPayrollOpening::DeleteOpening()
 {
-    if (!FCanEdit || FOpening.Id == 0)
+    if (!FCanEdit || !FCanDelete || FOpening.Id == 0)
         return false;
     const int year = FOpening.Year;
     try {

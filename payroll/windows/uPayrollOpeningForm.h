@@ -31,7 +31,9 @@ public:
                        const QDate& today = QDate());
     // True when the window closed after a save or a delete.
     static bool Execute(TPayrollRepository* repository, qint32 companyId, qint32 personId, const QString& personName,
-                        const QString& userName, bool canEdit);
+                        const QString& userName, bool canEdit, bool canDelete = false);
+    // Deleting the data needs the delete right besides the edit right.
+    void SetCanDelete(bool canDelete);
 
     void LoadYear(int year);
     TPayrollOpening EditedOpening() const;
@@ -78,6 +80,7 @@ private:
     qint32 FPersonId = 0;
     QString FUserName;
     bool FCanEdit = false;
+    bool FCanDelete = false;
     QDate FToday;
     TPayrollOpening FOpening;
     bool FLoading = false;

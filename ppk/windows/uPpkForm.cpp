@@ -307,10 +307,10 @@ void TfrmPpk::UpdateButtons()
     const bool settings = SelectedSettingsIndex() >= 0;
     FAddMemberButton->setEnabled(FCanEdit);
     FEditMemberButton->setEnabled(member);
-    FDeleteMemberButton->setEnabled(FCanEdit && member);
+    FDeleteMemberButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeletePayrolls(FAccess) && member);
     FAddSettingsButton->setEnabled(FCanEdit);
     FEditSettingsButton->setEnabled(settings);
-    FDeleteSettingsButton->setEnabled(FCanEdit && settings);
+    FDeleteSettingsButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeletePayrolls(FAccess) && settings);
 }
 
 bool TfrmPpk::AddMember()
@@ -346,7 +346,7 @@ bool TfrmPpk::EditMember()
 bool TfrmPpk::DeleteMember()
 {
     const int i = SelectedMemberIndex();
-    if (!FCanEdit || i < 0)
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeletePayrolls(FAccess) || i < 0)
         return false;
     const TPpkMember m = FMembers[i];
     if (!Confirm(QStringLiteral("Usunąć wpis PPK: %1 od %2?").arg(m.PersonName, FormatAppDate(m.DateFrom))))
@@ -403,7 +403,7 @@ bool TfrmPpk::EditSettings()
 bool TfrmPpk::DeleteSettings()
 {
     const int i = SelectedSettingsIndex();
-    if (!FCanEdit || i < 0)
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeletePayrolls(FAccess) || i < 0)
         return false;
     const TPpkSettings s = FSettings[i];
     if (!Confirm(QStringLiteral("Usunąć ustawienia PPK od %1 (%2)?").arg(FormatAppDate(s.ValidFrom), s.Institution)))

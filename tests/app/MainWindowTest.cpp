@@ -247,3 +247,36 @@ TEST_F(MainWindowTest, ClosingAsksEveryTabBeforeTheBackupAndARefusalKeepsTheProg
 }
 
 }  // namespace
+
+TEST_F(MainWindowTest, ModuleAndSettingsCommandsCheckTheirRightThemselves)
+{
+    // The program's own rows of these commands come first: the settings
+    // window would open modally, so a refusal is seen by no window opening.
+    TDialogRecorder dialogs;
+    OpenMainWindow(false);
+    // A user without any right reaches the commands past the hidden buttons.
+    TPelvoSession user = Session;
+    user.User.IsAdmin = false;
+    user.User.Permissions.clear();
+    user.User.RolePermissions.clear();
+    Main->Initialize(user);
+    Main->ShowPersons();
+    Main->ShowContracts();
+    Main->ShowTransfers();
+    Main->ShowSettings();
+    EXPECT_EQ(TAppMdi::RegisteredCount(), 0);
+    ASSERT_EQ(dialogs.Seen.size(), 4);
+    EXPECT_EQ(dialogs.Titles(), (QStringList{QStringLiteral("Osoby"), QStringLiteral("Umowy"), QStringLiteral("Przelewy"),
+                                             QStringLiteral("Ustawienia")}));
+    EXPECT_EQ(dialogs.Seen[0].Message, MissingPermissionMessage(upView));
+    EXPECT_EQ(dialogs.Seen[3].Message, S(u"To polecenie może wykonać tylko aktywny administrator programu. Zaloguj się "
+                                         u"jako administrator."));
+
+    // The view right on either function of the persons opens their window.
+    dialogs.Seen.clear();
+    SetFunctionPermissions(user.User.Permissions, QStringLiteral("EMPLOYMENT_CONTRACTS"), {upView});
+    Main->Initialize(user);
+    Main->ShowPersons();
+    EXPECT_TRUE(dialogs.Seen.isEmpty());
+    EXPECT_EQ(TAppMdi::RegisteredCount(), 1);
+}

@@ -175,6 +175,7 @@ TEST_F(RegistryDatabaseTest, RegisteringTwiceIsHarmless)
     const TUserPermissions withSend = DefaultAppFunctionPermissions | TUserPermissions{upSend};
     const Row rows[] = {
         {u"TRANSFERS", u"Przelewy", u"Inna", {upView}},
+        {u"COMPANIES", u"Firmy - dodawanie firm i zmiana ich danych", u"Pelvo i płace", {upView, upAdd, upEdit}},
         {u"CIVIL_CONTRACTS", u"Umowy zlecenia i o dzieło (wykonawcy, umowy, rachunki)", u"Pelvo i płace",
          DefaultAppFunctionPermissions},
         {u"CIVIL_CONTRACT_DECLARATIONS", u"Umowy - ZUS i PIT płatnika (zgłoszenia, RCA, PIT-4R, PIT-8AR, PIT-11)",

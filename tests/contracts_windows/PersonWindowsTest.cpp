@@ -270,6 +270,11 @@ TEST_F(PersonWindows, StatementsOfAStoredPersonAreStoredAtOnce)
         return true;
     };
     d->StatementView()->FocusRecord(0);
+    // A stored statement goes only with the delete right.
+    EXPECT_FALSE(d->DeleteStatement());
+    EXPECT_EQ(d->StatusText(), QString::fromUtf16(MissingDeleteRightText));
+    EXPECT_TRUE(questions.isEmpty());
+    d->SetCanDelete(true);
     ASSERT_TRUE(d->DeleteStatement());
     EXPECT_EQ(questions,
               QStringList{QStringLiteral("Usunąć oświadczenie od %1? Rachunki robocze zostaną przeliczone.").arg(DateText(QDate(2025, 6, 1)))});

@@ -2,6 +2,7 @@
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
 #include "tests/common/ExpectError.h"
+#include "tests/common/ExternalTool.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -231,3 +232,50 @@ TEST_F(CompanyRepositoryTest, ConstructionNeedsSupportedConnection)
 }
 
 }  // namespace
+
+TEST_F(CompanyRepositoryTest, TheUsersAccessIsCheckedBeforeAnyWrite)
+{
+    TCompany alfa = Business(QStringLiteral("Alfa"), QStringLiteral("1234563218"));
+    Repo->Save(alfa);
+    const auto dump = [this] { return TestTools::ToolOutput(QStringLiteral("sqlite3"), {File, QStringLiteral(".dump")}); };
+    const QString before = dump();
+    const auto refusal = [this](TCompany c) {
+        try {
+            Repo->Save(c);
+        } catch (const ECompanyError& e) {
+            return e.message();
+        }
+        return QStringLiteral("(stored)");
+    };
+    const QString noEdit = QString::fromUtf16(u"Brak uprawnienia do zmiany danych firmy - nadaje je administrator w "
+                                              u"oknie użytkownika (zakładka „Uprawnienia”, funkcja „Firmy - "
+                                              u"dodawanie firm i zmiana ich danych”).");
+    TCompany changed = alfa;
+    changed.ShortName = QStringLiteral("Zmieniona");
+    const TCompany added = Business(QStringLiteral("Gamma"), QStringLiteral("5251000000"));
+    TCompany copy = Business(QStringLiteral("Kopia"), QStringLiteral("1234563218"));
+
+    TCompanyAccess viewer;
+    viewer.MayAdd = false;
+    viewer.MayEdit = false;
+    Repo->SetAccess(viewer);
+    EXPECT_EQ(refusal(changed), noEdit);
+    EXPECT_EQ(refusal(added), QString::fromUtf16(u"Brak uprawnienia do dodawania firm - nadaje je administrator w "
+                                                 u"oknie użytkownika (zakładka „Uprawnienia”, funkcja „Firmy - "
+                                                 u"dodawanie firm i zmiana ich danych”)."));
+
+    // A company the user may not see is neither changed nor named.
+    TCompanyAccess blind;
+    blind.MayView = [](const TCompany&) { return false; };
+    Repo->SetAccess(blind);
+    EXPECT_EQ(refusal(changed), noEdit);
+    EXPECT_EQ(refusal(copy), QString::fromUtf16(u"Firma z NIP 123-456-32-18 już istnieje w bazie danych - dostęp do "
+                                                u"niej przydziela administrator w oknie użytkownika (zakładka „Firmy”)."));
+
+    // A grant that fails takes the new row with it.
+    TCompanyAccess adder;
+    adder.GrantAdded = [](qint32) { throw ECompanyError(QStringLiteral("Nie można nadać dostępu.")); };
+    Repo->SetAccess(adder);
+    EXPECT_EQ(refusal(added), QStringLiteral("Nie można nadać dostępu."));
+    EXPECT_EQ(dump(), before);
+}

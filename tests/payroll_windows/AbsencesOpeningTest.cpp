@@ -20,11 +20,13 @@ protected:
         Payroll->SaveContract(c, QStringLiteral("kadry"));
     }
 
-    std::unique_ptr<TfrmPayrollOpening> Open(bool canEdit = true)
+    std::unique_ptr<TfrmPayrollOpening> Open(bool canEdit = true, bool canDelete = true)
     {
-        return std::make_unique<TfrmPayrollOpening>(nullptr, Payroll.get(), CompanyId, Employee,
-                                                    QStringLiteral("Kowalska Anna"), QStringLiteral("kadry"), canEdit,
-                                                    Today);
+        auto form = std::make_unique<TfrmPayrollOpening>(nullptr, Payroll.get(), CompanyId, Employee,
+                                                         QStringLiteral("Kowalska Anna"), QStringLiteral("kadry"),
+                                                         canEdit, Today);
+        form->SetCanDelete(canDelete);
+        return form;
     }
 };
 
@@ -107,6 +109,14 @@ TEST_F(TOpeningWindowTest, SaveDeleteAndReadOnly)
         EXPECT_FALSE(form->Save());
         EXPECT_EQ(form->StatusText(), QStringLiteral("Brak prawa zmian - dane z poprzedniego programu tylko do podglądu."));
         EXPECT_FALSE(form->DeleteOpening());
+    }
+    {
+        // Changing is not deleting: without the delete right the data stay.
+        auto form = Open(true, false);
+        EXPECT_FALSE(form->DeleteButton()->isEnabled());
+        form->Confirm = [](const QString&) { return true; };
+        EXPECT_FALSE(form->DeleteOpening());
+        ASSERT_TRUE(Payroll->FindOpening(Employee, 2025, stored));
     }
     auto form = Open();
     QString asked;

@@ -329,6 +329,9 @@ TEST_F(JubileeWindows, SeniorityDialogPeriodsSummaryAndStart)
     EXPECT_FALSE(d.SummaryLabel()->text().contains(QStringLiteral("za 10 lat")));
 
     d.PeriodView()->FocusRecord(0);
+    EXPECT_FALSE(d.DeletePeriod());  // the delete right is not given yet
+    EXPECT_EQ(d.Periods().size(), 2);
+    d.SetCanDelete(true);
     EXPECT_TRUE(d.DeletePeriod());
     EXPECT_EQ(d.StatusText(), QStringLiteral("Usunięto okres zatrudnienia."));
     EXPECT_EQ(d.Periods().size(), 1);

@@ -258,3 +258,55 @@ TEST(BankFileRender, FormatRecordHelpers)
     EXPECT_EQ(SampleAccountNumber(QStringLiteral("10901014"), QStringLiteral("0000071219812874")),
               QStringLiteral("61109010140000071219812874"));
 }
+
+TEST(BankFileRender, ControlCharactersNeitherPassValidationNorReachTheFile)
+{
+    struct Case {
+        const char* Name;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"CR", QStringLiteral("Pensja\r110,X")},
+        {"CR LF", QStringLiteral("Pensja\r\n110,X")},
+        {"LF", QStringLiteral("Pensja\n110,X")},
+        {"NUL", QStringLiteral("Pensja") + QChar(u'\0') + QStringLiteral("X")},
+        {"tab", QStringLiteral("Pensja\tX")},
+        {"unit separator", QStringLiteral("Pensja\x1FX")},
+        {"next line", QStringLiteral("Pensja") + QChar(0x85) + QStringLiteral("X")},
+    };
+    using Setter = void (*)(TTransfer&, const QString&);
+    const struct {
+        const char* Name;
+        Setter Set;
+        bool InCsv;
+    } fields[] = {
+        {"title", [](TTransfer& t, const QString& s) { t.Title = s; }, true},
+        {"recipient name", [](TTransfer& t, const QString& s) { t.RecipientName = s; }, true},
+        {"address", [](TTransfer& t, const QString& s) { t.RecipientAddress2 = s; }, false},
+    };
+    for (const Case& c : cases)
+        for (const auto& field : fields) {
+            SCOPED_TRACE(std::string(c.Name) + " in the " + field.Name);
+            TTransferExportData data = SampleExportData();
+            field.Set(data.Transfers[0], c.Text);
+            EXPECT_FALSE(ValidateTransfer(data.Transfers[0]).IsValid());
+            // A record stored before the check, or text from elsewhere, is
+            // still written as one record: the control character is a space.
+            for (TTransferFileFormat format : BuiltInTransferFormats()) {
+                format.Encoding = teUtf8;
+                format.LineBreak = tlbCrLf;
+                const QByteArray bytes = EncodeTransferFile(format, data);
+                const QList<QByteArray> records = bytes.split('\n');
+                const int expected = int(data.Transfers.size()) + (format.FileExtension == u"pli" ? 0 : 1);
+                EXPECT_EQ(records.size(), expected + 1) << format.Name.toStdString();  // the last is empty
+                EXPECT_EQ(bytes.count('\r'), expected) << format.Name.toStdString();
+                EXPECT_FALSE(bytes.contains('\0')) << format.Name.toStdString();
+                for (const char b : bytes)
+                    if (b != '\r' && b != '\n')
+                        EXPECT_FALSE((b >= 0 && b < 0x20) || b == 0x7F) << format.Name.toStdString() << " " << int(b);
+                EXPECT_FALSE(bytes.contains("\xC2\x85")) << format.Name.toStdString();
+                if (format.FileExtension == u"pli" || field.InCsv)
+                    EXPECT_TRUE(bytes.contains("Pensja")) << format.Name.toStdString();
+            }
+        }
+}

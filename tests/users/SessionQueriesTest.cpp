@@ -1,6 +1,7 @@
 #include "UserTestSupport.h"
 
 #include "base/uLog.h"
+#include "users/uModuleAccess.h"
 #include "users/uSessionQueries.h"
 #include "tests/common/TestLog.h"
 
@@ -14,6 +15,7 @@ struct ContractAccess {
     QString UserName;
     TUserPermissions Contracts;
     TUserPermissions Declarations;
+    TUserPermissions Employment;
 };
 struct PayrollAccess {
     QString UserName;
@@ -35,17 +37,71 @@ TEST(SessionQueries, RightsForWindows)
 
     const ContractAccess none{QStringLiteral("Jan"), {}, {upView}};
     const PayrollAccess payroll{QStringLiteral("Jan"), {upView, upEdit}, {upView, upPrint}};
+    // The employment rights stand beside the contract rights: they open no
+    // civil-law contractor's record.
     const ContractAccess persons = TPelvoSessionQueries::PersonsAccess(none, payroll);
-    EXPECT_EQ(persons.Contracts, (TUserPermissions{upView, upEdit}));
+    EXPECT_EQ(persons.Contracts, TUserPermissions{});
+    EXPECT_EQ(persons.Employment, (TUserPermissions{upView, upEdit}));
     EXPECT_EQ(persons.Declarations, TUserPermissions{upView});
     const ContractAccess payer = TPelvoSessionQueries::PayerSettingsAccess(none, payroll);
     EXPECT_EQ(payer.Contracts, (TUserPermissions{upView, upEdit, upPrint}));
+}
 
+TEST(SessionQueries, CompanyDataNeedsTheAdministratorOrTheEditRight)
+{
+    ClearAppFunctions();
+    RegisterCompanyDataFunction(QStringLiteral("Pelvo"));
     TestDatabase data;
     TCompanyRepository companies(data.Db.get());
-    EXPECT_FALSE(TPelvoSessionQueries::CanEditCompany(0, &companies));
-    EXPECT_FALSE(TPelvoSessionQueries::CanEditCompany(4, nullptr));
-    EXPECT_TRUE(TPelvoSessionQueries::CanEditCompany(4, &companies));
+    TUser admin;
+    admin.Id = 1;
+    admin.IsAdmin = true;
+    TUser viewer;
+    viewer.Id = 2;
+    viewer.CompanyIds = {4};
+    SetFunctionPermissions(viewer.Permissions, QStringLiteral("COMPANIES"), {upView});
+    TUser editor = viewer;
+    SetFunctionPermissions(editor.Permissions, QStringLiteral("COMPANIES"), {upView, upEdit});
+    const struct {
+        const char* Name;
+        const TUser& User;
+        qint32 Company;
+        const TCompanyRepository* Companies;
+        bool Expected;
+    } cases[] = {
+        {"no company", admin, 0, &companies, false},
+        {"no repository", admin, 4, nullptr, false},
+        {"administrator", admin, 4, &companies, true},
+        {"view only", viewer, 4, &companies, false},
+        {"edit right", editor, 4, &companies, true},
+        {"edit right, another company", editor, 5, &companies, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TPelvoSessionQueries::CanEditCompany(c.User, c.Company, c.Companies), c.Expected) << c.Name;
+
+    // The register's access follows the same rights; only a user limited to
+    // a list of companies is granted the one he adds.
+    const TCompanyAccess adminAccess = CompanyAccessFor(admin, [](qint32) {});
+    EXPECT_TRUE(adminAccess.MayAdd);
+    EXPECT_TRUE(adminAccess.MayEdit);
+    EXPECT_FALSE(adminAccess.GrantAdded);
+    const TCompanyAccess viewerAccess = CompanyAccessFor(viewer, [](qint32) {});
+    EXPECT_FALSE(viewerAccess.MayAdd);
+    EXPECT_FALSE(viewerAccess.MayEdit);
+    TCompany other;
+    other.Id = 5;
+    EXPECT_FALSE(viewerAccess.MayView(other));
+    TUser adder = viewer;
+    SetFunctionPermissions(adder.Permissions, QStringLiteral("COMPANIES"), {upView, upAdd});
+    QList<qint32> granted;
+    const TCompanyAccess adderAccess = CompanyAccessFor(adder, [&granted](qint32 id) { granted << id; });
+    EXPECT_TRUE(adderAccess.MayAdd);
+    EXPECT_FALSE(adderAccess.MayEdit);
+    ASSERT_TRUE(adderAccess.GrantAdded);
+    adderAccess.GrantAdded(5);
+    EXPECT_EQ(granted, QList<qint32>{5});
+    EXPECT_TRUE(adderAccess.MayView(other));  // his now
+    ClearAppFunctions();
 }
 
 TEST(SessionQueries, CompaniesForUserAdministration)

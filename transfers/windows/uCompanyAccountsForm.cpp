@@ -68,11 +68,12 @@ TfrmCompanyAccounts::TfrmCompanyAccounts(QWidget* owner) : TTransferCodeForm(own
 TfrmCompanyAccounts::~TfrmCompanyAccounts() = default;
 
 void TfrmCompanyAccounts::Execute(TTransferRepository* repository, qint32 companyId, const QString& companyText,
-                                  bool canEdit)
+                                  bool canEdit, bool canDelete)
 {
     InitializeAppUi();
     auto form = std::make_unique<TfrmCompanyAccounts>();
     form->Initialize(repository, companyId, companyText, canEdit);
+    form->SetCanDelete(canDelete);
     form->exec();
 }
 
@@ -82,10 +83,17 @@ void TfrmCompanyAccounts::Initialize(TTransferRepository* repository, qint32 com
     FRepository = repository;
     FCompanyId = companyId;
     FCanEdit = canEdit;
+    FCanDelete = canEdit;
     SubtitleLabel()->setText(companyText);
     LoadAccounts(0);
     if (!canEdit)
         SetStatus(QStringLiteral("Brak uprawnień do zmian - tylko podgląd rachunków."), false);
+}
+
+void TfrmCompanyAccounts::SetCanDelete(bool canDelete)
+{
+    FCanDelete = FCanEdit && canDelete;
+    UpdateButtons();
 }
 
 void TfrmCompanyAccounts::LoadAccounts(qint32 idToSelect)
@@ -133,7 +141,7 @@ void TfrmCompanyAccounts::UpdateButtons()
     btnAdd->setEnabled(FRepository && FCanEdit);
     btnEdit->setEnabled(focused);
     btnEdit->setText(FCanEdit ? QStringLiteral("Zmień") : QStringLiteral("Podgląd"));
-    btnDelete->setEnabled(focused && FCanEdit);
+    btnDelete->setEnabled(focused && FCanDelete);
 }
 
 bool TfrmCompanyAccounts::AddAccount()
@@ -170,7 +178,7 @@ bool TfrmCompanyAccounts::EditSelected()
 bool TfrmCompanyAccounts::DeleteSelected()
 {
     TCompanyBankAccount a;
-    if (!FCanEdit || !FRepository || !SelectedAccount(a))
+    if (!FCanDelete || !FRepository || !SelectedAccount(a))
         return false;
     if (ConfirmFunc && !ConfirmFunc(QStringLiteral("Usunąć rachunek %1?").arg(a.DisplayText())))
         return false;

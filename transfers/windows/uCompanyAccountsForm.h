@@ -21,8 +21,11 @@ public:
     explicit TfrmCompanyAccounts(QWidget* owner = nullptr);
     ~TfrmCompanyAccounts() override;
 
-    static void Execute(TTransferRepository* repository, qint32 companyId, const QString& companyText, bool canEdit);
+    static void Execute(TTransferRepository* repository, qint32 companyId, const QString& companyText, bool canEdit,
+                        bool canDelete = false);
+    // `canEdit` gives the delete right too; SetCanDelete narrows it.
     void Initialize(TTransferRepository* repository, qint32 companyId, const QString& companyText, bool canEdit);
+    void SetCanDelete(bool canDelete);
     void LoadAccounts(qint32 idToSelect);
     bool SelectAccount(qint32 id);
     bool SelectedAccount(TCompanyBankAccount& account) const;
@@ -45,6 +48,7 @@ private:
     TTransferRepository* FRepository = nullptr;
     qint32 FCompanyId = 0;
     bool FCanEdit = false;
+    bool FCanDelete = false;
     TCompanyBankAccounts FAccounts;
     TAppGridView* FView = nullptr;
     QPushButton* btnAdd = nullptr;

@@ -81,11 +81,13 @@ TfrmTransferFormats::TfrmTransferFormats(QWidget* owner)
 
 TfrmTransferFormats::~TfrmTransferFormats() = default;
 
-void TfrmTransferFormats::Execute(TTransferService* service, qint32 companyId, const TTransferIds& ids, bool canEdit)
+void TfrmTransferFormats::Execute(TTransferService* service, qint32 companyId, const TTransferIds& ids, bool canEdit,
+                                  bool canDelete)
 {
     InitializeAppUi();
     auto form = std::make_unique<TfrmTransferFormats>();
     form->Initialize(service, companyId, ids, canEdit);
+    form->SetCanDelete(canDelete);
     form->exec();
 }
 
@@ -96,6 +98,7 @@ void TfrmTransferFormats::Initialize(TTransferService* service, qint32 companyId
     FCompanyId = companyId;
     FIds = ids;
     FCanEdit = canEdit;
+    FCanDelete = canEdit;
     SubtitleLabel()->setText(QStringLiteral(
         "Układ pliku dla banku definiowany mnemonikami - formaty wbudowane można skopiować i zmienić"));
     LoadFormats(0);
@@ -149,7 +152,7 @@ void TfrmTransferFormats::UpdateButtons()
     btnEdit->setEnabled(selected);
     btnEdit->setText(!FCanEdit || (selected && f.BuiltIn) ? QStringLiteral("Podgląd") : QStringLiteral("Zmień"));
     btnCopy->setEnabled(selected && FCanEdit);
-    btnDelete->setEnabled(selected && FCanEdit && !f.BuiltIn);
+    btnDelete->setEnabled(selected && FCanDelete && !f.BuiltIn);
 }
 
 QString TfrmTransferFormats::CopyName(const QString& name) const
@@ -198,10 +201,16 @@ bool TfrmTransferFormats::CopySelected()
     return true;
 }
 
+void TfrmTransferFormats::SetCanDelete(bool canDelete)
+{
+    FCanDelete = FCanEdit && canDelete;
+    UpdateButtons();
+}
+
 bool TfrmTransferFormats::DeleteSelected()
 {
     TTransferFileFormat f;
-    if (!FCanEdit || !SelectedFormat(f))
+    if (!FCanDelete || !SelectedFormat(f))
         return false;
     if (f.BuiltIn) {
         SetStatus(QStringLiteral("Formatu wbudowanego nie można usunąć."), true);

@@ -21,8 +21,11 @@ public:
     explicit TfrmTransferFormats(QWidget* owner = nullptr);
     ~TfrmTransferFormats() override;
 
-    static void Execute(TTransferService* service, qint32 companyId, const TTransferIds& ids, bool canEdit);
+    static void Execute(TTransferService* service, qint32 companyId, const TTransferIds& ids, bool canEdit,
+                        bool canDelete = false);
+    // `canEdit` gives the delete right too; SetCanDelete narrows it.
     void Initialize(TTransferService* service, qint32 companyId, const TTransferIds& ids, bool canEdit);
+    void SetCanDelete(bool canDelete);
     void LoadFormats(qint32 selectId);
     bool SelectFormat(qint32 id);
     bool SelectedFormat(TTransferFileFormat& format) const;
@@ -50,6 +53,7 @@ private:
     qint32 FCompanyId = 0;
     TTransferIds FIds;
     bool FCanEdit = false;
+    bool FCanDelete = false;
     TTransferFileFormats FFormats;
     TAppGridView* FView = nullptr;
     QPushButton* btnNew = nullptr;

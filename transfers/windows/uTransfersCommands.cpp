@@ -19,7 +19,7 @@ void TellOtherWindows(const TfrmTransfers* sender)
 
 bool TfrmTransfers::NewTransfer()
 {
-    if (!MayEdit() || !EditTransfer)
+    if (!MayAdd() || !EditTransfer)
         return false;
     TTransfer t = FService->NewTransfer(FCompanyId);
     if (t.CompanyAccountId == 0) {
@@ -53,7 +53,7 @@ bool TfrmTransfers::EditFocused()
             LoadTransfers({t.Id});
         t = stored;
     }
-    const bool readOnly = !(FCanEdit && t.IsEditable());
+    const bool readOnly = !(MayChange() && t.IsEditable());
     if (!EditTransfer(t, readOnly) || readOnly)
         return false;
     LoadTransfers({t.Id});
@@ -92,7 +92,7 @@ void TfrmTransfers::RunOnSelected(const QString& caption, const std::function<vo
 void TfrmTransfers::DeleteSelected()
 {
     TTransfer focused;
-    if (!MayEdit() || !FocusedTransfer(focused))
+    if (!MayDelete() || !FocusedTransfer(focused))
         return;
     if (ConfirmFunc && !ConfirmFunc(QStringLiteral("Usunąć zaznaczone przelewy (%1)?").arg(SelectedIds().size())))
         return;
@@ -102,7 +102,7 @@ void TfrmTransfers::DeleteSelected()
 void TfrmTransfers::ApproveSelected()
 {
     TTransfer focused;
-    if (!MayEdit() || !FocusedTransfer(focused))
+    if (!MayChange() || !FocusedTransfer(focused))
         return;
     // The state as stored now decides: one listed as approved may have been
     // changed back to draft elsewhere since.
@@ -116,7 +116,7 @@ void TfrmTransfers::ApproveSelected()
 void TfrmTransfers::CancelSelected()
 {
     TTransfer focused;
-    if (!MayEdit() || !FocusedTransfer(focused))
+    if (!MayChange() || !FocusedTransfer(focused))
         return;
     if (ConfirmFunc &&
         !ConfirmFunc(QStringLiteral("Anulować zaznaczone przelewy (%1)? Przelewu anulowanego nie można przywrócić.")

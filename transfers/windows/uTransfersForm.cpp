@@ -119,9 +119,11 @@ TfrmTransfers::TfrmTransfers(QWidget* owner) : TTransferCodeForm(owner, QStringL
     };
     ShowAccountsProc = [this] {
         TfrmCompanyAccounts::Execute(FService ? FService->Repository() : nullptr, FCompanyId, SubtitleLabel()->text(),
-                                     FCanEdit);
+                                     FCanEdit, FRights.contains(upDelete));
     };
-    ShowFormatsProc = [this] { TfrmTransferFormats::Execute(FService, FCompanyId, SelectedIds(), FCanEdit); };
+    ShowFormatsProc = [this] {
+        TfrmTransferFormats::Execute(FService, FCompanyId, SelectedIds(), FCanEdit, FRights.contains(upDelete));
+    };
 
     FGridSearch = new TAppGridSearch(this, filter, {FView}, 200);
     AddThemeListener(this, [this] {
@@ -158,6 +160,7 @@ void TfrmTransfers::Initialize(TTransferService* service, qint32 companyId, cons
     FService = service;
     FCompanyId = companyId;
     FCanEdit = canEdit && service;
+    FRights = canEdit ? TUserPermissions{upView, upAdd, upEdit, upDelete, upPrint} : TUserPermissions{upView};
     FRecipients = std::move(recipients);
     SubtitleLabel()->setText(companyText);
     FLoading = true;
@@ -285,6 +288,13 @@ void TfrmTransfers::UpdateSummary()
     lblSummary->setToolTip(text);
 }
 
+void TfrmTransfers::SetRights(TUserPermissions rights)
+{
+    FRights = rights;
+    FCanEdit = FService && (rights.contains(upAdd) || rights.contains(upEdit));
+    UpdateButtons();
+}
+
 void TfrmTransfers::UpdateButtons()
 {
     if (!btnNew)
@@ -292,12 +302,12 @@ void TfrmTransfers::UpdateButtons()
     const bool mayEdit = MayEdit();
     TTransfer t;
     const bool focused = FocusedTransfer(t);
-    btnNew->setEnabled(mayEdit);
+    btnNew->setEnabled(MayAdd());
     btnEdit->setEnabled(focused);
-    btnEdit->setText(mayEdit && focused && t.IsEditable() ? QStringLiteral("Zmień") : QStringLiteral("Podgląd"));
-    btnDelete->setEnabled(mayEdit && focused);
-    btnApprove->setEnabled(mayEdit && focused);
-    btnCancelTransfer->setEnabled(mayEdit && focused);
+    btnEdit->setText(MayChange() && focused && t.IsEditable() ? QStringLiteral("Zmień") : QStringLiteral("Podgląd"));
+    btnDelete->setEnabled(MayDelete() && focused);
+    btnApprove->setEnabled(MayChange() && focused);
+    btnCancelTransfer->setEnabled(MayChange() && focused);
     btnCheckWhiteList->setEnabled(mayEdit && focused);
     btnExport->setEnabled(mayEdit && focused && !FFormats.isEmpty());
     btnAccounts->setEnabled(FService != nullptr);

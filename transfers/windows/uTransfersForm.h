@@ -7,6 +7,7 @@
 // user in the status line. Other windows are reached only through the
 // function references below, so tests can replace them.
 
+#include "base/uPermissions.h"
 #include "transfers/uTransferService.h"
 #include "transfers/windows/uTransferWindowTools.h"
 
@@ -32,8 +33,13 @@ public:
 
     static void Execute(TTransferService* service, qint32 companyId, const QString& companyText, bool canEdit,
                         TTransferRecipientsFunc recipients);
+    // `canEdit` gives every right on the transfers; SetRights narrows them.
     void Initialize(TTransferService* service, qint32 companyId, const QString& companyText, bool canEdit,
                     TTransferRecipientsFunc recipients);
+    // The user's rights on the transfers: adding needs "Dodawanie", changing,
+    // approving and cancelling "Edycja", deleting "Kasowanie"; the accounts
+    // and formats windows opened from here get the same rights.
+    void SetRights(TUserPermissions rights);
 
     // ---- commands ----
     void LoadTransfers(const TTransferIds& idsToSelect = {});
@@ -53,7 +59,11 @@ public:
     TTransferIds SelectedIds() const;
     bool FocusedTransfer(TTransfer& transfer) const;
     QString SummaryText() const;
+    // Add or edit: checking the white list and exporting.
     bool MayEdit() const { return FService && FCanEdit; }
+    bool MayAdd() const { return MayEdit() && FRights.contains(upAdd); }
+    bool MayChange() const { return MayEdit() && FRights.contains(upEdit); }
+    bool MayDelete() const { return MayEdit() && FRights.contains(upDelete); }
     const TTransfers& Transfers() const { return FTransfers; }
     const TTransferFileFormats& Formats() const { return FFormats; }
 
@@ -96,6 +106,7 @@ private:
     TTransferService* FService = nullptr;
     qint32 FCompanyId = 0;
     bool FCanEdit = false;
+    TUserPermissions FRights;
     bool FLoading = false;
     TTransfers FTransfers;
     TTransferFileFormats FFormats;

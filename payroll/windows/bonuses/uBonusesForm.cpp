@@ -293,10 +293,10 @@ void TfrmBonuses::UpdateButtons()
     FGrantButton->setEnabled(FCanEdit);
     FGroupButton->setEnabled(FCanEdit);
     FEditGrantButton->setEnabled(g >= 0);
-    FDeleteGrantButton->setEnabled(FCanEdit && g >= 0);
+    FDeleteGrantButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeletePayrolls(FAccess) && g >= 0);
     FAddTypeButton->setEnabled(FCanEdit);
     FEditTypeButton->setEnabled(t >= 0);
-    FDeleteTypeButton->setEnabled(FCanEdit && t >= 0);
+    FDeleteTypeButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeletePayrolls(FAccess) && t >= 0);
 }
 
 bool TfrmBonuses::AddGrant(bool group)
@@ -343,7 +343,7 @@ bool TfrmBonuses::EditGrant()
 bool TfrmBonuses::DeleteGrant()
 {
     const int index = SelectedGrantIndex();
-    if (!FCanEdit || index < 0 || !Confirm)
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeletePayrolls(FAccess) || index < 0 || !Confirm)
         return false;
     const TBonusGrant grant = FGrants[index];
     if (!Confirm(QStringLiteral("Usunąć premię: %1 - %2?").arg(grant.PersonName, grant.TypeName)))
@@ -395,7 +395,7 @@ bool TfrmBonuses::EditType()
 bool TfrmBonuses::DeleteType()
 {
     const int index = SelectedTypeIndex();
-    if (!FCanEdit || index < 0 || !Confirm)
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeletePayrolls(FAccess) || index < 0 || !Confirm)
         return false;
     const TBonusType type = FTypes[index];
     if (!Confirm(QStringLiteral("Usunąć rodzaj premii: %1?").arg(type.Name)))

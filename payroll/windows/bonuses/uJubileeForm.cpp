@@ -176,7 +176,8 @@ TfrmJubilee::TfrmJubilee(QWidget* owner, TPayrollRepository* repository, const T
         TContractPerson person;
         const QString name =
             FRepository->Persons().FindPerson(personId, person) ? TContractPersonHelper::NameLastFirst(person) : QString();
-        return TfrmSeniority::Execute(FBonuses.get(), FCompany.Id, personId, name, FAccess.UserName, FCanEdit);
+        return TfrmSeniority::Execute(FBonuses.get(), FCompany.Id, personId, name, FAccess.UserName, FCanEdit,
+                                      FCanEdit && TPayrollAccessHelper::CanDeletePayrolls(FAccess));
     };
     Confirm = [](const QString& question) {
         return ::Confirm(question, QStringLiteral("Nagrody jubileuszowe"), false, QStringLiteral("Usuń"));
@@ -413,7 +414,7 @@ void TfrmJubilee::UpdateButtons()
     const int award = SelectedAwardIndex();
     FPayButton->setEnabled(FCanEdit && SelectedForecastIndex() >= 0);
     FEditAwardButton->setEnabled(award >= 0);
-    FDeleteAwardButton->setEnabled(FCanEdit && award >= 0);
+    FDeleteAwardButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeletePayrolls(FAccess) && award >= 0);
 }
 
 bool TfrmJubilee::PayForecast()
@@ -511,7 +512,7 @@ bool TfrmJubilee::EditAward()
 bool TfrmJubilee::DeleteAward()
 {
     const int index = SelectedAwardIndex();
-    if (!FCanEdit || index < 0 || !Confirm)
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeletePayrolls(FAccess) || index < 0 || !Confirm)
         return false;
     const TJubileeAward award = FAwards[index];
     if (!Confirm(QStringLiteral("Usunąć nagrodę jubileuszową: %1 - %2 lat?").arg(award.PersonName).arg(award.Years)))

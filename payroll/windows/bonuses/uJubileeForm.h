@@ -192,7 +192,9 @@ public:
     // True when anything was stored: the start date saved with "Zapisz", or
     // an earlier period added or removed, however the dialog was closed.
     static bool Execute(TPayrollBonusRepository* bonuses, qint32 companyId, qint32 personId,
-                        const QString& personName, const QString& userName, bool canEdit);
+                        const QString& personName, const QString& userName, bool canEdit, bool canDelete = false);
+    // Removing an earlier period needs the delete right besides the edit right.
+    void SetCanDelete(bool canDelete);
 
     void LoadPeriods();
     QString SummaryText();
@@ -219,6 +221,8 @@ private:
     qint32 FPersonId = 0;
     QString FUserName;
     bool FCanEdit = false;
+    bool FCanDelete = false;
+    QPushButton* FDeletePeriodButton = nullptr;
     QDate FToday;
     bool FPeriodsChanged = false;
     TSeniorityPeriods FPeriods;

@@ -56,7 +56,8 @@ TfrmSeniority::TfrmSeniority(QWidget* owner, TPayrollBonusRepository* bonuses, q
     FEmployer = AddText(row, QStringLiteral("Pracodawca:"), 200, 240);
     row = AddPanel(earlier, TAppLayoutDirection::ldHorizontal);
     AddButton(row, QStringLiteral("Dodaj okres"), TAppIcon::aiAdd, [this] { AddPeriod(); });
-    AddButton(row, QStringLiteral("Usuń okres"), TAppIcon::aiDelete, [this] { DeletePeriod(); });
+    FDeletePeriodButton = AddButton(row, QStringLiteral("Usuń okres"), TAppIcon::aiDelete, [this] { DeletePeriod(); });
+    FDeletePeriodButton->setEnabled(false);
     AddGrid(earlier, FView, 180);
     SetGridColumns(FView, PeriodColumns());
     FSummary = AddLabel(FBody, QString(), true);
@@ -73,13 +74,20 @@ TfrmSeniority::TfrmSeniority(QWidget* owner, TPayrollBonusRepository* bonuses, q
 }
 
 bool TfrmSeniority::Execute(TPayrollBonusRepository* bonuses, qint32 companyId, qint32 personId,
-                            const QString& personName, const QString& userName, bool canEdit)
+                            const QString& personName, const QString& userName, bool canEdit, bool canDelete)
 {
     auto dialog = std::make_unique<TfrmSeniority>(nullptr, bonuses, companyId, personId, personName, userName, canEdit);
+    dialog->SetCanDelete(canDelete);
     const bool ok = dialog->exec() == mrOk;
     // Periods are stored the moment they are added or removed, so the caller
     // must reload even when the dialog was cancelled afterwards.
     return ok || dialog->PeriodsChanged();
+}
+
+void TfrmSeniority::SetCanDelete(bool canDelete)
+{
+    FCanDelete = canDelete;
+    FDeletePeriodButton->setEnabled(FCanEdit && FCanDelete);
 }
 
 void TfrmSeniority::showEvent(QShowEvent* e)
@@ -140,7 +148,7 @@ bool TfrmSeniority::AddPeriod()
 bool TfrmSeniority::DeletePeriod()
 {
     const qint32 id = FocusedGridInteger(FView, 0);
-    if (!FCanEdit || id == 0)
+    if (!FCanEdit || !FCanDelete || id == 0)
         return false;
     FBonuses->DeleteSeniorityPeriod(id);
     FPeriodsChanged = true;

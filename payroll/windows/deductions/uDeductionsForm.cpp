@@ -239,7 +239,7 @@ void TfrmDeductions::UpdateButtons()
     const int index = SelectedIndex();
     FAddButton->setEnabled(FCanEdit);
     FEditButton->setEnabled(index >= 0);
-    FDeleteButton->setEnabled(FCanEdit && index >= 0);
+    FDeleteButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeletePayrolls(FAccess) && index >= 0);
     FLetterButton->setEnabled(index >= 0 && TDeductionKindHelper::IsEnforcement(FItems[index].Kind));
 }
 
@@ -284,7 +284,7 @@ bool TfrmDeductions::EditTitle()
 bool TfrmDeductions::DeleteTitle()
 {
     const int index = SelectedIndex();
-    if (!FCanEdit || index < 0 || !Confirm)
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeletePayrolls(FAccess) || index < 0 || !Confirm)
         return false;
     const TDeductionTitle title = FItems[index];
     if (!Confirm(QStringLiteral("Usunąć tytuł potrącenia: %1 - %2?").arg(title.PersonName, DeductionTitleText(title))))
