@@ -2,7 +2,12 @@
 
 #include "base/uException.h"
 
+#include <QHash>
+
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 QVariant SqlTextOrNull(const QString& text)
 {
@@ -83,15 +88,51 @@ QDate ReadDate(const QVariant& v)
     return QDate::fromString(s.left(10), Qt::ISODate);
 }
 
-QDateTime ReadDateTime(const QVariant& v)
+namespace {
+
+// The digits of text[from, from + count) as a number; ok becomes false for
+// anything but ASCII digits.
+int Digits(const QString& text, int from, int count, bool& ok)
 {
-    if (!v.isValid() || v.isNull())
-        return QDateTime();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    const QString s = v.toString().trimmed();
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            ok = false;
+            return 0;
+        }
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The stored forms SqliteDateTimeText writes and older rows hold:
+// "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd HH:mm",
+// read by hand into the wall-clock day and time. False for any other text.
+bool ParseStoredWallClock(const QString& s, QDate& day, QTime& time)
+{
+    const qsizetype n = s.size();
+    if (n != 16 && n != 19 && n != 23)
+        return false;
+    if (s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || (n >= 19 && s[16] != u':') ||
+        (n == 23 && s[19] != u'.'))
+        return false;
+    bool ok = true;
+    day = QDate(Digits(s, 0, 4, ok), Digits(s, 5, 2, ok), Digits(s, 8, 2, ok));
+    const int hour = Digits(s, 11, 2, ok), minute = Digits(s, 14, 2, ok);
+    const int second = n >= 19 ? Digits(s, 17, 2, ok) : 0;
+    const int ms = n == 23 ? Digits(s, 20, 3, ok) : 0;
+    if (!ok || !day.isValid() || !QTime::isValid(hour, minute, second, ms))
+        return false;
+    time = QTime(hour, minute, second, ms);
+    return true;
+}
+
+// What the wall-clock texts of the storage meant before: Qt's own parse in
+// local time, which asks the C library for the zone's rules (and so the
+// system's zone file) on every value.
+QDateTime ParseLocalTimeText(const QString& s)
+{
     for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
                              QStringLiteral("yyyy-MM-dd HH:mm")}) {
         const QDateTime t = QDateTime::fromString(s, f);
@@ -101,8 +142,78 @@ QDateTime ReadDateTime(const QVariant& v)
     QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (t.isValid())
         return t.toLocalTime();
-    const QDate d = ReadDate(v);
+    const QDate d = ReadDate(s);
     return d.isValid() ? d.startOfDay() : QDateTime();
+}
+
+// The local offset from UTC of whole days, asked of the C library once per
+// day and thread and kept. A day on which the offset changes (a change to or
+// from summer time: an hour missing or repeated) is not kept, so its times
+// are read the slow way, exactly as before. The offsets are forgotten when
+// TZ changes and after a minute, so that a zone changed while the program
+// runs is followed as the C library follows it.
+class TLocalDayOffsets {
+public:
+    // True with the day's offset in seconds when it holds all day long.
+    bool Steady(const QDate& day, int& offset)
+    {
+        Refresh();
+        const qint64 key = day.toJulianDay();
+        auto found = FOffsets.constFind(key);
+        if (found == FOffsets.cend()) {
+            const QDateTime first = day.startOfDay();
+            const QDateTime last(day, QTime(23, 59, 59, 999));
+            const bool steady = first.isValid() && last.isValid() && first.time() == QTime(0, 0) &&
+                                first.offsetFromUtc() == last.offsetFromUtc();
+            found = FOffsets.insert(key, steady ? first.offsetFromUtc() : NotSteady);
+        }
+        offset = *found;
+        return offset != NotSteady;
+    }
+
+private:
+    static constexpr int NotSteady = 1 << 30;
+
+    void Refresh()
+    {
+        const char* tz = std::getenv("TZ");
+        const std::string zone = tz ? std::string(tz) : std::string(1, '\0');
+        const auto now = std::chrono::steady_clock::now();
+        if (zone == FZone && now - FSince < std::chrono::minutes(1))
+            return;
+        FOffsets.clear();
+        FZone = zone;
+        FSince = now;
+    }
+
+    QHash<qint64, int> FOffsets;
+    std::string FZone;
+    std::chrono::steady_clock::time_point FSince;
+};
+
+thread_local TLocalDayOffsets LocalDayOffsets;
+
+}  // namespace
+
+QDateTime ReadDateTime(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QDateTime();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    const QString s = v.toString().trimmed();
+    // A stored time of a day whose offset holds all day is that wall clock at
+    // that offset: the same instant, day and time of day as the local time
+    // Qt's parse gives, without its zone lookup per value (a list of
+    // thousands of rows reads two stamps a row).
+    QDate day;
+    QTime time;
+    int offset = 0;
+    if (ParseStoredWallClock(s, day, time) && LocalDayOffsets.Steady(day, offset))
+        return QDateTime(day, time, Qt::OffsetFromUTC, offset);
+    return ParseLocalTimeText(s);
 }
 
 QString SqliteDateText(const QDate& date)

@@ -26,6 +26,7 @@ TPayerZusMonth TZusMonthBuilder::Build()
         FIndex.insert(FPersons.at(i).Id, i);
     FBills = FSource.YearBills(FCompanyId, FYear);
     FItems = FSource.YearItems(FCompanyId, FYear);
+    ReadRsaDays();
 
     MergeLines();
     MarkAnnualLimit();
@@ -64,6 +65,38 @@ const TAbsenceDays& TZusMonthBuilder::DaysOf(qint32 personId)
     if (it == FDays.end())
         it = FDays.insert(personId, FSource.AbsenceDays(personId));
     return *it;
+}
+
+TAbsenceDays TZusMonthBuilder::DaysBetween(qint32 personId, const QDate& from, const QDate& to)
+{
+    if (FDaysFrom.isValid() && from >= FDaysFrom && to <= FDaysTo && !FDays.contains(personId))
+        return {};
+    return TAbsenceDayArrayHelper::Between(DaysOf(personId), from, to);
+}
+
+void TZusMonthBuilder::ReadRsaDays()
+{
+    // The month's absence days are those of the list months paid in it (the
+    // RSA's paid days) and of the month itself (maternity without payment,
+    // the RSA's breaks): one read for every person gives them, instead of
+    // every item of every person read for the few with an absence.
+    QDate from = FFirst, to = FLast;
+    for (const TPayrollItem& i : FItems) {
+        if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate) || !InList(i.PersonId))
+            continue;
+        const QDate first(i.Year, i.Month, 1);
+        if (!first.isValid())
+            continue;
+        from = std::min(from, first);
+        to = std::max(to, QDate(i.Year, i.Month, first.daysInMonth()));
+    }
+    QList<qint32> persons;
+    persons.reserve(FPersons.size());
+    for (const TContractPerson& p : FPersons)
+        persons.append(p.Id);
+    FDays = FSource.AbsenceDaysIn(FCompanyId, persons, from, to);
+    FDaysFrom = from;
+    FDaysTo = to;
 }
 
 bool TZusMonthBuilder::IsPaidByPayer(const TAbsenceDay& day) const
@@ -203,7 +236,7 @@ void TZusMonthBuilder::AddMaternityWithoutPayment()
         if (!InList(a.PersonId))
             continue;
         QDate lastDay;
-        for (const TAbsenceDay& d : TAbsenceDayArrayHelper::Between(DaysOf(a.PersonId), FFirst, FLast))
+        for (const TAbsenceDay& d : DaysBetween(a.PersonId, FFirst, FLast))
             if (d.Kind == akMaternity && d.Pay == apZus)
                 lastDay = d.Date;
         if (lastDay.isNull())
@@ -486,7 +519,7 @@ void TZusMonthBuilder::RsaPaidDays()
         const QString title = RsaInsuranceCode(i.PersonId, to);
         const Currency topUp = topUps.value(combination);
         bool added329 = false;
-        for (const TAbsenceDay& d : TAbsenceDayArrayHelper::Between(DaysOf(i.PersonId), from, to)) {
+        for (const TAbsenceDay& d : DaysBetween(i.PersonId, from, to)) {
             if (!IsPaidByPayer(d))
                 continue;
             AddRsaDay(i.PersonId, title, AbsenceDayZusCode(d), d.Date, d.DailyPay);
@@ -551,7 +584,7 @@ void TZusMonthBuilder::RsaBreaks()
         if (!InList(a.PersonId))
             continue;
         const QString title = RsaInsuranceCode(a.PersonId, FLast);
-        for (const TAbsenceDay& d : TAbsenceDayArrayHelper::Between(DaysOf(a.PersonId), FFirst, FLast)) {
+        for (const TAbsenceDay& d : DaysBetween(a.PersonId, FFirst, FLast)) {
             const QString code = AbsenceDayZusCode(d);
             if (!code.isEmpty() && !IsPaidByPayer(d))
                 AddRsaDay(a.PersonId, title, code, d.Date, Currency());

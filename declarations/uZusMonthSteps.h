@@ -14,6 +14,7 @@ public:
     TPayerZusMonth Build();
 
 private:
+    void ReadRsaDays();
     void MergeLines();
     void MarkAnnualLimit();
     void AddMaternityLines();
@@ -34,6 +35,8 @@ private:
     TPersonStatement StatementOn(qint32 personId, const QDate& date);
     QString EmployeeCodeOn(qint32 personId, const QDate& date);
     const TAbsenceDays& DaysOf(qint32 personId);
+    // The person's absence days in from..to.
+    TAbsenceDays DaysBetween(qint32 personId, const QDate& from, const QDate& to);
     bool IsPaidByPayer(const TAbsenceDay& day) const;
     bool PayerPays(int year) const { return FPayerPays.value(year, false); }
     QString RsaInsuranceCode(qint32 personId, const QDate& date);
@@ -55,6 +58,10 @@ private:
     TPayrollItems FItems;
     QHash<qint32, TPersonStatements> FStatements;
     QHash<qint32, TAbsenceDays> FDays;
+    // The range of the absence days read for every person at once: a person
+    // not in FDays has no absence day within it.
+    QDate FDaysFrom;
+    QDate FDaysTo;
     QHash<int, bool> FPayerPays;
     // Lines of each person, by index into the month's reports.
     QHash<qint32, QList<qsizetype>> FLinesOf;

@@ -93,6 +93,18 @@ TAbsences TZusMemorySource::Absences(qint32 companyId, qint32 personId, const QD
 
 TAbsenceDays TZusMemorySource::AbsenceDays(qint32 personId) { return DaysOf.value(personId); }
 
+QHash<qint32, TAbsenceDays> TZusMemorySource::AbsenceDaysIn(qint32, const QList<qint32>& persons, const QDate& from,
+                                                            const QDate& to)
+{
+    QHash<qint32, TAbsenceDays> days;
+    for (qint32 personId : persons) {
+        const TAbsenceDays all = DaysOf.value(personId);
+        if (!TAbsenceDayArrayHelper::Between(all, from, to).isEmpty())
+            days.insert(personId, all);
+    }
+    return days;
+}
+
 bool TZusMemorySource::PayerPaysBenefits(qint32, int year) { return PayerPaysIn.value(year, false); }
 
 TPayrollRates TZusMemorySource::PayrollRatesOn(const QDate& date)

@@ -76,6 +76,10 @@ public:
     virtual TAbsences Absences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to) = 0;
     // The person's classified absence days with the pay of each day.
     virtual TAbsenceDays AbsenceDays(qint32 personId) = 0;
+    // AbsenceDays of the persons, for those of them who have an absence day
+    // in from..to (more may be given); a person left out has none there.
+    virtual QHash<qint32, TAbsenceDays> AbsenceDaysIn(qint32 companyId, const QList<qint32>& persons, const QDate& from,
+                                                      const QDate& to) = 0;
     // The payer pays the sickness and maternity benefits in the year.
     virtual bool PayerPaysBenefits(qint32 companyId, int year) = 0;
     virtual bool HasPayrollRates() = 0;
@@ -126,6 +130,8 @@ public:
     TPayrolls Payrolls(qint32 companyId) override;
     TAbsences Absences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to) override;
     TAbsenceDays AbsenceDays(qint32 personId) override;
+    QHash<qint32, TAbsenceDays> AbsenceDaysIn(qint32 companyId, const QList<qint32>& persons, const QDate& from,
+                                              const QDate& to) override;
     bool PayerPaysBenefits(qint32 companyId, int year) override;
     bool HasPayrollRates() override { return Rates != nullptr; }
     TPayrollRates PayrollRatesOn(const QDate& date) override;

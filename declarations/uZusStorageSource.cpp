@@ -182,6 +182,20 @@ TAbsenceDays TZusStorageSource::AbsenceDays(qint32 personId)
     return FAbsenceDays ? FAbsenceDays(personId) : FPayroll->AbsenceDays(personId);
 }
 
+QHash<qint32, TAbsenceDays> TZusStorageSource::AbsenceDaysIn(qint32 companyId, const QList<qint32>& persons,
+                                                             const QDate& from, const QDate& to)
+{
+    if (!FAbsenceDays)
+        return FPayroll->AbsenceDaysTouching(companyId, persons, from, to);
+    QHash<qint32, TAbsenceDays> days;
+    for (qint32 personId : persons) {
+        const TAbsenceDays all = FAbsenceDays(personId);
+        if (!TAbsenceDayArrayHelper::Between(all, from, to).isEmpty())
+            days.insert(personId, all);
+    }
+    return days;
+}
+
 bool TZusStorageSource::PayerPaysBenefits(qint32 companyId, int year)
 {
     // The same answer the payroll items were calculated with.

@@ -38,6 +38,10 @@ public:
     TPayrolls Payrolls(qint32 companyId) override;
     TAbsences Absences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to) override;
     TAbsenceDays AbsenceDays(qint32 personId) override;
+    // From one read of the company's absences touching the range (through
+    // the days function, person by person, when one is set).
+    QHash<qint32, TAbsenceDays> AbsenceDaysIn(qint32 companyId, const QList<qint32>& persons, const QDate& from,
+                                              const QDate& to) override;
     // As payroll decides it: by the payer's setting, automatically when more
     // than 20 persons were insured for sickness on 30 November of the year
     // before (or on the first start of a payer new in the year).

@@ -8,6 +8,7 @@
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
 #include "ui/uAppGridSearch.h"
+#include "ui/uAppProgress.h"
 #include "ui/uPrintReport.h"
 
 #include <QComboBox>
@@ -88,6 +89,9 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
     BuildPitTabs(tabs);
     BuildPaymentsTab(tabs);
     BuildSendsTab(tabs);
+    if (FTabs->count() != ptTabCount)
+        throw EInvalidOperation(QStringLiteral("Okno ZUS i PIT płatnika ma inne zakładki niż oczekiwano."));
+    connect(FTabs, &QTabWidget::currentChanged, this, [this](int tab) { ShowingTab(tab); });
 
     // Handlers only now, so that the default periods load once below.
     for (QComboBox* c : {FZusYear, FZusMonth})
@@ -103,6 +107,9 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
         SetControlEnabled(b, FCanEdit);
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - pliki i zgłoszenia wymagają prawa zmian deklaracji płatnika."));
+    // The tabs behind read later: their buttons wait for their data.
+    SetControlEnabled(FPaymentButton, false);
+    UpdateSendControls();
     ReloadAll();
     // What other windows of the program write reaches the tabs showing it.
     AddDataChangeListener(this, AllTabKinds(), [this](const TAppDataChange& change) { ReloadTabsShowing(change.Kinds()); });
@@ -228,6 +235,7 @@ TPayerTabRows TfrmPayerDeclarations::ZusRows(const TPayerZusMonth& month) const
 
 void TfrmPayerDeclarations::ShowZus(const TPayerZusMonth& month)
 {
+    FStale[ptZus] = false;
     FZus = month;
     ShowTabRows(FZusView, FZusSummary, FZusRows, ZusRows(month));
 }
@@ -326,6 +334,8 @@ bool TfrmPayerDeclarations::SaveKedu()
     const TPayerBuilt file = KeduMonthFor(fresh, owner);
     if (ZusRows(fresh) != FZusRows || file != KeduMonthFor(FZus, owner)) {
         ShowZus(fresh);
+        // The month's payments are made of the same figures.
+        OutOfDate(ptPayments);
         SetStatus(ChangedSinceShownText(QStringLiteral("Dane ZUS za ") + MonthYearText(year, month),
                                         QStringLiteral("zapisz plik KEDU")),
                   true);
@@ -353,32 +363,66 @@ bool TfrmPayerDeclarations::SaveKedu()
     return true;
 }
 
+void TfrmPayerDeclarations::LoadTab(int tab)
+{
+    switch (tab) {
+    case ptZus: LoadZus(); return;
+    case ptRegistrations: LoadRegistrations(); return;
+    case ptTax: LoadTax(); return;
+    case ptPit11: LoadPit11(); return;
+    case ptPayments: LoadPayments(); return;
+    case ptSends: LoadSends(); return;
+    default: return;
+    }
+}
+
 void TfrmPayerDeclarations::ReloadAll()
 {
-    LoadZus();
-    LoadRegistrations();
-    LoadTax();
-    LoadPit11();
-    LoadPayments();
-    LoadSends();
+    // A month of thousands of insured takes seconds to build: the tabs behind
+    // the one in front wait until the clerk shows them.
+    FStale.fill(true);
+    LoadTab(FTabs->currentIndex());
+}
+
+void TfrmPayerDeclarations::ShowingTab(int tab)
+{
+    if (tab < 0 || tab >= ptTabCount || !FStale[tab])
+        return;
+    try {
+        const TAppWaitCursor wait;
+        LoadTab(tab);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("ZUS i PIT płatnika: odczyt zakładki %1: ").arg(FTabs->tabText(tab)) + ExceptionMessage(e));
+        SetStatus(QStringLiteral("Nie odczytano danych zakładki „%1”: %2 Użyj „Odśwież”.")
+                      .arg(FTabs->tabText(tab), ExceptionMessage(e)),
+                  true);
+    }
+}
+
+void TfrmPayerDeclarations::OutOfDate(TTab tab)
+{
+    FStale[tab] = true;
+    if (tab == FTabs->currentIndex())
+        ShowingTab(tab);
 }
 
 void TfrmPayerDeclarations::ReloadTabsShowing(TAppDataKinds kinds)
 {
-    const std::pair<TAppDataKinds, void (TfrmPayerDeclarations::*)()> tabs[] = {
-        {ZusKinds, &TfrmPayerDeclarations::LoadZus},
-        {RegistrationKinds, &TfrmPayerDeclarations::LoadRegistrations},
-        {TaxKinds, &TfrmPayerDeclarations::LoadTax},
-        {Pit11Kinds, &TfrmPayerDeclarations::LoadPit11},
-        {PaymentKinds, &TfrmPayerDeclarations::LoadPayments},
+    const std::pair<TAppDataKinds, TTab> tabs[] = {
+        {ZusKinds, ptZus}, {RegistrationKinds, ptRegistrations}, {TaxKinds, ptTax},
+        {Pit11Kinds, ptPit11}, {PaymentKinds, ptPayments},
     };
-    for (const auto& [shown, load] : tabs) {
+    for (const auto& [shown, tab] : tabs) {
         if (!shown.Meets(kinds))
             continue;
+        if (tab != FTabs->currentIndex()) {
+            FStale[tab] = true;
+            continue;
+        }
         // The notice comes from another window's write, which went through:
         // a tab that cannot read its data now says so here, not there.
         try {
-            (this->*load)();
+            LoadTab(tab);
         } catch (const std::exception& e) {
             LogError(QStringLiteral("ZUS i PIT płatnika: odczyt po zmianie danych w innym oknie: ") + ExceptionMessage(e));
             SetStatus(QStringLiteral("Nie odczytano zmian z innego okna: %1 Użyj „Odśwież”.").arg(ExceptionMessage(e)), true);

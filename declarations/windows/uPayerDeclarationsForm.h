@@ -10,7 +10,8 @@
 // (another window or workstation changed them), the tab shows them, says so
 // and makes nothing: the clerk looks first and presses again. The tabs also
 // read their data again on the program's change notices of the kinds they
-// show, keeping the clerk's place.
+// show, keeping the clerk's place. Only the tab in front reads at once: a
+// tab behind it is marked out of date and reads when the clerk shows it.
 
 #include "base/uPrintDocument.h"
 #include "core/uCompany.h"
@@ -29,6 +30,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -181,9 +183,15 @@ public:
     bool RequestSelectedUpo();
     bool SaveSelectedUpo();
 
+    // The tabs in their order.
+    enum TTab { ptZus, ptRegistrations, ptTax, ptPit11, ptPayments, ptSends, ptTabCount };
+    // Reads the tab in front again; the others read when shown.
     void ReloadAll();
-    // Reads again the tabs that show data of the kinds (a change notice).
+    // Reads again the tab in front when it shows data of the kinds (a change
+    // notice); the other tabs showing them read when shown.
     void ReloadTabsShowing(TAppDataKinds kinds);
+    // The tab read nothing since it was marked out of date.
+    bool IsTabStale(TTab tab) const { return FStale[tab]; }
 
 private:
     void BuildZusTab(TAppLayoutGroup* tabs);
@@ -243,6 +251,16 @@ private:
     // The notice after a write of this window: the other windows showing the
     // kinds read again.
     void TellOtherWindows(TAppDataKinds kinds);
+    // Reads the tab's data now.
+    void LoadTab(int tab);
+    // A tab shown reads its data when it is out of date, saying in the status
+    // why it could not.
+    void ShowingTab(int tab);
+    // The tab's data changed: read now when it is in front, else when shown.
+    void OutOfDate(TTab tab);
+
+    // The tabs marked out of date, by TTab.
+    std::array<bool, ptTabCount> FStale{};
 
     TPayrollRepository* FRepository;
     TCompany FCompany;

@@ -147,6 +147,7 @@ TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payme
 void TfrmPayerDeclarations::ShowPayments(const TPayerPaymentArray& payments, const TPayerPaymentTotals& transferred,
                                          int year, int month)
 {
+    FStale[ptPayments] = false;
     FPayments = payments;
     FTransferred = transferred;
     FPaymentShownYear = year;
@@ -263,6 +264,7 @@ void TfrmPayerDeclarations::UpdateSendControls()
 
 void TfrmPayerDeclarations::LoadSends()
 {
+    FStale[ptSends] = false;
     FSends = SendRepository ? SendRepository->GetSends(FCompany.Id, ComboYear(FSendYear)) : TPayerSends();
     FSendView->BeginUpdate();
     SetGridRowCount(FSendView, int(FSends.size()));

@@ -102,6 +102,7 @@ TPayerTabRows TfrmPayerDeclarations::Pit11Rows(const TPayerPit11Rows& list, int 
 
 void TfrmPayerDeclarations::ShowPit11(const TPayerPit11Rows& list, int year)
 {
+    FStale[ptPit11] = false;
     FPit11 = list;
     FPit11ShownYear = year;
     ShowTabRows(FPit11View, FPit11Summary, FPit11Rows, Pit11Rows(list, year));
@@ -220,6 +221,7 @@ TPayerTabRows TfrmPayerDeclarations::TaxRows(const TContractYearTax& tax) const
 
 void TfrmPayerDeclarations::ShowTax(const TContractYearTax& tax)
 {
+    FStale[ptTax] = false;
     FTax = tax;
     ShowTabRows(FTaxView, FTaxSummary, FTaxRows, TaxRows(tax));
 }

@@ -122,6 +122,7 @@ TPayerTabRows TfrmPayerDeclarations::RegistrationRows(const TPayerRegistrations&
 
 void TfrmPayerDeclarations::ShowRegistrations(const TPayerRegistrations& all)
 {
+    FStale[ptRegistrations] = false;
     FRegistrations = all;
     FVisibleRegistrations = VisibleOf(all);
     ShowTabRows(FRegistrationView, nullptr, FRegistrationRows, RegistrationRows(FVisibleRegistrations));

@@ -57,6 +57,7 @@
 #include "core/uDbValues.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -275,6 +276,11 @@ public:
     void DeleteAbsence(qint32 id, qint32 version);
     // The priced days of every absence of the person.
     TAbsenceDays AbsenceDays(qint32 personId);
+    // AbsenceDays of each of the persons with an absence touching from..to,
+    // from one read of those absences (uPayrollMonthReads.cpp); a person
+    // left out has no absence day in from..to.
+    QHash<qint32, TAbsenceDays> AbsenceDaysTouching(qint32 companyId, const QList<qint32>& persons, const QDate& from,
+                                                    const QDate& to);
     // The days an unsaved (or edited) absence would have; stored absences
     // it overlaps are left out rather than refused.
     TAbsenceDays PreviewAbsence(const TAbsence& absence);

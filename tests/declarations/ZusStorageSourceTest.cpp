@@ -194,6 +194,66 @@ TEST_F(ZusStorageSource, StoredSickLeaveReachesTheMonthsRsa)
 
 namespace {
 
+// What a day of absence is, for comparing two reads of it.
+QStringList DaysText(const TAbsenceDays& days)
+{
+    QStringList lines;
+    for (const TAbsenceDay& d : days)
+        lines << QStringLiteral("%1 absence %2 kind %3 pay %4 employer day %5 benefit day %6 base %7 daily %8 hours %9")
+                     .arg(d.Date.toString(Qt::ISODate))
+                     .arg(d.AbsenceId)
+                     .arg(int(d.Kind))
+                     .arg(int(d.Pay))
+                     .arg(d.EmployerDay)
+                     .arg(d.BenefitDay)
+                     .arg(d.Base.toString(2), d.DailyPay.toString(2), d.Hours.toString(2));
+    return lines;
+}
+
+}  // namespace
+
+// The month's absence days of every person come from one read: each person
+// with an absence in the month gets the days AbsenceDays gives, classified
+// with the absences before the month (March's sick pay counts on from the
+// days of January's sickness); the others are left out.
+TEST_F(ZusStorageSource, TheMonthsAbsenceDaysOfEveryPersonAreEachPersonsWholeDays)
+{
+    AddApprovedItem(2025, 1, QDate(2025, 1, 31), "5000");
+    AddApprovedItem(2025, 2, QDate(2025, 2, 28), "5000");
+    AddApprovedItem(2025, 3, QDate(2025, 3, 31), "5000");
+    const qint32 mayOnly = AddPersonRow(QStringLiteral("Majewska"), QStringLiteral("90010112345"));
+    AddContract(QStringLiteral("UP/2/2025"), QDate(2025, 1, 1), 6000, mayOnly);
+    const qint32 none = AddPersonRow(QStringLiteral("Bez"), QStringLiteral("91010112345"));
+    AddContract(QStringLiteral("UP/3/2025"), QDate(2025, 1, 1), 6000, none);
+    const auto addSickness = [this](qint32 person, const char* from, const char* to) {
+        Db->ExecSQL(QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do) "
+                                   "VALUES (:f, :p, :k, :od, :do)"),
+                    {{QStringLiteral("f"), CompanyId},
+                     {QStringLiteral("p"), person},
+                     {QStringLiteral("k"), TAbsenceKindHelper::Code(akSickness)},
+                     {QStringLiteral("od"), QString::fromUtf8(from)},
+                     {QStringLiteral("do"), QString::fromUtf8(to)}});
+    };
+    addSickness(PersonId, "2025-01-02", "2025-02-05");
+    addSickness(PersonId, "2025-03-03", "2025-03-12");
+    addSickness(mayOnly, "2025-05-05", "2025-05-09");
+
+    TZusStorageSource source(Payroll.get(), nullptr);
+    const QHash<qint32, TAbsenceDays> month =
+        source.AbsenceDaysIn(CompanyId, {PersonId, mayOnly, none}, QDate(2025, 3, 1), QDate(2025, 3, 31));
+    EXPECT_EQ(month.keys(), QList<qint32>{PersonId});
+    const TAbsenceDays whole = source.AbsenceDays(PersonId);
+    ASSERT_EQ(whole.size(), 35 + 10);
+    EXPECT_EQ(DaysText(month.value(PersonId)), DaysText(whole));
+    EXPECT_EQ(whole.last().EmployerDay, 16);  // six days paid after the waiting period of January
+    // A person not asked about is not read.
+    EXPECT_TRUE(source.AbsenceDaysIn(CompanyId, {mayOnly}, QDate(2025, 3, 1), QDate(2025, 3, 31)).isEmpty());
+    EXPECT_EQ(source.AbsenceDaysIn(CompanyId, {mayOnly, none}, QDate(2025, 5, 1), QDate(2025, 5, 31)).keys(),
+              QList<qint32>{mayOnly});
+}
+
+namespace {
+
 // Contributions belong to the month they are paid in: a February list paid
 // on 10 March is in March's DRA and RCA and in March's ZUS payment, due by
 // the day of the payer's kind stored in the payer settings.

@@ -230,8 +230,9 @@ TEST_F(PayerDeclarationsFresh, UnchangedDataAreWrittenAtOnceAsReadAtThePress)
     EXPECT_FALSE(form->PaymentButton()->isEnabled());
 }
 
-// A notice reads again exactly the tabs showing data of its kinds; the
-// clerk's tab, month, focused row and search text stay.
+// A notice reads again exactly the tabs showing data of its kinds: the tab in
+// front at once, the others when the clerk shows them; the clerk's tab,
+// month, focused row and search text stay.
 TEST_F(PayerDeclarationsFresh, NoticesReloadTheTabsShowingTheirKindsWhereTheClerkWas)
 {
     using enum TAppDataKind;
@@ -265,11 +266,18 @@ TEST_F(PayerDeclarationsFresh, NoticesReloadTheTabsShowingTheirKindsWhereTheCler
         ++State;
         NotifyDataChanged(r.Kinds);
         DeliverPendingDataChanges();
+        // Only the PIT-11 tab in front has read.
+        EXPECT_EQ(Reads.value(QStringLiteral("pit11")), r.Reloaded.contains(QStringLiteral("pit11")) ? 1 : 0);
+        EXPECT_EQ(Reads.size(), Reads.contains(QStringLiteral("pit11")) ? 1 : 0);
+        for (const int tab : {0, 1, 2, 4, 3})
+            form->Tabs()->setCurrentIndex(tab);
         QStringList reloaded;
         for (const QString& tab : all)
             if (Reads.value(tab) > 0)
                 reloaded << tab;
         EXPECT_EQ(reloaded, r.Reloaded);
+        for (const QString& tab : all)
+            EXPECT_LE(Reads.value(tab), 1) << tab.toStdString();
         if (r.Reloaded.contains(QStringLiteral("zus")))
             EXPECT_EQ(form->Zus().Reports[0].Report.Health, Currency::fromInt(100 + State));
         EXPECT_EQ(form->Tabs()->currentIndex(), 3);
@@ -290,12 +298,78 @@ TEST_F(PayerDeclarationsFresh, NoticesReloadTheTabsShowingTheirKindsWhereTheCler
 TEST_F(PayerDeclarationsFresh, AFailedReadOnANoticeIsShownInTheWindow)
 {
     auto form = Wired();
+    form->Tabs()->setCurrentIndex(2);
     form->ReadTaxTable = [](int) -> TContractYearTax { throw EInvalidOperation(QStringLiteral("Baza danych jest zajęta.")); };
     form->show();
     EXPECT_NO_THROW(NotifyDataChanged(TAppDataKind::adkBills));
     EXPECT_NO_THROW(DeliverPendingDataChanges());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Nie odczytano zmian z innego okna: Baza danych jest zajęta. Użyj „Odśwież”."));
     EXPECT_TRUE(form->StatusIsError());
+
+    // A tab behind the one in front fails when the clerk shows it, and says
+    // so there; shown again once the data can be read, it reads them.
+    form->Tabs()->setCurrentIndex(0);
+    form->ReadPit11 = [](int) -> TPayerPit11Rows { throw EInvalidOperation(QStringLiteral("Baza danych jest zajęta.")); };
+    EXPECT_NO_THROW(NotifyDataChanged(TAppDataKind::adkPersons));
+    form->SetStatus(QString());
+    EXPECT_NO_THROW(form->Tabs()->setCurrentIndex(3));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie odczytano danych zakładki „PIT-11”: Baza danych jest zajęta. Użyj „Odśwież”."));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_TRUE(form->IsTabStale(TfrmPayerDeclarations::ptPit11));
+    form->ReadPit11 = [](int) { return TPayerPit11Rows{}; };
+    form->Tabs()->setCurrentIndex(0);
+    form->Tabs()->setCurrentIndex(3);
+    EXPECT_FALSE(form->IsTabStale(TfrmPayerDeclarations::ptPit11));
+    EXPECT_TRUE(form->Pit11().isEmpty());
+}
+
+// "Odśwież" and the opening read the tab in front; every other tab reads
+// once, when it is shown, what is stored then.
+TEST_F(PayerDeclarationsFresh, ATabBehindReadsWhenShown)
+{
+    auto form = Wired();
+    form->show();
+    form->Tabs()->setCurrentIndex(1);
+    Reads.clear();
+    ++State;
+    form->ReloadAll();
+    EXPECT_EQ(Reads, (QHash<QString, int>{{QStringLiteral("registrations"), 1}}));
+    ++State;  // changed once more before the clerk looks at the other tabs
+    const QString shown[] = {QStringLiteral("zus"), QString(), QStringLiteral("tax"), QStringLiteral("pit11"),
+                             QStringLiteral("payments"), QString()};
+    for (int tab = 0; tab < form->Tabs()->count(); ++tab) {
+        SCOPED_TRACE(tab);
+        Reads.clear();
+        form->Tabs()->setCurrentIndex(tab);
+        if (!shown[tab].isEmpty())
+            EXPECT_EQ(Reads, (QHash<QString, int>{{shown[tab], 1}}));
+        Reads.clear();
+        form->Tabs()->setCurrentIndex(tab == 0 ? 1 : 0);
+        form->Tabs()->setCurrentIndex(tab);
+        EXPECT_TRUE(Reads.isEmpty()) << "read again without a change";
+    }
+    EXPECT_EQ(form->Zus().Reports[0].Report.Health, Currency::fromInt(100 + State));
+    EXPECT_EQ(form->Tax().EmploymentAdvances[0], Currency::fromInt(1000 + State));
+    EXPECT_EQ(form->Pit11()[0].Revenue, Currency::fromInt(3000 + State));
+    EXPECT_EQ(form->Payments()[0].Amount, Currency::fromInt(4000 + State));
+    EXPECT_EQ(form->Registrations()[0].EventDate, QDate(2027, 1, 11).addDays(-(State - 1)));
+}
+
+// "Zapisz plik KEDU" refused for data changed elsewhere: the payments of the
+// month are made of the same figures, so their tab shows them changed too.
+TEST_F(PayerDeclarationsFresh, AKeduRefusedForChangedDataLeavesNoOldPaymentsShown)
+{
+    auto form = Wired();
+    form->show();
+    ASSERT_EQ(form->Tabs()->currentIndex(), 0);
+    State = 1;
+    EXPECT_FALSE(form->SaveKedu());
+    EXPECT_EQ(form->Zus().Reports[0].Report.Health, Currency::fromInt(101));
+    Reads.clear();
+    form->Tabs()->setCurrentIndex(4);
+    EXPECT_EQ(Reads.value(QStringLiteral("payments")), 1);
+    EXPECT_EQ(form->Payments()[0].Amount, Currency::fromInt(4001));
+    EXPECT_EQ(GetGridValue(form->PaymentView(), 0, 4).value<Currency>(), Currency::fromInt(4001));
 }
 
 // The window's own writes tell the other windows what they changed.
