@@ -321,11 +321,11 @@ bool TPelvoApp::SelectCompany(TPelvoSession& session, bool alwaysAsk)
         }
     }
     const bool chosen = TAppStartup::SelectCompany(session.Companies.get(), working, alwaysAsk, filter);
-    if (session.Companies && IsLoggedIn(session))
-        session.Companies->SetAccess(CompanyAccessFor(session.User, {}));
     for (qint32 id : *granted)
         if (!session.User.CompanyIds.isEmpty() && !session.User.CompanyIds.contains(id))
             session.User.CompanyIds.append(id);
+    if (session.Companies && IsLoggedIn(session))
+        session.Companies->SetAccess(CompanyAccessFor(session.User, {}));
     if (!chosen)
         return false;
     session.Company = working;

@@ -253,7 +253,7 @@ TEST_F(MainWindowTest, ModuleAndSettingsCommandsCheckTheirRightThemselves)
     // The program's own rows of these commands come first: the settings
     // window would open modally, so a refusal is seen by no window opening.
     TDialogRecorder dialogs;
-    OpenMainWindow(false);
+    OpenMainWindow();
     // A user without any right reaches the commands past the hidden buttons.
     TPelvoSession user = Session;
     user.User.IsAdmin = false;
