@@ -174,7 +174,7 @@ void BM_PayrollItemWithFiveYearsOfHistoryAfterAWrite(benchmark::State& state)
 }
 BENCHMARK(BM_PayrollItemWithFiveYearsOfHistoryAfterAWrite)->Unit(benchmark::kMillisecond);
 
-// December 2025's list approved: each person's draft calculated twice; the
+// December 2025's list approved: each person's lone draft calculated once; the
 // 35 approved items, all paid before it, are out of the approval's reach and
 // not calculated (argument: employees; items: employees).
 void BM_ApproveListWithThreeYears(benchmark::State& state)

@@ -98,7 +98,11 @@ struct TPayrollRepository::TCalcCache {
         PersonContracts.clear();
         Openings.clear();
         DeductionTitles.clear();
-        PpkSettings.clear();
+        // The company's PPK settings stay from person to person while the
+        // items are kept: the change of such a recalculation is written
+        // before it begins, and nothing in it writes them.
+        if (!KeepsItems())
+            PpkSettings.clear();
         StatementLists.clear();
         Absences.clear();
         PpkMembers.clear();
@@ -152,6 +156,7 @@ public:
         if (FCache.ItemsKeptDepth++ == 0) {
             FCache.ForgetItems();
             FCache.PersonReadsOf = 0;
+            FCache.PpkSettings.clear();
         }
     }
     ~TItemsKeptScope()
@@ -159,6 +164,7 @@ public:
         if (--FCache.ItemsKeptDepth == 0) {
             FCache.ForgetItems();
             FCache.PersonReadsOf = 0;
+            FCache.PpkSettings.clear();
         }
     }
     TItemsKeptScope(const TItemsKeptScope&) = delete;

@@ -48,13 +48,20 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
 
     // Two passes: an item of an earlier payment may take figures from a
     // later list month (and the other way round), so the second pass settles
-    // what the first one changed. Each result replaces its item at once.
+    // what the first one changed. Each result replaces its item at once. A
+    // lone draft takes nothing from another item the pass changes, and a
+    // calculation of its own result gives that result again, so it needs
+    // one pass (the plain path keeps both, for the tests that compare).
+    const auto recalculated = [&](const TPayrollItem& i) {
+        return i.PayrollStatus != prsApproved && (i.Year >= startYear || i.PaymentDate.year() >= startYear);
+    };
+    const auto drafts = std::count_if(items.begin(), items.end(), recalculated);
+    const int passes = FCache->KeepsBatch() && drafts == 1 ? 1 : 2;
     QList<bool> noted(items.size(), false);
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < passes; ++pass)
         for (qsizetype n = 0; n < items.size(); ++n) {
             const TPayrollItem& stored = items[n];
-            if (stored.PayrollStatus == prsApproved ||
-                (stored.Year < startYear && stored.PaymentDate.year() < startYear))
+            if (!recalculated(stored))
                 continue;
             TPayrollItem item = stored;
             CalculateWith(item, items, bills, true, days);
