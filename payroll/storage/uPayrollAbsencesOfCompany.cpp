@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 namespace {
 
@@ -18,37 +19,50 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
 {
     absences.clear();
     items.clear();
-    // A person's own reads take the absences and items by person alone; the
-    // person belongs to the company, so the company's persons bound the absences.
-    const QSet<qint32> wanted(personIds.cbegin(), personIds.cend());
-    for (const TAbsence& a :
-         QueryAbsences(QStringLiteral("n.id_umowa_wykonawca IN (SELECT o.id FROM umowa_wykonawca o WHERE o.id_firma = "
-                                      ":id_firma)"),
-                       {{P(u"id_firma"), companyId}}))
-        if (wanted.contains(a.PersonId))
-            absences[a.PersonId].append(a);
-
-    // The items of the given persons with absences, a hundred persons a
-    // statement; the list is padded with 0 (no person), so that one prepared
-    // statement serves every read. By item id within each person, as the
-    // person's own read gives them.
+    // A hundred persons a statement, the list padded with 0 (no person), so
+    // that one prepared statement serves every read. A person's own reads
+    // take the absences and items by person alone, each by first day or id,
+    // which the reads below keep within each person.
     constexpr int Chunk = 100;
-    static const QString condition = [] {
+    static const QString persons = [] {
         QStringList names;
         for (int i = 0; i < Chunk; ++i)
             names << QStringLiteral(":o%1").arg(i);
-        return QStringLiteral("p.id_umowa_wykonawca IN (") + names.join(QStringLiteral(", ")) + u')';
+        return QStringLiteral(" IN (") + names.join(QStringLiteral(", ")) + u')';
     }();
+    const auto byChunks = [&](const QList<qint32>& ids, const std::function<void(const TSqlParams&)>& read) {
+        for (qsizetype from = 0; from < ids.size(); from += Chunk) {
+            TSqlParams params{{P(u"id_firma"), companyId}};
+            for (int i = 0; i < Chunk; ++i)
+                params.append({QStringLiteral("o%1").arg(i), from + i < ids.size() ? ids[from + i] : 0});
+            read(params);
+        }
+    };
+    QList<qint32> wanted;
+    {
+        QSet<qint32> seen;
+        for (const qint32 id : personIds)
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                wanted.append(id);
+            }
+    }
+    // Only the company's own persons.
+    byChunks(wanted, [&](const TSqlParams& params) {
+        for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + persons +
+                                                   QStringLiteral(" AND n.id_umowa_wykonawca IN (SELECT o.id FROM "
+                                                                  "umowa_wykonawca o WHERE o.id_firma = :id_firma)"),
+                                               params))
+            absences[a.PersonId].append(a);
+    });
     QList<qint32> absent;
     for (const auto& [personId, list] : absences)
         absent.append(personId);
-    for (qsizetype from = 0; from < absent.size(); from += Chunk) {
-        TSqlParams params;
-        for (int i = 0; i < Chunk; ++i)
-            params.append({QStringLiteral("o%1").arg(i), from + i < absent.size() ? absent[from + i] : 0});
-        for (const TPayrollItem& i : QueryItems(condition, params))
+    byChunks(absent, [&](const TSqlParams& params) {
+        TSqlParams own(params.cbegin() + 1, params.cend());
+        for (const TPayrollItem& i : QueryItems(QStringLiteral("p.id_umowa_wykonawca") + persons, own))
             items[i.PersonId].append(i);
-    }
+    });
 }
 
 QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(qint32 companyId,
