@@ -100,20 +100,23 @@ TAbsences TPayrollRepository::QueryAbsences(const QString& condition, const TSql
 
 TAbsences TPayrollRepository::GetAbsences(qint32 companyId, qint32 personId, const QDate& from, const QDate& to)
 {
-    const TAbsences all =
-        personId != 0
-            ? QueryAbsences(QStringLiteral("n.id_firma = :id_firma AND n.id_umowa_wykonawca = :id_osoby"),
-                            {{P(u"id_firma"), companyId}, {P(u"id_osoby"), personId}})
-            : QueryAbsences(QStringLiteral("n.id_firma = :id_firma"), {{P(u"id_firma"), companyId}});
-    TAbsences list;
-    for (const TAbsence& a : all) {
-        if (from.isValid() && a.DateTo < from)
-            continue;
-        if (to.isValid() && a.DateFrom > to)
-            continue;
-        list.append(a);
+    // The bounds go into the statement, so that a year's absences do not
+    // read every year of the company.
+    QString condition = QStringLiteral("n.id_firma = :id_firma");
+    TSqlParams params{{P(u"id_firma"), companyId}};
+    if (personId != 0) {
+        condition += QStringLiteral(" AND n.id_umowa_wykonawca = :id_osoby");
+        params.append({P(u"id_osoby"), personId});
     }
-    return list;
+    if (from.isValid()) {
+        condition += QStringLiteral(" AND n.data_do >= :od");
+        params.append({P(u"od"), from});
+    }
+    if (to.isValid()) {
+        condition += QStringLiteral(" AND n.data_od <= :do");
+        params.append({P(u"do"), to});
+    }
+    return QueryAbsences(condition, params);
 }
 
 bool TPayrollRepository::FindAbsence(qint32 id, TAbsence& absence)

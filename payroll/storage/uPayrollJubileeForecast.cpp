@@ -124,7 +124,14 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 companyId, con
         register_[p.Id] = p;
     QList<qint32> persons;
     QSet<qint32> listed;
-    for (const TEmploymentContract& c : FPayroll->GetContracts(companyId, 0))
+    // In the order of the company's contracts, latest start first.
+    TEmploymentContracts all;
+    for (const auto& [person, contracts] : seniority.Contracts)
+        all += contracts;
+    std::stable_sort(all.begin(), all.end(), [](const TEmploymentContract& a, const TEmploymentContract& b) {
+        return a.StartDate != b.StartDate ? a.StartDate > b.StartDate : a.Id > b.Id;
+    });
+    for (const TEmploymentContract& c : all)
         if (TEmploymentContractHelper::ActiveOn(c, day) && !listed.contains(c.PersonId)) {
             listed.insert(c.PersonId);
             persons.append(c.PersonId);

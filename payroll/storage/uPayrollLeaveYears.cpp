@@ -35,7 +35,7 @@ QList<TPayrollRepository::TPersonLeaveYear> TPayrollRepository::LeaveYears(qint3
         adjustments[k.PersonId].append(k);
     std::map<qint32, TAbsences> absences;
     std::map<qint32, TPayrollItems> items;
-    ReadAbsentPersons(companyId, absences, items);
+    ReadAbsentPersons(companyId, personIds, absences, items);
 
     // Most contracts have no change of terms; only those that do are read.
     QSet<qint32> changed;

@@ -3,11 +3,13 @@
 
 #include "base/uPolishText.h"
 #include "contracts/uCivilContractRepository.h"
+#include "core/uDataModule.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
 #include "payroll/storage/uPayrollItemOrder.h"
 
 #include <QCollator>
+#include <QStringList>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -20,7 +22,17 @@ QDate FirstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 
 TPpkMonth TPayrollRepository::PpkMonth(qint32 companyId, int year, int month)
 {
-    TPpkMonth result = BuildPpkMonth(GetCompanyItems(companyId, year),
+    // Only the items paid in the month make its lines: the rest of the year
+    // is not read.
+    const QDate first(year, month, 1);
+    const TPayrollItems paid =
+        first.isValid()
+            ? QueryItems(QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
+                         {{QStringLiteral("id_firma"), companyId},
+                          {QStringLiteral("od"), first},
+                          {QStringLiteral("do"), first.addMonths(1)}})
+            : TPayrollItems();
+    TPpkMonth result = BuildPpkMonth(paid,
                                      FPersons->GetBills(companyId, TContractBillFilterHelper::Make(year, month)),
                                      GetPpkSettings(companyId), year, month);
     const QCollator collator = PolishCollator(Qt::CaseInsensitive);
@@ -62,13 +74,53 @@ TPpkNotices TPayrollRepository::PpkNotices(qint32 companyId, const QDate& today)
     // lists paid in the thirteen months before this one can bring such a
     // notice, and a company that never had PPK has no contributions at all.
     const QDate m0 = FirstOfMonth(today);
+    const QDate from = m0.addMonths(-13);
     TPayrollItems items;
-    if (!settings.isEmpty() || !members.isEmpty())
-        items = QueryItems(QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
-                           {{QStringLiteral("id_firma"), companyId},
-                            {QStringLiteral("od"), m0.addMonths(-13)},
-                            {QStringLiteral("do"), m0}});
-    // The months each person was paid in, with the employer's contributions of each.
+    if (!settings.isEmpty() || !members.isEmpty()) {
+        // Who was paid in which of those months, from the lists alone (with
+        // the joins of the items' own read, so that the same items count).
+        std::set<std::pair<qint32, QDate>> paid;
+        {
+            TDbRow row = FConnection->Select(
+                QStringLiteral("SELECT DISTINCT p.id_umowa_wykonawca AS osoba, l.data_wyplaty FROM lista_plac_pozycja p "
+                               "JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u ON u.id = "
+                               "p.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE "
+                               "l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
+                {{QStringLiteral("id_firma"), companyId}, {QStringLiteral("od"), from}, {QStringLiteral("do"), m0}});
+            while (row.Next())
+                paid.insert({row.Int(u"osoba"), FirstOfMonth(row.Date(u"data_wyplaty"))});
+        }
+        // Only a person paid in a month and not in the next one can have a
+        // notice; only their items are read, a hundred persons a statement
+        // (padded with 0, no person, so that one prepared statement serves).
+        std::set<qint32> persons;
+        for (const auto& [person, month] : paid) {
+            const QDate n = month.addMonths(1);
+            if (n < m0 && !(n < m0.addMonths(-12)) && paid.count({person, n}) == 0)
+                persons.insert(person);
+        }
+        constexpr int Chunk = 100;
+        static const QString condition = [] {
+            QStringList names;
+            for (int i = 0; i < Chunk; ++i)
+                names << QStringLiteral(":o%1").arg(i);
+            return QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do AND "
+                                  "p.id_umowa_wykonawca IN (") +
+                   names.join(QStringLiteral(", ")) + u')';
+        }();
+        const QList<qint32> list(persons.cbegin(), persons.cend());
+        for (qsizetype at = 0; at < list.size(); at += Chunk) {
+            TSqlParams params{{QStringLiteral("id_firma"), companyId}, {QStringLiteral("od"), from}, {QStringLiteral("do"), m0}};
+            for (int i = 0; i < Chunk; ++i)
+                params.append({QStringLiteral("o%1").arg(i), at + i < list.size() ? list[at + i] : 0});
+            items += QueryItems(condition, params);
+        }
+        // In the order of the items' ids, as one read of them all gives them.
+        std::stable_sort(items.begin(), items.end(),
+                         [](const TPayrollItem& a, const TPayrollItem& b) { return a.Id < b.Id; });
+    }
+    // The months each of those persons was paid in, with the employer's
+    // contributions of each.
     std::map<std::pair<qint32, QDate>, Currency> paidMonths;
     for (const TPayrollItem& i : items)
         if (i.PaymentDate.isValid())

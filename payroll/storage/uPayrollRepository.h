@@ -326,8 +326,8 @@ public:
     };
     QList<TPersonLeaveYear> LeaveYears(qint32 companyId, const QList<qint32>& personIds, int year);
     // The priced days of each given person's absences, equal to their
-    // AbsenceDays, from one read of the company's absences and one of the
-    // items of its persons with absences (uPayrollAbsencesOfCompany.cpp); a
+    // AbsenceDays, from one read of the company's absences and a few of the
+    // items of those persons with absences (uPayrollAbsencesOfCompany.cpp); a
     // person whose days cannot be priced keeps none and the refusal.
     struct TPersonAbsenceDays {
         qint32 PersonId = 0;
@@ -527,9 +527,9 @@ private:
     bool PpkIncomeSameMonth(qint32 companyId, const QDate& day);
     TDeductionTitles PersonDeductionTitles(qint32 personId);
 
-    // The absences of the company's persons by person, and the items of the
-    // persons among them with absences (uPayrollAbsencesOfCompany.cpp).
-    void ReadAbsentPersons(qint32 companyId, std::map<qint32, TAbsences>& absences,
+    // The absences of the given persons of the company by person, and the
+    // items of those with absences (uPayrollAbsencesOfCompany.cpp).
+    void ReadAbsentPersons(qint32 companyId, const QList<qint32>& personIds, std::map<qint32, TAbsences>& absences,
                            std::map<qint32, TPayrollItems>& items);
     // Absences (uPayrollAbsences.cpp).
     TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);

@@ -232,6 +232,11 @@ int TfrmAbsences::LeaveYearValue() const
 
 void TfrmAbsences::LoadAbsences(qint32 selectId)
 {
+    ReloadAbsences(selectId, 0);
+}
+
+void TfrmAbsences::ReloadAbsences(qint32 selectId, qint32 changedPerson)
+{
     if (selectId == 0) {
         const int index = SelectedIndex();
         selectId = index >= 0 ? FItems[index].Id : 0;
@@ -245,24 +250,40 @@ void TfrmAbsences::LoadAbsences(qint32 selectId)
     });
 
     // Each person's days are priced once, whatever the number of absences,
-    // all persons' from the same few reads.
-    FDays.clear();
-    QSet<qint32> done;
+    // all persons' from the same few reads. After the window's own change of
+    // one person's absence only that person's days are priced again: the
+    // others' absences and items are as they were.
     QList<qint32> persons;
     QHash<qint32, QString> names;
     for (const TAbsence& a : FItems)
-        if (!done.contains(a.PersonId)) {
-            done.insert(a.PersonId);
-            persons.append(a.PersonId);
+        if (!names.contains(a.PersonId)) {
             names.insert(a.PersonId, a.PersonName);
+            persons.append(a.PersonId);
         }
+    QList<qint32> toPrice;
+    if (changedPerson == 0) {
+        FPersonDays.clear();
+        toPrice = persons;
+    } else {
+        FPersonDays.remove(changedPerson);
+        for (const qint32 id : persons)
+            if (!FPersonDays.contains(id))
+                toPrice.append(id);
+    }
+    for (TPayrollRepository::TPersonAbsenceDays& d : FRepository->AbsenceDaysOf(FCompany.Id, toPrice))
+        FPersonDays.insert(d.PersonId, std::move(d));
+    FDays.clear();
     QString failure;
-    for (const TPayrollRepository::TPersonAbsenceDays& d : FRepository->AbsenceDaysOf(FCompany.Id, persons)) {
+    QHash<qint32, TPayrollRepository::TPersonAbsenceDays> kept;
+    for (const qint32 id : persons) {
+        const TPayrollRepository::TPersonAbsenceDays d = FPersonDays.value(id);
         FDays += d.Days;
         // That person's days stay missing; the others are still shown.
         if (!d.Error.isEmpty())
-            failure = names.value(d.PersonId) + QStringLiteral(": ") + d.Error;
+            failure = names.value(id) + QStringLiteral(": ") + d.Error;
+        kept.insert(id, d);
     }
+    FPersonDays = std::move(kept);
     QHash<qint32, TAbsenceDays> byAbsence;
     for (const TAbsenceDay& d : FDays)
         byAbsence[d.AbsenceId].append(d);
@@ -434,7 +455,7 @@ bool TfrmAbsences::AddAbsence()
             FDates->OnChange = reload;
         }
     }
-    LoadAbsences(absence.Id);
+    ReloadAbsences(absence.Id, saved ? absence.PersonId : 0);
     if (saved) {
         NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
         SetStatus(QStringLiteral("Zapisano nieobecność: %1, %2 - %3. Listy płac robocze przeliczone.")
@@ -454,7 +475,7 @@ bool TfrmAbsences::EditAbsence()
         return false;
     TAbsence absence = FItems[index];
     const bool saved = Editor(absence);
-    LoadAbsences(absence.Id);
+    ReloadAbsences(absence.Id, saved ? absence.PersonId : 0);
     if (saved)
         NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
     return saved;
@@ -476,7 +497,7 @@ bool TfrmAbsences::DeleteAbsence()
         SetStatus(e.message(), true);
         return false;
     }
-    LoadAbsences(0);
+    ReloadAbsences(0, absence.PersonId);
     NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
     SetStatus(QStringLiteral("Usunięto nieobecność - listy płac robocze przeliczone."));
     return true;

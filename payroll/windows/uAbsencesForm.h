@@ -16,6 +16,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <functional>
@@ -250,6 +251,9 @@ public:
 private:
     void BuildLayout();
     int SelectedAdjustmentIndex() const;
+    // Reads the absences again; with a person (not 0) whose absence the
+    // window itself just changed, only that person's days are priced again.
+    void ReloadAbsences(qint32 selectId, qint32 changedPerson);
 
     TPayrollRepository* FRepository = nullptr;
     TCompany FCompany;
@@ -258,6 +262,8 @@ private:
     QDate FToday;
     TAbsences FItems;
     TAbsenceDays FDays;
+    // The priced days of each listed person, kept for the window's own changes.
+    QHash<qint32, TPayrollRepository::TPersonAbsenceDays> FPersonDays;
     TAppLayoutGroup* FTabs = nullptr;
     TAppDateRangeFilter* FDates = nullptr;
     TAppGridView* FView = nullptr;

@@ -406,3 +406,50 @@ TEST_F(TAbsencesWindowTest, AHiddenLeaveTabReadsTheLeaveOfANoticeWhenItIsShown)
     window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
     EXPECT_EQ(window.Cards()[0].Leave.UsedHours, M("64"));
 }
+
+TEST_F(TAbsencesWindowTest, TheWindowsOwnChangesShowWhatAFreshWindowShows)
+{
+    HireFrom(QDate(2020, 1, 1), Employee);
+    const qint32 other = AddEmployee(QStringLiteral("Zając"), QStringLiteral("Piotr"));
+    HireFrom(QDate(2020, 1, 1), other);
+    const TPayroll march = Payroll->NewPayroll(CompanyId, 2025, 3);
+    TPayroll list = march;
+    Payroll->SavePayroll(list, QStringLiteral("kadry"));
+    Payroll->AddEmployees(list.Id);
+    Saved(akSickness, QDate(2025, 3, 3), QDate(2025, 3, 7));
+    Saved(akSickness, QDate(2025, 3, 10), QDate(2025, 3, 12), other);
+    TfrmAbsences window(nullptr, Payroll.get(), Company, Access, Today);
+    const auto expectAsFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        TfrmAbsences fresh(nullptr, Payroll.get(), Company, Access, Today);
+        EXPECT_EQ(window.SummaryText(), fresh.SummaryText());
+        ASSERT_EQ(window.Items().size(), fresh.Items().size());
+        for (int i = 0; i < window.Items().size(); ++i)
+            for (const int column : {kColDays, kColPay, kColSickPay})
+                EXPECT_EQ(window.View()->DisplayText(i, column), fresh.View()->DisplayText(i, column));
+    };
+    // A second sickness of the same person continues the chain of the first.
+    window.Editor = [&](TAbsence& a) {
+        a.PersonId = other;
+        a.Kind = akSickness;
+        a.DateFrom = QDate(2025, 3, 13);
+        a.DateTo = QDate(2025, 3, 20);
+        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
+        return true;
+    };
+    ASSERT_TRUE(window.AddAbsence());
+    expectAsFresh("dodana");
+    ASSERT_TRUE(window.SelectAbsence(window.Items().last().Id));
+    window.Editor = [&](TAbsence& a) {
+        a.DateTo = QDate(2025, 3, 5);
+        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
+        return true;
+    };
+    ASSERT_TRUE(window.EditAbsence());
+    expectAsFresh("zmieniona");
+    window.Confirm = [](const QString&) { return true; };
+    ASSERT_TRUE(window.SelectAbsence(window.Items().first().Id));
+    ASSERT_TRUE(window.DeleteAbsence());
+    expectAsFresh("usunięta");
+    EXPECT_EQ(window.Items().size(), 2);
+}

@@ -331,17 +331,18 @@ void TfrmJubilee::LoadForecast()
 void TfrmJubilee::LoadEmployees()
 {
     const qint32 focused = FocusedGridInteger(FEmployeeView, 0);
+    // Every employee's seniority from one read of the company's contracts,
+    // starts and earlier periods; the contracts tell who is employed today.
+    const TPayrollBonusRepository::TSeniorityInputs seniority = FBonuses->CompanySeniorityInputs(FCompany.Id);
     QSet<qint32> employed;
-    for (const TEmploymentContract& c : FRepository->GetContracts(FCompany.Id, 0))
-        if (TEmploymentContractHelper::ActiveOn(c, FToday))
-            employed.insert(c.PersonId);
+    for (const auto& [person, contracts] : seniority.Contracts)
+        for (const TEmploymentContract& c : contracts)
+            if (TEmploymentContractHelper::ActiveOn(c, FToday))
+                employed.insert(c.PersonId);
     FEmployees.clear();
     for (const TContractPerson& p : FRepository->GetEmployees(FCompany.Id, false))
         if (employed.contains(p.Id))
             FEmployees.append(p);
-    // Every employee's seniority from one read of the company's contracts,
-    // starts and earlier periods.
-    const TPayrollBonusRepository::TSeniorityInputs seniority = FBonuses->CompanySeniorityInputs(FCompany.Id);
     const TJubileeThresholds thresholds = TJubileeThresholdArrayHelper::Sorted(FThresholds);
     QList<TEmployeeRow> rows;
     for (const TContractPerson& p : FEmployees) {
