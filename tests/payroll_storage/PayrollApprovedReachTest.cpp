@@ -136,12 +136,21 @@ public:
     std::function<void()> ThroughTheMonthsPpkBaseOfAnEarlierItem()
     {
         JoinPpk("0.5");
-        Hire("4666");
+        const TEmploymentContract c = Hire("4666");
         const TPayroll first = List(2025, 1, QDate(2025, 1, 10));
         Payroll->AddEmployees(first.Id);
         Payroll->ApprovePayroll(first.Id, User);
+        // The second list of the month holds no second salary; a bonus on it
+        // takes the month over 1.2 × the minimum wage.
         const TPayroll second = List(2025, 1, QDate(2025, 1, 31));
-        return [this, second] { Payroll->AddEmployees(second.Id); };
+        Payroll->AddEmployees(second.Id);
+        return [this, second, c] {
+            TPayrollItem item = ItemOf(second, c);
+            TPayComponent bonus = NewPayComponent(pckBonus, M("1000"));
+            bonus.Name = QStringLiteral("Premia");
+            item.Components.append(bonus);
+            Payroll->SaveItem(item);
+        };
     }
     // New settings from February with an employer's additional rate reach
     // February's approved list, which no draft before it reaches.

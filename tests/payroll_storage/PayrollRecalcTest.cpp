@@ -78,8 +78,10 @@ TEST_F(PayrollRecalc, ApprovalCalculatesTheListThenTheDraftsAgain)
     EXPECT_EQ(ItemOf(feb, c).Sickness, M("150"));
 }
 
-// Another list paid earlier in the month takes the month's PIT-2 reduction
-// from the approved item: refused, and the file keeps what it had.
+// A bonus on another list paid earlier in the month takes the month's PIT-2
+// reduction and costs from the approved item: refused, and the file keeps
+// what it had. (The further list carries no second salary of the month, so
+// adding the contract to it changes nothing.)
 TEST_F(PayrollRecalc, AnotherListThatWouldChangeAnApprovedItemIsRefused)
 {
     const TEmploymentContract c = Hire("6000");
@@ -87,10 +89,15 @@ TEST_F(PayrollRecalc, AnotherListThatWouldChangeAnApprovedItemIsRefused)
     Payroll->AddEmployees(jan.Id);
     Payroll->ApprovePayroll(jan.Id, QStringLiteral("ewa"));
     const TPayroll extra = List(2025, 1, QDate(2025, 1, 20));
+    const TPayrollItem added = Payroll->AddItem(extra.Id, c.Id, QStringLiteral("kadry"));
+    EXPECT_EQ(added.Gross, Currency());
+    EXPECT_EQ(Payroll->AddEmployees(extra.Id), 0);
+    TPayrollItem bonus = added;
+    TPayComponent premium = NewPayComponent(pckBonus, M("300"));
+    premium.Name = QStringLiteral("Premia");
+    bonus.Components.append(premium);
     const QString before = Tables();
-    ExpectErrorMessage<EPayrollError>([&] { Payroll->AddItem(extra.Id, c.Id, QStringLiteral("kadry")); },
-                                      FrozenMessage("LP/1/2025"));
-    ExpectErrorMessage<EPayrollError>([&] { Payroll->AddEmployees(extra.Id); }, FrozenMessage("LP/1/2025"));
+    ExpectErrorMessage<EPayrollError>([&] { Payroll->SaveItem(bonus); }, FrozenMessage("LP/1/2025"));
     EXPECT_EQ(Tables(), before);
 
     // Paid after the approved list, the extra list changes nothing of it.
@@ -98,8 +105,8 @@ TEST_F(PayrollRecalc, AnotherListThatWouldChangeAnApprovedItemIsRefused)
     Payroll->FindPayroll(extra.Id, later);
     later.PaymentDate = QDate(2025, 2, 5);
     Payroll->SavePayroll(later, QStringLiteral("kadry"));
-    EXPECT_EQ(Payroll->AddEmployees(extra.Id), 1);
-    EXPECT_EQ(Payroll->AddEmployees(extra.Id), 0);
+    Payroll->SaveItem(bonus);
+    EXPECT_EQ(ItemOf(extra, c).Gross, M("300"));
     // ...until it is moved before it.
     Payroll->FindPayroll(extra.Id, later);
     later.PaymentDate = QDate(2025, 1, 20);
@@ -108,10 +115,12 @@ TEST_F(PayrollRecalc, AnotherListThatWouldChangeAnApprovedItemIsRefused)
                                       FrozenMessage("LP/1/2025"));
     EXPECT_EQ(Tables(), withExtra);
 
-    // Withdrawn, the approval no longer protects the list.
+    // Withdrawn, the approval no longer protects the list: the bonus paid
+    // first takes its part of the reduction.
     Payroll->UnapprovePayroll(jan.Id, QStringLiteral("ewa"));
     Payroll->SavePayroll(later, QStringLiteral("kadry"));
-    EXPECT_EQ(ItemOf(jan, c).Pit2Reduction, Currency());
+    EXPECT_GT(ItemOf(extra, c).Pit2Reduction, Currency());
+    EXPECT_EQ(ItemOf(jan, c).Pit2Reduction + ItemOf(extra, c).Pit2Reduction, M("300"));
 }
 
 TEST_F(PayrollRecalc, ContractAndChangeThatWouldAlterAnApprovedListAreRolledBack)

@@ -118,3 +118,19 @@ TEST_F(SecondListOfAMonth, DaysNotYetPaidKeepTheirProportionalSalary)
                 "pozycja zawiera wynagrodzenie za dni od 15.02.2025 do 28.02.2025.")
                   .arg(salaries.Number));
 }
+
+// The bonus of a second list of February is capped by what is left of the
+// month's 2021 advance after the salary's health, not by an advance of its
+// own taking the monthly 43.76 again.
+TEST_F(SecondListOfAMonth, BonusHealthIsCappedByWhatTheMonthsAdvanceLeaves)
+{
+    const TEmploymentContract c = Hire("5000");
+    const TPayroll salaries = List(2025, 2, QDate(2025, 2, 10));
+    ASSERT_EQ(Payroll->AddEmployees(salaries.Id), 1);
+    EXPECT_EQ(ItemOf(salaries, c).Health, M("388.31"));
+    const TPayroll bonuses = List(2025, 2, QDate(2025, 2, 20));
+    ASSERT_EQ(Payroll->AddEmployees(bonuses.Id), 1);
+    const TPayrollItem bonus = WithBonus(ItemOf(bonuses, c), "300");
+    EXPECT_EQ(bonus.TaxBase, M("259"));
+    EXPECT_EQ(bonus.Health, M("23.30"));
+}
