@@ -399,11 +399,15 @@ QString RenderTemplate(const QString& templ, bool lineScope, const TTransferExpo
             }
             // No value may end the record or smuggle a byte the bank's
             // reader splits on: CR, LF, NUL and every other control
-            // character become a space (CR LF one space).
-            value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            for (QChar& ch : value)
-                if (ch.category() == QChar::Other_Control)
-                    ch = u' ';
+            // character become a space (CR LF one space). The format's own
+            // tab mnemonic is the one control character a value may be.
+            const bool formatTab = content.section(u'|', 0, 0).trimmed().compare(u"TAB", Qt::CaseInsensitive) == 0;
+            if (!formatTab) {
+                value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                for (QChar& ch : value)
+                    if (ch.category() == QChar::Other_Control)
+                        ch = u' ';
+            }
             out += value;
             i = close + 1;
         } else if (c == u'}') {
