@@ -381,6 +381,8 @@ void TfrmPayerDeclarations::ReloadAll()
     // A month of thousands of insured takes seconds to build: the tabs behind
     // the one in front wait until the clerk shows them.
     FStale.fill(true);
+    // The send buttons follow what the host wired since.
+    UpdateSendControls();
     LoadTab(FTabs->currentIndex());
 }
 

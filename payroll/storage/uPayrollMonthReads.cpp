@@ -16,10 +16,11 @@ QHash<qint32, TAbsenceDays> TPayrollRepository::AbsenceDaysTouching(qint32 compa
     // range, not only those touching it: the days are classified and priced
     // with the person's earlier absences (sick pay before the benefit, leave
     // limits), exactly as AbsenceDays does for one person.
-    const TAbsences absences = QueryAbsences(
-        QStringLiteral("n.id_umowa_wykonawca IN (SELECT t.id_umowa_wykonawca FROM nieobecnosc t JOIN umowa_wykonawca o "
-                       "ON o.id = t.id_umowa_wykonawca WHERE o.id_firma = :firma AND t.data_od <= :do AND t.data_do >= :od)"),
-        {{QStringLiteral("firma"), companyId}, {QStringLiteral("od"), from}, {QStringLiteral("do"), to}});
+    const QString touching = QStringLiteral(
+        "IN (SELECT na.id_umowa_wykonawca FROM nieobecnosc na JOIN umowa_wykonawca nw ON nw.id = na.id_umowa_wykonawca "
+        "WHERE nw.id_firma = :firma AND na.data_od <= :do AND na.data_do >= :od)");
+    const TSqlParams params{{QStringLiteral("firma"), companyId}, {QStringLiteral("od"), from}, {QStringLiteral("do"), to}};
+    const TAbsences absences = QueryAbsences(QStringLiteral("n.id_umowa_wykonawca ") + touching, params);
     // In the order of the read (first day, then id), as PersonAbsences gives
     // each person's.
     QHash<qint32, TAbsences> byPerson;
@@ -34,12 +35,22 @@ QHash<qint32, TAbsenceDays> TPayrollRepository::AbsenceDaysTouching(qint32 compa
         }
         found->append(a);
     }
+    if (order.isEmpty())
+        return days;
+    // The items of those persons in one read too (by id, as GetPersonItems
+    // gives each person's), unless a recalculation keeps them.
+    QHash<qint32, TPayrollItems> items;
+    if (!FCache->KeepsItems())
+        for (const TPayrollItem& i : QueryItems(QStringLiteral("p.id_umowa_wykonawca ") + touching, params))
+            items[i.PersonId].append(i);
     // One operation for all of them: the rates stay read from one person to
     // the next; each person's own data are read afresh.
     TCalcScope operation(*this);
     for (qint32 personId : order) {
         TPersonReadScope scope(*this);
-        days.insert(personId, CalculateAbsenceDays(personId, GetPersonItems(personId), byPerson.value(personId)));
+        days.insert(personId, CalculateAbsenceDays(personId,
+                                                   FCache->KeepsItems() ? GetPersonItems(personId) : items.value(personId),
+                                                   byPerson.value(personId)));
     }
     return days;
 }

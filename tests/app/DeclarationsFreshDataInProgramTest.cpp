@@ -293,10 +293,10 @@ TEST_F(DeclarationsFreshData, WithdrawalOnAnotherWorkstationIsNotFiledFromTheOld
     EXPECT_FALSE(kedu.contains(QStringLiteral("12000.00"))) << kedu.toStdString();
     EXPECT_EQ(ZusTest::SchemaErrors(file), QString());
 
-    // Draft transfers: none of the shown month, then those of the month now.
-    Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
-    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Płatności za kwiecień 2026 zmieniono od czasu ich wyświetlenia")))
-        << form->StatusText().toStdString();
+    // Draft transfers: the refused file left the payments tab out of date,
+    // so shown it reads the month as it is now, and its transfers are made
+    // of that.
+    form->Tabs()->setCurrentIndex(4);
     EXPECT_TRUE(StoredTransfers().isEmpty());
     Currency zusDue;
     QStringList keys;
@@ -346,6 +346,7 @@ TEST_F(DeclarationsFreshData, DraftTransfersAreMadeOnceWhateverWindowAsks)
     const std::unique_ptr<TfrmPayerDeclarations> first = OpenOnApril();
     const std::unique_ptr<TfrmPayerDeclarations> second = OpenOnApril();
     ASSERT_TRUE(first && second);
+    second->Tabs()->setCurrentIndex(4);  // the clerk looks at its payments
     TModuleWindowContext context;
     context.CanEdit = true;
     const std::unique_ptr<TfrmTransfers> window = OpenModuleWindow<TfrmTransfers>(PelvoCommand::Transfers, context);
@@ -419,6 +420,7 @@ TEST_F(DeclarationsFreshData, TabsFollowOtherWindowsWrites)
 
     // The payer's kind and ZUS account, saved in the payer settings.
     const auto zusPayment = [&form]() -> TPayerPayment {
+        form->Tabs()->setCurrentIndex(4);  // a tab behind reads when shown
         for (const TPayerPayment& p : form->Payments())
             if (p.Kind == TPayerPaymentKind::ppkZus)
                 return p;
@@ -435,12 +437,14 @@ TEST_F(DeclarationsFreshData, TabsFollowOtherWindowsWrites)
     DeliverPendingDataChanges();
     EXPECT_EQ(zusPayment().DueDate, QDate(2026, 5, 5));
     EXPECT_EQ(zusPayment().Problem, QString());
+    form->Tabs()->setCurrentIndex(0);
     EXPECT_TRUE(form->ZusSummaryText().contains(QStringLiteral("Termin opłacenia i złożenia DRA: ") +
                                                 FormatAppDate(QDate(2026, 5, 5))));
 
     // The contract ends: its deregistration is listed with its due date.
     form->SetPendingOnly(false);
     const auto zwua = [&form]() {
+        form->Tabs()->setCurrentIndex(1);
         for (const TPayerRegistration& r : form->Registrations())
             if (r.Kind == TZusRegistrationKind::crkZwua)
                 return r;

@@ -248,8 +248,12 @@ TEST_F(ZusStorageSource, TheMonthsAbsenceDaysOfEveryPersonAreEachPersonsWholeDay
     EXPECT_EQ(whole.last().EmployerDay, 16);  // six days paid after the waiting period of January
     // A person not asked about is not read.
     EXPECT_TRUE(source.AbsenceDaysIn(CompanyId, {mayOnly}, QDate(2025, 3, 1), QDate(2025, 3, 31)).isEmpty());
-    EXPECT_EQ(source.AbsenceDaysIn(CompanyId, {mayOnly, none}, QDate(2025, 5, 1), QDate(2025, 5, 31)).keys(),
-              QList<qint32>{mayOnly});
+    // Two persons of one read: each is priced from his own items only.
+    const QHash<qint32, TAbsenceDays> spring =
+        source.AbsenceDaysIn(CompanyId, {PersonId, mayOnly, none}, QDate(2025, 3, 1), QDate(2025, 5, 31));
+    ASSERT_EQ(spring.size(), 2);
+    EXPECT_EQ(DaysText(spring.value(PersonId)), DaysText(whole));
+    EXPECT_EQ(DaysText(spring.value(mayOnly)), DaysText(source.AbsenceDays(mayOnly)));
 }
 
 namespace {
