@@ -99,12 +99,13 @@ public:
     std::function<void()> ApprovalThroughTheSicknessBaseAcrossTheYearEnd()
     {
         const TEmploymentContract c = Hire("30000");
-        const QList<TPayroll> lists = Months(2025, 3, 12) + Months(2026, 1, 5);
-        // The extra list carries no second salary of the month: its
-        // 30,000.00 is a bonus, which the sickness base counts too.
+        // December's salary stands on the extra list paid 20.12, made before
+        // the month's own list, which then carries no second salary of it.
+        QList<TPayroll> lists = Months(2025, 3, 11);
         const TPayroll extra = List(2025, 12, QDate(2025, 12, 20));
         Payroll->AddEmployees(extra.Id);
-        AddBonus(extra, c, "30000");
+        EXPECT_EQ(ItemOf(extra, c).Gross, M("30000"));
+        lists += Months(2025, 12, 12) + Months(2026, 1, 5);
         AddAbsence(akSickness, QDate(2026, 2, 9), QDate(2026, 2, 20));
         Payroll->ApprovePayroll(lists.last().Id, User);
         return [this, extra] { Payroll->ApprovePayroll(extra.Id, User); };
