@@ -37,15 +37,6 @@ class PayrollApprovedReach : public TPayrollItemsTest, public testing::WithParam
 public:
     const QString User = QStringLiteral("kadry");
 
-    QList<TPayroll> Months(int year, int from, int to)
-    {
-        QList<TPayroll> lists;
-        for (int month = from; month <= to; ++month) {
-            lists << List(year, month);
-            Payroll->AddEmployees(lists.last().Id);
-        }
-        return lists;
-    }
     void Approve(const QList<TPayroll>& lists, int from, int to)
     {
         for (int n = from; n <= to; ++n)

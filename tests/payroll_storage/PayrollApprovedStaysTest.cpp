@@ -37,17 +37,6 @@ class PayrollApprovedStays : public TPayrollItemsTest, public testing::WithParam
 public:
     const QString User = QStringLiteral("kadry");
 
-    // Draft lists of the months, each paid on its last day, with the
-    // employee added.
-    QList<TPayroll> Months(int year, int from, int to)
-    {
-        QList<TPayroll> lists;
-        for (int month = from; month <= to; ++month) {
-            lists << List(year, month);
-            Payroll->AddEmployees(lists.last().Id);
-        }
-        return lists;
-    }
     void JoinPpk(const char* employerExtra, qint32 person)
     {
         TPpkSettings settings = NewPpkSettings(CompanyId, QDate(2024, 1, 1));

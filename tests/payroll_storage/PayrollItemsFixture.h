@@ -66,6 +66,18 @@ protected:
         return l;
     }
 
+    // Draft lists of the months, each paid on its last day, with the
+    // employees added.
+    QList<TPayroll> Months(int year, int from, int to)
+    {
+        QList<TPayroll> lists;
+        for (int month = from; month <= to; ++month) {
+            lists << List(year, month);
+            Payroll->AddEmployees(lists.last().Id);
+        }
+        return lists;
+    }
+
     TPayrollItem ItemOf(const TPayroll& l, const TEmploymentContract& c)
     {
         for (const TPayrollItem& i : Payroll->GetItems(l.Id))
