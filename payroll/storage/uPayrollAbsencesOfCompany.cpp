@@ -3,6 +3,8 @@
 // one for the items they are priced from, instead of two for every person.
 #include "payroll/storage/uPayrollCalcCache.h"
 
+#include "contracts/uCivilContractRepository.h"
+
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
@@ -161,6 +163,18 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
     std::map<qint32, TAbsences> absences;
     std::map<qint32, TPayrollItems> items;
     ReadAbsentPersons(companyId, personIds, absences, items, true);
+    // For several persons the register and the contracts come from one read
+    // each, handed to every person's pricing as its own reads would give
+    // them; the window's repricing of one person keeps that person's reads.
+    std::map<qint32, TContractPerson> people;
+    std::map<qint32, TEmploymentContracts> contracts;
+    const bool setReads = FCache->Keeps() && absences.size() > 1;
+    if (setReads) {
+        for (const TContractPerson& p : FPersons->GetPersons(companyId, true))
+            people.emplace(p.Id, p);
+        for (const TEmploymentContract& c : GetContracts(companyId, 0))
+            contracts[c.PersonId].append(c);
+    }
     result.reserve(personIds.size());
     for (const qint32 personId : personIds) {
         TPersonAbsenceDays days;
@@ -169,6 +183,13 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
         if (absent != absences.end()) {
             try {
                 TPersonReadScope reads(*this);
+                const auto person = people.find(personId);
+                if (person != people.end() && person->second.CompanyId == companyId) {
+                    FCache->Persons.emplace(personId, std::make_pair(true, person->second));
+                    const auto own = contracts.find(personId);
+                    FCache->PersonContracts.emplace(std::make_pair(companyId, personId),
+                                                    own != contracts.end() ? own->second : TEmploymentContracts());
+                }
                 days.Days = CalculateAbsenceDays(personId, items[personId], absent->second);
             } catch (const EPayrollError& e) {
                 days.Days.clear();
