@@ -21,7 +21,8 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
     // Leave pay and the sickness base count only the items of approved lists
     // and, of each, only the fields read here: a large employer's years of
     // items are read for the absences window without the other seventy
-    // columns, the names and the deductions.
+    // columns, the names and the deductions. The item's contract and person
+    // are kept by the foreign keys, so they need no join.
     TSqlParams withStatus = params;
     withStatus.append({P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)});
     TPayrollItems items;
@@ -32,9 +33,7 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
                            "p.nadgodziny_100, p.dni_wymagane, p.dni_przepracowane, p.dni_usprawiedliwione, "
                            "p.potracenie_usprawiedliwione, p.podstawa_spoleczna, p.emerytalna_ubezpieczony, "
                            "p.rentowa_ubezpieczony, p.chorobowa, l.rok, l.miesiac, l.stan AS stan_listy "
-                           "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
-                           "JOIN umowa_o_prace u ON u.id = p.id_umowa_o_prace "
-                           "JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE ") +
+                           "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
                 condition + QStringLiteral(" AND l.stan = :stan_zatwierdzona ORDER BY p.id"),
             withStatus);
         TDbRow& r = *rowKept;
@@ -62,7 +61,7 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
             i.Year = r.Int(u"rok");
             i.Month = r.Int(u"miesiac");
             i.PayrollStatus = TPayrollStatusHelper::FromCode(r.Int(u"stan_listy"));
-            items.append(i);
+            items.append(std::move(i));
         }
     }
     if (items.isEmpty())
@@ -148,8 +147,8 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
     byChunks(absent, [&](const TSqlParams& params) {
         TSqlParams own(params.cbegin() + 1, params.cend());
         const QString condition = QStringLiteral("p.id_umowa_wykonawca") + persons;
-        for (const TPayrollItem& i : forPricing ? QueryPricingItems(condition, own) : QueryItems(condition, own))
-            items[i.PersonId].append(i);
+        for (TPayrollItem& i : forPricing ? QueryPricingItems(condition, own) : QueryItems(condition, own))
+            items[i.PersonId].append(std::move(i));
     });
 }
 
