@@ -3,8 +3,11 @@
 // one for the items they are priced from, instead of two for every person.
 #include "payroll/storage/uPayrollCalcCache.h"
 
+#include "contracts/uCivilContractRepository.h"
+
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -13,9 +16,92 @@ QString P(const char16_t* name) { return QString::fromUtf16(name); }
 
 }  // namespace
 
+TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, const TSqlParams& params)
+{
+    // Leave pay and the sickness base count only the items of approved lists
+    // and, of each, only the fields read here: a large employer's years of
+    // items are read for the absences window without the other seventy
+    // columns, the names and the deductions. The item's contract and person
+    // are kept by the foreign keys, so they need no join.
+    TSqlParams withStatus = params;
+    withStatus.append({P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)});
+    TPayrollItems items;
+    {
+        TKeptRow rowKept = SelectKept(
+            QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.okres_od, "
+                           "p.okres_do, p.etat_licznik, p.etat_mianownik, p.godziny_pracy, p.nadgodziny_50, "
+                           "p.nadgodziny_100, p.dni_wymagane, p.dni_przepracowane, p.dni_usprawiedliwione, "
+                           "p.potracenie_usprawiedliwione, p.podstawa_spoleczna, p.emerytalna_ubezpieczony, "
+                           "p.rentowa_ubezpieczony, p.chorobowa, l.rok, l.miesiac, l.stan AS stan_listy "
+                           "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
+                condition + QStringLiteral(" AND l.stan = :stan_zatwierdzona ORDER BY p.id"),
+            withStatus);
+        TDbRow& r = *rowKept;
+        while (r.Next()) {
+            TPayrollItem i;
+            i.Id = r.Int(u"id");
+            i.PayrollId = r.Int(u"id_lista_plac");
+            i.ContractId = r.Int(u"id_umowa_o_prace");
+            i.PersonId = r.Int(u"id_umowa_wykonawca");
+            i.PeriodFrom = r.Date(u"okres_od");
+            i.PeriodTo = r.Date(u"okres_do");
+            i.WorkTimeNumerator = r.Int(u"etat_licznik");
+            i.WorkTimeDenominator = r.Int(u"etat_mianownik");
+            i.WorkHours = r.Money(u"godziny_pracy");
+            i.Overtime50 = r.Money(u"nadgodziny_50");
+            i.Overtime100 = r.Money(u"nadgodziny_100");
+            i.RequiredDays = r.Int(u"dni_wymagane");
+            i.WorkedDays = r.Int(u"dni_przepracowane");
+            i.JustifiedDays = r.Int(u"dni_usprawiedliwione");
+            i.JustifiedDeduction = r.Money(u"potracenie_usprawiedliwione");
+            i.SocialBase = r.Money(u"podstawa_spoleczna");
+            i.PensionInsured = r.Money(u"emerytalna_ubezpieczony");
+            i.DisabilityInsured = r.Money(u"rentowa_ubezpieczony");
+            i.Sickness = r.Money(u"chorobowa");
+            i.Year = r.Int(u"rok");
+            i.Month = r.Int(u"miesiac");
+            i.PayrollStatus = TPayrollStatusHelper::FromCode(r.Int(u"stan_listy"));
+            items.append(std::move(i));
+        }
+    }
+    if (items.isEmpty())
+        return items;
+    auto itemOf = [&items](qint32 id) -> TPayrollItem* {
+        auto at = std::lower_bound(items.begin(), items.end(), id,
+                                   [](const TPayrollItem& i, qint32 v) { return i.Id < v; });
+        return at != items.end() && at->Id == id ? &*at : nullptr;
+    };
+    TKeptRow rowKept = SelectKept(
+        QStringLiteral("SELECT s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.chorobowe, "
+                       "s.z_umowy, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s JOIN "
+                       "lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja WHERE ") +
+            condition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+        params);
+    TDbRow& r = *rowKept;
+    while (r.Next()) {
+        TPayrollItem* item = itemOf(r.Int(u"id_lista_plac_pozycja"));
+        if (!item)
+            continue;
+        TPayComponent c;
+        c.ItemId = item->Id;
+        c.Kind = TPayComponentKindHelper::FromCode(r.Int(u"rodzaj"));
+        c.Name = r.Text(u"nazwa");
+        c.Amount = r.Money(u"kwota");
+        c.Fixed = r.Int(u"staly") == 1;
+        c.Zus = r.Int(u"zus") == 1;
+        c.SicknessBase = r.Int(u"chorobowe") == 1;
+        c.Auto = r.Int(u"z_umowy") == 1;
+        c.BonusPeriod = TBonusPeriodHelper::FromCode(r.Int(u"okres_premii"));
+        c.ForFrom = r.Date(u"za_okres_od");
+        c.ForTo = r.Date(u"za_okres_do");
+        item->Components.append(c);
+    }
+    return items;
+}
+
 void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>& personIds,
                                            std::map<qint32, TAbsences>& absences,
-                                           std::map<qint32, TPayrollItems>& items)
+                                           std::map<qint32, TPayrollItems>& items, bool forPricing)
 {
     absences.clear();
     items.clear();
@@ -60,8 +146,9 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         absent.append(personId);
     byChunks(absent, [&](const TSqlParams& params) {
         TSqlParams own(params.cbegin() + 1, params.cend());
-        for (const TPayrollItem& i : QueryItems(QStringLiteral("p.id_umowa_wykonawca") + persons, own))
-            items[i.PersonId].append(i);
+        const QString condition = QStringLiteral("p.id_umowa_wykonawca") + persons;
+        for (TPayrollItem& i : forPricing ? QueryPricingItems(condition, own) : QueryItems(condition, own))
+            items[i.PersonId].append(std::move(i));
     });
 }
 
@@ -74,7 +161,19 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
     TCalcScope scope(*this);
     std::map<qint32, TAbsences> absences;
     std::map<qint32, TPayrollItems> items;
-    ReadAbsentPersons(companyId, personIds, absences, items);
+    ReadAbsentPersons(companyId, personIds, absences, items, true);
+    // For several persons the register and the contracts come from one read
+    // each, handed to every person's pricing as its own reads would give
+    // them; the window's repricing of one person keeps that person's reads.
+    std::map<qint32, TContractPerson> people;
+    std::map<qint32, TEmploymentContracts> contracts;
+    const bool setReads = FCache->Keeps() && absences.size() > 1;
+    if (setReads) {
+        for (const TContractPerson& p : FPersons->GetPersons(companyId, true))
+            people.emplace(p.Id, p);
+        for (const TEmploymentContract& c : GetContracts(companyId, 0))
+            contracts[c.PersonId].append(c);
+    }
     result.reserve(personIds.size());
     for (const qint32 personId : personIds) {
         TPersonAbsenceDays days;
@@ -83,6 +182,13 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
         if (absent != absences.end()) {
             try {
                 TPersonReadScope reads(*this);
+                const auto person = people.find(personId);
+                if (person != people.end() && person->second.CompanyId == companyId) {
+                    FCache->Persons.emplace(personId, std::make_pair(true, person->second));
+                    const auto own = contracts.find(personId);
+                    FCache->PersonContracts.emplace(std::make_pair(companyId, personId),
+                                                    own != contracts.end() ? own->second : TEmploymentContracts());
+                }
                 days.Days = CalculateAbsenceDays(personId, items[personId], absent->second);
             } catch (const EPayrollError& e) {
                 days.Days.clear();

@@ -529,8 +529,11 @@ private:
 
     // The absences of the given persons of the company by person, and the
     // items of those with absences (uPayrollAbsencesOfCompany.cpp).
+    // With forPricing only the approved items, with only the fields absence
+    // pay is priced from (QueryPricingItems).
     void ReadAbsentPersons(qint32 companyId, const QList<qint32>& personIds, std::map<qint32, TAbsences>& absences,
-                           std::map<qint32, TPayrollItems>& items);
+                           std::map<qint32, TPayrollItems>& items, bool forPricing = false);
+    TPayrollItems QueryPricingItems(const QString& condition, const TSqlParams& params);
     // Absences (uPayrollAbsences.cpp).
     TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);
     // The one write behind SaveAbsence and DeleteAbsence; the id written.

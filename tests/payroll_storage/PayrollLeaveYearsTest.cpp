@@ -200,3 +200,47 @@ TEST_F(PayrollLeaveYears, AbsenceDaysOfManyEqualEachPersonsOwn)
     EXPECT_EQ(unpriced[1].Error, QStringLiteral("Brak wskaźników na dzień."));
     EXPECT_TRUE(unpriced[1].Days.isEmpty());
 }
+
+// The days of many persons are priced from a lean read of their approved
+// items: the leave rate from overtime of the three months before, the sick
+// pay base from the year before, both equal to each person's own pricing from
+// every item, with a draft list beside the approved ones.
+TEST_F(PayrollLeaveYears, AbsenceDaysOfManyArePricedFromTheSameItemsAsEachPersonsOwn)
+{
+    Contract(Employee, QDate(2024, 1, 1));
+    const qint32 second = AddEmployee(QStringLiteral("Nowak"), QStringLiteral("Jan"));
+    Contract(second, QDate(2024, 6, 1));
+    const QList<qint32> persons{Employee, second};
+    const char* overtime[] = {"10", "4.5", "17"};
+    for (int month = 1; month <= 3; ++month) {
+        const TPayroll l = List(2025, month);
+        Payroll->AddEmployees(l.Id);
+        for (TPayrollItem item : Payroll->GetItems(l.Id)) {
+            item.Overtime50 = M(overtime[month - 1]);
+            item.Overtime100 = item.PersonId == second ? M("3") : Currency();
+            Payroll->SaveItem(item);
+        }
+        Payroll->ApprovePayroll(l.Id, QStringLiteral("ewa"));
+    }
+    Payroll->AddEmployees(List(2025, 4).Id);
+    Absent(Employee, akLeave, QDate(2025, 4, 7), QDate(2025, 4, 9));
+    Absent(Employee, akSickness, QDate(2025, 4, 14), QDate(2025, 4, 16));
+    Absent(second, akSickness, QDate(2025, 4, 1), QDate(2025, 4, 2));
+    Absent(second, akLeave, QDate(2025, 4, 22), QDate(2025, 4, 22));
+
+    const QList<TPayrollRepository::TPersonAbsenceDays> all = Payroll->AbsenceDaysOf(CompanyId, persons);
+    ASSERT_EQ(all.size(), persons.size());
+    for (int i = 0; i < persons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(all[i].Error.isEmpty()) << all[i].Error.toStdString();
+        ExpectSameDays(all[i].Days, Payroll->AbsenceDays(persons[i]));
+        // Both kinds were priced from the items, so the comparison means something.
+        bool leaveRate = false, sickBase = false;
+        for (const TAbsenceDay& d : all[i].Days) {
+            leaveRate = leaveRate || (d.Pay == apPaidLeave && d.HourRate > Currency());
+            sickBase = sickBase || (d.Pay == apEmployer && d.Base > Currency());
+        }
+        EXPECT_TRUE(leaveRate);
+        EXPECT_TRUE(sickBase);
+    }
+}
