@@ -39,14 +39,7 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
         TDbRow& r = *rowKept;
         while (r.Next()) {
             TPayrollItem i;
-            i.Id = r.Int(u"id");
-            i.PayrollId = r.Int(u"id_lista_plac");
-            i.ContractId = r.Int(u"id_umowa_o_prace");
-            i.PersonId = r.Int(u"id_umowa_wykonawca");
-            i.PeriodFrom = r.Date(u"okres_od");
-            i.PeriodTo = r.Date(u"okres_do");
-            i.WorkTimeNumerator = r.Int(u"etat_licznik");
-            i.WorkTimeDenominator = r.Int(u"etat_mianownik");
+            ReadItemKeys(r, i);
             i.WorkHours = r.Money(u"godziny_pracy");
             i.Overtime50 = r.Money(u"nadgodziny_50");
             i.Overtime100 = r.Money(u"nadgodziny_100");

@@ -24,6 +24,10 @@
 // (uPayrollItems.cpp).
 QList<Currency> ItemMoneyFigures(const TPayrollItem& item);
 
+// The item's own keys, period and work time from a row that selects them under
+// their column names (every read of items shares these).
+void ReadItemKeys(const TDbRow& r, TPayrollItem& item);
+
 struct TPayrollRepository::TCalcCache {
     int Depth = 0;
     // Off: the reads below read per item again and each statement is

@@ -141,14 +141,7 @@ QString ItemSelect()
 TPayrollItem ReadItemRow(const TDbRow& r)
 {
     TPayrollItem i;
-    i.Id = r.Int(u"id");
-    i.PayrollId = r.Int(u"id_lista_plac");
-    i.ContractId = r.Int(u"id_umowa_o_prace");
-    i.PersonId = r.Int(u"id_umowa_wykonawca");
-    i.PeriodFrom = r.Date(u"okres_od");
-    i.PeriodTo = r.Date(u"okres_do");
-    i.WorkTimeNumerator = r.Int(u"etat_licznik");
-    i.WorkTimeDenominator = r.Int(u"etat_mianownik");
+    ReadItemKeys(r, i);
     i.InsuranceCode = r.Text(u"kod_tytulu");
     i.Relief = TBillReliefHelper::FromCode(r.Int(u"ulga"));
     i.ManualHours = r.Int(u"godziny_reczne") == 1;
@@ -418,4 +411,16 @@ void TPayrollRepository::StoreItemResult(const TPayrollItem& item)
         ExecKept(QStringLiteral("INSERT INTO lista_plac_potracenie (id_lista_plac_pozycja, id_potracenie, kwota) "
                                 "VALUES (:id_lista_plac_pozycja, :id_potracenie, :kwota)"),
                  {{P(u"id_lista_plac_pozycja"), item.Id}, {P(u"id_potracenie"), d.TitleId}, {P(u"kwota"), d.Amount}});
+}
+
+void ReadItemKeys(const TDbRow& r, TPayrollItem& item)
+{
+    item.Id = r.Int(u"id");
+    item.PayrollId = r.Int(u"id_lista_plac");
+    item.ContractId = r.Int(u"id_umowa_o_prace");
+    item.PersonId = r.Int(u"id_umowa_wykonawca");
+    item.PeriodFrom = r.Date(u"okres_od");
+    item.PeriodTo = r.Date(u"okres_do");
+    item.WorkTimeNumerator = r.Int(u"etat_licznik");
+    item.WorkTimeDenominator = r.Int(u"etat_mianownik");
 }
