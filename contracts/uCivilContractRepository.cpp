@@ -39,6 +39,9 @@ QString PrefixedStatementColumns()
 template <typename T, typename PersonOf>
 void SortByDisplayName(QList<T>& list, PersonOf personOf)
 {
+    // One person (a calculation reads them one by one) needs no collator.
+    if (list.size() < 2)
+        return;
     const QCollator collator = PolishCollator(Qt::CaseInsensitive);
     struct TKeyed {
         QCollatorSortKey Key;
@@ -340,9 +343,7 @@ void TCivilContractRepository::ForEachRow(const QString& sql, const TSqlParams& 
 {
     TDbRow& row = Prepared(sql);
     try {
-        for (const TSqlParam& p : params)
-            FConnection->BindValue(row.Query(), u':' + p.Name, p.Value);
-        FConnection->Exec(row.Query());
+        FConnection->ExecRow(row, params);
         while (row.Next())
             perRow(row);
         // Read to the end and released: SQL Server keeps one open result.
@@ -357,10 +358,8 @@ int TCivilContractRepository::ExecPrepared(const QString& sql, const TSqlParams&
 {
     TDbRow& row = Prepared(sql);
     try {
-        for (const TSqlParam& p : params)
-            FConnection->BindValue(row.Query(), u':' + p.Name, p.Value);
-        FConnection->Exec(row.Query());
-        const int rows = row.Query().numRowsAffected();
+        FConnection->ExecRow(row, params);
+        const int rows = row.RowsAffected();
         row.Finish();
         return rows;
     } catch (...) {

@@ -209,6 +209,13 @@ public:
     QVariant ToDbValue(const QVariant& value) const;
     // Executes a query made by NewQuery; raises on failure.
     void Exec(QSqlQuery& query);
+    // Binds the parameters (each one of the statement must be given) and
+    // executes a statement made by NewQuery and kept in `row` to be
+    // executed many times; the row then stands before the first result
+    // row. On SQLite the statement is bound, executed and stepped straight
+    // from the library: the driver would build its result description and
+    // a copy of the first row on every execution.
+    void ExecRow(TDbRow& row, const TSqlParams& params);
 
     // The rows of a statement executed with the parameters, read by column
     // name; positioned before the first row.

@@ -1,28 +1,160 @@
 #include "core/uDbRow.h"
 
 #include "core/uDataModule.h"
+#include "core/uDatabaseErrors.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3_stmt* SqliteStatement(const QSqlQuery& query)
+{
+    if (!query.isForwardOnly() || !query.driver() || query.driver()->dbmsType() != QSqlDriver::SQLite ||
+        !query.result())
+        return nullptr;
+    const QVariant v = query.result()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(v.constData());
+}
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
 
 TDbRow::TDbRow(QSqlQuery query) : FQuery(std::move(query)) {}
 
 bool TDbRow::Next()
 {
     FAsk = 0;
-    return FQuery.next();
+    // Executed by the driver since: its rows are the driver's.
+    if (FOwn != TOwnStep::None && FQuery.isActive())
+        FOwn = TOwnStep::None;
+    switch (FOwn) {
+    case TOwnStep::None:
+        break;
+    case TOwnStep::First:
+        FOwn = TOwnStep::Rows;
+        return true;
+    case TOwnStep::End:
+        return false;
+    case TOwnStep::Rows: {
+        const int code = sqlite3_step(FDirect);
+        if (code == SQLITE_ROW)
+            return true;
+        FOwn = TOwnStep::End;
+        const int reset = sqlite3_reset(FDirect);
+        if (code == SQLITE_DONE)
+            return false;
+        RaiseStepError(reset != SQLITE_OK ? reset : code);
+    }
+    }
+    // The driver stands on the first row while the statement is stepped
+    // on; executing the query again puts the driver before the first row.
+    if (FDirect && FQuery.at() == 0) {
+        if (FDirectEnd)
+            return false;
+        const int code = sqlite3_step(FDirect);
+        if (code == SQLITE_ROW)
+            return true;
+        FDirectEnd = true;
+        // As the driver does at the end: the statement lets go of the file.
+        const int reset = sqlite3_reset(FDirect);
+        if (code == SQLITE_DONE)
+            return false;
+        RaiseStepError(reset != SQLITE_OK ? reset : code);
+    }
+    FDirect = nullptr;
+    FDirectEnd = false;
+    if (!FQuery.next()) {
+        // The driver ends the rows on a failure as well, and says so only in
+        // its error: the reader must not go on with part of them.
+        const QSqlError e = FQuery.lastError();
+        if (e.isValid()) {
+            const bool sqlite = FQuery.driver() && FQuery.driver()->dbmsType() == QSqlDriver::SQLite;
+            const QString said = e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
+            RaiseDatabaseError(
+                EDatabaseError(sqlite ? SqliteErrorText(e) : QStringLiteral("Błąd bazy danych: %1").arg(said),
+                               FQuery.lastQuery(), e.text().trimmed(), e.nativeErrorCode()));
+        }
+        return false;
+    }
+    if (FQuery.at() == 0)
+        FDirect = SqliteStatement(FQuery);
+    return true;
+}
+
+void TDbRow::RaiseStepError(int code)
+{
+    sqlite3* db = sqlite3_db_handle(FDirect);
+    const QSqlError e(QStringLiteral("Unable to fetch row"), db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(),
+                      QSqlError::ConnectionError, QString::number(code));
+    RaiseDatabaseError(EDatabaseError(SqliteErrorText(e), QString::fromUtf8(sqlite3_sql(FDirect)), e.text().trimmed(),
+                                      e.nativeErrorCode()));
+}
+
+// The driver's own conversion of a column.
+QVariant TDbRow::DirectValue(int column) const
+{
+    switch (sqlite3_column_type(FDirect, column)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(FDirect, column)),
+                          sqlite3_column_bytes(FDirect, column));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(FDirect, column)));
+    case SQLITE_FLOAT:
+        switch (FQuery.numericalPrecisionPolicy()) {
+        case QSql::LowPrecisionInt32:
+            return QVariant(sqlite3_column_int(FDirect, column));
+        case QSql::LowPrecisionInt64:
+            return QVariant(qint64(sqlite3_column_int64(FDirect, column)));
+        default:
+            return QVariant(sqlite3_column_double(FDirect, column));
+        }
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(FDirect, column)),
+                       sqlite3_column_bytes16(FDirect, column) / qsizetype(sizeof(QChar)));
+    }
+}
+
+int TDbRow::RowsAffected() const
+{
+    if (FOwn != TOwnStep::None && !FQuery.isActive())
+        return sqlite3_changes(sqlite3_db_handle(FDirect));
+    return FQuery.numRowsAffected();
 }
 
 void TDbRow::Finish()
 {
+    if (FOwn != TOwnStep::None && !FQuery.isActive()) {
+        // A connection closed meanwhile has finalized the statement.
+        if (SqliteStatement(FQuery) == FDirect)
+            sqlite3_reset(FDirect);
+        FOwn = TOwnStep::End;
+        return;
+    }
     FQuery.finish();
 }
 
 int TDbRow::Index(QStringView column) const
 {
     if (FColumns.isEmpty()) {
-        const QSqlRecord record = FQuery.record();
-        for (int i = 0; i < record.count(); ++i)
-            FColumns << record.fieldName(i);
+        if (FDirect) {
+            // The names as the driver gives them.
+            for (int i = 0; i < sqlite3_column_count(FDirect); ++i)
+                FColumns << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(FDirect, i))).remove(u'"');
+        } else {
+            const QSqlRecord record = FQuery.record();
+            for (int i = 0; i < record.count(); ++i)
+                FColumns << record.fieldName(i);
+        }
         // A name given twice (letter case aside) always means its first column.
         FFirstOfName.resize(FColumns.size());
         for (int i = 0; i < FColumns.size(); ++i) {
@@ -67,24 +199,98 @@ int TDbRow::Index(QStringView column) const
                        FQuery.lastQuery()));
 }
 
-QVariant TDbRow::Value(QStringView column) const
-{
-    return FQuery.value(Index(column));
-}
+int TDbRow::Column(QStringView column) const { return Index(column); }
+
+QVariant TDbRow::ValueAt(int i) const { return FDirect ? DirectValue(i) : FQuery.value(i); }
+
+QVariant TDbRow::Value(QStringView column) const { return ValueAt(Index(column)); }
 
 bool TDbRow::IsNull(QStringView column) const
 {
+    if (FDirect)
+        return sqlite3_column_type(FDirect, Index(column)) == SQLITE_NULL;
     const QVariant v = Value(column);
     return !v.isValid() || v.isNull();
 }
 
-QString TDbRow::Text(QStringView column) const { return ReadString(Value(column)); }
-int TDbRow::Int(QStringView column) const { return ReadInt(Value(column)); }
-qint64 TDbRow::Int64(QStringView column) const { return ReadInt64(Value(column)); }
-bool TDbRow::Bool(QStringView column) const { return ReadBool(Value(column)); }
-Currency TDbRow::Money(QStringView column) const { return ReadCurrency(Value(column)); }
+// Straight from the statement, the common types read as the readers of
+// uDbValues.h read the driver's value; any other goes through them.
+QString TDbRow::TextAt(int i) const
+{
+    if (FDirect) {
+        switch (sqlite3_column_type(FDirect, i)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT:
+            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(FDirect, i)),
+                           sqlite3_column_bytes16(FDirect, i) / qsizetype(sizeof(QChar)));
+        default:
+            break;
+        }
+    }
+    return ReadString(ValueAt(i));
+}
+
+qint64 TDbRow::Int64At(int i) const
+{
+    if (FDirect) {
+        switch (sqlite3_column_type(FDirect, i)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(FDirect, i);
+        default:
+            break;
+        }
+    }
+    return ReadInt64(ValueAt(i));
+}
+
+Currency TDbRow::MoneyAt(int i) const
+{
+    if (FDirect) {
+        switch (sqlite3_column_type(FDirect, i)) {
+        case SQLITE_NULL:
+            return Currency();
+        case SQLITE_INTEGER:
+            return Currency::fromInt(sqlite3_column_int64(FDirect, i));
+        case SQLITE_FLOAT:
+            if (FQuery.numericalPrecisionPolicy() != QSql::LowPrecisionInt32 &&
+                FQuery.numericalPrecisionPolicy() != QSql::LowPrecisionInt64)
+                return Currency::fromDouble(sqlite3_column_double(FDirect, i));
+            break;
+        default:
+            break;
+        }
+    }
+    return ReadCurrency(ValueAt(i));
+}
+
+QDate TDbRow::DateAt(int i) const
+{
+    // The stored "yyyy-MM-dd" (of a day or the start of a time) without a
+    // text made of it; anything else is read as before.
+    if (FDirect && sqlite3_column_type(FDirect, i) == SQLITE_TEXT && sqlite3_column_bytes(FDirect, i) >= 10) {
+        const unsigned char* t = sqlite3_column_text(FDirect, i);
+        if (t && IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[2]) && IsDigit(t[3]) && t[4] == '-' && IsDigit(t[5]) &&
+            IsDigit(t[6]) && t[7] == '-' && IsDigit(t[8]) && IsDigit(t[9])) {
+            const QDate d((t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0'),
+                          (t[5] - '0') * 10 + (t[6] - '0'), (t[8] - '0') * 10 + (t[9] - '0'));
+            if (d.isValid())
+                return d;
+        }
+    }
+    return ReadDate(ValueAt(i));
+}
+
+QString TDbRow::Text(QStringView column) const { return TextAt(Index(column)); }
+int TDbRow::Int(QStringView column) const { return int(Int64At(Index(column))); }
+int TDbRow::IntAt(int column) const { return int(Int64At(column)); }
+qint64 TDbRow::Int64(QStringView column) const { return Int64At(Index(column)); }
+bool TDbRow::Bool(QStringView column) const { return Int64(column) != 0; }
+Currency TDbRow::Money(QStringView column) const { return MoneyAt(Index(column)); }
 Currency TDbRow::MoneySum(QStringView column) const { return ReadMoneySum(Value(column)); }
-QDate TDbRow::Date(QStringView column) const { return ReadDate(Value(column)); }
+QDate TDbRow::Date(QStringView column) const { return DateAt(Index(column)); }
 QDateTime TDbRow::DateTime(QStringView column) const { return ReadDateTime(Value(column)); }
 
 QByteArray TDbRow::Blob(QStringView column) const

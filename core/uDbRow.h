@@ -23,6 +23,9 @@
 #include <QStringView>
 #include <QVariant>
 
+struct sqlite3_stmt;
+class TdmDatabase;
+
 class TDbRow {
 public:
     // Takes over an executed (or a prepared, to be executed later) query.
@@ -39,6 +42,8 @@ public:
     void Finish();
     // The query itself, to bind and execute a prepared statement again.
     QSqlQuery& Query() { return FQuery; }
+    // The rows the statement last executed changed.
+    int RowsAffected() const;
 
     bool IsNull(QStringView column) const;
     QVariant Value(QStringView column) const;
@@ -56,8 +61,24 @@ public:
     QDateTime DateTime(QStringView column) const;
     QByteArray Blob(QStringView column) const;
 
+    // A column's position, for a reader of many rows of one statement that
+    // reads by position (a name the result lacks raises as above), and the
+    // getters by position.
+    int Column(QStringView column) const;
+    QVariant ValueAt(int column) const;
+    QString TextAt(int column) const;
+    int IntAt(int column) const;
+    qint64 Int64At(int column) const;
+    Currency MoneyAt(int column) const;
+    QDate DateAt(int column) const;
+
 private:
+    friend class TdmDatabase;
     int Index(QStringView column) const;
+    // The value as the driver gives it, for a row read straight from SQLite.
+    QVariant DirectValue(int column) const;
+    [[noreturn]] void RaiseStepError(int code);
+
 
     QSqlQuery FQuery;
     // The column names of the result, filled at the first read.
@@ -71,4 +92,22 @@ private:
     // order of the statement.
     mutable QList<int> FAsked;
     mutable int FAsk = 0;
+    // SQLite: after the driver has given the first row of a forward-only
+    // result, the rows after it are stepped and read here, straight from the
+    // statement. The driver would turn every column of every row into a
+    // QVariant and keep it in its row cache, and that costs more than the
+    // reading itself when a calculation reads a person's three years of
+    // items. The values are the ones the driver would give.
+    sqlite3_stmt* FDirect = nullptr;
+    bool FDirectEnd = false;
+    // A statement kept for many executions (TdmDatabase::ExecRow) on
+    // SQLite is bound, executed and stepped here and never by the driver,
+    // which keeps owning it (and finalizes it when the connection closes).
+    // First: executed, its first row not yet taken by Next.
+    enum class TOwnStep { None, First, Rows, End };
+    TOwnStep FOwn = TOwnStep::None;
+    // The names of the statement's parameters without their colon, in
+    // their order, found at its first execution; empty with one unnamed.
+    QStringList FParamNames;
+    bool FParamsKnown = false;
 };

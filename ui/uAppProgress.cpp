@@ -186,12 +186,15 @@ void TAppProgress::Step(int done, int total)
     const bool showing = !FWindow && FSince.elapsed() >= ShowAfter;
     if (showing)
         Show();
-    if (FWindow && !FStopped) {
+    // The bar repaints itself at once on every new percent, so the count
+    // is shown when the window takes events, not at every step.
+    const bool pump = showing || FPumped.elapsed() >= PumpEvery || done >= total;
+    if (FWindow && !FStopped && pump) {
         FBar->setRange(0, total);
         FBar->setValue(done);
         FCount->setText(CountText(done, total));
     }
-    if (showing || FPumped.elapsed() >= PumpEvery || done >= total)
+    if (pump)
         Pump();
     if (FStopped)
         throw EAppStopped();

@@ -99,11 +99,8 @@ TDbRow* TPayrollRepository::RunKept(const QString& sql, const TSqlParams& params
         at = FCache->Prepared.emplace(sql, TCalcCache::TPrepared{TDbRow(FConnection->NewQuery(sql)), false}).first;
     if (at->second.Busy)
         return nullptr;
-    QSqlQuery& query = at->second.Row.Query();
     try {
-        for (const TSqlParam& p : params)
-            FConnection->BindValue(query, p.Name, p.Value);
-        FConnection->Exec(query);
+        FConnection->ExecRow(at->second.Row, params);
     } catch (...) {
         // A statement that failed is prepared again next time.
         FCache->Prepared.erase(at);
@@ -127,8 +124,8 @@ int TPayrollRepository::ExecKept(const QString& sql, const TSqlParams& params)
     TDbRow* row = RunKept(sql, params, busy);
     if (!row)
         return FConnection->ExecSQL(sql, params);
-    const int rows = row->Query().numRowsAffected();
-    row->Query().finish();
+    const int rows = row->RowsAffected();
+    row->Finish();
     return rows;
 }
 

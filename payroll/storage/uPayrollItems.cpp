@@ -10,6 +10,8 @@
 #include "domain/uPayrollError.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <iterator>
 
 namespace {
@@ -138,49 +140,85 @@ QString ItemSelect()
     return select;
 }
 
-TPayrollItem ReadItemRow(const TDbRow& r)
+// The positions of the item select's columns, found at its first row: a
+// person's three years of items are read column by column.
+struct TItemColumnsAt {
+    explicit TItemColumnsAt(const TDbRow& r)
+        : InsuranceCode(r.Column(u"kod_tytulu")), Relief(r.Column(u"ulga")), ManualHours(r.Column(u"godziny_reczne")),
+          Notes(r.Column(u"uwagi")), Version(r.Column(u"wersja")), PayrollNumber(r.Column(u"numer_listy")),
+          Year(r.Column(u"rok")), Month(r.Column(u"miesiac")), PaymentDate(r.Column(u"data_wyplaty")),
+          PayrollStatus(r.Column(u"stan_listy")), AccidentRate(r.Column(u"stopa_wypadkowa")),
+          CompanyId(r.Column(u"id_firma")), ContractNumber(r.Column(u"numer_umowy")), LastName(r.Column(u"nazwisko")),
+          FirstName(r.Column(u"imie"))
+    {
+        for (size_t n = 0; n < std::size(MoneyColumns); ++n)
+            Money[n] = r.Column(MoneyColumns[n].Name);
+        for (size_t n = 0; n < std::size(DayColumns); ++n)
+            Days[n] = r.Column(DayColumns[n].Name);
+    }
+    int InsuranceCode, Relief, ManualHours, Notes, Version, PayrollNumber, Year, Month, PaymentDate, PayrollStatus,
+        AccidentRate, CompanyId, ContractNumber, LastName, FirstName;
+    std::array<int, std::size(MoneyColumns)> Money{};
+    std::array<int, std::size(DayColumns)> Days{};
+};
+
+TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at)
 {
     TPayrollItem i;
     ReadItemKeys(r, i);
-    i.InsuranceCode = r.Text(u"kod_tytulu");
-    i.Relief = TBillReliefHelper::FromCode(r.Int(u"ulga"));
-    i.ManualHours = r.Int(u"godziny_reczne") == 1;
-    for (const TMoneyColumn& c : MoneyColumns)
-        i.*c.Field = r.Money(c.Name);
-    for (const TIntColumn& c : DayColumns)
-        i.*c.Field = r.Int(c.Name);
-    i.Notes = r.Text(u"uwagi");
-    i.Version = r.Int(u"wersja");
-    i.PayrollNumber = r.Text(u"numer_listy");
-    i.Year = r.Int(u"rok");
-    i.Month = r.Int(u"miesiac");
-    i.PaymentDate = r.Date(u"data_wyplaty");
-    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.Int(u"stan_listy"));
-    i.AccidentRate = r.Money(u"stopa_wypadkowa");
-    i.CompanyId = r.Int(u"id_firma");
-    i.ContractNumber = r.Text(u"numer_umowy");
-    i.PersonName = (r.Text(u"nazwisko") + u' ' + r.Text(u"imie")).trimmed();
+    i.InsuranceCode = r.TextAt(at.InsuranceCode);
+    i.Relief = TBillReliefHelper::FromCode(r.IntAt(at.Relief));
+    i.ManualHours = r.IntAt(at.ManualHours) == 1;
+    for (size_t n = 0; n < std::size(MoneyColumns); ++n)
+        i.*MoneyColumns[n].Field = r.MoneyAt(at.Money[n]);
+    for (size_t n = 0; n < std::size(DayColumns); ++n)
+        i.*DayColumns[n].Field = r.IntAt(at.Days[n]);
+    i.Notes = r.TextAt(at.Notes);
+    i.Version = r.IntAt(at.Version);
+    i.PayrollNumber = r.TextAt(at.PayrollNumber);
+    i.Year = r.IntAt(at.Year);
+    i.Month = r.IntAt(at.Month);
+    i.PaymentDate = r.DateAt(at.PaymentDate);
+    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(at.PayrollStatus));
+    i.AccidentRate = r.MoneyAt(at.AccidentRate);
+    i.CompanyId = r.IntAt(at.CompanyId);
+    i.ContractNumber = r.TextAt(at.ContractNumber);
+    i.PersonName = (r.TextAt(at.LastName) + u' ' + r.TextAt(at.FirstName)).trimmed();
     return i;
 }
 
-TPayComponent ReadComponentRow(const TDbRow& r)
+// The positions of the component select's columns, found at its first row.
+struct TComponentColumnsAt {
+    explicit TComponentColumnsAt(const TDbRow& r)
+        : Id(r.Column(u"id")), ItemId(r.Column(u"id_lista_plac_pozycja")), Kind(r.Column(u"rodzaj")),
+          Name(r.Column(u"nazwa")), Amount(r.Column(u"kwota")), Fixed(r.Column(u"staly")), Zus(r.Column(u"zus")),
+          Pit(r.Column(u"pit")), SicknessBase(r.Column(u"chorobowe")), Auto(r.Column(u"z_umowy")),
+          Order(r.Column(u"kolejnosc")), BonusPeriod(r.Column(u"okres_premii")), ForFrom(r.Column(u"za_okres_od")),
+          ForTo(r.Column(u"za_okres_do")), SourceId(r.Column(u"id_zrodla"))
+    {
+    }
+    int Id, ItemId, Kind, Name, Amount, Fixed, Zus, Pit, SicknessBase, Auto, Order, BonusPeriod, ForFrom, ForTo,
+        SourceId;
+};
+
+TPayComponent ReadComponentRow(const TDbRow& r, const TComponentColumnsAt& at)
 {
     TPayComponent c;
-    c.Id = r.Int(u"id");
-    c.ItemId = r.Int(u"id_lista_plac_pozycja");
-    c.Kind = TPayComponentKindHelper::FromCode(r.Int(u"rodzaj"));
-    c.Name = r.Text(u"nazwa");
-    c.Amount = r.Money(u"kwota");
-    c.Fixed = r.Int(u"staly") == 1;
-    c.Zus = r.Int(u"zus") == 1;
-    c.Pit = r.Int(u"pit") == 1;
-    c.SicknessBase = r.Int(u"chorobowe") == 1;
-    c.Auto = r.Int(u"z_umowy") == 1;
-    c.Order = r.Int(u"kolejnosc");
-    c.BonusPeriod = TBonusPeriodHelper::FromCode(r.Int(u"okres_premii"));
-    c.ForFrom = r.Date(u"za_okres_od");
-    c.ForTo = r.Date(u"za_okres_do");
-    c.SourceId = r.Int(u"id_zrodla");
+    c.Id = r.IntAt(at.Id);
+    c.ItemId = r.IntAt(at.ItemId);
+    c.Kind = TPayComponentKindHelper::FromCode(r.IntAt(at.Kind));
+    c.Name = r.TextAt(at.Name);
+    c.Amount = r.MoneyAt(at.Amount);
+    c.Fixed = r.IntAt(at.Fixed) == 1;
+    c.Zus = r.IntAt(at.Zus) == 1;
+    c.Pit = r.IntAt(at.Pit) == 1;
+    c.SicknessBase = r.IntAt(at.SicknessBase) == 1;
+    c.Auto = r.IntAt(at.Auto) == 1;
+    c.Order = r.IntAt(at.Order);
+    c.BonusPeriod = TBonusPeriodHelper::FromCode(r.IntAt(at.BonusPeriod));
+    c.ForFrom = r.DateAt(at.ForFrom);
+    c.ForTo = r.DateAt(at.ForTo);
+    c.SourceId = r.IntAt(at.SourceId);
     return c;
 }
 
@@ -236,8 +274,12 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
         TKeptRow rowKept = SelectKept(ItemSelect() + QStringLiteral(" WHERE ") + condition + QStringLiteral(" ORDER BY p.id"),
                                 params);
         TDbRow& row = *rowKept;
-        while (row.Next())
-            items.append(ReadItemRow(row));
+        std::optional<TItemColumnsAt> at;
+        while (row.Next()) {
+            if (!at)
+                at.emplace(row);
+            items.append(ReadItemRow(row, *at));
+        }
     }
     if (items.isEmpty())
         return items;
@@ -261,9 +303,13 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                 QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
             params);
         TDbRow& row = *rowKept;
-        while (row.Next())
-            if (TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja")))
-                item->Components.append(ReadComponentRow(row));
+        std::optional<TComponentColumnsAt> at;
+        while (row.Next()) {
+            if (!at)
+                at.emplace(row);
+            if (TPayrollItem* item = itemOf(row.IntAt(at->ItemId)))
+                item->Components.append(ReadComponentRow(row, *at));
+        }
     }
     {
         TKeptRow rowKept = SelectKept(

@@ -297,9 +297,11 @@ void TPayrollRepository::ApprovePayroll(qint32 id, const QString& user)
 QList<qint32> TPayrollRepository::PersonsWithDrafts(qint32 payrollId)
 {
     QList<qint32> persons;
+    // From the few draft lists to their items: from the persons, every item
+    // of every year would be looked at.
     TDbRow row = FConnection->Select(
-        QStringLiteral("SELECT DISTINCT p.id_umowa_wykonawca FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = "
-                       "p.id_lista_plac WHERE l.stan <> :zatwierdzona AND p.id_lista_plac <> :id AND "
+        QStringLiteral("SELECT DISTINCT p.id_umowa_wykonawca FROM lista_plac l CROSS JOIN lista_plac_pozycja p WHERE "
+                       "p.id_lista_plac = l.id AND l.stan <> :zatwierdzona AND l.id <> :id AND "
                        "p.id_umowa_wykonawca IN (SELECT id_umowa_wykonawca FROM lista_plac_pozycja WHERE "
                        "id_lista_plac = :lista) ORDER BY p.id_umowa_wykonawca"),
         {{P(u"zatwierdzona"), ApprovedCode}, {P(u"id"), payrollId}, {P(u"lista"), payrollId}});

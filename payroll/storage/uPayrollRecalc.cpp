@@ -28,7 +28,15 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
 {
     TPersonReadScope scope(*this, personId);
     const int startYear = fromDate.isValid() ? fromDate.year() : 0;
-    if (FCache->KeepsBatch()) {
+    const auto recalculated = [&](const TPayrollItem& i) {
+        return i.PayrollStatus != prsApproved && (i.Year >= startYear || i.PaymentDate.year() >= startYear);
+    };
+    if (FCache->KeepsItems() && FCache->ItemsPersonId == personId) {
+        // The person's items are kept as they stand: they tell whether there
+        // is a draft to recalculate.
+        if (std::none_of(FCache->PersonItems.begin(), FCache->PersonItems.end(), recalculated))
+            return;
+    } else if (FCache->KeepsBatch()) {
         // A person with no draft item to recalculate has nothing read.
         TKeptRow draftsKept = SelectKept(
             QStringLiteral("SELECT COUNT(*) AS n FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
@@ -52,9 +60,6 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
     // lone draft takes nothing from another item the pass changes, and a
     // calculation of its own result gives that result again, so it needs
     // one pass (the plain path keeps both, for the tests that compare).
-    const auto recalculated = [&](const TPayrollItem& i) {
-        return i.PayrollStatus != prsApproved && (i.Year >= startYear || i.PaymentDate.year() >= startYear);
-    };
     const auto drafts = std::count_if(items.begin(), items.end(), recalculated);
     const int passes = FCache->KeepsBatch() && drafts == 1 ? 1 : 2;
     QList<bool> noted(items.size(), false);

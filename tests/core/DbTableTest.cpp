@@ -6,14 +6,20 @@
 #include "base/uLog.h"
 #include "core/uDataModule.h"
 #include "core/uDbTable.h"
+#include "core/uDatabaseErrors.h"
 #include "tests/common/ExpectError.h"
 #include "tests/common/TestMoney.h"
 #include "tests/core/TempSqlite.h"
 #include "tests/common/TestLog.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -172,6 +178,168 @@ TEST_F(DbTableTest, APreparedStatementIsReadAgainAfterEachExecution)
         EXPECT_EQ(row.Text(u"nazwa"), name);
         row.Finish();
     }
+}
+
+// ------------------------------------------------------- rows read straight
+
+// What a getter gives, or that it refused the value.
+template <typename T>
+std::optional<T> Got(const std::function<T()>& read)
+{
+    try {
+        return read();
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+// Every getter of every column of every row, against the driver's own
+// value of the column read through the readers of the data module: the
+// first row of a result is the driver's, the rows after it (and every row
+// of a kept statement) are stepped straight from SQLite.
+TEST_F(DbTableTest, EveryRowReadsAsTheDriverGivesItHoweverTheStatementIsRun)
+{
+    Db.ExecSQL(QStringLiteral("CREATE TABLE v (n INTEGER, x)"));
+    const QVariant values[] = {QVariant(qint64(5000000000)), QVariant(qint64(-7)), QVariant(-1234.5678), QVariant(0.1),
+                               QStringLiteral("Łódź żółć"), QVariant(QStringLiteral("")), QStringLiteral("12.34"),
+                               QStringLiteral("2024-02-29"), QStringLiteral("2025-03-04 13:14:15.016"),
+                               QStringLiteral("2023-02-30"), QStringLiteral(" 2024-01-05"), QStringLiteral("2024-1-05"),
+                               QVariant(QByteArray("\x00\x01\xff", 3)), QVariant(QMetaType::fromType<QString>())};
+    for (int n = 0; n < int(std::size(values)); ++n) {
+        QSqlQuery insert(Db.Connection());
+        ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO v (n, x) VALUES (:n, :x)")));
+        insert.bindValue(QStringLiteral(":n"), n);
+        insert.bindValue(QStringLiteral(":x"), values[n]);
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    const QString sql = QStringLiteral("SELECT n, x, x AS y FROM v WHERE n >= :od ORDER BY n");
+    QList<QVariant> driver;
+    {
+        QSqlQuery q(Db.Connection());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        ASSERT_TRUE(q.prepare(sql));
+        q.bindValue(QStringLiteral(":od"), 0);
+        ASSERT_TRUE(q.exec());
+        while (q.next())
+            driver << q.value(1);
+    }
+    ASSERT_EQ(driver.size(), qsizetype(std::size(values)));
+
+    const auto expectRows = [&](TDbRow& row, const char* how) {
+        for (qsizetype n = 0; n < driver.size(); ++n) {
+            SCOPED_TRACE(std::string(how) + ", row " + std::to_string(n));
+            ASSERT_TRUE(row.Next());
+            const QVariant& v = driver[n];
+            EXPECT_EQ(row.Int(u"n"), n);
+            EXPECT_EQ(row.Value(u"x"), v);
+            EXPECT_EQ(row.Value(u"x").metaType(), v.metaType());
+            EXPECT_EQ(row.IsNull(u"x"), !v.isValid() || v.isNull());
+            EXPECT_EQ(row.Text(u"x"), ReadString(v));
+            EXPECT_EQ(row.Text(u"x").isNull(), ReadString(v).isNull());
+            EXPECT_EQ(Got<qint64>([&] { return row.Int64(u"x"); }), Got<qint64>([&] { return ReadInt64(v); }));
+            EXPECT_EQ(Got<Currency>([&] { return row.Money(u"x"); }), Got<Currency>([&] { return ReadCurrency(v); }));
+            EXPECT_EQ(Got<QDate>([&] { return row.Date(u"y"); }), Got<QDate>([&] { return ReadDate(v); }));
+            EXPECT_EQ(Got<QDateTime>([&] { return row.DateTime(u"x"); }),
+                      Got<QDateTime>([&] { return ReadDateTime(v); }));
+            EXPECT_EQ(row.Blob(u"x"), v.isNull() ? QByteArray() : v.toByteArray());
+            const int at = row.Column(u"y");
+            EXPECT_EQ(row.TextAt(at), ReadString(v));
+            EXPECT_EQ(Got<Currency>([&] { return row.MoneyAt(at); }), Got<Currency>([&] { return ReadCurrency(v); }));
+            EXPECT_EQ(Got<QDate>([&] { return row.DateAt(at); }), Got<QDate>([&] { return ReadDate(v); }));
+        }
+        EXPECT_FALSE(row.Next());
+        EXPECT_FALSE(row.Next());
+    };
+    TDbRow selected = Db.Select(sql, {{QStringLiteral("od"), 0}});
+    expectRows(selected, "selected");
+    TDbRow kept(Db.NewQuery(sql));
+    for (int pass = 0; pass < 2; ++pass) {
+        Db.ExecRow(kept, {{QStringLiteral("od"), 0}});
+        expectRows(kept, "kept");
+    }
+    // The same statement executed by the driver between two of its own.
+    Db.BindValue(kept.Query(), QStringLiteral("od"), 0);
+    Db.Exec(kept.Query());
+    expectRows(kept, "kept, run by the driver");
+    Db.ExecRow(kept, {{QStringLiteral(":od"), 0}});
+    expectRows(kept, "kept again");
+}
+
+// A kept statement executed again before its rows were read to the end, or
+// after Finish, reads its new rows from the first; a kept write counts the
+// rows it changed.
+TEST_F(DbTableTest, AKeptStatementRunAgainMidwayReadsItsNewRowsFromTheFirst)
+{
+    for (const auto& [name, amount] : {std::pair{u"A", "1"}, std::pair{u"B", "2"}, std::pair{u"C", "2"}})
+        AddBonus(QString::fromUtf16(name), M(amount));
+    TDbRow row(Db.NewQuery(QStringLiteral("SELECT nazwa FROM premia WHERE kwota >= :kwota ORDER BY nazwa")));
+    const auto names = [&](int rows) {
+        QStringList read;
+        while (rows-- != 0 && row.Next())
+            read << row.Text(u"nazwa");
+        return read.join(u',');
+    };
+    Db.ExecRow(row, {{QStringLiteral("kwota"), SqlCurrency(M("1"))}});
+    EXPECT_EQ(names(2), QStringLiteral("A,B"));
+    Db.ExecRow(row, {{QStringLiteral("kwota"), SqlCurrency(M("2"))}});
+    EXPECT_EQ(names(-1), QStringLiteral("B,C"));
+    Db.ExecRow(row, {{QStringLiteral("kwota"), SqlCurrency(M("1"))}});
+    EXPECT_EQ(names(1), QStringLiteral("A"));
+    row.Finish();
+    EXPECT_FALSE(row.Next());
+    Db.ExecRow(row, {{QStringLiteral("kwota"), SqlCurrency(M("3"))}});
+    EXPECT_EQ(names(-1), QString());
+
+    TDbRow update(Db.NewQuery(QStringLiteral("UPDATE premia SET stan = 2 WHERE kwota = :kwota")));
+    Db.ExecRow(update, {{QStringLiteral("kwota"), SqlCurrency(M("2"))}});
+    EXPECT_EQ(update.RowsAffected(), 2);
+    update.Finish();
+    EXPECT_EQ(Db.GetValue(QStringLiteral("SELECT COUNT(*) FROM premia WHERE stan = 2")).toInt(), 2);
+}
+
+// A kept statement is not run without a value for each of its parameters,
+// and a kept write that breaks a rule of the database is an error that names
+// the rule, as the driver's is, and leaves the table as it was.
+TEST_F(DbTableTest, AKeptStatementLackingAParameterOrBreakingARuleIsRefused)
+{
+    const qint64 id = AddBonus(QStringLiteral("A"), M("1"));
+    TDbRow update(Db.NewQuery(QStringLiteral("UPDATE premia SET nazwa = :nazwa WHERE id = :id")));
+    EXPECT_THROW(Db.ExecRow(update, {{QStringLiteral("nazwa"), QStringLiteral("B")}}), EDatabaseError);
+    TDbRow insert(Db.NewQuery(QStringLiteral("INSERT INTO premia (id, id_firma, wersja) VALUES (:id, 1, 0)")));
+    try {
+        Db.ExecRow(insert, {{QStringLiteral("id"), id}});
+        ADD_FAILURE() << "a second row of the same key was written";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(BrokenConstraint(TDbKind::SQLite, e.NativeCode(), e.DatabaseText()), TDbConstraint::Unique)
+            << e.NativeCode().toStdString() << " " << e.DatabaseText().toStdString();
+    }
+    EXPECT_EQ(Db.GetValue(QStringLiteral("SELECT COUNT(*) || nazwa FROM premia")).toString(), QStringLiteral("1A"));
+}
+
+// A failure of the database after the first row is an error, not the end of
+// the rows: a calculation would go on with part of a person's items.
+TEST_F(DbTableTest, AFailureAfterTheFirstRowIsAnErrorNotTheEndOfTheRows)
+{
+    // abs() of the least integer fails, on the row given only.
+    const QString sql = QStringLiteral("SELECT CASE WHEN n = :zla THEN abs(-9223372036854775807 - (n = :zla)) ELSE n END "
+                                       "AS v FROM (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3)");
+    TDbRow selected = Db.Select(sql, {{QStringLiteral("zla"), 2}});
+    ASSERT_TRUE(selected.Next());
+    EXPECT_EQ(selected.Int(u"v"), 1);
+    EXPECT_THROW(selected.Next(), EDatabaseError);
+    TDbRow kept(Db.NewQuery(sql));
+    Db.ExecRow(kept, {{QStringLiteral("zla"), 3}});
+    ASSERT_TRUE(kept.Next());
+    ASSERT_TRUE(kept.Next());
+    EXPECT_EQ(kept.Int(u"v"), 2);
+    EXPECT_THROW(kept.Next(), EDatabaseError);
+    // The statement is whole again for the next run.
+    Db.ExecRow(kept, {{QStringLiteral("zla"), 0}});
+    int rows = 0;
+    while (kept.Next())
+        ++rows;
+    EXPECT_EQ(rows, 3);
 }
 
 // ---------------------------------------------------------------- statements
