@@ -22,24 +22,27 @@ const QString PayrollColumns = QStringLiteral(
     "SELECT l.id, l.id_firma, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.opis, l.stopa_wypadkowa, l.stan, l.uwagi, "
     "l.utworzyl, l.data_utworzenia, l.zmienil, l.data_modyfikacji, l.wersja");
 
-// The row with the item count and totals: one subquery per total, each over
-// the list's items; sums are added in whole grosze (SqlMoneySum), exact
-// however many items a list has.
-QString PayrollSelect(const TSqlDialect& d)
+// The lists of the condition (on the list, alias l) with their item counts
+// and totals, found in one pass over their items: a subquery per total would
+// read every item of a company's lists once for each. Sums are added in
+// whole grosze (SqlMoneySum), exact however many items a list has.
+QString PayrollSelect(const TSqlDialect& d, const QString& condition)
 {
     auto sum = [&](const QString& expression, const char* alias) {
-        return QStringLiteral("(SELECT ") + SqlMoneySum(d, expression) +
-               QStringLiteral(" FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id) AS ") + QLatin1String(alias);
+        return SqlMoneySum(d, expression) + QStringLiteral(" AS ") + QLatin1String(alias);
     };
     return PayrollColumns +
-           QStringLiteral(", (SELECT COUNT(*) FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id) AS liczba_pozycji, ") +
+           QStringLiteral(", COALESCE(t.liczba_pozycji, 0) AS liczba_pozycji, t.suma_brutto, t.suma_do_wyplaty, "
+                          "t.suma_podatek, t.suma_zus FROM lista_plac l LEFT JOIN (SELECT p.id_lista_plac, COUNT(*) "
+                          "AS liczba_pozycji, ") +
            sum(QStringLiteral("p.brutto"), "suma_brutto") + QStringLiteral(", ") +
            sum(QStringLiteral("p.do_wyplaty"), "suma_do_wyplaty") + QStringLiteral(", ") +
            sum(QStringLiteral("p.podatek"), "suma_podatek") + QStringLiteral(", ") +
            sum(QStringLiteral("p.emerytalna_ubezpieczony + p.emerytalna_platnik + p.rentowa_ubezpieczony + "
                               "p.rentowa_platnik + p.chorobowa + p.wypadkowa + p.fp + p.fgsp + p.fep + p.zdrowotna"),
                "suma_zus") +
-           QStringLiteral(" FROM lista_plac l WHERE ");
+           QStringLiteral(" FROM lista_plac_pozycja p WHERE p.id_lista_plac IN (SELECT l.id FROM lista_plac l WHERE ") +
+           condition + QStringLiteral(") GROUP BY p.id_lista_plac) t ON t.id_lista_plac = l.id WHERE ") + condition;
 }
 
 // Without the item count and totals when they were not read.
@@ -81,7 +84,7 @@ QString ApprovedMessage(const QString& number)
 TPayrolls TPayrollRepository::QueryPayrolls(const QString& condition, const TSqlParams& params)
 {
     TPayrolls list;
-    TDbRow row = FConnection->Select(PayrollSelect(FConnection->Dialect()) + condition +
+    TDbRow row = FConnection->Select(PayrollSelect(FConnection->Dialect(), condition) +
                                          QStringLiteral(" ORDER BY l.rok DESC, l.miesiac DESC, l.data_wyplaty DESC, l.id DESC"),
                                      params);
     while (row.Next())
