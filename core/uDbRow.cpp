@@ -214,55 +214,39 @@ bool TDbRow::IsNull(QStringView column) const
 }
 
 // Straight from the statement, the common types read as the readers of
-// uDbValues.h read the driver's value; any other goes through them.
+// uDbValues.h read the driver's value; any other (and every value the
+// driver gave, counted as a blob here) goes through them.
 QString TDbRow::TextAt(int i) const
 {
-    if (FDirect) {
-        switch (sqlite3_column_type(FDirect, i)) {
-        case SQLITE_NULL:
-            return QString();
-        case SQLITE_TEXT:
-            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(FDirect, i)),
-                           sqlite3_column_bytes16(FDirect, i) / qsizetype(sizeof(QChar)));
-        default:
-            break;
-        }
-    }
+    const int type = FDirect ? sqlite3_column_type(FDirect, i) : SQLITE_BLOB;
+    if (type == SQLITE_NULL)
+        return QString();
+    if (type == SQLITE_TEXT)
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(FDirect, i)),
+                       sqlite3_column_bytes16(FDirect, i) / qsizetype(sizeof(QChar)));
     return ReadString(ValueAt(i));
 }
 
 qint64 TDbRow::Int64At(int i) const
 {
-    if (FDirect) {
-        switch (sqlite3_column_type(FDirect, i)) {
-        case SQLITE_NULL:
-            return 0;
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(FDirect, i);
-        default:
-            break;
-        }
-    }
+    const int type = FDirect ? sqlite3_column_type(FDirect, i) : SQLITE_BLOB;
+    if (type == SQLITE_NULL)
+        return 0;
+    if (type == SQLITE_INTEGER)
+        return sqlite3_column_int64(FDirect, i);
     return ReadInt64(ValueAt(i));
 }
 
 Currency TDbRow::MoneyAt(int i) const
 {
-    if (FDirect) {
-        switch (sqlite3_column_type(FDirect, i)) {
-        case SQLITE_NULL:
-            return Currency();
-        case SQLITE_INTEGER:
-            return Currency::fromInt(sqlite3_column_int64(FDirect, i));
-        case SQLITE_FLOAT:
-            if (FQuery.numericalPrecisionPolicy() != QSql::LowPrecisionInt32 &&
-                FQuery.numericalPrecisionPolicy() != QSql::LowPrecisionInt64)
-                return Currency::fromDouble(sqlite3_column_double(FDirect, i));
-            break;
-        default:
-            break;
-        }
-    }
+    const int type = FDirect ? sqlite3_column_type(FDirect, i) : SQLITE_BLOB;
+    const QSql::NumericalPrecisionPolicy policy = FQuery.numericalPrecisionPolicy();
+    if (type == SQLITE_NULL)
+        return Currency();
+    if (type == SQLITE_INTEGER)
+        return Currency::fromInt(sqlite3_column_int64(FDirect, i));
+    if (type == SQLITE_FLOAT && policy != QSql::LowPrecisionInt32 && policy != QSql::LowPrecisionInt64)
+        return Currency::fromDouble(sqlite3_column_double(FDirect, i));
     return ReadCurrency(ValueAt(i));
 }
 
