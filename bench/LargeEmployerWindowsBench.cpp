@@ -13,6 +13,7 @@
 #include "ppk/windows/uPpkForm.h"
 
 #include <QComboBox>
+#include <QTabWidget>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -91,5 +92,39 @@ void BM_LargeEmployerDeclarationsZusMonth(benchmark::State& state)
     SkipOnFailure(state, program);
 }
 BENCHMARK(BM_LargeEmployerDeclarationsZusMonth)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// The "Przelewy" tab of "ZUS i PIT płatnika" shown for the first time, the
+// window opened on its ZUS tab outside the measured time: the tab reads the
+// payments of the month before today's, the ZUS month built afresh.
+void BM_LargeEmployerDeclarationsPaymentsTab(benchmark::State& state)
+{
+    TLargeEmployerProgram program;
+    if (SkipOnFailure(state, program))
+        return;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* form = program.Open<TfrmPayerDeclarations>(PelvoCommand::Declarations);
+        int payments = -1;
+        for (int i = 0; form && i < form->Tabs()->count(); ++i)
+            if (form->Tabs()->tabText(i).remove(u'&') == QStringLiteral("Przelewy"))
+                payments = i;
+        if (payments < 0) {
+            program.Fail(QStringLiteral("Okno nie ma zakładki „Przelewy”."));
+            break;
+        }
+        state.ResumeTiming();
+        form->Tabs()->setCurrentIndex(payments);
+        if (!RunUntilIdle())
+            program.Fail(QStringLiteral("Program nie przestał pracować po pokazaniu zakładki."));
+        state.PauseTiming();
+        shown = form->Payments().size();
+        program.CloseModuleWindows();
+        state.ResumeTiming();
+    }
+    state.counters["payments"] = double(shown);
+    SkipOnFailure(state, program);
+}
+BENCHMARK(BM_LargeEmployerDeclarationsPaymentsTab)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

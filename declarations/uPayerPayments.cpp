@@ -219,7 +219,8 @@ TPayerPaymentArray TPayerPayments::ForMonth(TPayrollRepository& repository, IZus
     d.Owner = owner;
     TCivilContractRepository& contracts = repository.Persons();
     d.Persons = contracts.GetPersons(company.Id, true);
-    d.Items = repository.GetCompanyItems(company.Id, year);
+    // Only the net pay paid in the month is transferred.
+    d.Items = repository.GetCompanyItemsPaidIn(company.Id, year, month);
     d.Bills = contracts.GetBills(company.Id, TContractBillFilterHelper::Make(year, month));
     d.PayerSettings = contracts.GetPayerSettings(company.Id);
     d.Zus = TPayerDeclarations::ZusMonth(zus, company.Id, year, month);

@@ -62,7 +62,7 @@ struct TPayerPaymentData {
     int Year = 0;
     int Month = 0;
     TContractPersons Persons;      // inactive ones included
-    TPayrollItems Items;           // the company's items of the year
+    TPayrollItems Items;           // the company's items paid in the month (others are passed over)
     TContractBills Bills;          // the company's bills of the month
     TContractPayerSettings PayerSettings;
     TPayerZusMonth Zus;

@@ -365,6 +365,15 @@ TPayrollItems TPayrollRepository::GetPersonItems(qint32 personId)
     return QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
 }
 
+TPayrollItems TPayrollRepository::GetCompanyItemsPaidIn(qint32 companyId, int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return {};
+    return QueryItems(QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
+                      {{P(u"id_firma"), companyId}, {P(u"od"), first}, {P(u"do"), first.addMonths(1)}});
+}
+
 TPayrollItems TPayrollRepository::GetCompanyItems(qint32 companyId, int year)
 {
     if (year == 0)

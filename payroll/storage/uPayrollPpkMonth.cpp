@@ -24,15 +24,7 @@ TPpkMonth TPayrollRepository::PpkMonth(qint32 companyId, int year, int month)
 {
     // Only the items paid in the month make its lines: the rest of the year
     // is not read.
-    const QDate first(year, month, 1);
-    const TPayrollItems paid =
-        first.isValid()
-            ? QueryItems(QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
-                         {{QStringLiteral("id_firma"), companyId},
-                          {QStringLiteral("od"), first},
-                          {QStringLiteral("do"), first.addMonths(1)}})
-            : TPayrollItems();
-    TPpkMonth result = BuildPpkMonth(paid,
+    TPpkMonth result = BuildPpkMonth(GetCompanyItemsPaidIn(companyId, year, month),
                                      FPersons->GetBills(companyId, TContractBillFilterHelper::Make(year, month)),
                                      GetPpkSettings(companyId), year, month);
     const QCollator collator = PolishCollator(Qt::CaseInsensitive);

@@ -176,6 +176,9 @@ public:
     // All items of a company's lists by id; with a year only those whose list
     // year is that year or which are paid in it.
     TPayrollItems GetCompanyItems(qint32 companyId, int year);
+    // The items of a company's lists paid in the month, by id (none for a
+    // month that is no month).
+    TPayrollItems GetCompanyItemsPaidIn(qint32 companyId, int year, int month);
 
     // --- Calculation of an item (uPayrollItemCalc.cpp) ---
     // Calculates the item in place against the person's items (all of them,
