@@ -89,13 +89,13 @@ bool TDbRow::Next()
     return true;
 }
 
-void TDbRow::RaiseStepError(int code)
+void TDbRow::RaiseStepError(int code, const QString& fileName)
 {
     sqlite3* db = sqlite3_db_handle(FDirect);
     const QSqlError e(QStringLiteral("Unable to fetch row"), db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(),
                       QSqlError::ConnectionError, QString::number(code));
-    RaiseDatabaseError(EDatabaseError(SqliteErrorText(e), QString::fromUtf8(sqlite3_sql(FDirect)), e.text().trimmed(),
-                                      e.nativeErrorCode()));
+    RaiseDatabaseError(EDatabaseError(SqliteErrorText(e, fileName), QString::fromUtf8(sqlite3_sql(FDirect)),
+                                      e.text().trimmed(), e.nativeErrorCode()));
 }
 
 // The driver's own conversion of a column.

@@ -77,7 +77,9 @@ private:
     int Index(QStringView column) const;
     // The value as the driver gives it, for a row read straight from SQLite.
     QVariant DirectValue(int column) const;
-    [[noreturn]] void RaiseStepError(int code);
+    // A failure of the SQLite statement, told as the driver tells one
+    // (`fileName`, when known, names the database in its sentence).
+    [[noreturn]] void RaiseStepError(int code, const QString& fileName = QString());
 
 
     QSqlQuery FQuery;
@@ -107,7 +109,9 @@ private:
     enum class TOwnStep { None, First, Rows, End };
     TOwnStep FOwn = TOwnStep::None;
     // The names of the statement's parameters without their colon, in
-    // their order, found at its first execution; empty with one unnamed.
+    // their order, found at its first execution; a statement with an
+    // unnamed one is left to the driver.
     QStringList FParamNames;
     bool FParamsKnown = false;
+    bool FParamsNamed = false;
 };

@@ -59,11 +59,6 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
     }
     if (items.isEmpty())
         return items;
-    auto itemOf = [&items](qint32 id) -> TPayrollItem* {
-        auto at = std::lower_bound(items.begin(), items.end(), id,
-                                   [](const TPayrollItem& i, qint32 v) { return i.Id < v; });
-        return at != items.end() && at->Id == id ? &*at : nullptr;
-    };
     TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.chorobowe, "
                        "s.z_umowy, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s JOIN "
@@ -72,7 +67,7 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
         params);
     TDbRow& r = *rowKept;
     while (r.Next()) {
-        TPayrollItem* item = itemOf(r.Int(u"id_lista_plac_pozycja"));
+        TPayrollItem* item = ItemOfId(items, r.Int(u"id_lista_plac_pozycja"));
         if (!item)
             continue;
         TPayComponent c;

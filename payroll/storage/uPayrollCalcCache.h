@@ -28,6 +28,10 @@ QList<Currency> ItemMoneyFigures(const TPayrollItem& item);
 // their column names (every read of items shares these).
 void ReadItemKeys(const TDbRow& r, TPayrollItem& item);
 
+// The item of the id among items read in the order of their ids (the rows of
+// their components and deductions find their item by it); null when none.
+TPayrollItem* ItemOfId(TPayrollItems& byId, qint32 id);
+
 struct TPayrollRepository::TCalcCache {
     int Depth = 0;
     // Off: the reads below read per item again and each statement is

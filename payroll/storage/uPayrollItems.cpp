@@ -283,13 +283,6 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
     }
     if (items.isEmpty())
         return items;
-    // Items come by id, so the item of a component or deduction row is found
-    // by a binary search.
-    auto itemOf = [&items](qint32 id) -> TPayrollItem* {
-        auto at = std::lower_bound(items.begin(), items.end(), id,
-                                   [](const TPayrollItem& i, qint32 v) { return i.Id < v; });
-        return at != items.end() && at->Id == id ? &*at : nullptr;
-    };
     // Rows of items not read above are passed over, so a condition on the
     // item's own columns needs none of the item's joins here.
     const QString joins = OnItemColumnsOnly(condition) ? QString() : ItemJoinsAfterItem;
@@ -307,7 +300,7 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
         while (row.Next()) {
             if (!at)
                 at.emplace(row);
-            if (TPayrollItem* item = itemOf(row.IntAt(at->ItemId)))
+            if (TPayrollItem* item = ItemOfId(items, row.IntAt(at->ItemId)))
                 item->Components.append(ReadComponentRow(row, *at));
         }
     }
@@ -320,7 +313,7 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
             params);
         TDbRow& row = *rowKept;
         while (row.Next()) {
-            TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja"));
+            TPayrollItem* item = ItemOfId(items, row.Int(u"id_lista_plac_pozycja"));
             if (!item)
                 continue;
             TItemDeduction d;
@@ -466,6 +459,12 @@ void TPayrollRepository::StoreItemResult(const TPayrollItem& item)
         ExecKept(QStringLiteral("INSERT INTO lista_plac_potracenie (id_lista_plac_pozycja, id_potracenie, kwota) "
                                 "VALUES (:id_lista_plac_pozycja, :id_potracenie, :kwota)"),
                  {{P(u"id_lista_plac_pozycja"), item.Id}, {P(u"id_potracenie"), d.TitleId}, {P(u"kwota"), d.Amount}});
+}
+
+TPayrollItem* ItemOfId(TPayrollItems& byId, qint32 id)
+{
+    auto at = std::lower_bound(byId.begin(), byId.end(), id, [](const TPayrollItem& i, qint32 v) { return i.Id < v; });
+    return at != byId.end() && at->Id == id ? &*at : nullptr;
 }
 
 void ReadItemKeys(const TDbRow& r, TPayrollItem& item)
