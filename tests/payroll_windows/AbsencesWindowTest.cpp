@@ -31,6 +31,19 @@ protected:
         return c;
     }
 
+    // The editor as the clerk fills and saves the dialog with these.
+    TAbsenceEditorFunc Saves(TAbsenceKind kind, const QDate& from, const QDate& to, qint32 person = 0)
+    {
+        return [=, this](TAbsence& a) {
+            a.PersonId = person ? person : Employee;
+            a.Kind = kind;
+            a.DateFrom = from;
+            a.DateTo = to;
+            Payroll->SaveAbsence(a, QStringLiteral("kadry"));
+            return true;
+        };
+    }
+
     TAbsence Saved(TAbsenceKind kind, const QDate& from, const QDate& to, qint32 person = 0)
     {
         TAbsence a = NewAbsence(CompanyId, person ? person : Employee, kind, from, to);
@@ -111,14 +124,7 @@ TEST_F(TAbsencesWindowTest, AddEditDeleteAndTheFilter)
     EXPECT_EQ(window.Items()[window.SelectedIndex()].DateFrom, QDate(2025, 3, 17));
 
     // Saved last year: the filter opens to all dates so that it is listed.
-    window.Editor = [&](TAbsence& a) {
-        a.PersonId = Employee;
-        a.Kind = akLeave;
-        a.DateFrom = QDate(2024, 7, 1);
-        a.DateTo = QDate(2024, 7, 2);
-        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
-        return true;
-    };
+    window.Editor = Saves(akLeave, QDate(2024, 7, 1), QDate(2024, 7, 2));
     EXPECT_TRUE(window.AddAbsence());
     EXPECT_EQ(window.DateFilter()->Preset(), TAppDateRangePreset::drpAll);
     ASSERT_GE(window.SelectedIndex(), 0);
@@ -393,14 +399,7 @@ TEST_F(TAbsencesWindowTest, AHiddenLeaveTabReadsTheLeaveOfANoticeWhenItIsShown)
 
     // A save made by the window itself on the absences tab leaves them for later too.
     window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabAbsences);
-    window.Editor = [&](TAbsence& a) {
-        a.PersonId = Employee;
-        a.Kind = akLeave;
-        a.DateFrom = QDate(2025, 5, 5);
-        a.DateTo = QDate(2025, 5, 5);
-        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
-        return true;
-    };
+    window.Editor = Saves(akLeave, QDate(2025, 5, 5), QDate(2025, 5, 5));
     ASSERT_TRUE(window.AddAbsence());
     EXPECT_TRUE(window.LeaveStale());
     window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabLeave);
@@ -429,14 +428,7 @@ TEST_F(TAbsencesWindowTest, TheWindowsOwnChangesShowWhatAFreshWindowShows)
                 EXPECT_EQ(window.View()->DisplayText(i, column), fresh.View()->DisplayText(i, column));
     };
     // A second sickness of the same person continues the chain of the first.
-    window.Editor = [&](TAbsence& a) {
-        a.PersonId = other;
-        a.Kind = akSickness;
-        a.DateFrom = QDate(2025, 3, 13);
-        a.DateTo = QDate(2025, 3, 20);
-        Payroll->SaveAbsence(a, QStringLiteral("kadry"));
-        return true;
-    };
+    window.Editor = Saves(akSickness, QDate(2025, 3, 13), QDate(2025, 3, 20), other);
     ASSERT_TRUE(window.AddAbsence());
     expectAsFresh("dodana");
     ASSERT_TRUE(window.SelectAbsence(window.Items().last().Id));
