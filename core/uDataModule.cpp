@@ -359,7 +359,13 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
                 RegisterSQLitePolishFunctions(db);
                 QSqlQuery q(db);
                 // Reading the schema also proves that the file is a database.
+                // A payroll database is read person by person across years of
+                // lists: SQLite's default cache of 2 MB holds hardly a page of
+                // one person's history at a large employer. The cache grows
+                // only as pages are read; mapped reads skip a copy per page.
                 if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) ||
+                    !q.exec(QStringLiteral("PRAGMA cache_size = -65536")) ||
+                    !q.exec(QStringLiteral("PRAGMA mmap_size = 268435456")) ||
                     !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
                     const QSqlError e = q.lastError();
                     throw EDatabaseError(SqliteErrorText(e, fileName), q.lastQuery(), e.databaseText(),

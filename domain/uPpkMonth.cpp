@@ -1,5 +1,7 @@
 #include "domain/uPpkMonth.h"
 
+#include <QHash>
+
 #include "base/uDateTexts.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
@@ -81,13 +83,23 @@ TPpkNotices BuildPpkNotices(const TEmploymentContracts& contracts, const TContra
                                   QStringLiteral("Ustawienia PPK bez rachunku do wpłat - przelew wpłat do ")
                                       + s.Institution + QStringLiteral(" niemożliwy.")});
 
+    // Each person's own contracts and entries, taken once: the rules below
+    // look only at one person's, and a large company's persons times its
+    // contracts would make the notices grow with the square of the company.
+    QHash<qint32, TEmploymentContracts> contractsOf;
+    for (const TEmploymentContract& c : contracts)
+        contractsOf[c.PersonId].append(c);
+    QHash<qint32, TPpkMembers> membersOf;
+    for (const TPpkMember& m : members)
+        membersOf[m.PersonId].append(m);
+
     for (const TContractPerson& p : persons) {
         QDate start;
-        const QDate obligation = PpkObligationDate(contracts, p.Id, day, start);
+        const QDate obligation = PpkObligationDate(contractsOf.value(p.Id), p.Id, day, start);
         if (!obligation.isValid())
             continue;  // not employed on the day
         TPpkMember latest;
-        if (TPpkMemberArrayHelper::Latest(members, p.Id, latest)) {
+        if (TPpkMemberArrayHelper::Latest(membersOf.value(p.Id), p.Id, latest)) {
             if (!latest.ResignDate.isValid())
                 continue;
             const QDate reenrolment = PpkReenrolmentDate(latest.ResignDate);

@@ -13,6 +13,8 @@
 #include "domain/uPayrollError.h"
 #include "payroll/storage/uPayrollRepository.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cctype>
 
@@ -278,14 +280,19 @@ void TPayrollBonusRepository::FillGrantPayState(qint32 companyId, TBonusGrants& 
                        "ON p.id = s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = "
                        ":rodzaj AND l.id_firma = :id_firma"),
         {{P(u"rodzaj"), TPayComponentKindHelper::Code(pckBonusGrant)}, {P(u"id_firma"), companyId}});
+    // The grants by id: every paid bonus of the company is one row here, so a
+    // walk over the grants for each row would grow with the square of it.
+    QMultiHash<qint32, int> grantAt;
+    for (int i = 0; i < int(grants.size()); ++i)
+        grantAt.insert(grants[i].Id, i);
     while (row.Next()) {
-        const qint32 source = row.Int(u"id_zrodla");
-        for (TBonusGrant& g : grants)
-            if (g.Id == source) {
-                g.PaidAmount += row.Money(u"kwota");
-                g.PayrollNumber = row.Text(u"numer");
-                g.Approved = row.Int(u"stan") == ApprovedCode;
-            }
+        const auto [from, to] = grantAt.equal_range(row.Int(u"id_zrodla"));
+        for (auto at = from; at != to; ++at) {
+            TBonusGrant& g = grants[*at];
+            g.PaidAmount += row.Money(u"kwota");
+            g.PayrollNumber = row.Text(u"numer");
+            g.Approved = row.Int(u"stan") == ApprovedCode;
+        }
     }
 }
 
