@@ -4,6 +4,7 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uContractCalc.h"
 #include "domain/uPayrollCalc.h"
+#include "domain/uRecordLists.h"
 
 #include <algorithm>
 
@@ -74,10 +75,11 @@ TContractRegistrations ContractRegistrations(const TCivilContracts& contracts, c
                                              const QDate& asOf)
 {
     TContractRegistrations list;
+    const QHash<qint32, qsizetype> personAt = RecordIndexById(persons);
     for (const TCivilContract& c : contracts) {
         if (c.Status == TContractStatus::cstCancelled)
             continue;
-        const qsizetype at = TContractPersonArrayHelper::IndexOfId(persons, c.PersonId);
+        const qsizetype at = personAt.value(c.PersonId, -1);
         if (at < 0)
             continue;
         TContractRegistration r;
@@ -174,13 +176,14 @@ TPayerRegistrations TPayerDeclarations::EmploymentRegistrations(const TEmploymen
         return a.Id < b.Id;
     });
     TPayerRegistrations list;
+    const QHash<qint32, qsizetype> personAt = RecordIndexById(persons);
     qsizetype i = 0;
     while (i < sorted.size()) {
         const qint32 personId = sorted.at(i).PersonId;
         TEmploymentContracts own;
         while (i < sorted.size() && sorted.at(i).PersonId == personId)
             own.append(sorted.at(i++));
-        const qsizetype at = TContractPersonArrayHelper::IndexOfId(persons, personId);
+        const qsizetype at = personAt.value(personId, -1);
         if (at < 0)
             continue;
         const TContractPerson& person = persons.at(at);

@@ -1,10 +1,9 @@
 #include "domain/uPpkMonth.h"
 
-#include <QHash>
-
 #include "base/uDateTexts.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 
 namespace {
 
@@ -86,12 +85,9 @@ TPpkNotices BuildPpkNotices(const TEmploymentContracts& contracts, const TContra
     // Each person's own contracts and entries, taken once: the rules below
     // look only at one person's, and a large company's persons times its
     // contracts would make the notices grow with the square of the company.
-    QHash<qint32, TEmploymentContracts> contractsOf;
-    for (const TEmploymentContract& c : contracts)
-        contractsOf[c.PersonId].append(c);
-    QHash<qint32, TPpkMembers> membersOf;
-    for (const TPpkMember& m : members)
-        membersOf[m.PersonId].append(m);
+    const auto personOf = [](const auto& record) { return record.PersonId; };
+    const QHash<qint32, TEmploymentContracts> contractsOf = RecordsGroupedBy(contracts, personOf);
+    const QHash<qint32, TPpkMembers> membersOf = RecordsGroupedBy(members, personOf);
 
     for (const TContractPerson& p : persons) {
         QDate start;

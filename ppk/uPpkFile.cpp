@@ -3,6 +3,7 @@
 #include "base/uPolishText.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 #include "ppk/uPpkCsv.h"
 #include "ppk/uPpkXml.h"
 
@@ -186,8 +187,9 @@ TPpkFile BuildPpkContributionFile(const TPpkMonth& month, int groupIndex, const 
     file.ContractNumber = s.ContractNumber;
     file.Format = TPpkSettingsHelper::IsEmpty(s) ? pffXml : s.FileFormat;
 
+    const QHash<qint32, qsizetype> personAt = RecordIndexById(persons);
     for (TPpkFileParticipant& p : file.Participants) {
-        const qsizetype i = TContractPersonArrayHelper::IndexOfId(persons, p.Identity.PersonId);
+        const qsizetype i = personAt.value(p.Identity.PersonId, -1);
         if (i < 0) {
             errors << QStringLiteral("Nie znaleziono osoby (id %1) w kartotece.").arg(p.Identity.PersonId);
             continue;

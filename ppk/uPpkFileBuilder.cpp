@@ -3,7 +3,11 @@
 #include "base/uPolishText.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "domain/uRecordLists.h"
 #include "ppk/uPpkXml.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -67,11 +71,16 @@ QString PolishPostalCode(const QString& country, const QString& postalCode)
 QList<qint32> PpkMemberPersonIds(const TPpkMembers& members)
 {
     QList<qint32> ids;
+    QSet<qint32> seen;
     for (const TPpkMember& m : members)
-        if (!ids.contains(m.PersonId))
+        if (!seen.contains(m.PersonId)) {
+            seen.insert(m.PersonId);
             ids.append(m.PersonId);
+        }
     return ids;
 }
+
+qint32 PersonOfRecord(const auto& record) { return record.PersonId; }
 
 void AddPpkDeclaration(TPpkDeclarations& list, int year, int month, const QDate& date, const QString& kind,
                        Currency percent, bool& duplicate)
@@ -119,8 +128,14 @@ TPpkRegistrationFiles TPpkFileBuilder::Registrations(int year, int month, const 
     const QString regon = KeepDigits(company.Regon);
     QStringList errors = CheckPpkEmployer(nip, regon);
     TPpkRegistrationFiles files;
+    // By person, once: a company's members times its persons, entries and
+    // contracts would grow with the square of the company.
+    const QHash<qint32, qsizetype> personAt = RecordIndexById(persons);
+    const QHash<qint32, TPpkMembers> entriesOf = RecordsGroupedBy(members, PersonOfRecord<TPpkMember>);
+    const QHash<qint32, TEmploymentContracts> contractsOf =
+        RecordsGroupedBy(contracts, PersonOfRecord<TEmploymentContract>);
     for (qint32 personId : PpkMemberPersonIds(members)) {
-        const qsizetype pi = TContractPersonArrayHelper::IndexOfId(persons, personId);
+        const qsizetype pi = personAt.value(personId, -1);
         if (pi < 0) {
             errors << QStringLiteral("Nie znaleziono osoby (id %1) w kartotece.").arg(personId);
             continue;
@@ -128,9 +143,10 @@ TPpkRegistrationFiles TPpkFileBuilder::Registrations(int year, int month, const 
         const TContractPerson& person = persons[pi];
         // The first entry that yields contributions (a resignation before
         // enrolment yields none).
+        const TPpkMembers entries = entriesOf.value(personId);
         const TPpkMember* first = nullptr;
-        for (const TPpkMember& m : members)
-            if (m.PersonId == personId && !TPpkMemberHelper::ResignedBeforeStart(m)
+        for (const TPpkMember& m : entries)
+            if (!TPpkMemberHelper::ResignedBeforeStart(m)
                 && (!first || m.DateFrom < first->DateFrom))
                 first = &m;
         if (!first || !InMonth(first->DateFrom, year, month))
@@ -145,7 +161,7 @@ TPpkRegistrationFiles TPpkFileBuilder::Registrations(int year, int month, const 
         r.Identity = TPpkIdentity::FromPerson(person);
         CheckPpkIdentity(r.Identity, person.Citizenship, errors, file->Warnings);
         r.ObligationDate = first->DateFrom;
-        PpkObligationDate(contracts, personId, first->DateFrom, r.EmploymentDate);
+        PpkObligationDate(contractsOf.value(personId), personId, first->DateFrom, r.EmploymentDate);
         r.Email = TrimBlanks(person.Email);
         r.Phone = PpkPhoneNumber(person.Phone);
         if (r.Phone.isEmpty() && !TrimBlanks(person.Phone).isEmpty())
@@ -194,15 +210,17 @@ TPpkDeclarationFiles TPpkFileBuilder::Declarations(int year, int month, const TP
     QStringList errors = CheckPpkEmployer(nip, regon);
     QStringList notes;
     TPpkDeclarationFiles files;
+    const QHash<qint32, qsizetype> personAt = RecordIndexById(persons);
+    const QHash<qint32, TPpkMembers> entriesOf = RecordsGroupedBy(members, PersonOfRecord<TPpkMember>);
     for (qint32 personId : PpkMemberPersonIds(members)) {
-        const qsizetype pi = TContractPersonArrayHelper::IndexOfId(persons, personId);
+        const qsizetype pi = personAt.value(personId, -1);
         if (pi < 0) {
             errors << QStringLiteral("Nie znaleziono osoby (id %1) w kartotece.").arg(personId);
             continue;
         }
         const TContractPerson& person = persons[pi];
         const TPpkMembers entries = [&] {
-            TPpkMembers list = TPpkMemberArrayHelper::OfPerson(members, personId);
+            TPpkMembers list = entriesOf.value(personId);
             std::stable_sort(list.begin(), list.end(), [](const TPpkMember& a, const TPpkMember& b) {
                 return a.DateFrom != b.DateFrom ? a.DateFrom < b.DateFrom : a.Id < b.Id;
             });
