@@ -24,6 +24,28 @@ QDate DraftMonth()
     return QDate(today.year(), today.month(), 1);
 }
 
+int Employees()
+{
+    static const int employees = [] {
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue("PELVO_BENCH_EMPLOYEES", &ok);
+        return ok && n >= 100 ? n : 2000;
+    }();
+    return employees;
+}
+
+namespace {
+
+// A count of the company of 2,000 in proportion to the size run.
+int Scaled(int atTwoThousand) { return int(qint64(atTwoThousand) * Employees() / 2000); }
+
+}  // namespace
+
+int DeductionTitles() { return Scaled(300); }
+int QuarterlyBonusPersons() { return Scaled(400); }
+int AbsencesPerMonth() { return Scaled(150); }
+int DraftBonuses() { return Scaled(100); }
+
 QString AdminPassword() { return QStringLiteral("Kadry-2026!"); }
 
 QString AwardTypeName() { return QStringLiteral("Nagroda uznaniowa"); }
@@ -224,7 +246,7 @@ private:
         // all of them; the starts spread evenly from January 2020 on.
         const int startDays = int(QDate(2020, 1, 1).daysTo(First.addMonths(-1)));
         TPayrollBonusRepository bonuses(&Payroll());
-        for (int i = 0; i < Employees; ++i) {
+        for (int i = 0; i < Employees(); ++i) {
             const bool woman = Numbers.Percent(48);
             TContractPerson p = NewContractPerson(CompanyId);
             p.FirstName = Text(woman ? Numbers.Pick(WomenNames) : Numbers.Pick(MenNames));
@@ -232,6 +254,13 @@ private:
             p.LastName = woman ? WomanSurname(surname) : surname;
             p.BirthDate = QDate(1962 + Numbers.Below(40), 1 + Numbers.Below(12), 1 + Numbers.Below(28));
             p.Pesel = Pesel(p.BirthDate, i, woman);
+            // The serial repeats every 5,000 people: past that a day later
+            // keeps every PESEL of the company its own.
+            while (Pesels.contains(p.Pesel)) {
+                p.BirthDate = p.BirthDate.addDays(1);
+                p.Pesel = Pesel(p.BirthDate, i, woman);
+            }
+            Pesels.insert(p.Pesel);
             const TTown& town = Numbers.Pick(Towns);
             p.City = Text(town.City);
             p.PostalCode = Text(town.PostalCode);
@@ -248,7 +277,7 @@ private:
             TEmployee e;
             e.Person = p.Id;
             e.Name = p.LastName + u' ' + p.FirstName;
-            e.Start = QDate(2020, 1, 1).addDays(qint64(i) * startDays / Employees);
+            e.Start = QDate(2020, 1, 1).addDays(qint64(i) * startDays / Employees());
             if (e.Start.dayOfWeek() > 5)
                 e.Start = e.Start.addDays(8 - e.Start.dayOfWeek());
             // The adult's first job came at 19 at the earliest.
@@ -315,10 +344,10 @@ private:
             Staff.append(e);
         }
         // The bonus group: one employee in five, on monthly pay.
-        for (int i = 0; i < Staff.size() && BonusGroup.size() < QuarterlyBonusPersons; ++i)
+        for (int i = 0; i < Staff.size() && BonusGroup.size() < QuarterlyBonusPersons(); ++i)
             if (!Staff[i].Hourly && i % 5 == 0)
                 BonusGroup.append(Staff[i].Person);
-        for (int i = 1; i < Staff.size() && BonusGroup.size() < QuarterlyBonusPersons; i += 5)
+        for (int i = 1; i < Staff.size() && BonusGroup.size() < QuarterlyBonusPersons(); i += 5)
             if (!Staff[i].Hourly)
                 BonusGroup.append(Staff[i].Person);
     }
@@ -350,8 +379,8 @@ private:
         // A sixth of the titles were served before the history begins; the
         // others arrive evenly over its months.
         const int index = (month.year() - First.year()) * 12 + month.month() - First.month();
-        const int early = DeductionTitles / 6;
-        const int until = early + (DeductionTitles - early) * (index + 1) / (ApprovedMonths + 1);
+        const int early = DeductionTitles() / 6;
+        const int until = early + (DeductionTitles() - early) * (index + 1) / (ApprovedMonths + 1);
         while (DeductionsMade < until) {
             const TEmployee& e = Staff[(DeductionsMade * 37 + 11) % Staff.size()];
             TDeductionTitle t = NewDeductionTitle(CompanyId, e.Person, DeductionsMade < early ? First.addMonths(-3) : month);
@@ -393,13 +422,13 @@ private:
         QSet<int> taken;
         const int days = month.daysInMonth();
         int made = 0;
-        while (made < AbsencesPerMonth) {
+        while (made < AbsencesPerMonth()) {
             const int who = Numbers.Below(int(Staff.size()));
             if (taken.contains(who))
                 continue;
             taken.insert(who);
             const TEmployee& e = Staff[who];
-            const bool leave = made < AbsencesPerMonth * 2 / 3;
+            const bool leave = made < AbsencesPerMonth() * 2 / 3;
             TAbsenceKind kind = akSickness;
             int length = 3 + Numbers.Below(12);
             if (leave) {
@@ -447,7 +476,7 @@ private:
     void GrantAwards(const QDate& month)
     {
         TPayrollBonusRepository bonuses(&Payroll());
-        for (int i = 0; i < DraftBonuses; ++i) {
+        for (int i = 0; i < DraftBonuses(); ++i) {
             TBonusGrant grant = NewBonusGrant(CompanyId, AwardType, Staff[(i * 19 + 3) % Staff.size()].Person);
             if (BonusGroup.contains(grant.PersonId))
                 grant.PersonId = Staff[(i * 19 + 4) % Staff.size()].Person;
@@ -473,6 +502,7 @@ private:
     QList<qint32> BonusGroup;
     QHash<int, int> ContractNumbers;
     QSet<QPair<int, int>> LeaveYears;
+    QSet<QString> Pesels;
     int DeductionsMade = 0;
 };
 
@@ -521,8 +551,9 @@ bool Generate(const QString& file, QString& error)
 QString CompanyFile()
 {
     const QString folder = QStringLiteral(PELVO_BENCH_CACHE_DIR);
-    const QString file = QDir(folder).filePath(QStringLiteral("duzy-pracodawca-v%1-%2.db")
+    const QString file = QDir(folder).filePath(QStringLiteral("duzy-pracodawca-v%1-%2-%3.db")
                                                    .arg(Version)
+                                                   .arg(Employees())
                                                    .arg(DraftMonth().toString(QStringLiteral("yyyy-MM"))));
     if (QFile::exists(file))
         return file;

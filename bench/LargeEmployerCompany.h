@@ -1,6 +1,6 @@
 #pragma once
 // The company of a large employer that the benchmarks of the whole program
-// read: 2,000 employees on employment contracts started from 2020 on (a tenth
+// read (at its default size): 2,000 employees on employment contracts started from 2020 on (a tenth
 // part-time, one in twenty paid by the hour), PPK for somewhat more than half
 // of them, 300 deduction titles, a quarterly bonus for 400 people, 150
 // absences (sickness and leave) in every month, the 36 monthly lists before
@@ -11,8 +11,8 @@
 // It is made through the program's own session and repositories, as a clerk
 // would make it month by month, into a SQLite file in the build folder. That
 // takes minutes, so the file is made once and copied for every run that
-// writes. Its name carries the generator's version and the month of the
-// draft: a changed generator, or another month, makes a new file. The same
+// writes. Its name carries the generator's version, the size and the month
+// of the draft: a changed generator, or another month, makes a new file. The same
 // month always gives the same data (no clock and no random source but a
 // seeded one).
 
@@ -24,12 +24,17 @@ namespace LargeEmployer {
 // Raise it whenever the generator changes what it makes.
 inline constexpr int Version = 1;
 
-inline constexpr int Employees = 2000;
 inline constexpr int ApprovedMonths = 36;
-inline constexpr int DeductionTitles = 300;
-inline constexpr int QuarterlyBonusPersons = 400;
-inline constexpr int AbsencesPerMonth = 150;
-inline constexpr int DraftBonuses = 100;
+
+// The size of the company: 2,000 employees, or the number the environment
+// variable PELVO_BENCH_EMPLOYEES gives (10,000 for the growth of the
+// program's cost with the company, bench/large-employer-growth.sh). The
+// titles, bonuses, absences and awards grow with it in proportion.
+int Employees();
+int DeductionTitles();
+int QuarterlyBonusPersons();
+int AbsencesPerMonth();
+int DraftBonuses();
 
 // The month of the draft list: the month of today, because the windows the
 // main window opens start on today.
