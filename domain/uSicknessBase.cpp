@@ -93,12 +93,21 @@ TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& item
             m.RequiredDays = daysItem->RequiredDays;
             m.WorkedDays = daysItem->WorkedDays;
             m.JustifiedDays = daysItem->JustifiedDays;
+            // An item stored before its days to work knew the Saturday
+            // holiday counts every weekday; the month's norm gives fewer.
+            const QDate from = daysItem->PeriodFrom, to = daysItem->PeriodTo;
+            const int days = CountDaysToWork(from, to);
+            if (from.isValid() && m.RequiredDays > days && m.RequiredDays == CountWorkingDays(from, to)) {
+                const int less = m.RequiredDays - days;
+                m.RequiredDays = days;
+                m.WorkedDays = std::max(0, m.WorkedDays - less);
+            }
         }
         const QDate first(m.Year, m.Month, 1);
         m.FullMonth = earliest.isValid() && first.isValid() && earliest <= first && latest.isValid() &&
                       latest >= QDate(m.Year, m.Month, first.daysInMonth());
         if (m.RequiredDays == 0) {
-            m.RequiredDays = m.WorkedDays = CountWorkingDays(earliest, latest);
+            m.RequiredDays = m.WorkedDays = CountDaysToWork(earliest, latest);
             m.JustifiedDays = 0;
         }
         // contributions / base × 100 per cent, in ten-thousandths of a per cent
