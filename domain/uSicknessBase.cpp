@@ -90,18 +90,10 @@ TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& item
             m.WorkTimeDenominator = fractionItem->WorkTimeDenominator;
         }
         if (daysItem) {
-            m.RequiredDays = daysItem->RequiredDays;
-            m.WorkedDays = daysItem->WorkedDays;
+            const TItemDays days = StoredItemDays(*daysItem);
+            m.RequiredDays = days.Required;
+            m.WorkedDays = days.Worked;
             m.JustifiedDays = daysItem->JustifiedDays;
-            // An item stored before its days to work knew the Saturday
-            // holiday counts every weekday; the month's norm gives fewer.
-            const QDate from = daysItem->PeriodFrom, to = daysItem->PeriodTo;
-            const int days = CountDaysToWork(from, to);
-            if (from.isValid() && m.RequiredDays > days && m.RequiredDays == CountWorkingDays(from, to)) {
-                const int less = m.RequiredDays - days;
-                m.RequiredDays = days;
-                m.WorkedDays = std::max(0, m.WorkedDays - less);
-            }
         }
         const QDate first(m.Year, m.Month, 1);
         m.FullMonth = earliest.isValid() && first.isValid() && earliest <= first && latest.isValid() &&
@@ -117,6 +109,19 @@ TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& item
         result.append(m);
     }
     return result;
+}
+
+TItemDays StoredItemDays(const TPayrollItem& item)
+{
+    TItemDays days{item.RequiredDays, item.WorkedDays};
+    const QDate from = item.PeriodFrom, to = item.PeriodTo;
+    const int norm = CountDaysToWork(from, to);
+    if (from.isValid() && days.Required > norm && days.Required == CountWorkingDays(from, to)) {
+        const int less = days.Required - norm;
+        days.Required = norm;
+        days.Worked = std::max(0, days.Worked - less);
+    }
+    return days;
 }
 
 Currency SicknessBaseMonthAmount(const TSicknessBaseMonth& month, Currency defaultSocialRate)
