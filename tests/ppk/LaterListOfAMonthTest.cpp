@@ -5,6 +5,7 @@
 // list stays byte for byte as it was. The month's KEDU and PPK file carry
 // the month's totals. January 2025 lists paid on 10 and 20 February.
 #include "tests/payroll_storage/PayrollItemsFixture.h"
+#include "tests/declarations/PitTestSupport.h"
 #include "tests/declarations/ZusFixture.h"
 
 #include "declarations/uKeduWriter.h"
@@ -40,16 +41,6 @@ protected:
         return run.OutText();
     }
 };
-
-// The ten digits with the check digit of a PESEL.
-QString ValidPesel(const QString& ten)
-{
-    static const int weights[] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
-    int sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum += weights[i] * (ten.at(i).unicode() - u'0');
-    return ten + QString::number((10 - sum % 10) % 10);
-}
 
 struct Case {
     const char* name;
@@ -105,7 +96,7 @@ TEST_F(LaterListOfAMonth, SettlesTheMonthsFiguresAndLeavesTheApprovedListAsItWas
     for (const Case& c : cases) {
         const qint32 person = AddEmployee(QStringLiteral("Pracownik%1").arg(QChar(u'A' + n)));
         Db->ExecSQL(QStringLiteral("UPDATE umowa_wykonawca SET pesel = :p WHERE id = :id"),
-                    {{QStringLiteral("p"), ValidPesel(QStringLiteral("9505101%1").arg(n, 3, 10, QLatin1Char('0')))},
+                    {{QStringLiteral("p"), PitTest::Pesel(QDate(1995, 5, 10), 1000 + n)},
                      {QStringLiteral("id"), person}});
         ++n;
         if (c.ppkBasic) {
