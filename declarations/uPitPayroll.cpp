@@ -23,7 +23,8 @@ bool TPayrollPit11Helper::IsEmpty(const TPayrollPit11& pit)
 {
     // Revenue without any pay of the year (a leaver's last employer PPK) still
     // makes a PIT-11.
-    return pit.ItemCount == 0 && !pit.Opening && TPit11RowHelper::IsEmpty(pit.Employment);
+    return pit.ItemCount == 0 && !pit.Opening && TPit11RowHelper::IsEmpty(pit.Employment) &&
+           TPit11RowHelper::IsEmpty(pit.EmploymentYouth) && pit.ExemptYouth.isZero();
 }
 
 TPit11Row TPayrollPit11Helper::EmploymentTotal(const TPayrollPit11& pit)

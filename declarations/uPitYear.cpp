@@ -2,6 +2,7 @@
 
 #include "declarations/uPayerDeclarations.h"
 #include "declarations/uPitStoredData.h"
+#include "domain/uMoney.h"
 
 #include <QHash>
 #include <QDate>
@@ -116,14 +117,21 @@ bool SameMonthOf(const QDate& a, const QDate& b)
 // leaver, whose contributions reach the institution the month after. They
 // are revenue from the employment in the month they are paid (no costs, no
 // advance: nothing is paid out from which to withhold it).
-QHash<qint32, Currency> PpkRevenueWithoutPay(const TPayrollItems& items, const TPayrollItems& yearBefore,
-                                             const TPpkSettingsList& settings, int year)
+struct TPpkRevenue {
+    Currency Amount;
+    QDate Month;
+    // The pay that carried the contributions was under the youth relief.
+    bool Youth = false;
+};
+
+QHash<qint32, QList<TPpkRevenue>> PpkRevenueWithoutPay(const TPayrollItems& items, const TPayrollItems& yearBefore,
+                                                       const TPpkSettingsList& settings, int year)
 {
     QHash<qint32, QSet<int>> paidMonths;  // person -> months of the year with approved pay
     for (const TPayrollItem& i : items)
         if (ItemCountsForYear(i, year))
             paidMonths[i.PersonId].insert(i.PaymentDate.month());
-    QHash<qint32, Currency> revenue;
+    QHash<qint32, QList<TPpkRevenue>> revenue;
     QSet<qint32> seen;
     auto add = [&](const TPayrollItem& i, int paidYear) {
         const Currency amount = TPayrollItemHelper::PpkEmployerTotal(i);
@@ -136,7 +144,7 @@ QHash<qint32, Currency> PpkRevenueWithoutPay(const TPayrollItems& items, const T
         if (month.year() != year || SameMonthOf(month, i.PaymentDate) ||
             paidMonths.value(i.PersonId).contains(month.month()))
             return;
-        revenue[i.PersonId] += amount;
+        revenue[i.PersonId].append({amount, month, i.Relief == TBillRelief::brYouth});
     };
     for (const TPayrollItem& i : yearBefore)
         add(i, year - 1);
@@ -145,13 +153,35 @@ QHash<qint32, Currency> PpkRevenueWithoutPay(const TPayrollItems& items, const T
     return revenue;
 }
 
+// The yearly limit of the youth relief (art. 21 ust. 1 pkt 148 of the PIT act).
+const Currency YouthReliefLimit = Currency::fromInt(85528);
+
+// The leaver's employer PPK is revenue from the employment like the rest of
+// his pay: under 26, and where his pay had the youth relief, it is exempt
+// within what his year left of the limit; the rest is taxable.
+void AddPpkRevenue(TPayrollPit11& pit, const TContractPit11& civil, const QList<TPpkRevenue>& revenue)
+{
+    for (const TPpkRevenue& r : revenue) {
+        const bool youthAge = IsYouthReliefAge(pit.Person.BirthDate, r.Month);
+        Currency exempt;
+        if (youthAge && r.Youth) {
+            const Currency used = pit.ExemptYouth + pit.ExemptYouthMaternity + civil.ExemptYouth;
+            exempt = MinAmount(r.Amount, MaxAmount(Currency(), YouthReliefLimit - used));
+            TPayrollPit11Helper::AddExempt(pit, TBillRelief::brYouth, exempt, false);
+        }
+        const Currency taxable = r.Amount - exempt;
+        if (taxable > Currency())
+            TPit11RowHelper::Add(youthAge ? pit.EmploymentYouth : pit.Employment, taxable, Currency(), Currency());
+    }
+}
+
 } // namespace
 
 TPayerPit11List TPayerDeclarations::PitYear(IPitYearSource& source, qint32 companyId, int year)
 {
     const TContractBills bills = source.Bills(companyId, year);
     const TPayrollItems items = source.Items(companyId, year);
-    const QHash<qint32, Currency> ppkRevenue =
+    const QHash<qint32, QList<TPpkRevenue>> ppkRevenue =
         PpkRevenueWithoutPay(items, source.Items(companyId, year - 1), source.PpkSettings(companyId), year);
     const TEmploymentContracts contracts = source.Contracts(companyId);
     const TPayrollOpenings openings = source.Openings(companyId);
@@ -180,11 +210,11 @@ TPayerPit11List TPayerDeclarations::PitYear(IPitYearSource& source, qint32 compa
         // copyright part and costs code need the contract.
         pit.Payroll = NewPayrollPit11(person, itemsOf.value(person.Id), year, contractsOf.value(person.Id),
                                       openingsOf.value(person.Id));
-        const Currency ppk = ppkRevenue.value(person.Id);
-        if (ppk > Currency()) {
+        const auto ppk = ppkRevenue.constFind(person.Id);
+        if (ppk != ppkRevenue.constEnd()) {
             pit.Payroll.Year = year;
             pit.Payroll.Person = person;
-            TPit11RowHelper::Add(pit.Payroll.Employment, ppk, Currency(), Currency());
+            AddPpkRevenue(pit.Payroll, pit.Civil, *ppk);
         }
         if (TPayerPit11Helper::HasCivil(pit) || TPayerPit11Helper::HasPayroll(pit))
             list << pit;

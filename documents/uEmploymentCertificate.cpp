@@ -2,6 +2,7 @@
 
 #include "base/uPrintDocument.h"
 #include "domain/uCivilContractHelpers.h"
+#include "domain/uMoney.h"
 
 #include <algorithm>
 
@@ -220,15 +221,26 @@ void TEmploymentCertificateBuilder::FillLeave(TEmploymentCertificate& c) const
     c.CarerLeaveText = CountText(ly.CarerDays);
     c.ChildCareText = HoursAndDaysText(ly, ly.ChildCareHours);
     const Currency remaining = LeaveRemainingHours(ly);
-    // Leave paid as an equivalent at the end of the employment counts as used
-    // (art. 171 KP), so the leave used names those days too.
-    const bool equivalent = c.Ended && remaining > Currency();
-    const Currency used = ly.UsedHours + (equivalent ? remaining : Currency());
+    // The point tells the next employer how much of the leave of the year of
+    // leaving was used (art. 154¹ KP): overdue leave of earlier years, taken
+    // or paid off, is none of it. The leave taken counts against the year's
+    // own leave first, as far as it reaches.
+    Currency used = ly.UsedHours;
+    Currency yearEquivalent;
+    if (c.Ended) {
+        const Currency yearHours = MaxAmount(Currency(), ly.EntitlementHours + ly.AdjustHours);
+        used = MinAmount(used, yearHours);
+        // Leave paid as an equivalent at the end of the employment counts as
+        // used (art. 171 KP), so the leave used names those days too.
+        yearEquivalent = MaxAmount(Currency(), MinAmount(remaining, yearHours - used));
+        used += yearEquivalent;
+    }
     c.LeaveText = used <= Currency() ? QStringLiteral("nie wykorzystał")
                                      : LeaveDaysText(LeaveHoursToDays(ly, used), used);
-    if (equivalent) {
-        c.LeaveEquivalentText = LeaveDaysText(LeaveHoursToDays(ly, remaining), remaining) +
-                                QStringLiteral(" - ekwiwalent pieniężny (art. 171 KP)");
+    if (c.Ended && remaining > Currency()) {
+        if (yearEquivalent > Currency())
+            c.LeaveEquivalentText = LeaveDaysText(LeaveHoursToDays(ly, yearEquivalent), yearEquivalent) +
+                                    QStringLiteral(" - ekwiwalent pieniężny (art. 171 KP)");
         c.Warnings << QStringLiteral("Pkt 6 ust. 2: urlop niewykorzystany, za który wypłacono ekwiwalent, wykazuje się "
                                      "jak wykorzystany - sprawdź wypłatę ekwiwalentu na ostatniej liście płac.");
     }

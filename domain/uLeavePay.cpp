@@ -1,6 +1,7 @@
 #include "domain/uLeavePay.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
+#include "domain/uSicknessBase.h"
 
 #include <algorithm>
 
@@ -97,7 +98,7 @@ TLeavePayBasis LeavePayBasisOf(const TPayrollItems& items, const TEmploymentCont
         if (!recent)
             continue;
         pay.Month = m;
-        pay.WorkedDays = daysItem->WorkedDays;
+        pay.WorkedDays = StoredItemDays(*daysItem).Worked;
         pay.JustifiedDays = daysItem->JustifiedDays;
         ++basis.Months;
         basis.Hours += monthHours;

@@ -57,6 +57,17 @@ Currency TPayrollRatesHelper::MonthlyCosts(const TPayrollRates& rates, TEmployme
     return kind == eckIncreased ? rates.IncreasedCosts : rates.StandardCosts;
 }
 
+Currency PpkFullBasicRate() { return Currency::fromInt(2); }
+
+Currency PpkBasicShortfall(const TPayrollItem& item)
+{
+    if (item.PpkBase <= Zero)
+        return Currency();
+    return ApplyPercent(item.PpkBase, PpkFullBasicRate()) - item.PpkEmployee;
+}
+
+Currency PpkBasicMonthSettlement(const TPayrollItem& item) { return MaxAmount(Zero, -PpkBasicShortfall(item)); }
+
 Currency HealthCap2021(Currency taxBase, Currency yearTaxBaseBefore, TPit2Fraction pit2)
 {
     // The 2021 tax rules, fixed by law for this cap: not indicators.
@@ -120,9 +131,16 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
         const bool contractExempt = contract.FundsExemptTo.isValid() && monthStart.isValid() &&
                                     contract.FundsExemptTo >= monthStart;
         if (!LaborFundAgeExempt(person, monthStart) && !context.FundsExempt && !contractExempt) {
+            // FGŚP knows no threshold: each payment carries its own.
             item.Fgsp = ApplyPercent(item.SocialBase, monthRates.Fgsp);
-            if (LaborFundMonthPay(item, contract, Z + context.MonthZusBaseOther) >= monthRates.MinimumWage)
-                item.LaborFund = ApplyPercent(item.SocialBase, monthRates.LaborFund);
+            // The Labour Fund is due on the month's base once the month's pay
+            // reaches the minimum wage. The earlier payments of the month keep
+            // what they carry; this one settles the rest of the month.
+            const Currency monthPay = Z + context.MonthZusBaseBefore + context.MonthZusBaseOther;
+            if (LaborFundMonthPay(item, contract, monthPay) >= monthRates.MinimumWage)
+                item.LaborFund =
+                    MaxAmount(Zero, ApplyPercent(item.SocialBase + context.MonthZusBaseBefore, monthRates.LaborFund) -
+                                        context.MonthLaborFundBefore);
         }
     }
     const Currency socialInsured = TPayrollItemHelper::SocialInsured(item);
@@ -140,15 +158,22 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
     if (context.Ppk.Active && Z > Zero) {
         item.PpkBase = Z;
         Currency basic = context.Ppk.EmployeeBasic;
-        const Currency two = Currency::fromInt(2);
+        const Currency two = PpkFullBasicRate();
+        Currency settlement;
         if (basic < two) {
+            // The reduced rate holds for a month whose pay from all payments
+            // stays within 1.2 × the minimum wage. A later payment that passes
+            // it pays the full rate and collects what the earlier ones of the
+            // month paid short; those stay as they were paid.
             const bool lowPay = payRates.MinimumWage > Zero &&
-                                Z + context.MonthPpkBaseOther <=
+                                Z + context.MonthPpkBaseBefore + context.MonthPpkBaseOther <=
                                     RoundGrosze(payRates.MinimumWage * Currency::fromParts(1, 2000));
-            if (!lowPay)
+            if (!lowPay) {
                 basic = two;
+                settlement = MaxAmount(Zero, context.MonthPpkShortBefore);
+            }
         }
-        item.PpkEmployee = ApplyPercent(Z, basic);
+        item.PpkEmployee = ApplyPercent(Z, basic) + settlement;
         item.PpkEmployeeExtra = ApplyPercent(Z, context.Ppk.EmployeeExtra);
         item.PpkEmployer = ApplyPercent(Z, context.Ppk.EmployerBasic);
         item.PpkEmployerExtra = ApplyPercent(Z, context.Ppk.EmployerExtra);
@@ -314,7 +339,11 @@ Currency NetMinimumWage(const TPayrollItem& item, const TEmploymentContract& con
     trialContext.MonthHealthBefore = Currency();
     trialContext.MonthCostsBefore = Currency();
     trialContext.MonthZusBaseOther = Currency();
+    trialContext.MonthZusBaseBefore = Currency();
+    trialContext.MonthLaborFundBefore = Currency();
     trialContext.MonthPpkBaseOther = Currency();
+    trialContext.MonthPpkBaseBefore = Currency();
+    trialContext.MonthPpkShortBefore = Currency();
     trialContext.PpkEmployerIncome = Currency();
     trialContext.PpkIncomeSameMonth = true;
     trialContext.Deductions.clear();  // keeps the trial from asking for a free amount of its own

@@ -67,11 +67,25 @@ struct TPayrollCalcContext {
     Currency YearExemptBefore;
     Currency MonthPit2Before;
     Currency MonthCostsBefore;
+    // Other pay of the month that settles its own Labour Fund (contract
+    // bills of the employee): counted only in the test of the minimum wage.
     Currency MonthZusBaseOther;
+    // Earlier payroll items of the list month, whose figures are fixed (an
+    // approved item never changes): their social base and the Labour Fund
+    // they carry. The item settles the month's Labour Fund on the whole base.
+    Currency MonthZusBaseBefore;
+    Currency MonthLaborFundBefore;
     TPpkRates Ppk;
     bool PpkIncomeSameMonth = false;
     Currency PpkEmployerIncome;
+    // Other PPK pay of the payment month outside payroll items (bills).
     Currency MonthPpkBaseOther;
+    // Earlier payroll items of the payment month: their PPK base, and what
+    // their basic employee contributions fell short of the full rate
+    // (`PpkBasicShortfall`), collected by the item when the month's pay
+    // passes the limit of the reduced rate.
+    Currency MonthPpkBaseBefore;
+    Currency MonthPpkShortBefore;
     TDeductionRequests Deductions;
     TDeductionMonth DeductionMonth;
     bool FundsExempt = false;
@@ -100,6 +114,16 @@ Currency LaborFundMonthPay(const TPayrollItem& item, const TEmploymentContract& 
 Currency NetMinimumWage(const TPayrollItem& item, const TEmploymentContract& contract, const TContractPerson& person,
                         const TPersonStatement& statement, const TPayrollCalcContext& context,
                         const TPayrollRates& rates, int numerator, int denominator);
+// The full basic employee rate of PPK (the reduced one holds only for a month
+// whose pay stays within 1.2 × the minimum wage).
+Currency PpkFullBasicRate();
+// What the item's basic employee contribution falls short of the full rate on
+// its base; below zero for an item that collected the shortfall of earlier
+// payments of its month.
+Currency PpkBasicShortfall(const TPayrollItem& item);
+// The part of the item's basic employee contribution that collects the
+// shortfall of earlier payments of the month (0 when none).
+Currency PpkBasicMonthSettlement(const TPayrollItem& item);
 // Cap of the health contribution by the tax computed under the 2021 rules.
 Currency HealthCap2021(Currency taxBase, Currency yearTaxBaseBefore, TPit2Fraction pit2);
 // "0110" followed by the pension and the disability digit of the statement.

@@ -105,6 +105,8 @@ int WorkingHoursNorm(const QDate& from, const QDate& to)
     return total < 0 ? 0 : total;
 }
 
+int CountDaysToWork(const QDate& from, const QDate& to) { return WorkingHoursNorm(from, to) / 8; }
+
 int MonthHoursNorm(int year, int month)
 {
     if (month < 1 || month > 12)

@@ -13,6 +13,10 @@ bool IsWorkingDay(const QDate& date);
 // Working days from `from` to `to`, both included; 0 when `to` is before `from`
 // or either date is empty.
 int CountWorkingDays(const QDate& from, const QDate& to);
+// Days to work from `from` to `to`: the working days less one for every
+// Saturday holiday that lowers the norm (art. 130 § 2 KP), so that they agree
+// with `WorkingHoursNorm` (8 hours a day); never negative.
+int CountDaysToWork(const QDate& from, const QDate& to);
 // Working-time norm in hours: 8 per working day, less 8 for every Saturday that
 // is a public holiday (not between 1 January 2011 and 7 October 2012, when such a
 // holiday left the norm as it was); never negative.

@@ -188,7 +188,7 @@ void PreparePayrollItem(TPayrollItem& item, const TEmploymentContract& contract,
     for (const TPayComponent& c : input.Granted)
         item.Components.append(c);
 
-    item.RequiredDays = !hasPeriod ? 0 : (scheduled ? input.ScheduleWorkDays : CountWorkingDays(item.PeriodFrom, item.PeriodTo));
+    item.RequiredDays = !hasPeriod ? 0 : (scheduled ? input.ScheduleWorkDays : CountDaysToWork(item.PeriodFrom, item.PeriodTo));
     item.WorkedDays = item.RequiredDays;
     item.JustifiedDays = item.SickPayDays = item.BenefitDays = 0;
     item.JustifiedDeduction = item.OtherDeduction = Currency();

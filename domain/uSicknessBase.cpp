@@ -90,15 +90,16 @@ TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& item
             m.WorkTimeDenominator = fractionItem->WorkTimeDenominator;
         }
         if (daysItem) {
-            m.RequiredDays = daysItem->RequiredDays;
-            m.WorkedDays = daysItem->WorkedDays;
+            const TItemDays days = StoredItemDays(*daysItem);
+            m.RequiredDays = days.Required;
+            m.WorkedDays = days.Worked;
             m.JustifiedDays = daysItem->JustifiedDays;
         }
         const QDate first(m.Year, m.Month, 1);
         m.FullMonth = earliest.isValid() && first.isValid() && earliest <= first && latest.isValid() &&
                       latest >= QDate(m.Year, m.Month, first.daysInMonth());
         if (m.RequiredDays == 0) {
-            m.RequiredDays = m.WorkedDays = CountWorkingDays(earliest, latest);
+            m.RequiredDays = m.WorkedDays = CountDaysToWork(earliest, latest);
             m.JustifiedDays = 0;
         }
         // contributions / base × 100 per cent, in ten-thousandths of a per cent
@@ -108,6 +109,19 @@ TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& item
         result.append(m);
     }
     return result;
+}
+
+TItemDays StoredItemDays(const TPayrollItem& item)
+{
+    TItemDays days{item.RequiredDays, item.WorkedDays};
+    const QDate from = item.PeriodFrom, to = item.PeriodTo;
+    const int norm = CountDaysToWork(from, to);
+    if (from.isValid() && days.Required > norm && days.Required == CountWorkingDays(from, to)) {
+        const int less = days.Required - norm;
+        days.Required = norm;
+        days.Worked = std::max(0, days.Worked - less);
+    }
+    return days;
 }
 
 Currency SicknessBaseMonthAmount(const TSicknessBaseMonth& month, Currency defaultSocialRate)

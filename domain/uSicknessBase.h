@@ -56,6 +56,14 @@ struct TSicknessBaseCalc {
 };
 
 // What one month adds to the base, after the employee's social contributions.
+// The days to work and worked of a stored item as the month's norm gives
+// them: an item stored before its days to work knew the Saturday holiday
+// counted every weekday, one more than the norm for each such holiday.
+struct TItemDays {
+    int Required = 0;
+    int Worked = 0;
+};
+TItemDays StoredItemDays(const TPayrollItem& item);
 Currency SicknessBaseMonthAmount(const TSicknessBaseMonth& month, Currency defaultSocialRate);
 // The month topped up to the whole month as for a person who worked less than
 // half the time in every month: fixed pay in full, variable pay divided by the

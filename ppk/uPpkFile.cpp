@@ -7,6 +7,8 @@
 #include "ppk/uPpkCsv.h"
 #include "ppk/uPpkXml.h"
 
+#include <QHash>
+
 namespace {
 
 constexpr int MaxNameLength = 50;
@@ -152,6 +154,7 @@ TPpkFile BuildPpkContributionFile(const TPpkMonth& month, int groupIndex, const 
     QStringList errors = CheckPpkEmployer(file.Nip, file.Regon);
 
     QDate lastPayment;
+    QHash<qint32, Currency> fullBasic;
     for (const TPpkMonthLine& line : month.Lines) {
         if (!PpkSameInstitution(line.Institution, group.Institution) || line.Account != group.Account)
             continue;
@@ -174,9 +177,13 @@ TPpkFile BuildPpkContributionFile(const TPpkMonth& month, int groupIndex, const 
         p.EmployeeExtra += line.EmployeeExtra;
         p.EmployerBasic += line.EmployerBasic;
         p.EmployerExtra += line.EmployerExtra;
-        if (TPpkMonthLineHelper::IsReduced(line))
-            p.Reduced = true;
+        fullBasic[line.PersonId] += ApplyPercent(line.Base, Currency::fromInt(2));
     }
+    // The month's basic contribution is reduced when the month's lines pay
+    // less than the full rate: a later payment that passed the limit of the
+    // reduced rate collected the earlier one's difference.
+    for (TPpkFileParticipant& p : file.Participants)
+        p.Reduced = p.EmployeeBasic < fullBasic.value(p.Identity.PersonId);
     if (file.Participants.isEmpty())
         errors << QStringLiteral("Brak wpłat z list płac i rachunków zatwierdzonych (pozycji roboczych: %1) - "
                                  "zatwierdź listy przed zapisem pliku.").arg(file.Drafts);

@@ -62,6 +62,26 @@ QString UpperTrim(const QString& text)
     return text.trimmed().toUpper();
 }
 
+// A contribution account of ZUS: the payer's own account in the bank of ZUS
+// (settlement number 6000 0002).
+bool IsZusAccount(const QString& account)
+{
+    const QString digits = NormalizeAccountNumber(account);
+    return digits.size() == 26 && digits.mid(2, 8) == QStringLiteral("60000002");
+}
+
+// Payments of pay and of public or statutory dues, not for a transaction with
+// a business: salaries and benefits, PPK contributions, contributions to ZUS
+// and sums taken for a bailiff, as their titles name them.
+bool TitleNamesNonTradePayment(const QString& title)
+{
+    static const QRegularExpression words(
+        QStringLiteral("wynagrodz|pensj|wypłat[aey]? (za|wynagr)|zasił|ekwiwalent|\\bppk\\b|komorni|egzekuc|zajęci|"
+                       "\\bzus\\b|składk"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return words.match(title).hasMatch();
+}
+
 }  // namespace
 
 // ---- enumerations ----------------------------------------------------------
@@ -213,9 +233,18 @@ QString TTransfer::FullTitle() const
 
 bool TTransfer::RequiresWhiteList() const
 {
+    // The white list concerns a payment for a transaction with a business
+    // (a VAT payer) above 15 000 PLN. A tax, a salary, ZUS, PPK and a
+    // bailiff's transfer are no such payment.
     if (Kind == tkTax)
         return false;
-    return Amount > WhiteListThreshold && CurrencyCode.compare(QStringLiteral("PLN"), Qt::CaseInsensitive) == 0;
+    if (Amount <= WhiteListThreshold || CurrencyCode.compare(QStringLiteral("PLN"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (Kind == tkSplitPayment)
+        return true;
+    // A recipient without a NIP stays asked for: a business may have been
+    // entered without it, and the check asks for the NIP.
+    return !IsZusAccount(RecipientAccount) && !TitleNamesNonTradePayment(Title);
 }
 
 QString TTransfer::DisplayText() const

@@ -332,8 +332,12 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
     for (const TPayrollItem& other : personItems) {
         if (!IsOther(other, item))
             continue;
-        if (TPayrollItemHelper::YearMonth(other) == monthKey)
-            context.MonthZusBaseOther += other.SocialBase;
+        // The earlier payments of the list month keep their Labour Fund; a
+        // later one is never counted back into them.
+        if (TPayrollItemHelper::YearMonth(other) == monthKey && ItemMonthBefore(other, item)) {
+            context.MonthZusBaseBefore += other.SocialBase;
+            context.MonthLaborFundBefore += other.LaborFund;
+        }
         if (other.PaymentDate.year() == payYear && ItemPaidBefore(other, item))
             context.YearPensionBaseBefore += other.PensionBase + other.MaternityPensionBase;
         if (other.PaymentDate.year() == payYear && ItemPaidBefore(other, item)) {
@@ -418,13 +422,14 @@ void TPayrollRepository::FillPpkAndDeductions(TPayrollCalcContext& context, cons
     context.PpkIncomeSameMonth = PpkIncomeSameMonth(item.CompanyId, item.PaymentDate);
     bool firstPaid = true;
     for (const TPayrollItem& other : personItems) {
-        if (!IsOther(other, item) || !SameMonth(other.PaymentDate, item.PaymentDate))
+        if (!IsOther(other, item) || !SameMonth(other.PaymentDate, item.PaymentDate) || !ItemPaidBefore(other, item))
             continue;
-        context.MonthPpkBaseOther += other.SocialBase;
-        if (ItemPaidBefore(other, item)) {
-            AddItemDeductions(context.DeductionMonth, other);
-            firstPaid = false;
-        }
+        // What the earlier payments of the month paid stays; the reduced
+        // rate of PPK is settled by the payment that passes its limit.
+        context.MonthPpkBaseBefore += other.SocialBase;
+        context.MonthPpkShortBefore += PpkBasicShortfall(other);
+        AddItemDeductions(context.DeductionMonth, other);
+        firstPaid = false;
     }
     for (const TContractBill& bill : personBills)
         if (SameMonth(bill.PaymentDate, item.PaymentDate))

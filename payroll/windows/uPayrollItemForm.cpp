@@ -5,6 +5,7 @@
 #include "domain/uCivilContract.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollAbsence.h"
+#include "domain/uPayrollCalc.h"
 #include "domain/uPayrollValidation.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
@@ -320,7 +321,11 @@ void TfrmPayrollItem::ShowCalculation(const TPayrollItem& i)
                 .arg(FormatMoney(i.PpkEmployee),
                      i.PpkEmployeeExtra > zero ? QStringLiteral(", dodatkowa ") + FormatMoney(i.PpkEmployeeExtra)
                                                : QString(),
-                     FormatMoney(i.PpkBase)));
+                     FormatMoney(i.PpkBase)) +
+                (PpkBasicMonthSettlement(i) > zero
+                     ? QStringLiteral("; w podstawowej wyrównanie do 2% za wcześniejsze wypłaty miesiąca %1")
+                           .arg(FormatMoney(PpkBasicMonthSettlement(i)))
+                     : QString()));
     for (const TItemDeduction& d : i.Deductions)
         add(QStringLiteral("Potrącenie: ") + TDeductionKindHelper::Caption(d.Kind), Money(d.Amount), d.Description);
     if (!i.Deductions.isEmpty())

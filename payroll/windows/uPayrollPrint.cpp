@@ -4,6 +4,7 @@
 #include "core/uCompanyRepository.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "domain/uPayrollCalc.h"
 #include "ui/uPrintReport.h"
 
 #include <algorithm>
@@ -267,6 +268,10 @@ TPrintDocument BuildPayslipDocument(const TCompany& company, const TPayroll& pay
     row(QStringLiteral("Zaliczka na podatek dochodowy"), item.Tax);
     if (item.PpkEmployee > zero)
         row(QStringLiteral("Wpłata podstawowa PPK pracownika"), item.PpkEmployee);
+    const Currency ppkSettlement = PpkBasicMonthSettlement(item);
+    if (ppkSettlement > zero)
+        row(QStringLiteral("w tym wyrównanie wpłaty podstawowej PPK do 2% za wcześniejsze wypłaty miesiąca"),
+            ppkSettlement);
     if (item.PpkEmployeeExtra > zero)
         row(QStringLiteral("Wpłata dodatkowa PPK pracownika"), item.PpkEmployeeExtra);
     for (const TItemDeduction& d : item.Deductions)

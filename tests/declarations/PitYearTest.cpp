@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using namespace PitTest;
 
 namespace {
@@ -329,4 +331,55 @@ TEST_F(PitYearTest, LeaversLastEmployerPpkIsRevenueInTheMonthItIsPaid)
     // No advance was withheld from that revenue.
     EXPECT_EQ(merged.value(1).Employment.Advance, M("2300"));
     EXPECT_EQ(merged.value(2).Employment.Advance, Currency());
+}
+
+// The same PPK of a leaver under 26 is revenue like the rest of his pay: with
+// the youth relief it is exempt within what his year left of the limit
+// (85,528.00), and taxable past it or where he waived the relief.
+TEST_F(PitYearTest, LeaversLastEmployerPpkUnder26FallsUnderTheYouthRelief)
+{
+    const QDate born(2001, 6, 15);  // 25 all through 2026
+    Source.PersonList = {Person(1, "Ola", "Młoda", born, true), Person(2, "Kamil", "Limitowy", born),
+                         Person(3, "Piotr", "Zrzekający", born)};
+    Source.ContractList = {Contract(7, 1, QDate(2020, 1, 1), QDate(2026, 3, 31)),
+                           Contract(8, 2, QDate(2020, 1, 1), QDate(2026, 3, 31)),
+                           Contract(9, 3, QDate(2020, 1, 1), QDate(2026, 3, 31))};
+    // The March list paid on 10 April; its employer PPK of 174.16 is paid in May.
+    auto last = [](qint32 person, qint32 contract, const char* revenue, const char* exempt, bool youth) {
+        TPayrollItem i = Item(person, contract, QDate(2026, 4, 10), revenue, youth ? "0" : "250", youth ? "0" : "900");
+        i.ExemptRevenue = M(exempt);
+        i.Relief = youth ? TBillRelief::brYouth : TBillRelief::brNone;
+        i.PpkEmployer = M("174.16");
+        return i;
+    };
+    auto earlier = [](qint32 person, qint32 contract, const char* revenue) {
+        TPayrollItem i = Item(person, contract, QDate(2026, 3, 10), revenue, "0", "0");
+        i.ExemptRevenue = M(revenue);
+        i.Relief = TBillRelief::brYouth;
+        return i;
+    };
+    Source.ItemList = {earlier(1, 7, "8000"), last(1, 7, "8000", "8000", true),
+                       // 85,500.00 of the limit used before the PPK: 28.00 left.
+                       earlier(2, 8, "77500"), last(2, 8, "8000", "8000", true),
+                       last(3, 9, "8000", "0", false)};
+
+    const TPayerPit11List list = TPayerDeclarations::PitYear(Source, 1, 2026);
+    ASSERT_EQ(list.size(), 3);
+    struct Row {
+        qint32 person;
+        const char* exempt;
+        const char* taxable;
+    };
+    const Row rows[] = {{1, "16174.16", "0"}, {2, "85528", "146.16"}, {3, "0", "8174.16"}};
+    for (const TPayerPit11& pit : list) {
+        const Row* r = std::find_if(std::begin(rows), std::end(rows),
+                                    [&](const Row& x) { return x.person == pit.Person.Id; });
+        ASSERT_NE(r, std::end(rows));
+        SCOPED_TRACE(r->person);
+        const TContractPit11 merged = TPayerPit11Helper::Merged(pit);
+        EXPECT_EQ(merged.ExemptYouthEmployment, M(r->exempt));
+        EXPECT_EQ(merged.EmploymentYouth.Revenue, M(r->taxable));
+        EXPECT_EQ(merged.Employment.Revenue, Currency());
+        EXPECT_EQ(XmllintErrors(TCivilContractDeclarations::Pit11Xml(Payer(), merged, false), Pit11Schema()), QString());
+    }
 }

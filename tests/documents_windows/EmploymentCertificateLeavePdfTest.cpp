@@ -38,6 +38,7 @@ TEST(EmploymentCertificateLeavePdf, LeavePaidAsAnEquivalentIsShownAsUsed)
         const char* usedHours;
         const char* entitlementHours;
         const char* expected;
+        const char* carriedHours = "0";
     };
     const Row rows[] = {
         {"nothing taken, 56 hours paid as an equivalent", "0", "56",
@@ -45,6 +46,12 @@ TEST(EmploymentCertificateLeavePdf, LeavePaidAsAnEquivalentIsShownAsUsed)
         {"two days taken, five paid as an equivalent", "16", "56",
          "7 dni (56 godz.), w tym 5 dni (40 godz.) - ekwiwalent pieniężny (art. 171 KP)"},
         {"all taken: no equivalent", "56", "56", "7 dni (56 godz.)"},
+        // Leaving on 28 February with 20 days of the year before overdue: the
+        // year's leave is 2/12 of 20 days rounded up to 4; the 20 overdue days
+        // paid off are not this year's leave.
+        {"overdue leave of the year before paid off", "16", "32",
+         "4 dni (32 godz.), w tym 2 dni (16 godz.) - ekwiwalent pieniężny (art. 171 KP)", "160"},
+        {"overdue leave taken beyond the year's", "48", "32", "4 dni (32 godz.)", "160"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -52,6 +59,7 @@ TEST(EmploymentCertificateLeavePdf, LeavePaidAsAnEquivalentIsShownAsUsed)
         s.AddContract(1, ekFixedTerm, D(2026, 5, 1), D(2026, 9, 16));
         s.Leave.UsedHours = M(r.usedHours);
         s.Leave.EntitlementHours = M(r.entitlementHours);
+        s.Leave.CarryHours = M(r.carriedHours);
         const TEmploymentCertificate c = s.Build(D(2026, 9, 16), true);
         const QString text = PdfWords(TEmploymentCertificatePrint::Document(c), dir.path(), QString::fromUtf8(r.name));
         EXPECT_TRUE(text.contains(QString::fromUtf8(r.expected))) << text.toStdString();

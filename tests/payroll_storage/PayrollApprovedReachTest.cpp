@@ -122,18 +122,19 @@ public:
         return [this, lists] { Payroll->RecalculatePayroll(lists[1].Id); };
     }
     // The reduced PPK rate holds while the pay of the month stays within 1.2
-    // of the minimum wage: a second January list paid later in the month
-    // takes it away from the approved one paid on the 10th.
+    // of the minimum wage; the payment that passes it settles the month. A
+    // list paid before the approved one of the 31st makes the approved item
+    // that later payment (a list paid after it settles the month itself).
     std::function<void()> ThroughTheMonthsPpkBaseOfAnEarlierItem()
     {
         JoinPpk("0.5");
         const TEmploymentContract c = Hire("4666");
-        const TPayroll first = List(2025, 1, QDate(2025, 1, 10));
+        const TPayroll first = List(2025, 1, QDate(2025, 1, 31));
         Payroll->AddEmployees(first.Id);
         Payroll->ApprovePayroll(first.Id, User);
-        // The second list of the month holds no second salary; a bonus on it
+        // The other list of the month holds no second salary; a bonus on it
         // takes the month over 1.2 × the minimum wage.
-        const TPayroll second = List(2025, 1, QDate(2025, 1, 31));
+        const TPayroll second = List(2025, 1, QDate(2025, 1, 10));
         Payroll->AddEmployees(second.Id);
         return [this, second, c] {
             TPayrollItem item = ItemOf(second, c);

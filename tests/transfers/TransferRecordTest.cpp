@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,15 +296,45 @@ TEST(TransferRecord, StructuredTitlesAndAmountTexts)
 
 TEST(TransferRecord, WhiteListNeed)
 {
-    TTransfer t = ValidStandard();
-    t.Amount = Money("15000.00");
-    EXPECT_FALSE(t.RequiresWhiteList());
-    t.Amount = Money("15000.01");
-    EXPECT_TRUE(t.RequiresWhiteList());
-    t.CurrencyCode = QStringLiteral("pln");
-    EXPECT_TRUE(t.RequiresWhiteList());
-    t.CurrencyCode = QStringLiteral("EUR");
-    EXPECT_FALSE(t.RequiresWhiteList());
+    // A payment to a business above 15,000 PLN is checked; pay, ZUS, PPK, a
+    // bailiff and tax are not payments for a transaction.
+    const auto business = [](const char* amount) {
+        TTransfer t = ValidStandard();
+        t.RecipientName = QStringLiteral("Alfa Sp. z o.o.");
+        t.RecipientNip = GoodNip;
+        t.Title = QStringLiteral("Faktura FV/12/2026");
+        t.Amount = Money(amount);
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TTransfer&)> change;
+        bool required;
+    };
+    const QList<Case> cases = {
+        {"invoice of a business", [](TTransfer&) {}, true},
+        {"exactly 15,000.00", [](TTransfer& t) { t.Amount = Money("15000.00"); }, false},
+        {"currency in lower case", [](TTransfer& t) { t.CurrencyCode = QStringLiteral("pln"); }, true},
+        {"in euro", [](TTransfer& t) { t.CurrencyCode = QStringLiteral("EUR"); }, false},
+        {"split payment", [](TTransfer& t) { t.Kind = tkSplitPayment; t.Title = QStringLiteral("Wynagrodzenie agenta"); }, true},
+        {"salary to a person", [](TTransfer& t) { t = ValidStandard(); t.Amount = Money("18000"); }, false},
+        {"no NIP and a title naming no pay: asked, the check wants the NIP",
+         [](TTransfer& t) { t.RecipientNip.clear(); t.Title = QStringLiteral("Zaliczka na dostawę"); }, true},
+        {"salary with the person's NIP", [](TTransfer& t) { t.Title = QStringLiteral("Wynagrodzenie za 10/2026"); }, false},
+        {"ZUS contribution account", [](TTransfer& t) {
+             t.RecipientAccount = QStringLiteral("83600000020260005260250274");
+             t.Title = QStringLiteral("Przelew");
+         }, false},
+        {"PPK contributions", [](TTransfer& t) { t.Title = QStringLiteral("Wpłaty PPK za 10/2026"); }, false},
+        {"bailiff", [](TTransfer& t) { t.Title = QStringLiteral("Komornik sądowy, sygn. KM 123/26"); }, false},
+        {"tax", [](TTransfer& t) { t.Kind = tkTax; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTransfer t = business("15000.01");
+        c.change(t);
+        EXPECT_EQ(t.RequiresWhiteList(), c.required);
+    }
     TTransfer tax = ValidTax();
     tax.Amount = Money("1000000");
     EXPECT_FALSE(tax.RequiresWhiteList());
