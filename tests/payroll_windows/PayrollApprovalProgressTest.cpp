@@ -188,14 +188,14 @@ TEST_F(TPayrollApprovalProgressTest, PostedWritersRunAfterTheStoppedApprovalHasR
     TfrmPayrolls window(nullptr, Payroll.get(), Company, Access, Today);
     window.show();
     ASSERT_TRUE(window.SelectPayroll(January.Id));
-    bool approving = false;
     QStringList ranWhile;
     int ran = 0;
     const auto writer = [&](const QString& kind) {
         return [&, kind] {
             AfterLongWork([&, kind] {
                 ++ran;
-                if (approving)
+                // Inside the approval its transaction is open on the connection.
+                if (Db->InTransaction())
                     ranWhile << kind;
                 Db->ExecSQL(QStringLiteral("INSERT INTO wynik_zadania (rodzaj) VALUES (:r)"), {{QStringLiteral("r"), kind}});
             });
@@ -207,14 +207,13 @@ TEST_F(TPayrollApprovalProgressTest, PostedWritersRunAfterTheStoppedApprovalHasR
     QThreadPool::globalInstance()->start([&] { QMetaObject::invokeMethod(qApp, fromPool, Qt::QueuedConnection); });
     QThreadPool::globalInstance()->waitForDone();
 
+    EXPECT_EQ(ran, 0);
     TAppProgress::SetPumpHook([&](QDialog* progress) {
-        approving = true;
         if (progress)
             QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("btnProgressStop")), Qt::LeftButton);
     });
     const auto unhook = qScopeGuard([] { TAppProgress::SetPumpHook({}); });
     QTest::mouseClick(window.ApproveButton(), Qt::LeftButton);
-    approving = false;
     EXPECT_EQ(window.StatusText(),
               QStringLiteral("Przerwano zatwierdzanie listy płac LP/1/2025 - lista pozostała bez zmian."));
     while (ran < 3)
