@@ -256,45 +256,40 @@ QSet<QString> AppliedKeys(TdmDatabase& db)
 
 QString TDbMigrator::NewerDatabaseRefusal(const QList<TDbRecordedStep>& recorded) const
 {
-    // The highest version of every module this program knows.
+    // The highest version of every module this program knows. A module it
+    // does not know at all is left alone: its tables are not this program's
+    // to write (the tools and tests give a database modules of their own).
     QHash<QString, qint32> known;
     for (const TDbMigration& step : FMigrations) {
         qint32& highest = known[ModuleKey(step.Module)];
         highest = std::max(highest, step.Version);
     }
-    // The first module in the program's order is named; a module this program
-    // does not know at all comes after the known ones.
+    // The first such module in the program's order is named, at its newest step.
     const TDbRecordedStep* newest = nullptr;
     qsizetype newestOrder = 0;
+    qint32 newestKnown = 0;
     for (const TDbRecordedStep& r : recorded) {
         const QString key = ModuleKey(r.Module);
         const auto it = known.constFind(key);
-        if (it != known.constEnd() && r.Version <= *it)
+        if (it == known.constEnd() || r.Version <= *it)
             continue;
-        const qsizetype order = it != known.constEnd() ? FModuleOrder.indexOf(key) : FModuleOrder.size();
+        const qsizetype order = FModuleOrder.indexOf(key);
         if (!newest || order < newestOrder || (order == newestOrder && r.Version > newest->Version)) {
             newest = &r;
             newestOrder = order;
+            newestKnown = *it;
         }
     }
     if (!newest)
         return {};
-    const QString module = newest->Module.trimmed();
-    const auto it = known.constFind(ModuleKey(module));
-    const QString what = it != known.constEnd()
-                             ? QStringLiteral("zapisano w niej krok %1 v%2, a ten program zna kroki tego modułu najwyżej "
-                                              "do wersji %3")
-                                   .arg(module)
-                                   .arg(newest->Version)
-                                   .arg(*it)
-                             : QStringLiteral("zapisano w niej krok %1 v%2 modułu, którego ten program nie zna")
-                                   .arg(module)
-                                   .arg(newest->Version);
-    return QStringLiteral("Tę bazę danych zaktualizowała nowsza wersja programu Pelvo i Płace: %1. Ta wersja programu "
+    return QStringLiteral("Tę bazę danych zaktualizowała nowsza wersja programu Pelvo i Płace: zapisano w niej krok %1 "
+                          "v%2, a ten program zna kroki tego modułu najwyżej do wersji %3. Ta wersja programu "
                           "zapisywałaby dane po staremu i mogłaby zniszczyć zmiany innych stanowisk, dlatego nie otwiera "
                           "tej bazy. Zaktualizuj program na tym stanowisku do wersji, której używają pozostałe "
                           "stanowiska, i uruchom go ponownie.")
-        .arg(what);
+        .arg(newest->Module.trimmed())
+        .arg(newest->Version)
+        .arg(newestKnown);
 }
 
 QList<TDbRecordedStep> TDbMigrator::RecordedSteps(TdmDatabase& db)

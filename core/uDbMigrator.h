@@ -97,9 +97,9 @@ public:
     // EDbMigration with the refusal of a newer database.
     void GetPending(TdmDatabase& db, QStringList& list) const;
 
-    // The refusal of a database on which a newer program recorded a step: a
-    // version above the highest this program registers for the module, or a
-    // module it does not register at all. Empty when none is recorded.
+    // The refusal of a database on which a newer program recorded a step of
+    // a module this program registers, above the highest version it registers
+    // for that module. Empty when none is recorded.
     QString NewerDatabaseRefusal(const QList<TDbRecordedStep>& recorded) const;
     // The steps wersja_bazy records.
     static QList<TDbRecordedStep> RecordedSteps(TdmDatabase& db);

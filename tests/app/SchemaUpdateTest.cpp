@@ -103,20 +103,22 @@ TEST_F(SchemaUpdateTest, ADatabaseANewerProgramChangedIsRefusedAndLeftAsItWas)
         qint32 Version;
         QString Says;
     };
+    // The module's name as a newer program may write it (letter case aside).
     const Case cases[] = {
-        {"a newer step of a known module", module, highest + 1,
+        {"a newer step of the payroll module", module, highest + 1,
          S(u"zapisano w niej krok %1 v%2, a ten program zna kroki tego modułu najwyżej do wersji %3")
              .arg(module).arg(highest + 1).arg(highest)},
-        {"a module this program does not know", QStringLiteral("Magazyn"), 1,
-         S(u"zapisano w niej krok Magazyn v1 modułu, którego ten program nie zna")},
+        {"far newer, written in capitals", module.toUpper(), highest + 20,
+         S(u"zapisano w niej krok %1 v%2, a ten program zna kroki tego modułu najwyżej do wersji %3")
+             .arg(module.toUpper()).arg(highest + 20).arg(highest)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         {
             TdmDatabase db;
             ASSERT_TRUE(db.Connect(TPelvoApp::LocalDatabaseParams(file)));
-            db.ExecSQL(QStringLiteral("DELETE FROM wersja_bazy WHERE modul = 'Magazyn' OR wersja > :w"),
-                       {{QStringLiteral("w"), highest}});
+            db.ExecSQL(QStringLiteral("DELETE FROM wersja_bazy WHERE UPPER(modul) = UPPER(:m) AND wersja > :w"),
+                       {{QStringLiteral("m"), module}, {QStringLiteral("w"), highest}});
             db.ExecSQL(QStringLiteral("INSERT INTO wersja_bazy (modul, wersja, opis, data_wykonania, wykonal) VALUES "
                                       "(:m, :w, 'nowsza', '2027-01-01 00:00:00.000', 'inny')"),
                        {{QStringLiteral("m"), c.Module}, {QStringLiteral("w"), c.Version}});
@@ -140,6 +142,17 @@ TEST_F(SchemaUpdateTest, ADatabaseANewerProgramChangedIsRefusedAndLeftAsItWas)
         EndSession();
         EXPECT_EQ(Dump(file), before);
     }
+    // A module this program does not know is not its to write: the start goes on.
+    {
+        TdmDatabase db;
+        ASSERT_TRUE(db.Connect(TPelvoApp::LocalDatabaseParams(file)));
+        db.ExecSQL(QStringLiteral("DELETE FROM wersja_bazy WHERE UPPER(modul) = UPPER(:m) AND wersja > :w"),
+                   {{QStringLiteral("m"), module}, {QStringLiteral("w"), highest}});
+        db.ExecSQL(QStringLiteral("INSERT INTO wersja_bazy (modul, wersja, opis, data_wykonania, wykonal) VALUES "
+                                  "('Magazyn', 3, 'inny program', '2027-01-01 00:00:00.000', 'inny')"));
+    }
+    QString error;
+    EXPECT_TRUE(Start(file, error)) << error.toStdString();
 }
 
 }  // namespace
