@@ -10,6 +10,7 @@
 #include "ui/uAppDialog.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
+#include "users/uCompanyRightGrant.h"
 #include "users/uModuleAccess.h"
 #include "users/uRememberedLogin.h"
 #include "users/uUserRepository.h"
@@ -207,6 +208,7 @@ bool TPelvoApp::Login(TPelvoSession& session, bool adminCreated)
     switch (LoginDialog(session, adminCreated, user)) {
     case loSuccess:
         session.User = user;
+        TellCompanyRightNotice(session);
         return true;
     case loLocked:
         LogError(QStringLiteral("Program zamknięty po przekroczeniu dopuszczalnej liczby prób logowania."));
@@ -214,6 +216,25 @@ bool TPelvoApp::Login(TPelvoSession& session, bool adminCreated)
     default:
         LogInfo(QStringLiteral("Program zamknięty - logowanie anulowane."));
         return false;
+    }
+}
+
+// The first administrator signed in after the update that gave users the
+// right to company data learns who received it. A notice that cannot be
+// read is logged; the sign-in goes on.
+void TPelvoApp::TellCompanyRightNotice(TPelvoSession& session)
+{
+    if (!session.Database)
+        return;
+    try {
+        const QString notice = TakeCompanyRightNotice(*session.Database, session.User);
+        if (notice.isEmpty())
+            return;
+        LogInfo(notice);
+        if (StartupUi().ShowInformation)
+            StartupUi().ShowInformation(notice, QStringLiteral("Uprawnienia użytkowników po aktualizacji"));
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Nie odczytano informacji o uprawnieniach nadanych po aktualizacji: ") + ExceptionMessage(e));
     }
 }
 

@@ -109,6 +109,7 @@ public:
     static void OpenUserLock(TPelvoSession& session);
     // The sign-in window; false (logged) when the user cancelled or was locked out.
     static bool Login(TPelvoSession& session, bool adminCreated);
+    static void TellCompanyRightNotice(TPelvoSession& session);
     // The sign-in window alone, as the main window also shows it; `user` is
     // filled on loSuccess. Without the window: loCancelled.
     static TLoginOutcome LoginDialog(TPelvoSession& session, bool adminCreated, TUser& user);

@@ -87,6 +87,7 @@ void UseStartupWindows()
         return Confirm(message, QStringLiteral("Brak bazy danych"), true, QStringLiteral("Utwórz bazę"));
     };
     StartupUi().ShowError = [](const QString& message, const QString& title) { ShowError(message, title); };
+    StartupUi().ShowInformation = [](const QString& message, const QString& title) { ShowInformation(message, title); };
     StartupUi().ShowException = [](const QString& message, const QString& details) {
         ShowError(message, QStringLiteral("Wystąpił błąd"), details);
     };

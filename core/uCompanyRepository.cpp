@@ -3,6 +3,8 @@
 #include "base/uPolishText.h"
 
 #include "core/uDataModule.h"
+#include "core/uDatabaseErrors.h"
+#include "core/uDbApplicationLock.h"
 #include "core/uDbMigrator.h"
 #include "core/uDbTable.h"
 
@@ -191,6 +193,29 @@ int TCompanyRepository::CompanyCount()
     return ReadInt(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM firma")));
 }
 
+void TCompanyRepository::RequireUnique(const TCompany& c)
+{
+    for (const TCompany& other : GetCompanies()) {
+        if (other.Id == c.Id)
+            continue;
+        // A company hidden from the user is not named to him: its short name
+        // would tell him what he was not granted.
+        const bool visible = !FAccess.MayView || FAccess.MayView(other);
+        if (!c.Nip.isEmpty() && c.Nip == other.Nip)
+            throw ECompanyError(visible ? QStringLiteral("Firma z NIP %1 już istnieje (%2).").arg(c.FormattedNip(), other.ShortName)
+                                        : QStringLiteral("Firma z NIP %1 już istnieje w bazie danych - dostęp do niej "
+                                                         "przydziela administrator w oknie użytkownika (zakładka „Firmy”).")
+                                              .arg(c.FormattedNip()));
+        if (c.Kind == ckRevenueRecords && other.Kind == ckRevenueRecords
+            && QString::compare(c.Email, other.Email, Qt::CaseInsensitive) == 0)
+            throw ECompanyError(visible ? QStringLiteral("Ewidencja przychodów dla adresu %1 już istnieje (%2).").arg(c.Email, other.ShortName)
+                                        : QStringLiteral("Ewidencja przychodów dla adresu %1 już istnieje w bazie danych - "
+                                                         "dostęp do niej przydziela administrator w oknie użytkownika "
+                                                         "(zakładka „Firmy”).")
+                                              .arg(c.Email));
+    }
+}
+
 void TCompanyRepository::Save(TCompany& company)
 {
     TCompany c = company.Normalized();
@@ -214,26 +239,6 @@ void TCompanyRepository::Save(TCompany& company)
             throw ECompanyError(QStringLiteral("Nie można zmienić rodzaju firmy %1 (%2).")
                                     .arg(stored.ShortName, TCompanyKindHelper::Caption(stored.Kind)));
     }
-    for (const TCompany& other : GetCompanies()) {
-        if (other.Id == c.Id)
-            continue;
-        // A company hidden from the user is not named to him: its short name
-        // would tell him what he was not granted.
-        const bool visible = !FAccess.MayView || FAccess.MayView(other);
-        if (!c.Nip.isEmpty() && c.Nip == other.Nip)
-            throw ECompanyError(visible ? QStringLiteral("Firma z NIP %1 już istnieje (%2).").arg(c.FormattedNip(), other.ShortName)
-                                        : QStringLiteral("Firma z NIP %1 już istnieje w bazie danych - dostęp do niej "
-                                                         "przydziela administrator w oknie użytkownika (zakładka „Firmy”).")
-                                              .arg(c.FormattedNip()));
-        if (c.Kind == ckRevenueRecords && other.Kind == ckRevenueRecords
-            && QString::compare(c.Email, other.Email, Qt::CaseInsensitive) == 0)
-            throw ECompanyError(visible ? QStringLiteral("Ewidencja przychodów dla adresu %1 już istnieje (%2).").arg(c.Email, other.ShortName)
-                                        : QStringLiteral("Ewidencja przychodów dla adresu %1 już istnieje w bazie danych - "
-                                                         "dostęp do niej przydziela administrator w oknie użytkownika "
-                                                         "(zakładka „Firmy”).")
-                                              .arg(c.Email));
-    }
-
     const QDateTime now = QDateTime::currentDateTime();
     c.CreatedAt = c.IsStored() ? stored.CreatedAt : now;
     c.ModifiedAt = now;
@@ -259,32 +264,48 @@ void TCompanyRepository::Save(TCompany& company)
     };
     const TDbStamp stamp{QString(), now};
 
-    if (!c.IsStored()) {
-        // The versions of a company are counted from 1.
-        values.append({QStringLiteral("wersja"), 1});
-        // A company the user may not reach once added would be lost to him;
-        // the row and his grant are stored together or not at all.
-        FConnection->RunInTransaction([&] {
-            c.Id = qint32(Companies.InsertAndGetId(*FConnection, values, stamp));
-            if (FAccess.GrantAdded)
-                FAccess.GrantAdded(c.Id);
-        });
-        c.Version = 1;
-    } else {
-        try {
+    const bool adding = !c.IsStored();
+    if (adding)
+        values.append({QStringLiteral("wersja"), 1});  // the versions of a company are counted from 1
+    try {
+        // Two workstations adding one NIP at once take turns: the look at the
+        // other companies and the write hold one lock (SQLite's write lock,
+        // the application lock on SQL Server), so the second sees the first.
+        RunUnderCompanyDataLock<ECompanyError>(*FConnection, [&] {
+            RequireUnique(c);
+            if (adding) {
+                // A company the user may not reach once added would be lost
+                // to him; the row and his grant are stored together or not at all.
+                c.Id = qint32(Companies.InsertAndGetId(*FConnection, values, stamp));
+                if (FAccess.GrantAdded)
+                    FAccess.GrantAdded(c.Id);
+                return;
+            }
             Companies.UpdateVersioned<ECompanyConflictError>(
                 *FConnection, c.Id, c.Version, values, stamp,
                 QStringLiteral("Firmę %1 zmienił w międzyczasie inny użytkownik - zamknij okno, otwórz firmę ponownie "
                                "i wprowadź zmiany jeszcze raz.")
                     .arg(stored.ShortName));
-        } catch (const ECompanyConflictError&) {
-            TCompany current;
-            if (!FindById(c.Id, current))
-                throw ECompanyError(MissingMessage(c.Id));
+        });
+    } catch (const ECompanyConflictError&) {
+        TCompany current;
+        if (!FindById(c.Id, current))
+            throw ECompanyError(MissingMessage(c.Id));
+        throw;
+    } catch (const EDatabaseError& e) {
+        // A writer that takes no lock (an older program) got in between: the
+        // database's own complaint is in the log, the user is told in Polish.
+        if (BrokenConstraint(FConnection->Kind(), e.NativeCode(), e.DatabaseText()) != TDbConstraint::Unique)
             throw;
-        }
-        c.Version += 1;
+        throw ECompanyError(c.Kind == ckRevenueRecords
+                                ? QStringLiteral("Ewidencja przychodów dla adresu %1 już istnieje - zapisał ją w tej "
+                                                 "chwili inny użytkownik. Zamknij okno i sprawdź listę firm.")
+                                      .arg(c.Email)
+                                : QStringLiteral("Firma z NIP %1 już istnieje - zapisał ją w tej chwili inny "
+                                                 "użytkownik. Zamknij okno i sprawdź listę firm.")
+                                      .arg(c.FormattedNip()));
     }
+    c.Version = adding ? 1 : c.Version + 1;
 
     TCompany back;
     if (FindById(c.Id, back))

@@ -62,6 +62,8 @@ public:
     TCompanySqlDialect Dialect() const { return FDialect; }
 
 private:
+    // Refuses a NIP (or the e-mail of a revenue record) another company has.
+    void RequireUnique(const TCompany& c);
     bool FindWhere(const QString& where, const QString& param, const QVariant& value, TCompany& company);
 
     TdmDatabase* FConnection;

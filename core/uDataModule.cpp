@@ -1,4 +1,5 @@
 #include "core/uDataModule.h"
+#include "core/uLogTable.h"
 
 #include "base/uPolishText.h"
 
@@ -10,6 +11,7 @@
 #include <QAtomicInteger>
 #include <QCollator>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -357,6 +359,7 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
             try {
                 RegisterSQLitePolishCollations(db);
                 RegisterSQLitePolishFunctions(db);
+                CheckSqliteLibrary(db);
                 QSqlQuery q(db);
                 // Reading the schema also proves that the file is a database.
                 // A payroll database is read person by person across years of
@@ -470,6 +473,7 @@ void TdmDatabase::StartTransaction()
                                           e.nativeErrorCode()));
     }
     FInTransaction = true;
+    LogWriteStarted(FConnectionName);
 }
 
 void TdmDatabase::Commit()
@@ -481,8 +485,10 @@ void TdmDatabase::Commit()
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("COMMIT"))) {
             sqlite3* h = SqliteHandle(db);
-            if (h && sqlite3_get_autocommit(h))
+            if (h && sqlite3_get_autocommit(h)) {
                 FInTransaction = false;
+                LogWriteEnded(FConnectionName);
+            }
             RaiseQueryError(q, QStringLiteral("COMMIT"));
         }
     } else if (!db.commit()) {
@@ -491,6 +497,7 @@ void TdmDatabase::Commit()
                                           QStringLiteral("COMMIT"), e.databaseText(), e.nativeErrorCode()));
     }
     FInTransaction = false;
+    LogWriteEnded(FConnectionName);
 }
 
 void TdmDatabase::Rollback() noexcept
@@ -498,6 +505,8 @@ void TdmDatabase::Rollback() noexcept
     if (!FInTransaction)
         return;
     FInTransaction = false;
+    // The rows of what the write logged are written once it is undone.
+    const auto ended = qScopeGuard([this] { LogWriteEnded(FConnectionName); });
     if (!QSqlDatabase::contains(FConnectionName))
         return;
     QSqlDatabase db = Connection();

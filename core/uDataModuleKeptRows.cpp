@@ -62,7 +62,7 @@ void TdmDatabase::ExecRow(TDbRow& row, const TSqlParams& params)
     row.FOwn = TDbRow::TOwnStep::None;
     row.FDirect = nullptr;
     sqlite3_stmt* stmt = nullptr;
-    if (FKind == TDbKind::SQLite && query.isForwardOnly() && query.result()) {
+    if (FKind == TDbKind::SQLite && SqliteDirectReads() && query.isForwardOnly() && query.result()) {
         const QVariant v = query.result()->handle();
         if (v.isValid() && qstrcmp(v.typeName(), "sqlite3_stmt*") == 0)
             stmt = *static_cast<sqlite3_stmt* const*>(v.constData());

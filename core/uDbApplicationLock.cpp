@@ -35,21 +35,29 @@ QString CompanyDataBusyMessage()
                           "zmianę ponownie za chwilę.");
 }
 
-QString CompanyDataLockRefusal(int code)
+QString ApplicationLockRefusal(int code, const QString& busy, const QString& data, const QString& again)
 {
     switch (code) {
     case 0:
     case 1:
         return {};
     case -1:
-        return CompanyDataBusyMessage();
+        return busy;
     case -3:
         return QStringLiteral("Serwer bazy danych przerwał zapis, bo zderzył się on z zapisem innego użytkownika w tej "
-                              "samej chwili (zakleszczenie). Nic nie zostało zapisane - zapisz zmianę ponownie.");
+                              "samej chwili (zakleszczenie). Nic nie zostało zapisane - %1.")
+            .arg(again);
     default:
-        return QStringLiteral("Serwer bazy danych odmówił blokady zapisu danych kadrowo-płacowych (kod %1). Nic nie "
-                              "zostało zapisane - zapisz zmianę ponownie, a jeśli błąd się powtórzy, powiadom "
-                              "administratora bazy danych.")
-            .arg(code);
+        return QStringLiteral("Serwer bazy danych odmówił blokady zapisu %1 (kod %2). Nic nie zostało zapisane - %3, a "
+                              "jeśli błąd się powtórzy, powiadom administratora bazy danych.")
+            .arg(data)
+            .arg(code)
+            .arg(again);
     }
+}
+
+QString CompanyDataLockRefusal(int code)
+{
+    return ApplicationLockRefusal(code, CompanyDataBusyMessage(), QStringLiteral("danych kadrowo-płacowych"),
+                                  QStringLiteral("zapisz zmianę ponownie"));
 }

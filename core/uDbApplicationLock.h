@@ -40,6 +40,10 @@ QString CompanyDataBusyMessage();
 // the busy message only for a wait that ran out, a sentence of its own for a
 // deadlock and for any other failure of the lock. Empty for a granted lock.
 QString CompanyDataLockRefusal(int code);
+// The same sentences for the lock of other data: `busy` for a wait that ran
+// out, `data` names what was to be written ("danych kadrowo-płacowych"),
+// `again` says what to do ("zapisz zmianę ponownie").
+QString ApplicationLockRefusal(int code, const QString& busy, const QString& data, const QString& again);
 
 // Runs `work` in a transaction of the connection (joining one already open)
 // that first takes the write lock of the payroll and contract data, so the

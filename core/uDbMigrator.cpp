@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QSet>
@@ -253,11 +254,64 @@ QSet<QString> AppliedKeys(TdmDatabase& db)
 
 }  // namespace
 
+QString TDbMigrator::NewerDatabaseRefusal(const QList<TDbRecordedStep>& recorded) const
+{
+    // The highest version of every module this program knows. A module it
+    // does not know at all is left alone: its tables are not this program's
+    // to write (the tools and tests give a database modules of their own).
+    QHash<QString, qint32> known;
+    for (const TDbMigration& step : FMigrations) {
+        qint32& highest = known[ModuleKey(step.Module)];
+        highest = std::max(highest, step.Version);
+    }
+    // The first such module in the program's order is named, at its newest step.
+    const TDbRecordedStep* newest = nullptr;
+    qsizetype newestOrder = 0;
+    qint32 newestKnown = 0;
+    for (const TDbRecordedStep& r : recorded) {
+        const QString key = ModuleKey(r.Module);
+        const auto it = known.constFind(key);
+        if (it == known.constEnd() || r.Version <= *it)
+            continue;
+        const qsizetype order = FModuleOrder.indexOf(key);
+        if (!newest || order < newestOrder || (order == newestOrder && r.Version > newest->Version)) {
+            newest = &r;
+            newestOrder = order;
+            newestKnown = *it;
+        }
+    }
+    if (!newest)
+        return {};
+    return QStringLiteral("Tę bazę danych zaktualizowała nowsza wersja programu Pelvo i Płace: zapisano w niej krok %1 "
+                          "v%2, a ten program zna kroki tego modułu najwyżej do wersji %3. Ta wersja programu "
+                          "zapisywałaby dane po staremu i mogłaby zniszczyć zmiany innych stanowisk, dlatego nie otwiera "
+                          "tej bazy. Zaktualizuj program na tym stanowisku do wersji, której używają pozostałe "
+                          "stanowiska, i uruchom go ponownie.")
+        .arg(newest->Module.trimmed())
+        .arg(newest->Version)
+        .arg(newestKnown);
+}
+
+QList<TDbRecordedStep> TDbMigrator::RecordedSteps(TdmDatabase& db)
+{
+    QList<TDbRecordedStep> steps;
+    TDbRow row = db.Select(QStringLiteral("SELECT modul, wersja FROM wersja_bazy"));
+    while (row.Next())
+        steps.append({row.Text(u"modul"), qint32(row.Int64(u"wersja"))});
+    row.Finish();
+    return steps;
+}
+
 void TDbMigrator::GetPending(TdmDatabase& db, QStringList& list) const
 {
     list.clear();
     EnsureVersionTable(db);
-    const QSet<QString> applied = AppliedKeys(db);
+    const QList<TDbRecordedStep> recorded = RecordedSteps(db);
+    if (const QString refusal = NewerDatabaseRefusal(recorded); !refusal.isEmpty())
+        throw EDbMigration(refusal);
+    QSet<QString> applied;
+    for (const TDbRecordedStep& r : recorded)
+        applied.insert(StepKey(r.Module, r.Version));
     for (const TDbMigration& step : SortedMigrations()) {
         if (IsDeferred(step.Module) || applied.contains(step.Key()))
             continue;
@@ -334,14 +388,26 @@ bool TDbMigrator::Run(TdmDatabase* db, const QString& module, QString& error) co
         LogError(error);
         return false;
     }
-    QSet<QString> applied;
+    QList<TDbRecordedStep> recorded;
     try {
-        applied = WaitingForOthers(*db, QStringLiteral("wersja_bazy"), [&] { return AppliedKeys(*db); });
+        recorded = WaitingForOthers(*db, QStringLiteral("wersja_bazy"), [&] { return RecordedSteps(*db); });
     } catch (const std::exception& e) {
         error = QStringLiteral("Nie można odczytać tabeli wersji bazy danych: ") + ExceptionMessage(e);
         LogError(error);
         return false;
     }
+    // A newer program changed this database: a step it made may mean rows
+    // are written another way now (a version column, a new table), and this
+    // program, writing the old way, would undo other workstations' changes.
+    // Nothing is run then, not even the steps this program still misses.
+    error = NewerDatabaseRefusal(recorded);
+    if (!error.isEmpty()) {
+        LogError(error);
+        return false;
+    }
+    QSet<QString> applied;
+    for (const TDbRecordedStep& r : recorded)
+        applied.insert(StepKey(r.Module, r.Version));
     const QString moduleKey = ModuleKey(module);
     for (const TDbMigration& step : SortedMigrations()) {
         if (!module.isEmpty()) {

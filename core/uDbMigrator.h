@@ -54,6 +54,12 @@ struct TDbMigration {
     QString Text() const;
 };
 
+// One row of wersja_bazy: a step some program ran on the database.
+struct TDbRecordedStep {
+    QString Module;
+    qint32 Version = 0;
+};
+
 class TDbMigrator {
 public:
     TDbMigrator() = default;
@@ -71,6 +77,8 @@ public:
     void AddCommon(const QString& module, qint32 version, const QString& description,
                    const TSqlStatements& statements);
     void AddProc(const QString& module, qint32 version, const QString& description, TDbMigrationProc proc);
+    // A step as another registry holds it (the steps of an earlier release).
+    void AddStep(const TDbMigration& step) { Register(step); }
 
     int Count() const { return int(FMigrations.size()); }
     bool HasModule(const QString& module) const;
@@ -85,10 +93,20 @@ public:
     // the module (0 when none). Raises on database errors.
     int CurrentVersion(TdmDatabase& db, const QString& module) const;
     // Step texts of every registered step that is neither recorded nor in a
-    // deferred module, in run order. Raises on database errors.
+    // deferred module, in run order. Raises on database errors, and
+    // EDbMigration with the refusal of a newer database.
     void GetPending(TdmDatabase& db, QStringList& list) const;
 
-    // Runs the pending steps of all modules but the deferred ones. True when
+    // The refusal of a database on which a newer program recorded a step of
+    // a module this program registers, above the highest version it registers
+    // for that module. Empty when none is recorded.
+    QString NewerDatabaseRefusal(const QList<TDbRecordedStep>& recorded) const;
+    // The steps wersja_bazy records.
+    static QList<TDbRecordedStep> RecordedSteps(TdmDatabase& db);
+
+    // Runs the pending steps of all modules but the deferred ones, after the
+    // recorded steps were looked at: a database recording a step newer than
+    // this program's is refused and nothing is written to it. True when
     // every pending step ran; false with a Polish message otherwise (steps
     // applied before a failing one stay applied). Never raises for these.
     bool Migrate(TdmDatabase* db, QString& error) const;

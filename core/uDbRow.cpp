@@ -3,6 +3,9 @@
 #include "core/uDataModule.h"
 #include "core/uDatabaseErrors.h"
 
+#include "base/uLog.h"
+
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -10,11 +13,26 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace {
+
+struct TSqliteLibraryCheck {
+    QMutex Lock;
+    bool Checked = false;
+    std::atomic<bool> Direct{true};
+    QString StandIn;
+};
+
+TSqliteLibraryCheck& LibraryCheck()
+{
+    static TSqliteLibraryCheck check;
+    return check;
+}
 
 sqlite3_stmt* SqliteStatement(const QSqlQuery& query)
 {
-    if (!query.isForwardOnly() || !query.driver() || query.driver()->dbmsType() != QSqlDriver::SQLite ||
+    if (!SqliteDirectReads() || !query.isForwardOnly() || !query.driver() || query.driver()->dbmsType() != QSqlDriver::SQLite ||
         !query.result())
         return nullptr;
     const QVariant v = query.result()->handle();
@@ -26,6 +44,36 @@ sqlite3_stmt* SqliteStatement(const QSqlQuery& query)
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+bool SqliteDirectReads() { return LibraryCheck().Direct.load(std::memory_order_relaxed); }
+
+void CheckSqliteLibrary(const QSqlDatabase& connection)
+{
+    TSqliteLibraryCheck& check = LibraryCheck();
+    QMutexLocker lock(&check.Lock);
+    if (check.Checked)
+        return;
+    check.Checked = true;
+    const QString linked = check.StandIn.isEmpty() ? QString::fromLatin1(sqlite3_sourceid()) : check.StandIn;
+    QSqlQuery q(connection);
+    const bool read = q.exec(QStringLiteral("SELECT sqlite_source_id()")) && q.next();
+    const QString driver = read ? q.value(0).toString() : QString();
+    q.finish();
+    check.Direct = read && driver == linked;
+    if (!check.Direct)
+        LogWarning(QStringLiteral("Sterownik SQLite biblioteki Qt używa innej biblioteki SQLite (%1) niż program (%2): "
+                                  "wiersze są czytane przez sterownik, wolniej.")
+                       .arg(read ? driver : QStringLiteral("nieznanej"), linked));
+}
+
+void SetLinkedSqliteSourceId(const QString& sourceId)
+{
+    TSqliteLibraryCheck& check = LibraryCheck();
+    QMutexLocker lock(&check.Lock);
+    check.StandIn = sourceId;
+    check.Checked = false;
+    check.Direct = true;
+}
 
 TDbRow::TDbRow(QSqlQuery query) : FQuery(std::move(query)) {}
 

@@ -24,6 +24,22 @@
 #include <QVariant>
 
 struct sqlite3_stmt;
+class QSqlDatabase;
+
+// Rows of SQLite are stepped straight from the statement Qt's driver owns
+// (and bound and stepped there by the data module): much faster than the
+// driver's own reads, and sound only while the driver and the program use
+// one SQLite library (a Qt whose SQLite plugin carries its own copy would
+// have one library's statement stepped with the other's code). The first
+// SQLite connection compares the two (the driver's sqlite_source_id(), read
+// through the driver, with the linked library's sqlite3_sourceid()); where
+// they differ every read goes through the driver, and the log says so once.
+bool SqliteDirectReads();
+// The comparison at a connection; only the first one of the program looks.
+void CheckSqliteLibrary(const QSqlDatabase& connection);
+// For tests: the source id taken as the linked library's (empty for the real
+// one); the next connection compares again.
+void SetLinkedSqliteSourceId(const QString& sourceId);
 class TdmDatabase;
 
 class TDbRow {

@@ -7,7 +7,15 @@
 #include <QThread>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
+
+struct TLogRow {
+    QDateTime Time;
+    TLogLevel Level;
+    QString Text;
+};
 
 struct TLogTableState {
     // Recursive: a Qt warning raised by the insert is logged on the same thread.
@@ -16,6 +24,10 @@ struct TLogTableState {
     QThread* ConnectionThread = nullptr;
     bool ToDatabase = true;
     bool WriterInstalled = false;
+    // A write is open on the attached connection: its rows wait for its end,
+    // so that a rollback (also of the write whose failure they tell) keeps them.
+    bool InWrite = false;
+    QList<TLogRow> Waiting;
 };
 
 TLogTableState& State()
@@ -24,12 +36,8 @@ TLogTableState& State()
     return state;
 }
 
-void InsertRow(const QDateTime& time, TLogLevel level, const QString& text)
+void WriteRow(const TLogTableState& s, const QDateTime& time, TLogLevel level, const QString& text)
 {
-    TLogTableState& s = State();
-    QMutexLocker lock(&s.Lock);
-    if (!s.ToDatabase || s.ConnectionName.isEmpty() || s.ConnectionThread != QThread::currentThread())
-        return;
     QSqlDatabase db = QSqlDatabase::database(s.ConnectionName, false);
     if (!db.isValid() || !db.isOpen())
         return;
@@ -51,6 +59,19 @@ void InsertRow(const QDateTime& time, TLogLevel level, const QString& text)
     query.exec();
 }
 
+void InsertRow(const QDateTime& time, TLogLevel level, const QString& text)
+{
+    TLogTableState& s = State();
+    QMutexLocker lock(&s.Lock);
+    if (!s.ToDatabase || s.ConnectionName.isEmpty() || s.ConnectionThread != QThread::currentThread())
+        return;
+    if (s.InWrite) {
+        s.Waiting.append({time, level, text});
+        return;
+    }
+    WriteRow(s, time, level, text);
+}
+
 }  // namespace
 
 void SetLogConnection(const QSqlDatabase& db)
@@ -69,6 +90,33 @@ void SetLogConnection(const QSqlDatabase& db)
     }
     s.ConnectionName = db.connectionName();
     s.ConnectionThread = s.ConnectionName.isEmpty() ? nullptr : QThread::currentThread();
+    s.InWrite = false;
+    s.Waiting.clear();
+}
+
+void LogWriteStarted(const QString& connectionName)
+{
+    TLogTableState& s = State();
+    QMutexLocker lock(&s.Lock);
+    if (!s.ConnectionName.isEmpty() && s.ConnectionName == connectionName && s.ConnectionThread == QThread::currentThread())
+        s.InWrite = true;
+}
+
+void LogWriteEnded(const QString& connectionName) noexcept
+{
+    TLogTableState& s = State();
+    QMutexLocker lock(&s.Lock);
+    if (s.ConnectionName.isEmpty() || s.ConnectionName != connectionName || s.ConnectionThread != QThread::currentThread())
+        return;
+    s.InWrite = false;
+    const QList<TLogRow> rows = std::exchange(s.Waiting, {});
+    try {
+        for (const TLogRow& row : rows)
+            if (s.ToDatabase)
+                WriteRow(s, row.Time, row.Level, row.Text);
+    } catch (...) {
+        // The file already holds the entries; rows that cannot be written are dropped.
+    }
 }
 
 void ClearLogConnection()
@@ -77,6 +125,8 @@ void ClearLogConnection()
     QMutexLocker lock(&s.Lock);
     s.ConnectionName.clear();
     s.ConnectionThread = nullptr;
+    s.InWrite = false;
+    s.Waiting.clear();
 }
 
 void ReleaseLogConnection(const QString& connectionName)
@@ -86,6 +136,8 @@ void ReleaseLogConnection(const QString& connectionName)
     if (!s.ConnectionName.isEmpty() && s.ConnectionName == connectionName) {
         s.ConnectionName.clear();
         s.ConnectionThread = nullptr;
+        s.InWrite = false;
+        s.Waiting.clear();
     }
 }
 

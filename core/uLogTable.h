@@ -5,8 +5,10 @@
 // The session start attaches its connection right after the schema steps
 // ran; rows are written only by the thread that attached it (Qt connections
 // belong to one thread): entries of other threads reach the file only. A
-// connection that is attached but closed gets no row. The insert joins
-// whatever transaction is open on the connection.
+// connection that is attached but closed gets no row. Rows of entries made
+// while a write is open on the connection wait for its end and are written
+// after its commit or rollback: a rolled-back write keeps the rows that tell
+// why it failed. The data module tells when its writes start and end.
 
 #include "base/uLog.h"
 
@@ -22,5 +24,9 @@ void ClearLogConnection();
 void ReleaseLogConnection(const QString& connectionName);
 // The name of the attached connection, empty when none.
 QString LogConnectionName();
+// The data module's transaction on the named connection began or ended (by
+// a commit or a rollback); the end writes the rows that waited for it.
+void LogWriteStarted(const QString& connectionName);
+void LogWriteEnded(const QString& connectionName) noexcept;
 bool LogToDatabase();
 void SetLogToDatabase(bool on);

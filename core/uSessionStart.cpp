@@ -23,6 +23,7 @@ TStartupUi MakeDefaultUi()
     ui.AskConnectionSettings = [](const QString&) { return false; };
     ui.ConfirmCreateDatabase = [](const QString&) { return false; };
     ui.ShowError = [](const QString&, const QString&) {};
+    ui.ShowInformation = [](const QString&, const QString&) {};
     ui.SelectCompany = [](TCompanyRepository&, TCompany&, const TCompanyFilterFunc&) { return false; };
     ui.ShowException = [](const QString&, const QString&) {};
     return ui;

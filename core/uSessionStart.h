@@ -33,6 +33,8 @@ struct TStartupUi {
     std::function<bool(const QString& message)> ConfirmCreateDatabase;
     // The error dialog. Default: nothing (the caller has logged it).
     std::function<void(const QString& message, const QString& title)> ShowError;
+    // A notice the user reads and closes. Default: nothing (it is logged).
+    std::function<void(const QString& message, const QString& title)> ShowInformation;
     // The company selection window over the repository and the filter; true
     // with `company` set when the user chose one. Default: no window, false.
     std::function<bool(TCompanyRepository& companies, TCompany& company, const TCompanyFilterFunc& filter)>

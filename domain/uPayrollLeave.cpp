@@ -2,6 +2,7 @@
 
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
+#include "domain/uPayrollItem.h"
 #include "domain/uSeniority.h"
 
 #include <QStringList>
@@ -150,6 +151,25 @@ QList<TLeaveEmployment> EmploymentsOfYear(const TLeaveContracts& contracts, int 
 Currency LeaveAvailableHours(const TLeaveYear& leave)
 {
     return leave.EntitlementHours + leave.CarryHours + leave.AdjustHours;
+}
+
+QString LeaveCardNote(const TLeaveYear& leave)
+{
+    QStringList sentences;
+    if (!leave.CutMonths.isEmpty()) {
+        QStringList names;
+        for (int m : leave.CutMonths)
+            names << MonthYearText(leave.Year, m).chopped(5);  // the name without " 2025"
+        sentences << QStringLiteral("Wymiar obniżono o %1/12 (art. 155² KP) za długi urlop bezpłatny, urlop "
+                                    "wychowawczy lub nieobecność nieusprawiedliwioną - miesiące %2 %3 r.")
+                         .arg(leave.CutMonths.size())
+                         .arg(names.join(QStringLiteral(", ")))
+                         .arg(leave.Year);
+    }
+    const Currency remaining = LeaveRemainingHours(leave);
+    if (leave.Employed && remaining < Currency())
+        sentences << QStringLiteral("Wykorzystany urlop przekracza wymiar o %1 godz.").arg(PercentText(Currency() - remaining));
+    return sentences.join(u' ');
 }
 
 Currency LeaveRemainingHours(const TLeaveYear& leave)
@@ -319,6 +339,7 @@ TLeaveYear LeaveOfYear(const TLeaveContracts& contracts, const TAbsenceDays& day
         // in it; a month spent wholly on a long unpaid absence does not count.
         int months = 0;
         int uncut = 0;
+        QList<int> cut;
         for (int m = 1; m <= 12; ++m) {
             if (monthTaken[m - 1])
                 continue;
@@ -330,15 +351,20 @@ TLeaveYear LeaveOfYear(const TLeaveContracts& contracts, const TAbsenceDays& day
             ++uncut;
             if (!WhollyAbsent(longAbsences, first, last))
                 ++months;
+            else
+                cut.append(m);
         }
         // The cut is not made when the leave of the year was used up before
         // the absence began.
         const QDate absenceStart = FirstAbsenceStart(longAbsences, e.From, e.To);
         if (months < uncut && absenceStart.isValid()) {
             const int uncutDays = uncut == 12 ? full : CeilDays(qint64(full) * uncut, 12);
-            if (UsedBefore(days, year, absenceStart) >= Currency::fromInt(qint64(uncutDays) * 8))
+            if (UsedBefore(days, year, absenceStart) >= Currency::fromInt(qint64(uncutDays) * 8)) {
                 months = uncut;
+                cut.clear();
+            }
         }
+        r.CutMonths += cut;
         cutMonths += uncut - months;
         const int entitled = months == 12 ? full : CeilDays(qint64(full) * months, 12);
         totalDays += entitled;

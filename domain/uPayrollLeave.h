@@ -61,6 +61,8 @@ struct TLeaveYear {
     Currency ForceMajeureHours;
     int CarerDays = 0;
     QString Rule;                // how the entitlement was reached
+    // The months of the year not counted for a long unpaid absence (art. 155² KP).
+    QList<int> CutMonths;
 };
 
 // `firstDataYear` is the earliest year the program holds any data of the
@@ -68,6 +70,10 @@ struct TLeaveYear {
 TLeaveYear LeaveEntitlement(const TLeaveContracts& contracts, const TAbsenceDays& days,
                             const TLeaveAdjustments& adjustments, int year, int firstDataYear);
 Currency LeaveAvailableHours(const TLeaveYear& leave);
+// What the leave card says beside the figures: why the entitlement was cut
+// for a long unpaid absence, with its months, and by how much the leave
+// taken exceeds what the year gives. Empty when there is neither.
+QString LeaveCardNote(const TLeaveYear& leave);
 Currency LeaveRemainingHours(const TLeaveYear& leave);
 // Hours of one working day of the person (8 at full time), to 0.01.
 Currency LeaveDayHours(const TLeaveYear& leave);

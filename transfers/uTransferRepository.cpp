@@ -428,15 +428,25 @@ void TTransferRepository::SaveTransfer(TTransfer& transfer)
     transfer = t;
 }
 
+QString PaymentTransfersLockRefusal(int code)
+{
+    return ApplicationLockRefusal(code,
+                                  QStringLiteral("Przelewy z płatności tworzy teraz inny użytkownik i nie skończył w ciągu "
+                                                 "minuty. Utwórz przelewy ponownie za chwilę."),
+                                  QStringLiteral("przelewów z płatności"), QStringLiteral("utwórz przelewy ponownie"));
+}
+
 TTransfers TTransferRepository::LivePaymentTransfers(qint32 companyId, const QString& key)
 {
     // Inside a write SQLite holds the file's write lock (BEGIN IMMEDIATE);
     // SQL Server gets an application lock for the rest of the transaction,
     // so that a second look waits for the first write's commit.
-    if (FConnection->InTransaction() &&
-        TakeApplicationLock(*FConnection, QStringLiteral("Qir_przelewy_z_platnosci"), TAppLockOwner::Transaction, 60000) < 0)
-        throw ETransferError(QStringLiteral("Przelewy z płatności tworzy teraz inny użytkownik i nie skończył w ciągu minuty. "
-                                            "Utwórz przelewy ponownie za chwilę."));
+    if (FConnection->InTransaction()) {
+        const QString refusal = PaymentTransfersLockRefusal(
+            TakeApplicationLock(*FConnection, QStringLiteral("Qir_przelewy_z_platnosci"), TAppLockOwner::Transaction, 60000));
+        if (!refusal.isEmpty())
+            throw ETransferError(refusal);
+    }
     // Keys are ASCII ("Pelvo/LP/12"); the window compares them without
     // regard to letter case, and so does this check.
     TDbRow row = FConnection->Select(QStringLiteral("SELECT * FROM przelew WHERE id_firma = :id_firma AND stan <> :anulowany "

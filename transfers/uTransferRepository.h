@@ -57,6 +57,10 @@ QString TransferVersionConflictMessage(const TTransfer& transfer);
 // Registers the schema steps of the module "Przelewy". Called once at start.
 void RegisterTransferSchemaSteps(TDbMigrator& migrator);
 
+// The refusal of a write from payments whose SQL Server lock was not granted,
+// by sp_getapplock's code; empty for a granted lock.
+QString PaymentTransfersLockRefusal(int code);
+
 class TTransferRepository {
 public:
     // Raises EArgumentNullException without a connection and ETransferError

@@ -2,6 +2,7 @@
 // into a store, the registration for all workstations and the session rows
 // that keep two workstations from fetching one day at once.
 #include "base/uLog.h"
+#include "base/uLongWork.h"
 #include "transfers/uWhiteListFlatFile.h"
 #include "transfers/uWhiteListRepository.h"
 #include "transfers/uWhiteListService.h"
@@ -23,7 +24,9 @@ const QString NoDownloader = QStringLiteral("Pobieranie wykazu nie jest dostępn
 template <typename F>
 void Queue(F&& call)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<F>(call), Qt::QueuedConnection);
+    // A result that writes waits for the end of a long write running there.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [call = std::forward<F>(call)] { AfterLongWork(call); }, Qt::QueuedConnection);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "ui/uAppDataChanges.h"
 
+#include "base/uLongWork.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -109,6 +111,7 @@ TAppProgress::TAppProgress(QWidget* parent, const QString& text, bool canStop)
 {
     FSince.start();
     FPumped.start();
+    BeginLongWork();
     if (Running++ == 0 && qApp)
         qApp->installEventFilter(&TTimerHold::Instance());
 }
@@ -116,6 +119,7 @@ TAppProgress::TAppProgress(QWidget* parent, const QString& text, bool canStop)
 TAppProgress::~TAppProgress()
 {
     FWindow.reset();
+    const auto end = qScopeGuard([] { EndLongWork(); });
     if (--Running > 0)
         return;
     TTimerHold& hold = TTimerHold::Instance();

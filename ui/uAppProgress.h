@@ -7,7 +7,10 @@
 // work can be stopped. The program's timers (the session watch, the message
 // check) and the notices to other windows wait until the work has ended too:
 // the work is a write, and nothing may write, or read what the write may
-// still roll back, in the middle of it.
+// still roll back, in the middle of it. Calls posted to the thread meanwhile
+// (a background task's result) are still delivered while events pass: the
+// ones that write go through AfterLongWork (base/uLongWork.h), which the
+// progress holds the same way.
 
 #include <QElapsedTimer>
 #include <QString>

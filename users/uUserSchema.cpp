@@ -2,6 +2,7 @@
 
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
+#include "users/uCompanyRightGrant.h"
 
 namespace {
 
@@ -122,4 +123,6 @@ void RegisterUserSchemaSteps(TDbMigrator& m)
             db.ExecSQL(QStringLiteral("ALTER TABLE ") + QString::fromUtf16(table) + QStringLiteral(" ADD wersja ")
                        + SqlIntType(db) + QStringLiteral(" DEFAULT 1 NOT NULL"));
     });
+    m.AddProc(Module, 8, QStringLiteral("Uprawnienie do danych firm dla użytkowników zmieniających dane"),
+              GrantCompanyDataRightOnUpdate);
 }

@@ -1,5 +1,7 @@
 #include "dbadmin/windows/uDbWindowTask.h"
 
+#include "base/uLongWork.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -12,7 +14,9 @@ void StartWindowTask(std::function<void()> work)
 
 void PostToUi(std::function<void()> call)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+    // A result that writes waits for the end of a long write running there.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [call = std::move(call)] { AfterLongWork(call); }, Qt::QueuedConnection);
 }
 
 void PostToWindow(const TDbWindowTokenPtr& token, std::function<void()> call)

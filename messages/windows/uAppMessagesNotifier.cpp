@@ -1,6 +1,7 @@
 #include "messages/windows/uAppMessagesNotifier.h"
 
 #include "base/uLog.h"
+#include "base/uLongWork.h"
 #include "messages/windows/uAppMessagesForm.h"
 #include "ui/uAppRibbon.h"
 
@@ -132,6 +133,17 @@ void TAppMessagesNotifier::CheckInBackground(bool force)
 
 void TAppMessagesNotifier::CheckDone(const TAppMessageDownload& download)
 {
+    // The result came while a long write runs (an approval letting events
+    // through): stored now it would join that write's transaction, be lost
+    // with its rollback, and keep the messages locked until its commit.
+    if (LongWorkRunning()) {
+        QPointer<TAppMessagesNotifier> self(this);
+        AfterLongWork([self, download] {
+            if (self)
+                self->CheckDone(download);
+        });
+        return;
+    }
     FChecking = false;
     FLastResult = TAppMessageUpdateResult();
     try {

@@ -10,6 +10,8 @@
 #include "domain/uPayrollValidation.h"
 #include "payroll/storage/uPayrollTables.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 QString P(const char16_t* name) { return QString::fromUtf16(name); }
@@ -343,10 +345,37 @@ void TPayrollRepository::UnapprovePayroll(qint32 id, const QString& user)
     RunInTransaction([&] {
         // A list withdrawn meanwhile by someone else stays as it is.
         PayrollTable().UpdateIfStatus(*FConnection, id, {P(u"stan"), ApprovedCode}, {{P(u"stan"), DraftCode}}, stamp);
-        // The list's items are drafts again, and the drafts that counted them
-        // as approved no longer do: all are recalculated, and the withdrawal
-        // is refused when an approved list that reads them would change.
+        // The list's items keep the figures they were approved, paid and
+        // filed with: a rule changed since (or data changed meanwhile) shows
+        // only when the clerk recalculates or changes them. The persons'
+        // other drafts counted them as approved and no longer do: they are
+        // recalculated, and the withdrawal is refused when an approved list
+        // that reads them would change.
         TItemsKeptScope items(*this);
+        FKeptFiguresList = id;
+        const auto release = qScopeGuard([this] { FKeptFiguresList = 0; });
         RecalculateAndCheck(Snapshot(PayrollPersons(id), DraftsOnly()), QDate());
     });
+}
+
+TPayrollFigureChanges TPayrollRepository::FigureChangesOf(qint32 payrollId, const std::function<void()>& write)
+{
+    const TPayrollItems before = GetItems(payrollId);
+    TPayrollItems after;
+    // Runs as the write itself would (its lock, its checks), and is undone.
+    FConnection->StartTransaction();
+    try {
+        write();
+        after = GetItems(payrollId);
+    } catch (...) {
+        FConnection->Rollback();
+        throw;
+    }
+    FConnection->Rollback();
+    TPayrollFigureChanges changes;
+    for (const TPayrollItem& now : after)
+        for (const TPayrollItem& was : before)
+            if (was.Id == now.Id && (was.Gross != now.Gross || was.Net != now.Net))
+                changes.append({now.Id, now.PersonName, was.Gross, now.Gross, was.Net, now.Net});
+    return changes;
 }

@@ -29,7 +29,8 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
     TPersonReadScope scope(*this, personId);
     const int startYear = fromDate.isValid() ? fromDate.year() : 0;
     const auto recalculated = [&](const TPayrollItem& i) {
-        return i.PayrollStatus != prsApproved && (i.Year >= startYear || i.PaymentDate.year() >= startYear);
+        return i.PayrollStatus != prsApproved && (i.Year >= startYear || i.PaymentDate.year() >= startYear) &&
+               (FKeptFiguresList == 0 || i.PayrollId != FKeptFiguresList);
     };
     if (FCache->KeepsItems() && FCache->ItemsPersonId == personId) {
         // The person's items are kept as they stand: they tell whether there

@@ -71,6 +71,18 @@ using TPayrollClockFunc = std::function<QDateTime()>;
 // Progress of a long run: persons done out of all.
 using TPayrollProgressFunc = std::function<void(int done, int total)>;
 
+// A person whose figures on a list a write would change: the gross and the
+// amount to pay as stored and as the write would leave them.
+struct TPayrollFigureChange {
+    qint32 ItemId = 0;
+    QString PersonName;
+    Currency OldGross;
+    Currency NewGross;
+    Currency OldNet;
+    Currency NewNet;
+};
+using TPayrollFigureChanges = QList<TPayrollFigureChange>;
+
 // The module name of the payroll schema steps.
 inline constexpr char16_t PayrollSchemaModule[] = u"Place";
 
@@ -162,7 +174,16 @@ public:
     // Deletes a draft list with its items, their components and deductions.
     void DeletePayroll(qint32 id);
     void ApprovePayroll(qint32 id, const QString& user);
+    // The list's items keep the figures they were approved with (paid, filed,
+    // sent to the bank); the drafts that counted them as approved are
+    // recalculated, refused when an approved list would change.
     void UnapprovePayroll(qint32 id, const QString& user);
+    // What `write` (a recalculation, an item's save, an approval of the list)
+    // would do to the gross and the amount to pay of the list's persons:
+    // the write runs in a transaction that is rolled back, so nothing stays.
+    // Its refusals pass on. The windows ask before such a write of a list
+    // whose money was already sent.
+    TPayrollFigureChanges FigureChangesOf(qint32 payrollId, const std::function<void()>& write);
     // The company of a list may be changed (it exists).
     void RequireEditablePeriod(const TPayroll& payroll);
 
@@ -583,4 +604,6 @@ private:
     TPayrollClockFunc FClock;
     std::unique_ptr<TCalcCache> FCache;
     TPayrollProgressFunc FProgress;
+    // The list whose items a withdrawal of its approval leaves as they are.
+    qint32 FKeptFiguresList = 0;
 };

@@ -210,5 +210,7 @@ QString TfrmAbsence::LeaveText(const TLeaveYear& leave)
                                "%3 z 5 dni.")
                     .arg(HoursText(leave.ChildCareHours), HoursText(leave.ForceMajeureHours))
                     .arg(leave.CarerDays);
+    if (const QString note = LeaveCardNote(leave); !note.isEmpty())
+        text += u' ' + note;
     return text;
 }

@@ -95,7 +95,9 @@ const TAppGridColumns<TLeaveCard>& CardColumns()
                  [](const TLeaveCard& r) { return r.Leave.OnDemandDays; },
                  {.Width = 80, .Summary = TAppColumnSummary::None})
             .Add(QStringLiteral("Wymiar - zasada"), TAppValueType::String,
-                 [](const TLeaveCard& r) { return r.Leave.Rule; }, {.Width = 280});
+                 [](const TLeaveCard& r) { return r.Leave.Rule; }, {.Width = 280})
+            .Add(QStringLiteral("Uwagi"), TAppValueType::String,
+                 [](const TLeaveCard& r) { return LeaveCardNote(r.Leave); }, {.Width = 320});
         return c;
     }();
     return columns;

@@ -109,7 +109,10 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     FCanEdit = TPayrollAccessHelper::CanEditPayrolls(access);
     Confirm = [](const QString& question) { return ::Confirm(question, QStringLiteral("Lista płac"), false); };
     ItemEditor = [this](TPayrollItem& item) {
-        return TfrmPayrollItem::Execute(FRepository, FPayroll, item, FAccess, FPayslip, HasSchedule);
+        return TfrmPayrollItem::Execute(FRepository, FPayroll, item, FAccess, FPayslip, HasSchedule,
+                                        [this](const std::function<void()>& save) {
+                                            return MayChangePaidList(*FRepository, FPayroll, SentTransfers, Confirm, save);
+                                        });
     };
     resize(1200, 620);
 
@@ -414,6 +417,11 @@ bool TfrmPayroll::Recalculate()
     if (!CanChange() || FPayroll.Id == 0)
         return false;
     try {
+        if (!MayChangePaidList(*FRepository, FPayroll, SentTransfers, Confirm,
+                               [&] { FRepository->RecalculatePayroll(FPayroll.Id); })) {
+            SetStatus(PaidListKeptText(FPayroll), true);
+            return false;
+        }
         RunWithAppProgress(this, QStringLiteral("Przeliczanie listy płac %1").arg(FPayroll.Number), true, [this](TAppProgressFunc told) { FRepository->SetProgress(std::move(told)); },
                            [&] { FRepository->RecalculatePayroll(FPayroll.Id); });
     } catch (const EPayrollError& e) {
@@ -435,6 +443,11 @@ bool TfrmPayroll::Approve()
     if (!CanChange() || FPayroll.Id == 0)
         return false;
     try {
+        if (!MayChangePaidList(*FRepository, FPayroll, SentTransfers, Confirm,
+                               [&] { FRepository->ApprovePayroll(FPayroll.Id, FAccess.UserName); })) {
+            SetStatus(PaidListKeptText(FPayroll), true);
+            return false;
+        }
         RunWithAppProgress(this, QStringLiteral("Zatwierdzanie listy płac %1").arg(FPayroll.Number), true, [this](TAppProgressFunc told) { FRepository->SetProgress(std::move(told)); },
                            [&] { FRepository->ApprovePayroll(FPayroll.Id, FAccess.UserName); });
     } catch (const EPayrollError& e) {

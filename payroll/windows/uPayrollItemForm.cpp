@@ -180,10 +180,11 @@ TfrmPayrollItem::TfrmPayrollItem(QWidget* owner, TPayrollRepository* repository,
 
 bool TfrmPayrollItem::Execute(TPayrollRepository* repository, const TPayroll& payroll, TPayrollItem& item,
                               const TPayrollAccess& access, const TPayslipPrintProc& print,
-                              const THasScheduleFunc& hasSchedule)
+                              const THasScheduleFunc& hasSchedule, const TPaidListWriteCheck& beforeSave)
 {
     auto dialog = std::make_unique<TfrmPayrollItem>(nullptr, repository, payroll, item, access, hasSchedule);
     dialog->SetPrintProc(print);
+    dialog->BeforeSave = beforeSave;
     if (dialog->exec() != mrOk)
         return false;
     item = dialog->Item();
@@ -454,10 +455,20 @@ bool TfrmPayrollItem::Save()
     }
     try {
         // Saved over what the dialog read: a change made meanwhile by another user is refused.
-        if (item.Id != 0)
-            FRepository->SaveItem(item, FAsRead);
-        else
-            FRepository->SaveItem(item);
+        const auto save = [this](TPayrollItem& saved) {
+            if (saved.Id != 0)
+                FRepository->SaveItem(saved, FAsRead);
+            else
+                FRepository->SaveItem(saved);
+        };
+        if (BeforeSave && !BeforeSave([&] {
+                TPayrollItem tried = item;
+                save(tried);
+            })) {
+            SetStatus(PaidListKeptText(FPayroll), true);
+            return false;
+        }
+        save(item);
     } catch (const EPayrollError& e) {
         SetStatus(e.message(), true);
         return false;

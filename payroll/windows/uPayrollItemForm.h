@@ -2,6 +2,7 @@
 // The dialog of one payroll item (one employee in one month) with its live
 // calculation breakdown, and the dialog of one pay component.
 
+#include "payroll/windows/uPaidListQuestion.h"
 #include "payroll/windows/uPayrollsForm.h"
 
 class QCheckBox;
@@ -50,7 +51,7 @@ public:
                     const TPayrollAccess& access, const THasScheduleFunc& hasSchedule = {});
     static bool Execute(TPayrollRepository* repository, const TPayroll& payroll, TPayrollItem& item,
                         const TPayrollAccess& access, const TPayslipPrintProc& print,
-                        const THasScheduleFunc& hasSchedule = {});
+                        const THasScheduleFunc& hasSchedule = {}, const TPaidListWriteCheck& beforeSave = {});
 
     TPayrollItem ReadItem() const;
     bool Recalculate();
@@ -87,6 +88,8 @@ public:
 
     TPayComponentEditorFunc ComponentEditor;
     TContractConfirmFunc Confirm;
+    // Asked with the save before it is made (the question of a paid list).
+    TPaidListWriteCheck BeforeSave;
 
     struct TLine {
         QString Caption;

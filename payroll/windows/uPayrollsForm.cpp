@@ -2,6 +2,7 @@
 #include "payroll/windows/uPayrollsForm.h"
 
 #include "domain/uMoney.h"
+#include "payroll/windows/uPaidListQuestion.h"
 #include "ui/uAppDataChanges.h"
 #include "ui/uAppDateRange.h"
 #include "ui/uAppDialog.h"
@@ -255,6 +256,12 @@ bool TfrmPayrolls::ApprovePayroll()
         return false;
     const TPayroll payroll = FItems[index];
     try {
+        // A list paid already and changed since its approval was withdrawn.
+        if (!MayChangePaidList(*FRepository, payroll, SentTransfers, Confirm,
+                               [&] { FRepository->ApprovePayroll(payroll.Id, FAccess.UserName); })) {
+            SetStatus(PaidListKeptText(payroll), true);
+            return false;
+        }
         RunWithAppProgress(this, QStringLiteral("Zatwierdzanie listy płac %1").arg(payroll.Number), true,
                            [this](TAppProgressFunc told) { FRepository->SetProgress(std::move(told)); },
                            [&] { FRepository->ApprovePayroll(payroll.Id, FAccess.UserName); });

@@ -5,6 +5,9 @@
 #include "tests/common/ExternalTool.h"
 
 #include <QSqlQuery>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -161,6 +164,68 @@ TEST_F(CompanyRepositoryTest, DatabaseRefusesDuplicatesItselfToo)
     EXPECT_THROW(Db->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa) VALUES (1, 'B', 'B')")), EDatabaseError);
     EXPECT_THROW(Db->ExecSQL(QStringLiteral("INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, email) VALUES (3, 'B', 'B', 'x@y.z')")),
                  EDatabaseError);
+}
+
+// Two workstations adding one NIP at once: the second one's check waits for
+// the first one's write and refuses in Polish, instead of both checks passing
+// and the database refusing the second insert in its own words.
+TEST_F(CompanyRepositoryTest, TwoConnectionsAddingOneNipTakeTurns)
+{
+    TCompany gamma = Business(QStringLiteral("Gamma"), QStringLiteral("7740001454"));
+    Repo->Save(gamma);  // another company, so that the check looks at one
+    std::thread other;
+    std::atomic<bool> otherDone{false};
+    QString otherError;
+    bool started = false;
+    TCompanyAccess access;
+    // Called by the check of the first save: the second workstation saves
+    // the same NIP right then.
+    access.MayView = [&](const TCompany&) {
+        if (!started) {
+            started = true;
+            other = std::thread([&] {
+                auto db = Open(File);
+                TCompanyRepository repo(db.get());
+                TCompany beta = Business(QStringLiteral("Beta"), QStringLiteral("5260250274"));
+                try {
+                    repo.Save(beta);
+                } catch (const ECompanyError& e) {
+                    otherError = e.message();
+                } catch (const std::exception& e) {
+                    otherError = QStringLiteral("other error: ") + QString::fromUtf8(e.what());
+                }
+                otherDone = true;
+            });
+            // Long enough for an unlocked save to finish; a locked one waits
+            // for this save to commit whatever the time.
+            for (int n = 0; n < 50 && !otherDone; ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    Repo->SetAccess(access);
+    TCompany alfa = Business(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    EXPECT_NO_THROW(Repo->Save(alfa));
+    ASSERT_TRUE(started);
+    other.join();
+    EXPECT_EQ(otherError, QStringLiteral("Firma z NIP 526-025-02-74 już istnieje (Alfa)."));
+    EXPECT_EQ(Repo->CompanyCount(), 2);
+}
+
+// A writer that takes no lock (an older program) stores the NIP between the
+// check and the insert: the database's refusal is told in Polish and nothing
+// of the save stays.
+TEST_F(CompanyRepositoryTest, AUniqueKeyRefusalOfTheDatabaseIsToldInPolish)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TRIGGER starszy_program BEFORE INSERT ON firma WHEN NEW.nazwa_skrocona = 'Alfa' "
+                               "BEGIN INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip, wersja) "
+                               "VALUES (1, 'Inna', 'Inna', NEW.nip, 1); END"));
+    TCompany alfa = Business(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    ExpectErrorMessage<ECompanyError>([&] { Repo->Save(alfa); },
+                                      QStringLiteral("Firma z NIP 526-025-02-74 już istnieje - zapisał ją w tej chwili "
+                                                     "inny użytkownik. Zamknij okno i sprawdź listę firm."));
+    EXPECT_FALSE(Db->InTransaction());
+    EXPECT_EQ(Repo->CompanyCount(), 0);
 }
 
 TEST_F(CompanyRepositoryTest, ListedInPolishOrder)

@@ -340,3 +340,46 @@ TEST(Leave, CashEquivalent)
         EXPECT_EQ(LeaveEquivalentAmount(H(c.base), c.year, c.n, c.d, H(c.hours)), H(c.amount));
     }
 }
+
+namespace {
+
+// The card tells why a year was cut for a long unpaid absence, with the
+// months, and by how much the leave already taken exceeds what is left of
+// the entitlement.
+TEST(Leave, TheCardNoteTellsTheCutMonthsAndTheExcess)
+{
+    const TLeaveContract c = Contract(D(2020, 1, 1));
+    // 96 hours taken in January and February, then half a year of unpaid leave.
+    TAbsenceDays taken;
+    for (QDate d = D(2025, 1, 2); taken.size() < 12; d = d.addDays(1))
+        if (d.dayOfWeek() < 6)
+            taken.append(Day(d, akLeave, "8"));
+    TAbsenceDays cutAndExceeded = taken;
+    AddDays(cutAndExceeded, D(2025, 7, 1), D(2025, 12, 31), akUnpaidLeave);
+    const struct {
+        const char* Name;
+        TAbsenceDays Days;
+        QList<int> Cut;
+        const char* Note;
+    } cases[] = {
+        {"cut below what was taken", cutAndExceeded, {7, 8, 9, 10, 11, 12},
+         "Wymiar obniżono o 6/12 (art. 155² KP) za długi urlop bezpłatny, urlop wychowawczy lub nieobecność "
+         "nieusprawiedliwioną - miesiące lipiec, sierpień, wrzesień, październik, listopad, grudzień 2025 r. "
+         "Wykorzystany urlop przekracza wymiar o 16 godz."},
+        {"cut with leave left", Absent(D(2025, 3, 1), D(2025, 4, 30), akUnpaidLeave), {3, 4},
+         "Wymiar obniżono o 2/12 (art. 155² KP) za długi urlop bezpłatny, urlop wychowawczy lub nieobecność "
+         "nieusprawiedliwioną - miesiące marzec, kwiecień 2025 r."},
+        {"no cut, nothing exceeded", taken, {}, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const TLeaveYear y = LeaveEntitlement({c}, k.Days, {}, 2025, 9999);
+        EXPECT_EQ(y.CutMonths, k.Cut);
+        EXPECT_EQ(LeaveCardNote(y), QString::fromUtf8(k.Note));
+    }
+    TLeaveYear over = LeaveEntitlement({c}, taken, {}, 2025, 9999);
+    over.UsedHours = H("170.5");
+    EXPECT_EQ(LeaveCardNote(over), QStringLiteral("Wykorzystany urlop przekracza wymiar o 10,5 godz."));
+}
+
+}  // namespace

@@ -7,7 +7,11 @@
 
 #include "ui/uAppRibbon.h"
 
+#include "ui/uAppProgress.h"
+
 #include <QDialog>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -167,6 +171,65 @@ TEST(MessagesNotifierAttachTest, NeedsARibbonGroup)
         ADD_FAILURE() << "no error";
     } catch (const EArgumentNullException& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Wiadomości wymagają menedżera pasków i grupy wstążki."));
+    }
+}
+
+// The check's result posted to the window thread while a long write lets
+// events through (an approval with its progress window): stored then, it
+// would join the write's transaction and be lost with "Przerwij". It waits
+// for the end of the write, whichever way it was posted.
+TEST_F(MessagesNotifierTest, AResultPostedDuringALongWriteIsStoredOnlyAfterIt)
+{
+    using TPost = std::function<void(std::function<void()>)>;
+    const struct {
+        const char* Name;
+        TPost Post;
+    } kinds[] = {
+        {"zero-time single shot", [](std::function<void()> call) { QTimer::singleShot(0, qApp, call); }},
+        {"queued call", [](std::function<void()> call) { QMetaObject::invokeMethod(qApp, call, Qt::QueuedConnection); }},
+        {"queued call from a pool thread",
+         [](std::function<void()> call) {
+             QThreadPool::globalInstance()->start(
+                 [call] { QMetaObject::invokeMethod(qApp, call, Qt::QueuedConnection); });
+             QThreadPool::globalInstance()->waitForDone();
+         }},
+    };
+    CheckedBefore(5);
+    Notifier->Start(Store.Settings());
+    ASSERT_EQ(Downloads.size(), 1);
+    Finish({});
+    const auto stored = [&] {
+        return ReadInt(Store.Db->GetValue(QStringLiteral("SELECT COUNT(*) FROM wiadomosc")));
+    };
+    int id = 20;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        const int before = stored();
+        Now = Now.addSecs(5 * 3600);
+        ++id;
+        const TAppMessages arrived{SampleMessage(id, QStringLiteral("Nowa"), id - 10)};
+        Notifier->DownloadStarter = [&](IAppMessageServerPtr, const QByteArray&, const QString&, const QString&,
+                                        qint64 since, IAppMessageCancelPtr, TAppMessageDownloadDoneProc done) {
+            TAppMessageDownload d;
+            d.Since = since;
+            d.Revision = since + 1;
+            d.Messages = arrived;
+            kind.Post([done, d] { done(d); });
+        };
+        {
+            TAppProgress progress(nullptr, QStringLiteral("Zatwierdzanie listy płac LP/1/2025"), true);
+            Store.Db->StartTransaction();
+            Notifier->CheckInBackground(true);
+            progress.Step(4, 4);  // the last person: events pass
+            EXPECT_TRUE(Notifier->Checking());
+            EXPECT_EQ(stored(), before);
+            // "Przerwij": the write is rolled back.
+            Store.Db->Rollback();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !Notifier->Checking(); }));
+        EXPECT_EQ(stored(), before + 1);
+        EXPECT_TRUE(Notifier->LastResult().Error.isEmpty());
+        EXPECT_EQ(Notifier->LastResult().Applied.Added, 1);
     }
 }
 

@@ -4,11 +4,13 @@
 #include "tests/payroll_windows/PayrollWindowsTestSupport.h"
 
 #include "payroll/windows/uPayrollsForm.h"
+#include "base/uLongWork.h"
 #include "ui/uAppProgress.h"
 
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -173,5 +175,51 @@ TEST_F(TPayrollApprovalProgressTest, AProgramTimerThatWritesRunsAfterTheStoppedA
     watch.stop();
     EXPECT_EQ(firedWhile, QStringList());
     EXPECT_EQ(Sqlite3(QStringLiteral("SELECT COUNT(*) FROM znacznik_zegara")).trimmed(), QString::number(fired));
+    EXPECT_EQ(window.Items()[window.SelectedIndex()].Status, prsDraft);
+}
+
+// A background task's result that writes, posted to the window thread in
+// each of the ways the program posts (a zero-time single shot, a queued
+// call, a queued call from a pool thread) before "Zatwierdź": it runs after
+// the approval, stopped and rolled back, and its rows stay.
+TEST_F(TPayrollApprovalProgressTest, PostedWritersRunAfterTheStoppedApprovalHasRolledBack)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE wynik_zadania (rodzaj VARCHAR(40) NOT NULL)"));
+    TfrmPayrolls window(nullptr, Payroll.get(), Company, Access, Today);
+    window.show();
+    ASSERT_TRUE(window.SelectPayroll(January.Id));
+    QStringList ranWhile;
+    int ran = 0;
+    const auto writer = [&](const QString& kind) {
+        return [&, kind] {
+            AfterLongWork([&, kind] {
+                ++ran;
+                // Inside the approval its transaction is open on the connection.
+                if (Db->InTransaction())
+                    ranWhile << kind;
+                Db->ExecSQL(QStringLiteral("INSERT INTO wynik_zadania (rodzaj) VALUES (:r)"), {{QStringLiteral("r"), kind}});
+            });
+        };
+    };
+    QTimer::singleShot(0, &window, writer(QStringLiteral("single shot")));
+    QMetaObject::invokeMethod(&window, writer(QStringLiteral("queued")), Qt::QueuedConnection);
+    const std::function<void()> fromPool = writer(QStringLiteral("pool"));
+    QThreadPool::globalInstance()->start([&] { QMetaObject::invokeMethod(qApp, fromPool, Qt::QueuedConnection); });
+    QThreadPool::globalInstance()->waitForDone();
+
+    EXPECT_EQ(ran, 0);
+    TAppProgress::SetPumpHook([&](QDialog* progress) {
+        if (progress)
+            QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("btnProgressStop")), Qt::LeftButton);
+    });
+    const auto unhook = qScopeGuard([] { TAppProgress::SetPumpHook({}); });
+    QTest::mouseClick(window.ApproveButton(), Qt::LeftButton);
+    EXPECT_EQ(window.StatusText(),
+              QStringLiteral("Przerwano zatwierdzanie listy płac LP/1/2025 - lista pozostała bez zmian."));
+    while (ran < 3)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(ranWhile, QStringList());
+    EXPECT_EQ(Sqlite3(QStringLiteral("SELECT rodzaj FROM wynik_zadania ORDER BY rowid")).trimmed(),
+              QStringLiteral("single shot\nqueued\npool"));
     EXPECT_EQ(window.Items()[window.SelectedIndex()].Status, prsDraft);
 }

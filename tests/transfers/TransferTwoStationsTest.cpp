@@ -226,3 +226,31 @@ TEST_F(TransferTwoStations, ExportOfATransferChangedMeanwhileWritesNothing)
     EXPECT_EQ(Stored(a.Id).Status, tsApproved);
     EXPECT_EQ(Stored(a.Id).Amount, Pln("16500"));
 }
+
+namespace {
+
+// The refusal of a write from payments whose lock the server did not grant
+// tells what happened by the lock's code: only a wait that ran out is
+// another user's unfinished work.
+TEST(PaymentTransfersLock, RefusalFollowsTheCodeOfTheLock)
+{
+    const struct {
+        int Code;
+        const char* Refusal;
+    } cases[] = {
+        {0, ""},
+        {1, ""},
+        {-1, "Przelewy z płatności tworzy teraz inny użytkownik i nie skończył w ciągu minuty. Utwórz przelewy "
+             "ponownie za chwilę."},
+        {-3, "Serwer bazy danych przerwał zapis, bo zderzył się on z zapisem innego użytkownika w tej samej chwili "
+             "(zakleszczenie). Nic nie zostało zapisane - utwórz przelewy ponownie."},
+        {-999, "Serwer bazy danych odmówił blokady zapisu przelewów z płatności (kod -999). Nic nie zostało zapisane - "
+               "utwórz przelewy ponownie, a jeśli błąd się powtórzy, powiadom administratora bazy danych."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Code);
+        EXPECT_EQ(PaymentTransfersLockRefusal(c.Code), QString::fromUtf8(c.Refusal));
+    }
+}
+
+}  // namespace
