@@ -24,3 +24,22 @@ bool TCivilContractAccessHelper::CanSendDeclarations(const TCivilContractAccess&
 {
     return a.Declarations.contains(upSend);
 }
+
+bool TCivilContractAccessHelper::CanPrintDeclarations(const TCivilContractAccess& a)
+{
+    return a.Declarations.contains(upPrint);
+}
+
+QString TCivilContractAccessHelper::ContractPrintRefusal(const QString& printout)
+{
+    return QStringLiteral("%1 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Umowy zlecenia i o dzieło”. "
+                          "Poproś administratora o to prawo.")
+        .arg(printout);
+}
+
+QString TCivilContractAccessHelper::DeclarationPrintRefusal(const QString& printout)
+{
+    return QStringLiteral("%1 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Umowy - ZUS i PIT płatnika”. "
+                          "Poproś administratora o to prawo.")
+        .arg(printout);
+}

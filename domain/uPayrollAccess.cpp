@@ -24,3 +24,22 @@ bool TPayrollAccessHelper::CanPrintPayrolls(const TPayrollAccess& access)
 {
     return access.Payrolls.contains(upPrint);
 }
+
+bool TPayrollAccessHelper::CanPrintEmployment(const TPayrollAccess& access)
+{
+    return access.Employment.contains(upPrint);
+}
+
+QString TPayrollAccessHelper::PayrollPrintRefusal(const QString& printout)
+{
+    return QStringLiteral("%1 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Płace - listy płac”. Poproś "
+                          "administratora o to prawo.")
+        .arg(printout);
+}
+
+QString TPayrollAccessHelper::EmploymentPrintRefusal(const QString& printout)
+{
+    return QStringLiteral("%1 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Pelvo - pracownicy i umowy o "
+                          "pracę”. Poproś administratora o to prawo.")
+        .arg(printout);
+}

@@ -286,7 +286,7 @@ TEST_F(DeclarationsFreshData, WithdrawalOnAnotherWorkstationIsNotFiledFromTheOld
     EXPECT_EQ(GetGridValue(form->ZusView(), 0, 6).value<Currency>(), Currency::fromInt(6000));
     // Looked at and pressed again: the file of the month as it is now.
     Click(*form, 0, QStringLiteral("Zapisz plik KEDU (DRA i RCA)..."));
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano plik KEDU_DRA_2026-04.xml (DRA i raporty RCA: 1 osoba). Import: "
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano plik KEDU_DRA_2026-04.xml (DRA i 1 raport RCA - 1 osoba). Import: "
                                                  "eZUS / Płatnik - podpis i wysyłka w ZUS."));
     const QString kedu = FileText(file);
     EXPECT_TRUE(kedu.contains(QStringLiteral("<p4>6000.00</p4>"))) << kedu.toStdString();
