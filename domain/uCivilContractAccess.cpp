@@ -1,5 +1,7 @@
 #include "domain/uCivilContractAccess.h"
 
+#include "domain/uPrintRight.h"
+
 bool TCivilContractAccessHelper::CanEditContracts(const TCivilContractAccess& a)
 {
     return a.Contracts.contains(upEdit);
@@ -32,14 +34,10 @@ bool TCivilContractAccessHelper::CanPrintDeclarations(const TCivilContractAccess
 
 QString TCivilContractAccessHelper::ContractPrintRefusal(const QString& printout)
 {
-    return QStringLiteral("%1 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Umowy zlecenia i o dzieło”. "
-                          "Poproś administratora o to prawo.")
-        .arg(printout);
+    return PrintRightRefusal(printout, QStringLiteral("Umowy zlecenia i o dzieło"));
 }
 
 QString TCivilContractAccessHelper::DeclarationPrintRefusal(const QString& printout)
 {
-    return QStringLiteral("%1 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Umowy - ZUS i PIT płatnika”. "
-                          "Poproś administratora o to prawo.")
-        .arg(printout);
+    return PrintRightRefusal(printout, QStringLiteral("Umowy - ZUS i PIT płatnika"));
 }

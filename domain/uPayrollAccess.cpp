@@ -1,5 +1,7 @@
 #include "domain/uPayrollAccess.h"
 
+#include "domain/uPrintRight.h"
+
 bool TPayrollAccessHelper::CanEditEmployment(const TPayrollAccess& access)
 {
     return access.Employment.contains(upAdd) || access.Employment.contains(upEdit);
@@ -32,14 +34,10 @@ bool TPayrollAccessHelper::CanPrintEmployment(const TPayrollAccess& access)
 
 QString TPayrollAccessHelper::PayrollPrintRefusal(const QString& printout)
 {
-    return QStringLiteral("%1 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Płace - listy płac”. Poproś "
-                          "administratora o to prawo.")
-        .arg(printout);
+    return PrintRightRefusal(printout, QStringLiteral("Płace - listy płac"));
 }
 
 QString TPayrollAccessHelper::EmploymentPrintRefusal(const QString& printout)
 {
-    return QStringLiteral("%1 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Pelvo - pracownicy i umowy o "
-                          "pracę”. Poproś administratora o to prawo.")
-        .arg(printout);
+    return PrintRightRefusal(printout, QStringLiteral("Pelvo - pracownicy i umowy o pracę"));
 }

@@ -109,6 +109,10 @@ protected:
         form->ZusMonthCombo()->setCurrentIndex(3);
         form->PaymentYearCombo()->setCurrentText(QStringLiteral("2026"));
         form->PaymentMonthCombo()->setCurrentIndex(3);
+        // The payments tab follows the ZUS month and reads it when shown:
+        // the clerk looks at it once, then goes back to ZUS.
+        form->Tabs()->setCurrentIndex(TfrmPayerDeclarations::ptPayments);
+        form->Tabs()->setCurrentIndex(TfrmPayerDeclarations::ptZus);
         form->Pit11YearCombo()->setCurrentText(QStringLiteral("2026"));
         form->SaveXml = [this](const QString& name, const QString& xml) {
             const QString path = Dir.filePath(name);
