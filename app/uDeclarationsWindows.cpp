@@ -90,6 +90,48 @@ QStringList PayrollPaymentKeys(const TPelvoSession& s, const TPayroll& list)
     return keys;
 }
 
+// The payments of the month whose transfers went to the bank (approved or
+// exported), one per key, with what those transfers hold. A salary's key
+// names its item or bill: its payment date places it in a month.
+TPayerPaymentArray SentPaymentsOfMonth(TTransferService& transfers, TPayrollRepository& payroll, qint32 companyId,
+                                       int year, int month)
+{
+    TPayerPaymentArray result;
+    QHash<QString, int> byKey;
+    for (const TTransfer& t : transfers.SentPaymentTransferList(companyId)) {
+        TPayerPaymentKey key;
+        if (!TPayerPaymentKey::Parse(t.Notes, key))
+            continue;
+        QDate paid = key.Month != 0 ? QDate(key.Year, key.Month, 1) : QDate();
+        TPayrollItem item;
+        TContractBill bill;
+        if (key.ItemId != 0 && payroll.FindItem(key.ItemId, item))
+            paid = item.PaymentDate;
+        else if (key.BillId != 0 && payroll.Persons().FindBill(key.BillId, bill))
+            paid = bill.PaymentDate;
+        else if (key.Month == 0)
+            paid = t.ExecutionDate;
+        if (!paid.isValid() || paid.year() != year || paid.month() != month)
+            continue;
+        const QString upper = t.Notes.toUpper();
+        if (byKey.contains(upper)) {
+            result[byKey.value(upper)].Amount += t.Amount;
+            continue;
+        }
+        TPayerPayment p;
+        p.Kind = key.Kind;
+        p.Key = t.Notes;
+        p.RecipientName = t.RecipientName;
+        p.Account = t.RecipientAccount;
+        p.Amount = t.Amount;
+        p.Title = t.Title;
+        p.DueDate = t.ExecutionDate;
+        byKey.insert(upper, int(result.size()));
+        result.append(p);
+    }
+    return result;
+}
+
 bool CanEditTransfers(const TPelvoSession* s)
 {
     const QString code = QStringLiteral("TRANSFERS");
@@ -124,6 +166,10 @@ void WirePayments(TfrmPayerDeclarations* form, const TPelvoSession* s)
     };
     form->PaymentKeys = [transfers, companyId] { return transfers->PaymentKeys(companyId); };
     form->PaymentTotals = [transfers, companyId] { return transfers->LivePaymentTotals(companyId); };
+    TPayrollRepository* payroll = s->Payroll.get();
+    form->SentPayments = [transfers, payroll, companyId](int year, int month) {
+        return SentPaymentsOfMonth(*transfers, *payroll, companyId, year, month);
+    };
 }
 
 // Sending the PIT forms and following them, when the session keeps a send

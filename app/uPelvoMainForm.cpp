@@ -172,6 +172,16 @@ QString RoleWord(const TUser& user)
     return user.IsAdmin ? QStringLiteral("administrator") : QStringLiteral("użytkownik");
 }
 
+// "Użytkownik: Ewa Nowak (ewa)"; an administrator is said to be one, unless
+// his name says it already ("Administrator (Admin)").
+QString UserPanelTextOf(const TUser& user)
+{
+    const QString text = QStringLiteral("Użytkownik: ") + user.DisplayName();
+    if (!user.IsAdmin || CollapseWhiteSpace(user.FullName).compare(QStringLiteral("administrator"), Qt::CaseInsensitive) == 0)
+        return text;
+    return text + QStringLiteral(" - administrator");
+}
+
 }  // namespace
 
 QString ModuleNotAvailableText() { return QStringLiteral("Ten moduł nie jest dostępny w tej wersji programu."); }
@@ -418,8 +428,7 @@ void TfrmPelvoMain::UpdateUserInfo()
     const TUser& user = FSession.User;
     const bool signedIn = user.Id != 0;
     const bool hasCompany = TPelvoApp::HasCompany(FSession);
-    FPanels[0]->setText(signedIn ? QStringLiteral("Użytkownik: %1 (%2)").arg(user.DisplayName(), RoleWord(user))
-                                 : QStringLiteral("Nie zalogowano"));
+    FPanels[0]->setText(signedIn ? UserPanelTextOf(user) : QStringLiteral("Nie zalogowano"));
     FPanels[1]->setText(!FSession.ConnectionInfo.isEmpty()
                             ? QStringLiteral("Baza danych: %1").arg(FSession.ConnectionInfo)
                             : QStringLiteral("Brak połączenia z bazą danych"));

@@ -476,9 +476,15 @@ bool TPelvoApp::SaveConnection(const QString& configFileName, const TDbConnectio
 QString TPelvoApp::ChooseDatabaseText(const QString& localFile, const TDbConnectionParams* merolt)
 {
     const QString crlf = QStringLiteral("\r\n");
+    // The file of the local database may be there already (an earlier
+    // installation, a copy brought over): it is opened as it is, not made anew.
+    const bool exists = QFileInfo::exists(localFile);
     QString text = QStringLiteral("Program Pelvo i Płace nie ma jeszcze bazy danych. Wybierz, gdzie zapisywać "
                                   "wykonawców, umowy i rachunki:") +
-                   crlf + crlf + QStringLiteral("- Baza lokalna - nowa baza na tym komputerze, bez serwera SQL (plik ") +
+                   crlf + crlf +
+                   (exists ? QStringLiteral("- Baza lokalna - istniejąca baza na tym komputerze, z jej danymi, bez "
+                                            "serwera SQL (plik ")
+                           : QStringLiteral("- Baza lokalna - nowa baza na tym komputerze, bez serwera SQL (plik ")) +
                    localFile + QStringLiteral(").") + crlf;
     if (merolt)
         text += QStringLiteral("- Baza Merolt - wspólna z księgowością (") +

@@ -66,6 +66,19 @@ QString SqliteErrorText(const QSqlError& error, const QString& fileName)
     }
 }
 
+bool IsDatabaseBusy(const QString& nativeCode)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    const QStringList tokens = nativeCode.split(separators, Qt::SkipEmptyParts);
+    if (tokens.size() == 1) {
+        bool known = false;
+        const int code = tokens[0].toInt(&known);
+        if (known && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) && code < 1000)
+            return true;
+    }
+    return tokens.contains(QStringLiteral("1222")) || tokens.contains(QStringLiteral("1205"));
+}
+
 TDbConstraint BrokenConstraint(TDbKind kind, const QString& nativeCode, const QString& databaseText)
 {
     const auto says = [&databaseText](const char* phrase) {

@@ -21,5 +21,9 @@ QString SqliteErrorText(const QSqlError& error, const QString& fileName = QStrin
 // SQL Server's error 547 other than a CHECK). A write that checked first
 // under the write lock meets one only when a writer that takes no lock got in
 // between; it then runs its checks again to tell the user why.
+// The statement waited for another connection's lock and gave up: SQLite's
+// BUSY or LOCKED, SQL Server's lock time-out (1222) or deadlock victim (1205).
+bool IsDatabaseBusy(const QString& nativeCode);
+
 enum class TDbConstraint { None, Unique, Reference };
 TDbConstraint BrokenConstraint(TDbKind kind, const QString& nativeCode, const QString& databaseText);

@@ -1,6 +1,7 @@
 #include "core/uSessionStart.h"
 
 #include "base/uPolishText.h"
+#include "base/uSafeFile.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uLogTable.h"
@@ -70,6 +71,14 @@ void TAppStartup::ShowException(const std::exception& e)
         return;
     const QString className = ExceptionClassName(e);
     const QString message = ExceptionMessage(e);
+    // A file the disk refused (full, too large, no rights) is no fault of the
+    // program: its Polish sentence already says what happened and what to do.
+    if (dynamic_cast<const EFileWriteError*>(&e)) {
+        LogWarning(QStringLiteral("Odmowa zapisu pliku: ") + message);
+        if (StartupUi().ShowException)
+            StartupUi().ShowException(message, QStringLiteral("Pliku nie zapisano; zapisano to w dzienniku programu."));
+        return;
+    }
     LogError(QStringLiteral("Nieobsłużony błąd (%1): %2").arg(className, message));
     const QString shown = message.trimmed().isEmpty() ? QStringLiteral("Wystąpił nieoczekiwany błąd.") : message;
     const QString details =

@@ -79,6 +79,17 @@ QStringList ValidateKeduPayer(const TPayerKeduPayer& payer)
     return list;
 }
 
+QString KeduShortNameNotice(const QString& shortName)
+{
+    const QString name = shortName.trimmed();
+    if (FormTextLength(name) <= KeduShortNameLength)
+        return {};
+    return QStringLiteral(" Uwaga: nazwa skrócona firmy ma %1, a formularz ZUS mieści %2 - w pliku zapisano „%3”. "
+                          "Skróć nazwę skróconą w danych firmy, aby ZUS widział ją całą.")
+        .arg(CharactersText(FormTextLength(name)), QString::number(KeduShortNameLength),
+             FormTextLeft(name.toUpper(), KeduShortNameLength).trimmed());
+}
+
 TPayerKeduWriter::TPayerKeduWriter() = default;
 
 namespace {
@@ -194,7 +205,7 @@ void TPayerKeduWriter::Payer(const TPayerKeduPayer& payer)
     Value(QStringLiteral("p2"), payer.Regon);
     if (payer.NaturalPerson)
         Value(QStringLiteral("p3"), payer.Pesel);
-    Value(QStringLiteral("p6"), Text(payer.ShortName, 31, true));
+    Value(QStringLiteral("p6"), Text(payer.ShortName, KeduShortNameLength, true));
     if (payer.NaturalPerson) {
         Value(QStringLiteral("p7"), Text(payer.LastName, 31, true));
         Value(QStringLiteral("p8"), Text(payer.FirstName, 22, true));

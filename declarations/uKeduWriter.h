@@ -57,6 +57,11 @@ TPayerKeduPayer NewKeduPayer(const TCompany& company, const QString& ownerPesel,
 bool KeduPayerIsNaturalPerson(const TCompany& company);
 // The problems of the payer's data, empty when it is complete.
 QStringList ValidateKeduPayer(const TPayerKeduPayer& payer);
+// The payer's short name goes into KEDU cut to the 31 characters the form
+// holds; the sentence that says so, and how it reads in the file, or empty
+// when it fits.
+inline constexpr int KeduShortNameLength = 31;
+QString KeduShortNameNotice(const QString& shortName);
 
 class TPayerKeduWriter {
 public:

@@ -44,6 +44,48 @@ QString TPayerPaymentKindHelper::Caption(TPayerPaymentKind kind)
     throw ERangeError(QStringLiteral("Nieznany rodzaj płatności: %1.").arg(static_cast<int>(kind)));
 }
 
+bool TPayerPaymentKey::Parse(const QString& key, TPayerPaymentKey& parsed)
+{
+    parsed = TPayerPaymentKey();
+    if (!key.startsWith(KeyPrefix, Qt::CaseInsensitive))
+        return false;
+    const QStringList parts = key.mid(KeyPrefix.size()).toUpper().split(u'/');
+    if (parts.size() < 2)
+        return false;
+    const QString& what = parts[0];
+    bool ok = false;
+    if (what == u"LP" || what == u"R") {
+        const qint32 id = parts[1].toInt(&ok);
+        if (!ok || id <= 0 || parts.size() != 2)
+            return false;
+        (what == u"LP" ? parsed.ItemId : parsed.BillId) = id;
+        return true;
+    }
+    static const QList<std::pair<QString, TPayerPaymentKind>> kinds = {
+        {QStringLiteral("ZUS"), TPayerPaymentKind::ppkZus},       {QStringLiteral("PIT-4R"), TPayerPaymentKind::ppkPit4R},
+        {QStringLiteral("PIT-8AR"), TPayerPaymentKind::ppkPit8AR}, {QStringLiteral("PPK"), TPayerPaymentKind::ppkPpk},
+        {QStringLiteral("POT"), TPayerPaymentKind::ppkDeduction},
+    };
+    int index = -1;
+    for (int i = 0; i < kinds.size(); ++i)
+        if (kinds[i].first == what)
+            index = i;
+    if (index < 0 || parts.size() != (what == u"POT" ? 3 : 2))
+        return false;
+    const QStringList month = parts.last().split(u'-');
+    if (month.size() != 2)
+        return false;
+    bool okMonth = false;
+    parsed.Year = month[0].toInt(&ok);
+    parsed.Month = month[1].toInt(&okMonth);
+    if (!ok || !okMonth || parsed.Month < 1 || parsed.Month > 12) {
+        parsed = TPayerPaymentKey();
+        return false;
+    }
+    parsed.Kind = kinds[index].second;
+    return true;
+}
+
 TPayerPayment NewSalaryPayment(const TContractPerson& person, const QString& key, Currency amount,
                                const QString& title, const QDate& dueDate)
 {

@@ -92,6 +92,18 @@ struct TPayerPayments {
                                    const TPayerPaymentReads& reads = {});
 };
 
+// What a payment key ("Pelvo/ZUS/2026-03", "Pelvo/LP/17"…) says of its
+// payment: the kind, and the month for the keys that carry one (a salary's
+// key names its item or bill, whose payment date gives the month).
+struct TPayerPaymentKey {
+    TPayerPaymentKind Kind = TPayerPaymentKind::ppkSalary;
+    int Year = 0, Month = 0;  // 0 when the key carries no month
+    qint32 ItemId = 0;        // "Pelvo/LP/<item>"
+    qint32 BillId = 0;        // "Pelvo/R/<bill>"
+    // False for a key the payments never make.
+    static bool Parse(const QString& key, TPayerPaymentKey& parsed);
+};
+
 // The salary payment of a person: recipient and account from the person's data.
 TPayerPayment NewSalaryPayment(const TContractPerson& person, const QString& key, Currency amount,
                                const QString& title, const QDate& dueDate);

@@ -84,6 +84,14 @@ int TContractStatusHelper::Code(TContractStatus v) { return StatusCodes.Code(v);
 TContractStatus TContractStatusHelper::FromCode(int code) { return StatusCodes.FromCode<ECivilContractError>(code); }
 QString TContractStatusHelper::Caption(TContractStatus v) { return StatusCodes.Caption(v); }
 
+TContractStatus ContractStatusOn(const TCivilContract& contract, const QDate& day)
+{
+    if (contract.Status == TContractStatus::cstActive && contract.EndDate.isValid() && day.isValid() &&
+        contract.EndDate < day)
+        return TContractStatus::cstFinished;
+    return contract.Status;
+}
+
 int TPersonBusinessHelper::Code(TPersonBusiness v) { return BusinessCodes.Code(v); }
 TPersonBusiness TPersonBusinessHelper::FromCode(int code) { return BusinessCodes.FromCode<ECivilContractError>(code); }
 QString TPersonBusinessHelper::Caption(TPersonBusiness v) { return BusinessCodes.Caption(v); }

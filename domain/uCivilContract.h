@@ -62,6 +62,10 @@ struct TContractStatusHelper {
     static TContractStatus FromCode(int code);
     static QString Caption(TContractStatus v);
 };
+struct TCivilContract;
+// The state a contract is in on the day: one still marked "W trakcie" whose
+// end date has passed is finished, whether or not anyone marked it so.
+TContractStatus ContractStatusOn(const TCivilContract& contract, const QDate& day);
 struct TPersonBusinessHelper {
     static int Code(TPersonBusiness v);
     static TPersonBusiness FromCode(int code);

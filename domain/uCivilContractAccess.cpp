@@ -1,5 +1,7 @@
 #include "domain/uCivilContractAccess.h"
 
+#include "domain/uPrintRight.h"
+
 bool TCivilContractAccessHelper::CanEditContracts(const TCivilContractAccess& a)
 {
     return a.Contracts.contains(upEdit);
@@ -23,4 +25,19 @@ bool TCivilContractAccessHelper::CanEditDeclarations(const TCivilContractAccess&
 bool TCivilContractAccessHelper::CanSendDeclarations(const TCivilContractAccess& a)
 {
     return a.Declarations.contains(upSend);
+}
+
+bool TCivilContractAccessHelper::CanPrintDeclarations(const TCivilContractAccess& a)
+{
+    return a.Declarations.contains(upPrint);
+}
+
+QString TCivilContractAccessHelper::ContractPrintRefusal(const QString& printout)
+{
+    return PrintRightRefusal(printout, QStringLiteral("Umowy zlecenia i o dzieło"));
+}
+
+QString TCivilContractAccessHelper::DeclarationPrintRefusal(const QString& printout)
+{
+    return PrintRightRefusal(printout, QStringLiteral("Umowy - ZUS i PIT płatnika"));
 }

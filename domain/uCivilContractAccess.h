@@ -28,6 +28,11 @@ struct TCivilContractAccessHelper {
     // the windows ask for every change).
     static bool CanDeleteContracts(const TCivilContractAccess& a);
     static bool CanPrintContracts(const TCivilContractAccess& a);
+    static bool CanPrintDeclarations(const TCivilContractAccess& a);
+    // What a printout refused for the missing print right says: `printout`
+    // starts the sentence ("Rachunek"…).
+    static QString ContractPrintRefusal(const QString& printout);
+    static QString DeclarationPrintRefusal(const QString& printout);
     // Adding or changing declarations.
     static bool CanEditDeclarations(const TCivilContractAccess& a);
     static bool CanSendDeclarations(const TCivilContractAccess& a);

@@ -1,5 +1,7 @@
 #include "domain/uPayrollAccess.h"
 
+#include "domain/uPrintRight.h"
+
 bool TPayrollAccessHelper::CanEditEmployment(const TPayrollAccess& access)
 {
     return access.Employment.contains(upAdd) || access.Employment.contains(upEdit);
@@ -23,4 +25,19 @@ bool TPayrollAccessHelper::CanDeletePayrolls(const TPayrollAccess& access)
 bool TPayrollAccessHelper::CanPrintPayrolls(const TPayrollAccess& access)
 {
     return access.Payrolls.contains(upPrint);
+}
+
+bool TPayrollAccessHelper::CanPrintEmployment(const TPayrollAccess& access)
+{
+    return access.Employment.contains(upPrint);
+}
+
+QString TPayrollAccessHelper::PayrollPrintRefusal(const QString& printout)
+{
+    return PrintRightRefusal(printout, QStringLiteral("Płace - listy płac"));
+}
+
+QString TPayrollAccessHelper::EmploymentPrintRefusal(const QString& printout)
+{
+    return PrintRightRefusal(printout, QStringLiteral("Pelvo - pracownicy i umowy o pracę"));
 }

@@ -23,4 +23,10 @@ struct TPayrollAccessHelper {
     static bool CanEditPayrolls(const TPayrollAccess& access);
     static bool CanDeletePayrolls(const TPayrollAccess& access);
     static bool CanPrintPayrolls(const TPayrollAccess& access);
+    // Work schedules and time cards are printed under the employment function.
+    static bool CanPrintEmployment(const TPayrollAccess& access);
+    // What a printout refused for the missing print right says: `printout`
+    // starts the sentence ("Pasek wypłaty"…).
+    static QString PayrollPrintRefusal(const QString& printout);
+    static QString EmploymentPrintRefusal(const QString& printout);
 };

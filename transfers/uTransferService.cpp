@@ -324,6 +324,17 @@ TTransfersCount TTransferService::SentPaymentTransfers(qint32 companyId, const Q
     return sent;
 }
 
+TTransfers TTransferService::SentPaymentTransferList(qint32 companyId)
+{
+    TTransferFilter filter;
+    filter.CompanyId = companyId;
+    TTransfers sent;
+    for (const TTransfer& t : FRepository->GetTransfers(filter))
+        if ((t.Status == tsApproved || t.Status == tsExported) && t.Notes.startsWith(QStringLiteral("Pelvo/")))
+            sent.append(t);
+    return sent;
+}
+
 QStringList TTransferService::PaymentKeys(qint32 companyId)
 {
     TTransferFilter filter;

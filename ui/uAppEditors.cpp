@@ -385,6 +385,22 @@ TAppNumberEdit::TAppNumberEdit(int decimals, QWidget* parent) : QLineEdit(parent
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^-?[0-9\\s\\x{00A0}]*([.,][0-9]{0,%1})?$").arg(FDecimals)), this));
+    connect(this, &QLineEdit::inputRejected, this, [this] { InputRefused(); });
+}
+
+void TAppNumberEdit::InputRefused()
+{
+    // A Polish clerk may mean thousands by a point ("6.500"): the field
+    // reads a point as the decimal comma, so it says why it took no more.
+    FLastRefusal =
+        FDecimals == 0
+            ? QStringLiteral("W tym polu wpisuje się liczbę całkowitą - bez kropki i przecinka (tysiące bez odstępu "
+                             "albo ze spacją, np. 6500).")
+            : QStringLiteral("W tym polu mieszczą się najwyżej %1 po przecinku; kropka też oddziela tu część ułamkową. "
+                             "Tysiące wpisz bez kropki (np. 6500).")
+                  .arg(FDecimals == 1 ? QStringLiteral("1 cyfra")
+                                      : QStringLiteral("%1 cyfry").arg(FDecimals));
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), FLastRefusal, this);
 }
 
 QString TAppNumberEdit::DisplayFormat() const

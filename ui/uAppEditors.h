@@ -89,12 +89,18 @@ public:
     void SetValue(Currency value);
     void SetValue(double value);
     void Clear();
+    // What the field said when it refused the last keystroke ("6.500" in a
+    // field of two decimals: the point separates the decimals here, so the
+    // third digit is refused, never read as thousands); empty until then.
+    QString LastRefusal() const { return FLastRefusal; }
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 private:
     void Reformat();
+    void InputRefused();
     int FDecimals;
     bool FFocusedByMouse = false;
+    QString FLastRefusal;
 };

@@ -119,7 +119,9 @@ TRememberedLoginFunctions TRememberedLoginSetup::Prepare(TUserRepository* reposi
     }
     const TRememberedLogin loaded = f.Loaded;
     f.Authenticate = [repository, loaded, station](TUser& user) {
-        return repository->AuthenticateToken(loaded.Selector, loaded.Secret, station, user);
+        // The time of the sign-in is written once the user may work (the
+        // login window's RecordSignIn), not for one signed in elsewhere.
+        return repository->AuthenticateToken(loaded.Selector, loaded.Secret, station, user, false);
     };
     f.RememberUser = [repository, store, station](const TUser& user) {
         TRememberedLogin previous;

@@ -79,9 +79,15 @@ public:
     QString RoleUserNames(qint32 roleId);
 
     // --- sign-in and remembered logins ---
-    TLoginResult Authenticate(const QString& login, const QString& password, TUser& user);
+    // Without `recordSignIn` a sign-in that passes writes no time of the
+    // sign-in: the caller checks more first (the user signed in elsewhere)
+    // and writes it with RecordSignIn when the user may work.
+    TLoginResult Authenticate(const QString& login, const QString& password, TUser& user, bool recordSignIn = true);
     void CreateRememberToken(qint32 userId, const QString& workstation, QString& selector, QString& secret);
-    TLoginResult AuthenticateToken(const QString& selector, const QString& secret, const QString& workstation, TUser& user);
+    TLoginResult AuthenticateToken(const QString& selector, const QString& secret, const QString& workstation, TUser& user,
+                                   bool recordSignIn = true);
+    // Writes now as the user's last sign-in ("Ostatnie logowanie").
+    void RecordSignIn(TUser& user);
     void DeleteRememberToken(const QString& selector);
     void DeleteRememberTokens(qint32 userId);
     int RememberTokenCount(qint32 userId);

@@ -21,7 +21,14 @@ QString LoginResultMessage(TLoginResult result)
     return {};
 }
 
-TLoginResult TUserRepository::Authenticate(const QString& login, const QString& password, TUser& user)
+void TUserRepository::RecordSignIn(TUser& user)
+{
+    user.LastLoginAt = QDateTime::currentDateTime();
+    // Signing in changes no data of the user: no modification time.
+    Users.UpdateNeutral(*FConnection, user.Id, {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt}});
+}
+
+TLoginResult TUserRepository::Authenticate(const QString& login, const QString& password, TUser& user, bool recordSignIn)
 {
     if (!FindByLogin(login, user)) {
         // The same derivation as for a known login, so that the time taken
@@ -42,9 +49,8 @@ TLoginResult TUserRepository::Authenticate(const QString& login, const QString& 
     // The derivation above takes up to a second, and the password may have
     // been changed meanwhile: the sign-in writes only the time of the sign-in,
     // and a stronger hash only where the row still has the hash it checked.
-    user.LastLoginAt = QDateTime::currentDateTime();
-    // Signing in changes no data of the user: no modification time.
-    Users.UpdateNeutral(*FConnection, user.Id, {{QStringLiteral("data_ostatniego_logowania"), user.LastLoginAt}});
+    if (recordSignIn)
+        RecordSignIn(user);
     if (PasswordNeedsRehash(user.PasswordHash)) {
         const QString stronger = HashPassword(password);
         const int replaced = FConnection->ExecSQL(
@@ -73,7 +79,7 @@ void TUserRepository::CreateRememberToken(qint32 userId, const QString& workstat
 }
 
 TLoginResult TUserRepository::AuthenticateToken(const QString& selector, const QString& secret, const QString& workstation,
-                                                TUser& user)
+                                                TUser& user, bool recordSignIn)
 {
     NewUser(user);
     if (selector.trimmed().isEmpty() || secret.trimmed().isEmpty())
@@ -103,8 +109,10 @@ TLoginResult TUserRepository::AuthenticateToken(const QString& selector, const Q
     }
     if (!found.IsActive)
         return lrInactive;
-    found.LastLoginAt = now;
-    Users.UpdateNeutral(*FConnection, userId, {{QStringLiteral("data_ostatniego_logowania"), now}});
+    if (recordSignIn) {
+        found.LastLoginAt = now;
+        Users.UpdateNeutral(*FConnection, userId, {{QStringLiteral("data_ostatniego_logowania"), now}});
+    }
     RememberTokens.UpdateNeutral(*FConnection, selector,
                                  {{QStringLiteral("wazny_do"), now.addDays(RememberTokenDays)},
                                   {QStringLiteral("ostatnie_uzycie"), now}});

@@ -25,6 +25,7 @@ QString OneLine(QString text)
 struct TContractRow {
     const TCivilContract* Contract;
     QString Registration;
+    TContractStatus Status;  // on the window's day
 };
 
 const TAppGridColumns<TContractRow>& ContractColumns()
@@ -53,7 +54,7 @@ const TAppGridColumns<TContractRow>& ContractColumns()
                  },
                  {.Width = 140})
             .Add(QStringLiteral("Stan"), TAppValueType::String,
-                 [](const TContractRow& r) { return TContractStatusHelper::Caption(r.Contract->Status); }, {.Width = 90})
+                 [](const TContractRow& r) { return TContractStatusHelper::Caption(r.Status); }, {.Width = 90})
             .Add(QStringLiteral("Zgłoszenie (ZUS / RUD)"), TAppValueType::String, &TContractRow::Registration,
                  {.Width = 170})
             .Add(QStringLiteral("Przedmiot"), TAppValueType::String,
@@ -170,11 +171,12 @@ bool TfrmCivilContracts::MatchesFilter(const TCivilContract& c) const
     const int kind = FKind->currentIndex();
     if ((kind == 1 && c.Kind != TContractKind::ckMandate) || (kind == 2 && c.Kind != TContractKind::ckSpecificWork))
         return false;
+    const TContractStatus status = ContractStatusOn(c, FToday);
     switch (FState->currentIndex()) {
-    case 0: if (c.Status == TContractStatus::cstCancelled) return false; break;
-    case 1: if (c.Status != TContractStatus::cstActive) return false; break;
-    case 2: if (c.Status != TContractStatus::cstFinished) return false; break;
-    case 3: if (c.Status != TContractStatus::cstCancelled) return false; break;
+    case 0: if (status == TContractStatus::cstCancelled) return false; break;
+    case 1: if (status != TContractStatus::cstActive) return false; break;
+    case 2: if (status != TContractStatus::cstFinished) return false; break;
+    case 3: if (status != TContractStatus::cstCancelled) return false; break;
     default: break;
     }
     const QString search = FSearch->text().trimmed().toLower();
@@ -194,7 +196,7 @@ void TfrmCivilContracts::LoadContracts(qint32 selectId)
             FVisible << c;
     QList<TContractRow> rows;
     for (const TCivilContract& c : FVisible)
-        rows.append({&c, RegistrationText(c, FToday)});
+        rows.append({&c, RegistrationText(c, FToday), ContractStatusOn(c, FToday)});
     LoadGridRecords(FView, ContractColumns(), rows);
     if (selectId != 0)
         SelectContract(selectId);

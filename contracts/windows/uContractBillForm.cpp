@@ -103,10 +103,7 @@ TfrmContractBill::TfrmContractBill(QWidget* owner, TCivilContractRepository* rep
         });
         FitButtonWidth(FApproveButton);
     }
-    FPrintButton = AddFooterButton(QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] {
-        if (FPrint)
-            FPrint(FBill);
-    });
+    FPrintButton = AddFooterButton(QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintBill(); });
     SetControlVisible(FPrintButton, false);
     if (FCanEdit)
         AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
@@ -161,6 +158,18 @@ bool TfrmContractBill::Execute(TCivilContractRepository* repository, const TCivi
     if (dialog->exec() != mrOk)
         return false;
     bill = dialog->Bill();
+    return true;
+}
+
+bool TfrmContractBill::PrintBill()
+{
+    if (!FPrint || FBill.Id == 0)
+        return false;
+    if (!TCivilContractAccessHelper::CanPrintContracts(FAccess)) {
+        SetStatus(TCivilContractAccessHelper::ContractPrintRefusal(QStringLiteral("Rachunek")), true);
+        return false;
+    }
+    FPrint(FBill);
     return true;
 }
 

@@ -48,6 +48,8 @@ public:
     QVariant CalcValue(const QString& caption) const;
     QString CalcNote(const QString& caption) const;
     void SetPrintProc(const TContractBillPrintProc& print);
+    // Hands the bill to the printout; refused without the print right.
+    bool PrintBill();
 
     const TContractBill& Bill() const { return FBill; }
     const QList<TBillCalcLine>& Lines() const { return FLines; }

@@ -333,6 +333,10 @@ bool TfrmContractBills::PrintBill()
     const int index = SelectedIndex();
     if (!FPrint || index < 0)
         return false;
+    if (!TCivilContractAccessHelper::CanPrintContracts(FAccess)) {
+        SetStatus(TCivilContractAccessHelper::ContractPrintRefusal(QStringLiteral("Rachunek")), true);
+        return false;
+    }
     // The printout is of the bill as stored now; the list reads it again too.
     const TContractBill shown = FItems[index];
     TContractBill stored;

@@ -44,13 +44,14 @@ TfrmContractPerson::TfrmContractPerson(QWidget* owner, TCivilContractRepository*
                                        const TContractPerson& person, const QString& userName, bool canEdit,
                                        const QStringList& taxOffices)
     : TAppCodeForm(owner, person.Id != 0 ? TContractPersonHelper::NameFirstLast(person) : QStringLiteral("Nowy wykonawca"),
-                   QStringLiteral("Wykonawca umów zlecenia i o dzieło - %1").arg(company.ShortName))
+                   RoleCaption(true, false) + QStringLiteral(" - ") + company.ShortName)
 {
     if (!repository)
         throw Exception(QStringLiteral("Okno wykonawcy wymaga repozytorium umów."));
     setObjectName(QStringLiteral("frmContractPerson"));
     FRepository = repository;
     FPerson = person;
+    FCompanyShortName = company.ShortName;
     FUserName = userName;
     FCanEdit = canEdit;
     FTaxOffices = taxOffices;
@@ -209,14 +210,31 @@ void TfrmContractPerson::BuildLayout()
 }
 
 bool TfrmContractPerson::Execute(TCivilContractRepository* repository, const TCompany& company, TContractPerson& person,
-                                 const QString& userName, bool canEdit, const QStringList& taxOffices, bool canDelete)
+                                 const QString& userName, bool canEdit, const QStringList& taxOffices, bool canDelete,
+                                 const QString& role)
 {
     auto dialog = std::make_unique<TfrmContractPerson>(nullptr, repository, company, person, userName, canEdit, taxOffices);
     dialog->SetCanDelete(canDelete);
+    if (!role.isEmpty())
+        dialog->SetRole(role);
     const bool ok = dialog->exec() == mrOk;
     if (ok || dialog->Person().Id != person.Id)
         person = dialog->Person();
     return ok;
+}
+
+QString TfrmContractPerson::RoleCaption(bool contractor, bool employee)
+{
+    if (contractor && employee)
+        return QStringLiteral("Pracownik i wykonawca umów zlecenia i o dzieło");
+    if (employee)
+        return QStringLiteral("Pracownik");
+    return contractor ? QStringLiteral("Wykonawca umów zlecenia i o dzieło") : QStringLiteral("Osoba");
+}
+
+void TfrmContractPerson::SetRole(const QString& role)
+{
+    SubtitleLabel()->setText(role + QStringLiteral(" - ") + FCompanyShortName);
 }
 
 void TfrmContractPerson::SetCanDelete(bool canDelete)

@@ -64,8 +64,12 @@ TfrmContractPersons::TfrmContractPersons(QWidget* owner, TCivilContractRepositor
     FCanEdit = access.Contracts.contains(upEdit) || access.Employment.contains(upEdit);
     Editor = [this](TContractPerson& person) {
         const TUserPermissions rights = person.Id == 0 ? FAccess.Contracts | FAccess.Employment : RightsOn(person);
+        const bool contractor = person.Id != 0 && !FRepository->GetContracts(FCompany.Id, person.Id).isEmpty();
+        const bool employee = person.Id != 0 && IsEmployee && IsEmployee(person.Id);
         return TfrmContractPerson::Execute(FRepository, FCompany, person, FAccess.UserName, rights.contains(upEdit),
-                                           FTaxOffices, rights.contains(upDelete));
+                                           FTaxOffices, rights.contains(upDelete),
+                                           person.Id != 0 ? TfrmContractPerson::RoleCaption(contractor, employee)
+                                                          : QString());
     };
     Confirm = [this](const QString& question) {
         return ::Confirm(question, windowTitle(), false, QStringLiteral("Usuń"));

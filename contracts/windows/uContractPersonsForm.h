@@ -83,9 +83,15 @@ public:
                        const TContractPerson& person, const QString& userName, bool canEdit,
                        const QStringList& taxOffices);
     static bool Execute(TCivilContractRepository* repository, const TCompany& company, TContractPerson& person,
-                        const QString& userName, bool canEdit, const QStringList& taxOffices, bool canDelete = false);
+                        const QString& userName, bool canEdit, const QStringList& taxOffices, bool canDelete = false,
+                        const QString& role = QString());
     // Deleting a statement needs the delete right besides the edit right.
     void SetCanDelete(bool canDelete);
+    // The card's subtitle says who the person is to the company (RoleCaption).
+    void SetRole(const QString& role);
+    // "Pracownik", "Wykonawca umów zlecenia i o dzieło", both, or "Osoba"
+    // for one who is neither yet.
+    static QString RoleCaption(bool contractor, bool employee);
 
     TContractPerson ReadPerson() const;
     bool Save();
@@ -152,6 +158,7 @@ private:
     TCivilContractRepository* FRepository = nullptr;
     TContractPerson FPerson;
     QString FUserName;
+    QString FCompanyShortName;
     bool FCanEdit = false;
     bool FCanDelete = false;
     QStringList FTaxOffices;

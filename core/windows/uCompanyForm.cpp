@@ -151,12 +151,13 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
 }
 
 bool TfrmCompany::Execute(TCompany& company, TCompanyRepository* repository,
-                          const TCompanyRegistryLookupFunc& registryLookup, QWidget* owner)
+                          const TCompanyRegistryLookupFunc& registryLookup, QWidget* owner, bool readOnly)
 {
     InitializeAppUi();
     TfrmCompany form(owner ? owner : QApplication::activeWindow());
     form.Initialize(company, repository);
     form.SetRegistryLookup(registryLookup);
+    form.SetReadOnly(readOnly);
     if (form.exec() != mrOk)
         return false;
     company = form.Company();
@@ -276,8 +277,31 @@ void TfrmCompany::FocusField(TCompanyField field) { FocusControl(FieldControl(fi
 
 QWidget* TfrmCompany::InitialFocusControl() { return cbKind->isEnabled() ? static_cast<QWidget*>(cbKind) : edShortName; }
 
+void TfrmCompany::SetReadOnly(bool readOnly)
+{
+    FReadOnly = readOnly;
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->setReadOnly(readOnly);
+    for (QWidget* w : QList<QWidget*>{cbKind, cbTaxOffice, deStartDate, deBirthDate})
+        if (w)
+            w->setEnabled(!readOnly && (w != cbKind || !FCompany.IsStored()));
+    btnSave->setVisible(!readOnly);
+    if (btnFetchRegistry)
+        btnFetchRegistry->setVisible(!readOnly && bool(FRegistryLookup));
+    btnCancel->setText(readOnly ? QStringLiteral("Zamknij") : QStringLiteral("Anuluj"));
+    if (readOnly)
+        SetStatus(QStringLiteral("Tylko podgląd - zmiana danych firmy wymaga uprawnienia do funkcji „%1”.")
+                      .arg(QString::fromUtf16(CompanyDataFunctionCaption)));
+}
+
 bool TfrmCompany::Save()
 {
+    if (FReadOnly) {
+        SetStatus(QStringLiteral("Tylko podgląd - zmiana danych firmy wymaga uprawnienia do funkcji „%1”.")
+                      .arg(QString::fromUtf16(CompanyDataFunctionCaption)),
+                  true);
+        return false;
+    }
     TCompany company = EditedCompany();
     const TCompanyValidationResult check = ValidateCompany(company);
     if (check.HasError()) {

@@ -43,8 +43,13 @@ public:
 
     // Shows the dialog modally for the company; true with `company` replaced by
     // the stored record when the user saved it, otherwise `company` stays.
+    // `readOnly`: the company's data are shown, nothing can be changed.
     static bool Execute(TCompany& company, TCompanyRepository* repository,
-                        const TCompanyRegistryLookupFunc& registryLookup = {}, QWidget* owner = nullptr);
+                        const TCompanyRegistryLookupFunc& registryLookup = {}, QWidget* owner = nullptr,
+                        bool readOnly = false);
+    // Shows the data without a way to change them (the view right alone).
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const { return FReadOnly; }
 
     // Shows the company; the repository (not owned) may be none, and the
     // company is then handed back unstored.
@@ -101,4 +106,5 @@ private:
     TCompanyRegistryLookupFunc FRegistryLookup;
     TCompanyTaxOfficeBinding FTaxOffice;
     bool FUpdating = false;
+    bool FReadOnly = false;
 };

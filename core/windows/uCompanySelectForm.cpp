@@ -90,7 +90,10 @@ TfrmCompanySelect::TfrmCompanySelect(QWidget* owner) : TAppCodeForm(owner, QStri
     // the base window); the label owns this listener.
     AddThemeListener(lblInfo, [this] { UpdateInfo(); });
 
-    EditCompany = [this](TCompany& company) { return TfrmCompany::Execute(company, FRepository, RegistryLookup, this); };
+    // Without the edit right the company's data are shown read-only.
+    EditCompany = [this](TCompany& company) {
+        return TfrmCompany::Execute(company, FRepository, RegistryLookup, this, !MayEdit());
+    };
     resize(840, 480);
     SetStatus(QString());
     UpdateInfo();
@@ -120,7 +123,7 @@ void TfrmCompanySelect::Initialize(TCompanyRepository* repository, qint32 select
     // Adding and changing a company need the user's right (the register
     // refuses them too); without it the buttons are not offered at all.
     btnNew->setVisible(MayAdd());
-    btnEdit->setVisible(MayEdit());
+    btnEdit->setVisible(true);  // read-only without the edit right
     LoadCompanies(selectedId);
 }
 
@@ -232,10 +235,6 @@ bool TfrmCompanySelect::AddCompany()
 bool TfrmCompanySelect::EditSelected()
 {
     TCompany company;
-    if (!MayEdit()) {
-        SetStatus(NoCompanyRightMessage(), true);
-        return false;
-    }
     if (!SelectedCompany(company)) {
         SetStatus(ChooseFromList, true);
         return false;

@@ -4,6 +4,8 @@
 #include "base/uException.h"
 #include "base/uLog.h"
 #include "base/uSafeFile.h"
+#include "core/uDataModule.h"
+#include "core/uDatabaseErrors.h"
 #include "declarations/uZusMonth.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
@@ -94,10 +96,26 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
     connect(FTabs, &QTabWidget::currentChanged, this, [this](int tab) { ShowingTab(tab); });
 
     // Handlers only now, so that the default periods load once below.
+    // The ZUS month and the payments' month are one choice of the clerk:
+    // the tab not in front follows it and reads when shown.
+    const auto follow = [this](QComboBox* year, QComboBox* month, QComboBox* toYear, QComboBox* toMonth, TTab tab) {
+        if (toYear->currentIndex() == year->currentIndex() && toMonth->currentIndex() == month->currentIndex())
+            return;
+        const QSignalBlocker a(toYear), b(toMonth);
+        toYear->setCurrentIndex(year->currentIndex());
+        toMonth->setCurrentIndex(month->currentIndex());
+        FStale[tab] = true;
+    };
     for (QComboBox* c : {FZusYear, FZusMonth})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { LoadZus(); });
+        connect(c, &QComboBox::currentIndexChanged, this, [this, follow] {
+            follow(FZusYear, FZusMonth, FPaymentYear, FPaymentMonth, ptPayments);
+            ReadTab(ptZus, false);
+        });
     for (QComboBox* c : {FPaymentYear, FPaymentMonth})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { LoadPayments(); });
+        connect(c, &QComboBox::currentIndexChanged, this, [this, follow] {
+            follow(FPaymentYear, FPaymentMonth, FZusYear, FZusMonth, ptZus);
+            ReadTab(ptPayments, false);
+        });
     connect(FSendYear, &QComboBox::currentIndexChanged, this, [this] { LoadSends(); });
 
     KeduProgram = {QStringLiteral("Qir Software"), QStringLiteral("Pelvo i Płace"), QStringLiteral("1.0")};
@@ -353,13 +371,20 @@ bool TfrmPayerDeclarations::SaveKedu()
     QSet<qint32> rsaPersons;
     for (const TPayerRsaEntry& e : fresh.Rsa)
         rsaPersons.insert(e.Person.Id);
-    SetStatus(QStringLiteral("Zapisano plik %1 (DRA i raporty RCA: %2%3%4). Import: eZUS / Płatnik - podpis i wysyłka w ZUS.%5")
+    // A person insured under two titles (a contract of employment and a
+    // civil one) has an RCA block for each.
+    int rca = withOwner ? 1 : 0;
+    for (const TPayerZusReport& r : fresh.Reports)
+        rca += r.PpkOnly ? 0 : 1;
+    SetStatus(QStringLiteral("Zapisano plik %1 (DRA i %2 RCA - %3%4%5). Import: eZUS / Płatnik - podpis i wysyłka w ZUS.%6")
                   .arg(QFileInfo(written).fileName(),
+                       QStringLiteral("%1 %2").arg(rca).arg(PolishCountWord(rca, u"raport", u"raporty", u"raportów")),
                        PersonsText(TPayerZusMonthHelper::InsuredCount(fresh) + (withOwner ? 1 : 0)),
                        withOwner ? QStringLiteral(", z właścicielem") : QString(),
                        rsaPersons.isEmpty() ? QString() : QStringLiteral("; raporty RSA: ") + PersonsText(int(rsaPersons.size())),
                        withOwner ? QStringLiteral(" Za ten miesiąc nie składaj osobnej DRA właściciela z programu księgowego.")
-                                 : QString()));
+                                 : QString()) +
+              KeduShortNameNotice(FCompany.ShortName));
     return true;
 }
 
@@ -383,22 +408,52 @@ void TfrmPayerDeclarations::ReloadAll()
     FStale.fill(true);
     // The send buttons follow what the host wired since.
     UpdateSendControls();
-    LoadTab(FTabs->currentIndex());
+    ReadTab(FTabs->currentIndex(), false);
+}
+
+bool TfrmPayerDeclarations::ReadTab(int tab, bool afterNotice)
+{
+    try {
+        const TAppWaitCursor wait;
+        LoadTab(tab);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("ZUS i PIT płatnika: odczyt zakładki %1%2: ")
+                     .arg(FTabs->tabText(tab), afterNotice ? QStringLiteral(" po zmianie danych w innym oknie") : QString()) +
+                 ExceptionMessage(e));
+        FReadFailure = ReadFailureText(tab, e, afterNotice);
+        SetStatus(FReadFailure, true);
+        return false;
+    }
+    if (!FReadFailure.isEmpty() && StatusText() == FReadFailure)
+        SetStatus(QString());
+    FReadFailure.clear();
+    return true;
+}
+
+QString TfrmPayerDeclarations::ReadFailureText(int tab, const std::exception& e, bool afterNotice) const
+{
+    // Only some tabs have "Odśwież"; every tab reads again when shown again.
+    const bool refresh = tab == ptZus || tab == ptRegistrations || tab == ptPayments;
+    const QString again = refresh ? QStringLiteral("Użyj „Odśwież” za chwilę.")
+                                  : QStringLiteral("Za chwilę przejdź na inną zakładkę i wróć na „%1” - dane zostaną "
+                                                   "odczytane ponownie.")
+                                        .arg(FTabs->tabText(tab));
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    if (db && IsDatabaseBusy(db->NativeCode()))
+        return QStringLiteral("Baza danych jest zajęta pracą innego użytkownika (zapis na innym stanowisku albo w "
+                              "innym programie) - nie odczytano %1 „%2”. %3")
+            .arg(afterNotice ? QStringLiteral("zmian z innego okna na zakładce") : QStringLiteral("danych zakładki"),
+                 FTabs->tabText(tab), again);
+    return (afterNotice ? QStringLiteral("Nie odczytano zmian z innego okna: %1 ").arg(ExceptionMessage(e))
+                        : QStringLiteral("Nie odczytano danych zakładki „%1”: %2 ").arg(FTabs->tabText(tab), ExceptionMessage(e))) +
+           again;
 }
 
 void TfrmPayerDeclarations::ShowingTab(int tab)
 {
     if (tab < 0 || tab >= ptTabCount || !FStale[tab])
         return;
-    try {
-        const TAppWaitCursor wait;
-        LoadTab(tab);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ZUS i PIT płatnika: odczyt zakładki %1: ").arg(FTabs->tabText(tab)) + ExceptionMessage(e));
-        SetStatus(QStringLiteral("Nie odczytano danych zakładki „%1”: %2 Użyj „Odśwież”.")
-                      .arg(FTabs->tabText(tab), ExceptionMessage(e)),
-                  true);
-    }
+    ReadTab(tab, false);
 }
 
 void TfrmPayerDeclarations::OutOfDate(TTab tab)
@@ -423,12 +478,7 @@ void TfrmPayerDeclarations::ReloadTabsShowing(TAppDataKinds kinds)
         }
         // The notice comes from another window's write, which went through:
         // a tab that cannot read its data now says so here, not there.
-        try {
-            LoadTab(tab);
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("ZUS i PIT płatnika: odczyt po zmianie danych w innym oknie: ") + ExceptionMessage(e));
-            SetStatus(QStringLiteral("Nie odczytano zmian z innego okna: %1 Użyj „Odśwież”.").arg(ExceptionMessage(e)), true);
-        }
+        ReadTab(tab, true);
     }
 }
 

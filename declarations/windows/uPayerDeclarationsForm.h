@@ -100,6 +100,11 @@ public:
     // transfers hold (PaymentKeys then serves nothing): the rest is still to
     // pay, by a top-up, and an excess is shown.
     TPayerPaymentTotalsFunc PaymentTotals;
+    // The payments of the month whose transfers are already approved or
+    // exported (on their way to the bank or gone), one per key, with what
+    // those transfers hold; the tab lists the ones the month no longer has
+    // (an approval withdrawn) with nothing due and their excess.
+    std::function<TPayerPaymentArray(int year, int month)> SentPayments;
     TPayerSendRepository* SendRepository = nullptr;
     TPayerRequestUpoFunc RequestUpo;
     const TPayerSendDocumentFunc& SendDocument() const { return FSendDocument; }
@@ -248,6 +253,9 @@ private:
     // What the transfers of the payments hold now, from PaymentTotals or,
     // without it, from PaymentKeys (a payment with a transfer counts whole).
     TPayerPaymentTotals TransferredNow(const TPayerPaymentArray& payments) const;
+    // The month's payments as stored now, followed by the sent ones the month
+    // no longer has, each due 0,00.
+    TPayerPaymentArray PaymentsNow(int year, int month, const TPayerOwnerZus& owner) const;
     // The notice after a write of this window: the other windows showing the
     // kinds read again.
     void TellOtherWindows(TAppDataKinds kinds);
@@ -258,6 +266,12 @@ private:
     void ShowingTab(int tab);
     // The tab's data changed: read now when it is in front, else when shown.
     void OutOfDate(TTab tab);
+    // Reads the tab under the hourglass; a read that fails says so in the
+    // status line (`afterNotice`: the read followed another window's write),
+    // and a read that goes through takes back what a failed one said.
+    bool ReadTab(int tab, bool afterNotice);
+    QString ReadFailureText(int tab, const std::exception& e, bool afterNotice) const;
+    QString FReadFailure;  // the status sentence of the last failed read, until one goes through
 
     // The tabs marked out of date, by TTab.
     std::array<bool, ptTabCount> FStale{};

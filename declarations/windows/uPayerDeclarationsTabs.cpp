@@ -8,6 +8,7 @@
 #include "ui/uAppGridSearch.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -97,8 +98,30 @@ void TfrmPayerDeclarations::LoadPayments()
     const int year = ComboYear(FPaymentYear);
     const int month = FPaymentMonth->currentIndex() + 1;
     const TPayerOwnerZus owner = OwnerData(year, month, true);
-    const TPayerPaymentArray payments = ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray();
+    const TPayerPaymentArray payments = PaymentsNow(year, month, owner);
     ShowPayments(payments, TransferredNow(payments), year, month);
+}
+
+TPayerPaymentArray TfrmPayerDeclarations::PaymentsNow(int year, int month, const TPayerOwnerZus& owner) const
+{
+    TPayerPaymentArray payments = ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray();
+    if (!SentPayments)
+        return payments;
+    QSet<QString> keys;
+    for (const TPayerPayment& p : payments)
+        keys.insert(p.Key.toUpper());
+    // Money that left for a payment the month no longer has (its list went
+    // back to a draft): nothing is due, all of it is an excess.
+    for (TPayerPayment sent : SentPayments(year, month)) {
+        if (keys.contains(sent.Key.toUpper()))
+            continue;
+        sent.Amount = Currency();
+        if (sent.IsTaxTransfer() && sent.TaxNip.isEmpty())
+            sent.TaxNip = FCompany.Nip;
+        sent.Problem = QStringLiteral("płatności już nie ma w tym miesiącu");
+        payments.append(sent);
+    }
+    return payments;
 }
 
 TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payments,
@@ -121,8 +144,9 @@ TPayerTabRows TfrmPayerDeclarations::PaymentRows(const TPayerPaymentArray& payme
         if (sent > Currency() && rest == Currency())
             state = QStringLiteral("przelew utworzony");
         else if (sent > Currency() && rest < Currency())
-            state = QStringLiteral("przelewy przekraczają należność o %1 (razem %2)")
-                        .arg(FormatMoney(-rest), FormatMoney(sent));
+            state = QStringLiteral("przelewy przekraczają należność o %1 (razem %2)%3")
+                        .arg(FormatMoney(-rest), FormatMoney(sent),
+                             p.Problem.isEmpty() ? QString() : QStringLiteral(" - ") + p.Problem);
         else if (!p.Problem.isEmpty())
             state = p.Problem;
         else if (sent > Currency())
@@ -168,7 +192,7 @@ int TfrmPayerDeclarations::CreatePayments()
     // that is what the tab shows.
     const int year = FPaymentShownYear, month = FPaymentShownMonth;
     const TPayerOwnerZus owner = OwnerData(year, month, false);
-    const TPayerPaymentArray payments = ReadPayments ? ReadPayments(year, month, owner) : TPayerPaymentArray();
+    const TPayerPaymentArray payments = PaymentsNow(year, month, owner);
     const TPayerPaymentTotals transferred = TransferredNow(payments);
     if (PaymentRows(payments, transferred) != FPaymentRows) {
         ShowPayments(payments, transferred, year, month);

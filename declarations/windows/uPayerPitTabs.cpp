@@ -159,6 +159,10 @@ bool TfrmPayerDeclarations::SavePit11()
 
 bool TfrmPayerDeclarations::PrintPit11()
 {
+    if (!TCivilContractAccessHelper::CanPrintDeclarations(FAccess)) {
+        SetStatus(TCivilContractAccessHelper::DeclarationPrintRefusal(QStringLiteral("PIT-11")), true);
+        return false;
+    }
     TPayerPit11Row row;
     if (Pit11StillShown(QStringLiteral("wydrukuj PIT-11"), row) < 0)
         return false;

@@ -244,6 +244,7 @@ bool TfrmPayerDeclarations::SaveRegistrationsKedu(const QList<int>& positions)
     SetStatus(QStringLiteral("Zapisano plik %1 (dokumentów: %2). Import: eZUS / Płatnik - podpis i wysyłka w ZUS; po złożeniu "
                              "użyj „Oznacz jako złożone”.")
                   .arg(QFileInfo(written).fileName())
-                  .arg(list.size()));
+                  .arg(list.size()) +
+              KeduShortNameNotice(FCompany.ShortName));
     return true;
 }

@@ -225,6 +225,32 @@ void TPayrollRepository::DeleteItem(qint32 id)
     });
 }
 
+// The lists other than the item's that carry the month's salary of its
+// contract, when the item carries less than the contract's whole month.
+static QStringList SalaryListsOf(const TPayrollItem& item, const TEmploymentContract& contract,
+                                 const TPayrollItems& personItems)
+{
+    QStringList lists;
+    QDate from, to;
+    if (!TEmploymentContractHelper::PeriodInMonth(contract, item.Year, item.Month, from, to) ||
+        (item.PeriodFrom == from && item.PeriodTo == to))
+        return lists;
+    for (const TPayrollItem& other : personItems)
+        if (other.Id != item.Id && other.ContractId == item.ContractId && other.Year == item.Year &&
+            other.Month == item.Month && other.PeriodFrom.isValid() &&
+            (other.PayrollStatus == prsApproved || ItemStoredBefore(other, item)) && !lists.contains(other.PayrollNumber))
+            lists << other.PayrollNumber;
+    return lists;
+}
+
+QStringList TPayrollRepository::MonthSalaryLists(const TPayrollItem& item)
+{
+    TEmploymentContract contract;
+    if (item.Year == 0 || !FindContract(item.ContractId, contract))
+        return {};
+    return SalaryListsOf(item, contract, GetPersonItems(contract.PersonId));
+}
+
 QStringList TPayrollRepository::ItemWarnings(const TPayrollItem& item)
 {
     TEmploymentContract contract;
@@ -240,16 +266,8 @@ QStringList TPayrollRepository::ItemWarnings(const TPayrollItem& item)
     const TPayrollItems personItems = GetPersonItems(contract.PersonId);
     // The month's salary is paid once: an item that carries fewer days than
     // the contract has in the month says where the rest stands.
-    QDate from, to;
-    if (TEmploymentContractHelper::PeriodInMonth(contract, item.Year, item.Month, from, to) &&
-        (item.PeriodFrom != from || item.PeriodTo != to)) {
-        QStringList lists;
-        for (const TPayrollItem& other : personItems)
-            if (other.Id != item.Id && other.ContractId == item.ContractId && other.Year == item.Year &&
-                other.Month == item.Month && other.PeriodFrom.isValid() &&
-                (other.PayrollStatus == prsApproved || ItemStoredBefore(other, item)) &&
-                !lists.contains(other.PayrollNumber))
-                lists << other.PayrollNumber;
+    {
+        const QStringList lists = SalaryListsOf(item, contract, personItems);
         if (!lists.isEmpty()) {
             const QString where = lists.join(QStringLiteral(", "));
             if (!item.PeriodFrom.isValid())

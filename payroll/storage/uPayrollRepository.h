@@ -287,6 +287,10 @@ public:
     void SaveItem(TPayrollItem& item);
     void DeleteItem(qint32 id);
     QStringList ItemWarnings(const TPayrollItem& item);
+    // The numbers of the other lists that carry the salary of the item's
+    // contract for its month (approved, or stored before it); empty when the
+    // item carries the whole month itself or the contract is not found.
+    QStringList MonthSalaryLists(const TPayrollItem& item);
 
     // --- Absences (uPayrollAbsences.cpp, uPayrollAbsencesPay.cpp) ---
     // The company's absences (of one person when personId is not 0) touching

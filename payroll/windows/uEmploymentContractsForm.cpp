@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -243,10 +244,13 @@ bool TfrmEmploymentContracts::AddContract()
         return false;
     TEmploymentContract contract = NewEmploymentContract(FCompany.Id, 0, FToday);
     contract.Number = FRepository->NextContractNumber(FCompany.Id, FToday.year());
+    const int focused = SelectedIndex();
     const bool added = Editor(contract) && contract.Id != 0;
     LoadContracts(contract.Id);
-    if (added)
+    if (added) {
         SetStatus(QStringLiteral("Zapisano umowę o pracę ") + contract.Number + u'.');
+        FocusSaved(contract, std::max(focused, 0));
+    }
     return added;
 }
 
@@ -262,7 +266,23 @@ bool TfrmEmploymentContracts::EditContract()
     TEmploymentContract contract = FVisible[index];
     const bool result = Editor(contract);
     LoadContracts(contract.Id);
+    if (result)
+        FocusSaved(contract, index);
     return result;
+}
+
+void TfrmEmploymentContracts::FocusSaved(const TEmploymentContract& contract, int formerIndex)
+{
+    if (SelectContract(contract.Id) || contract.Id == 0)
+        return;
+    // Saved as ended, say, it left the filter: the row that took its place
+    // keeps the focus, and the clerk reads where the contract is now.
+    if (!FVisible.isEmpty())
+        FView->FocusRecord(std::clamp(formerIndex, 0, int(FVisible.size()) - 1));
+    UpdateButtons();
+    SetStatus(QStringLiteral("Zapisano umowę o pracę %1 (%2) - nie spełnia filtru „%3”, więc nie ma jej na liście. "
+                             "Pokaże ją stan „Wszystkie”.")
+                  .arg(contract.Number, contract.PersonName, FState->currentText()));
 }
 
 bool TfrmEmploymentContracts::DeleteContract()

@@ -189,6 +189,9 @@ public:
     bool EditOpening();
     bool ShowDocuments();
     QString SummaryText() const;
+    // Focuses the saved contract, or, when the filter no longer shows it, the
+    // row now at `formerIndex`, saying where it went.
+    void FocusSaved(const TEmploymentContract& contract, int formerIndex);
 
     const TEmploymentContracts& Items() const { return FVisible; }
     TAppGridView* View() const { return FView; }

@@ -20,9 +20,10 @@
 
 namespace {
 
-const TAppGridColumns<TPayrollItem>& ItemColumns()
+// `notes` (by item id) says why an item stands as it does; the window keeps it.
+TAppGridColumns<TPayrollItem> ItemColumns(const QHash<qint32, QString>* notes)
 {
-    static const TAppGridColumns<TPayrollItem> columns = [] {
+    {
         const QString money = QStringLiteral(",0.00");
         TAppGridColumns<TPayrollItem> c;
         auto addMoney = [&](const QString& caption, std::function<Currency(const TPayrollItem&)> value) {
@@ -49,9 +50,27 @@ const TAppGridColumns<TPayrollItem>& ItemColumns()
         addMoney(QStringLiteral("PPK pracownika"), &TPayrollItemHelper::PpkEmployeeTotal);
         addMoney(QStringLiteral("PPK pracodawcy"), &TPayrollItemHelper::PpkEmployerTotal);
         addMoney(QStringLiteral("Potrącenia"), [](const TPayrollItem& i) { return i.DeductionTotal; });
+        c.Add(QStringLiteral("Uwagi"), TAppValueType::String,
+              [notes](const TPayrollItem& i) { return QVariant(notes->value(i.Id)); }, {.Width = 260});
         return c;
-    }();
-    return columns;
+    }
+}
+
+// A second item of a month, or one of a contract that does not reach the
+// month, carries no salary: its zeros need a word.
+QHash<qint32, QString> ItemNotes(TPayrollRepository* repository, const TPayrollItems& items)
+{
+    QHash<qint32, QString> notes;
+    for (const TPayrollItem& item : items) {
+        if (item.PeriodFrom.isValid())
+            continue;
+        const QStringList lists = repository->MonthSalaryLists(item);
+        notes.insert(item.Id, lists.isEmpty()
+                                  ? QStringLiteral("umowa nie obejmuje miesiąca - tylko wpisane składniki")
+                                  : QStringLiteral("wynagrodzenie za miesiąc na liście %1 - tylko wpisane składniki")
+                                        .arg(lists.join(QStringLiteral(", "))));
+    }
+    return notes;
 }
 
 QStringList MonthNames()
@@ -151,7 +170,7 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     SetControlVisible(FPrintButton, false);
 
     AddGrid(FBody, FView, 300);
-    SetGridColumns(FView, ItemColumns());
+    SetGridColumns(FView, ItemColumns(&FItemNotes));
     FView->EmptyText = QStringLiteral("Brak pracowników na liście - dodaj ich przyciskiem „Dodaj pracowników”.");
     AttachListGestures(FView, [this] { UpdateControls(); }, [this] { EditItem(); });
     FSummary = AddLabel(FBody, QString(), true);
@@ -281,7 +300,8 @@ void TfrmPayroll::LoadItems(qint32 selectId)
         selectId = index >= 0 ? FItems[index].Id : 0;
     }
     FItems = FPayroll.Id != 0 ? FRepository->GetItems(FPayroll.Id) : TPayrollItems();
-    LoadGridRecords(FView, ItemColumns(), FItems);
+    FItemNotes = ItemNotes(FRepository, FItems);
+    LoadGridRecords(FView, ItemColumns(&FItemNotes), FItems);
     if (selectId != 0) {
         const int index = TPayrollItemArrayHelper::IndexOfId(FItems, selectId);
         if (index >= 0)
@@ -316,7 +336,7 @@ void TfrmPayroll::UpdateControls()
     if (FSaveButton)
         FSaveButton->setEnabled(change);
     FEditItemButton->setEnabled(selected);
-    FDeleteItemButton->setEnabled(change && selected);
+    FDeleteItemButton->setEnabled(change && selected && TPayrollAccessHelper::CanDeletePayrolls(FAccess));
     FRecalculateButton->setEnabled(change && !FItems.isEmpty());
     FApproveButton->setEnabled(change && !FItems.isEmpty());
     FUnapproveButton->setEnabled(FCanEdit && FPayroll.Status == prsApproved);
@@ -397,6 +417,10 @@ bool TfrmPayroll::DeleteItem()
     const int index = SelectedItemIndex();
     if (!CanChange() || index < 0 || !Confirm)
         return false;
+    if (!TPayrollAccessHelper::CanDeletePayrolls(FAccess)) {
+        SetStatus(QString::fromUtf16(MissingDeleteRightText), true);
+        return false;
+    }
     const TPayrollItem item = FItems[index];
     if (!Confirm(QStringLiteral("Usunąć z listy pracownika %1?").arg(item.PersonName)))
         return false;
@@ -489,6 +513,10 @@ bool TfrmPayroll::PrintPayroll()
 {
     if (!FPrint || FPayroll.Id == 0)
         return false;
+    if (!TPayrollAccessHelper::CanPrintPayrolls(FAccess)) {
+        SetStatus(TPayrollAccessHelper::PayrollPrintRefusal(QStringLiteral("Lista płac")), true);
+        return false;
+    }
     // The printout reads the stored list; the grid follows it.
     const QStringList shown = GridTexts(FView);
     const TPayrollStatus shownStatus = FPayroll.Status;
@@ -513,6 +541,10 @@ bool TfrmPayroll::PrintPayslip()
     const int index = SelectedItemIndex();
     if (!FPayslip || index < 0)
         return false;
+    if (!TPayrollAccessHelper::CanPrintPayrolls(FAccess)) {
+        SetStatus(TPayrollAccessHelper::PayrollPrintRefusal(QStringLiteral("Pasek wypłaty")), true);
+        return false;
+    }
     const TPayrollItem shown = FItems[index];
     TPayrollItem stored;
     const TStoredNow state = ReadFocusedAgain(

@@ -134,10 +134,7 @@ TfrmPayrollItem::TfrmPayrollItem(QWidget* owner, TPayrollRepository* repository,
         });
         FSaveButton->setDefault(true);
     }
-    FPrintButton = AddFooterButton(QStringLiteral("Pasek wypłaty"), TAppIcon::aiPrint, [this] {
-        if (FPrint)
-            FPrint(FItem);
-    });
+    FPrintButton = AddFooterButton(QStringLiteral("Pasek wypłaty"), TAppIcon::aiPrint, [this] { PrintPayslip(); });
     SetControlVisible(FPrintButton, false);
     if (FCanEdit)
         AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
@@ -191,6 +188,18 @@ bool TfrmPayrollItem::Execute(TPayrollRepository* repository, const TPayroll& pa
     return true;
 }
 
+bool TfrmPayrollItem::PrintPayslip()
+{
+    if (!FPrint || FItem.Id == 0)
+        return false;
+    if (!TPayrollAccessHelper::CanPrintPayrolls(FAccess)) {
+        SetStatus(TPayrollAccessHelper::PayrollPrintRefusal(QStringLiteral("Pasek wypłaty")), true);
+        return false;
+    }
+    FPrint(FItem);
+    return true;
+}
+
 void TfrmPayrollItem::SetPrintProc(const TPayslipPrintProc& value)
 {
     FPrint = value;
@@ -214,14 +223,25 @@ void TfrmPayrollItem::ShowInfo(const TPayrollItem& item)
     const QDate day = item.PeriodTo.isValid() ? item.PeriodTo : TPayrollHelper::MonthEnd(FPayroll);
     const TEmploymentTerms terms =
         FContract.Id != 0 ? FRepository->TermsOn(FContract, day) : TEmploymentTerms();
+    const QString head = QStringLiteral("Umowa %1, %2, etat %3, %4.")
+                             .arg(FContract.Number, terms.Position, TEmploymentTermsHelper::WorkTimeText(terms),
+                                  TEmploymentTermsHelper::SalaryText(terms));
+    // An item without a period is either of a contract that does not reach
+    // the list's month, or a second item whose salary another list carries.
+    if (!item.PeriodFrom.isValid()) {
+        const QStringList lists = FRepository->MonthSalaryLists(item);
+        if (!lists.isEmpty()) {
+            FInfo->setText(head + QStringLiteral(" Wynagrodzenie za %1 jest na liście płac %2 - ta pozycja zawiera "
+                                                 "tylko wpisane składniki.")
+                                      .arg(MonthYearText(item.Year, item.Month), lists.join(QStringLiteral(", "))));
+            return;
+        }
+    }
     const QString period = item.PeriodFrom.isValid()
                                ? DateText(item.PeriodFrom) + QStringLiteral(" - ") + DateText(item.PeriodTo)
                                : QStringLiteral("umowa nie obejmuje miesiąca listy");
-    FInfo->setText(QStringLiteral("Umowa %1, %2, etat %3, %4. Okres zatrudnienia w miesiącu: %5; wymiar czasu pracy "
-                                  "%6 z %7 godzin.")
-                       .arg(FContract.Number, terms.Position, TEmploymentTermsHelper::WorkTimeText(terms),
-                            TEmploymentTermsHelper::SalaryText(terms), period, HoursText(item.PeriodHours),
-                            HoursText(item.MonthHours)));
+    FInfo->setText(head + QStringLiteral(" Okres zatrudnienia w miesiącu: %1; wymiar czasu pracy %2 z %3 godzin.")
+                              .arg(period, HoursText(item.PeriodHours), HoursText(item.MonthHours)));
 }
 
 void TfrmPayrollItem::LoadComponents()
@@ -244,7 +264,7 @@ void TfrmPayrollItem::UpdateControls()
     const bool selected = SelectedComponentIndex() >= 0;
     FAddComponentButton->setEnabled(FCanEdit);
     FEditComponentButton->setEnabled(selected);
-    FDeleteComponentButton->setEnabled(FCanEdit && selected);
+    FDeleteComponentButton->setEnabled(FCanEdit && selected && TPayrollAccessHelper::CanDeletePayrolls(FAccess));
 }
 
 bool TfrmPayrollItem::Recalculate()
@@ -428,6 +448,10 @@ bool TfrmPayrollItem::DeleteComponent()
     const int index = SelectedComponentIndex();
     if (!FCanEdit || index < 0)
         return false;
+    if (!TPayrollAccessHelper::CanDeletePayrolls(FAccess)) {
+        SetStatus(QString::fromUtf16(MissingDeleteRightText), true);
+        return false;
+    }
     const TPayComponent component = FComponents[index];
     if (TPayComponentHelper::IsCalculated(component)) {
         SetStatus(QStringLiteral("Składnik „%1” jest wyliczany - zmień nieobecność albo godziny pozycji.")

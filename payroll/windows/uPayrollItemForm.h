@@ -67,6 +67,8 @@ public:
     QString CalcNote(const QString& caption) const;
     QStringList CalcCaptions() const;
     void SetPrintProc(const TPayslipPrintProc& value);
+    // Hands the item to the payslip printout; refused without the print right.
+    bool PrintPayslip();
 
     const TPayrollItem& Item() const { return FItem; }
     const TPayComponents& Components() const { return FComponents; }

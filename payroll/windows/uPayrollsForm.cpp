@@ -303,7 +303,13 @@ bool TfrmPayrolls::UnapprovePayroll()
 bool TfrmPayrolls::PrintPayroll()
 {
     const int index = SelectedIndex();
-    if (!FPrint || index < 0)
+    if (!FPrint)
+        return false;
+    if (!TPayrollAccessHelper::CanPrintPayrolls(FAccess)) {
+        SetStatus(TPayrollAccessHelper::PayrollPrintRefusal(QStringLiteral("Lista płac")), true);
+        return false;
+    }
+    if (index < 0)
         return false;
     // The printout is of the list as stored now; the window reads it again
     // too and says so when it changed since it was shown.

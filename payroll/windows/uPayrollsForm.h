@@ -10,6 +10,8 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
 
+#include <QHash>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -123,6 +125,7 @@ private:
     TPayrollAccess FAccess;
     bool FCanEdit = false;
     TPayrollItems FItems;
+    QHash<qint32, QString> FItemNotes;  // by item id: why an item carries no salary
     TPayrollPrintProc FPrint;
     TPayslipPrintProc FPayslip;
     QLineEdit *FNumber = nullptr, *FDescription = nullptr;

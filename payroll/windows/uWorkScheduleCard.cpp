@@ -193,6 +193,10 @@ void TfrmWorkSchedules::PrintCard()
 {
     if (FCard.Days.isEmpty() || !ShowDocument)
         return;
+    if (!TPayrollAccessHelper::CanPrintEmployment(FAccess)) {
+        SetStatus(TPayrollAccessHelper::EmploymentPrintRefusal(QStringLiteral("Karta ewidencji czasu pracy")), true);
+        return;
+    }
     // The card is printed as stored now: absences and work entered in other
     // windows or on other workstations are on it.
     const QString shown = WorkTimeCardDocument(FCompany, SelectedPersonName(), FSettings, FCard).Text();

@@ -489,9 +489,9 @@ void TfrmWorkSchedules::UpdateActions()
     FFillButton->setEnabled(canPlan && pattern >= 0);
     FEditDayButton->setEnabled(FCanEdit && FView->FocusedRecord() >= 0);
     FSaveButton->setEnabled(canPlan && FDirty);
-    FPrintScheduleButton->setEnabled(!FDates.isEmpty());
+    FPrintScheduleButton->setEnabled(!FDates.isEmpty() && TPayrollAccessHelper::CanPrintEmployment(FAccess));
     FRecordButton->setEnabled(FCanEdit && FCardView->FocusedRecord() >= 0);
-    FPrintCardButton->setEnabled(!FCard.Days.isEmpty());
+    FPrintCardButton->setEnabled(!FCard.Days.isEmpty() && TPayrollAccessHelper::CanPrintEmployment(FAccess));
 }
 
 void TfrmWorkSchedules::FillOffsets()
@@ -646,6 +646,10 @@ void TfrmWorkSchedules::PrintSchedule()
 {
     if (FDates.isEmpty() || !ShowDocument)
         return;
+    if (!TPayrollAccessHelper::CanPrintEmployment(FAccess)) {
+        SetStatus(TPayrollAccessHelper::EmploymentPrintRefusal(QStringLiteral("Harmonogram czasu pracy")), true);
+        return;
+    }
     // Unsaved edits are printed as they stand; the rest (the stored days,
     // the contract's period and fraction) as stored now.
     const QString shown = WorkScheduleDocument(FCompany, SelectedPersonName(), FSettings, FPeriod, DaysInRange()).Text();

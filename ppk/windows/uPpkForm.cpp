@@ -9,6 +9,7 @@
 #include "ui/uAppGridValues.h"
 #include "ui/uAppProgress.h"
 
+#include <QSet>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -218,10 +219,16 @@ void TfrmPpk::LoadMembers(qint32 selectId)
 {
     const qint32 id = selectId != 0 ? selectId : FocusedGridInteger(FMemberView, mcId);
     FMembers = FStore->GetPpkMembers(FCompany.Id, 0);
+    const QHash<qint32, QDate> ended = EndedWork();
     QStringList states;
     for (const TPpkMember& e : FMembers) {
         TPpkMember inForce;
-        if (TPpkMemberArrayHelper::InForce(FMembers, e.PersonId, FToday, inForce) && inForce.Id == e.Id)
+        if (ended.contains(e.PersonId) && TPpkMemberArrayHelper::InForce(FMembers, e.PersonId, FToday, inForce) &&
+            inForce.Id == e.Id)
+            // Contributions come out of pay: a leaver's stop with his last one.
+            states << QStringLiteral("zatrudnienie zakończone %1 - bez dalszych wpłat")
+                          .arg(FormatAppDate(ended.value(e.PersonId)));
+        else if (TPpkMemberArrayHelper::InForce(FMembers, e.PersonId, FToday, inForce) && inForce.Id == e.Id)
             states << StateText(FStore->PpkRatesOn(e.PersonId, FToday), e, FToday);
         else if (e.DateFrom > FToday)
             states << QStringLiteral("od ") + FormatAppDate(e.DateFrom);
@@ -246,6 +253,30 @@ void TfrmPpk::LoadMembers(qint32 selectId)
     if (id != 0)
         LocateGridValue(FMemberView, id, mcId);
     UpdateButtons();
+}
+
+QHash<qint32, QDate> TfrmPpk::EndedWork() const
+{
+    // By person: the last day of his last contract, for those whose every
+    // contract (of employment or civil) ended before today.
+    QHash<qint32, QDate> last;
+    QSet<qint32> working;
+    const auto note = [&](qint32 person, const QDate& start, const QDate& end) {
+        if (start.isValid() && start <= FToday && (!end.isValid() || end >= FToday))
+            working.insert(person);
+        else if (end.isValid() && end < FToday && (!last.contains(person) || last.value(person) < end))
+            last.insert(person, end);
+        else if (start.isValid() && start > FToday)
+            working.insert(person);  // a contract to come: not a leaver
+    };
+    for (const TEmploymentContract& c : FStore->GetContracts(FCompany.Id))
+        note(c.PersonId, c.StartDate, c.EndDate);
+    for (const TCivilContract& c : FStore->GetCivilContracts(FCompany.Id))
+        if (c.Status != TContractStatus::cstCancelled)
+            note(c.PersonId, c.StartDate, c.EndDate);
+    for (qint32 person : working)
+        last.remove(person);
+    return last;
 }
 
 void TfrmPpk::LoadSettings(qint32 selectId)

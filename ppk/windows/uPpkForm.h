@@ -8,6 +8,8 @@
 #include "domain/uPayrollAccess.h"
 #include "ppk/uPpkFileActions.h"
 #include "ppk/uPpkStore.h"
+
+#include <QHash>
 #include "ui/uAppCodeForm.h"
 
 #include <functional>
@@ -80,6 +82,8 @@ public:
     TPpkClockFunc Clock;
 
 private:
+    // The persons whose every contract ended before today, with the last day.
+    QHash<qint32, QDate> EndedWork() const;
     void BuildMembersTab(TAppLayoutGroup* tab);
     void BuildMonthTab(TAppLayoutGroup* tab);
     void BuildNoticesTab(TAppLayoutGroup* tab);

@@ -4,8 +4,12 @@
 #include "SessionTestSupport.h"
 
 #include "core/uCompanyRepository.h"
+#include "core/windows/uCompanyForm.h"
 #include "core/windows/uCompanySelectForm.h"
 #include "tests/common/ExternalTool.h"
+#include "tests/common/ModalScript.h"
+
+#include <QLineEdit>
 #include "users/uUserRepository.h"
 
 #include <QPushButton>
@@ -78,9 +82,26 @@ TEST_F(CompanySelectionRightsTest, AViewerNeitherChangesNorAddsACompany)
     SignInRestricted(QStringLiteral("podglad"), {});
     const QString before = Dump();
     InTheWindow([&](TfrmCompanySelect& form) {
-        EXPECT_TRUE(form.btnEdit->isHidden());
+        // The view right shows the company's data, read-only.
+        EXPECT_FALSE(form.btnEdit->isHidden());
         EXPECT_TRUE(form.btnNew->isHidden());
         ASSERT_EQ(form.Companies().size(), 1);
+        {
+            TModalScript script;
+            script.Then<TfrmCompany>([&](TfrmCompany* d) {
+                EXPECT_TRUE(d->IsReadOnly());
+                EXPECT_EQ(d->edShortName->text(), QStringLiteral("Alfa sp. z o.o."));
+                EXPECT_TRUE(d->edShortName->isReadOnly());
+                EXPECT_TRUE(d->btnSave->isHidden());
+                EXPECT_EQ(d->btnCancel->text(), S(u"Zamknij"));
+                EXPECT_TRUE(d->StatusText().startsWith(S(u"Tylko podgląd"))) << d->StatusText().toStdString();
+                d->edShortName->setText(QStringLiteral("Zmieniona"));
+                EXPECT_FALSE(d->Save());
+                d->reject();
+            });
+            EXPECT_FALSE(form.EditSelected());
+            EXPECT_TRUE(script.Failures.isEmpty()) << script.FailureText().toStdString();
+        }
         // Even reached past the hidden buttons, the register refuses.
         form.EditCompany = [&](TCompany& c) {
             c.ShortName = S(u"Zmieniona przez podgląd sp. z o.o.");
@@ -105,7 +126,7 @@ TEST_F(CompanySelectionRightsTest, ACompanyAddedByARestrictedUserIsGrantedToHim)
     SignInRestricted(QStringLiteral("kadry"), TUserPermissions{upView, upAdd});
     InTheWindow([&](TfrmCompanySelect& form) {
         EXPECT_FALSE(form.btnNew->isHidden());
-        EXPECT_TRUE(form.btnEdit->isHidden());  // adding is not changing
+        EXPECT_FALSE(form.btnEdit->isHidden());  // to look at, read-only: adding is not changing
         form.EditCompany = [&](TCompany& c) {
             c.ShortName = QStringLiteral("Gamma");
             c.Name = QStringLiteral("Gamma");

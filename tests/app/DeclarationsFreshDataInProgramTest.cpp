@@ -109,6 +109,10 @@ protected:
         form->ZusMonthCombo()->setCurrentIndex(3);
         form->PaymentYearCombo()->setCurrentText(QStringLiteral("2026"));
         form->PaymentMonthCombo()->setCurrentIndex(3);
+        // The payments tab follows the ZUS month and reads it when shown:
+        // the clerk looks at it once, then goes back to ZUS.
+        form->Tabs()->setCurrentIndex(TfrmPayerDeclarations::ptPayments);
+        form->Tabs()->setCurrentIndex(TfrmPayerDeclarations::ptZus);
         form->Pit11YearCombo()->setCurrentText(QStringLiteral("2026"));
         form->SaveXml = [this](const QString& name, const QString& xml) {
             const QString path = Dir.filePath(name);
@@ -286,7 +290,7 @@ TEST_F(DeclarationsFreshData, WithdrawalOnAnotherWorkstationIsNotFiledFromTheOld
     EXPECT_EQ(GetGridValue(form->ZusView(), 0, 6).value<Currency>(), Currency::fromInt(6000));
     // Looked at and pressed again: the file of the month as it is now.
     Click(*form, 0, QStringLiteral("Zapisz plik KEDU (DRA i RCA)..."));
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano plik KEDU_DRA_2026-04.xml (DRA i raporty RCA: 1 osoba). Import: "
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano plik KEDU_DRA_2026-04.xml (DRA i 1 raport RCA - 1 osoba). Import: "
                                                  "eZUS / Płatnik - podpis i wysyłka w ZUS."));
     const QString kedu = FileText(file);
     EXPECT_TRUE(kedu.contains(QStringLiteral("<p4>6000.00</p4>"))) << kedu.toStdString();

@@ -130,7 +130,7 @@ TEST_F(MainWindowSessionTest, AnotherUserSignsInAndWorksInTheCompaniesHeMayAcces
     EXPECT_EQ(Main->Session().Company.Id, Beta.Id);
     EXPECT_EQ(Main->Session().User.PermissionsCompanyId, Beta.Id);
     EXPECT_EQ(Main->Session().UserLock->UserId(), ewa.Id);
-    EXPECT_EQ(Main->UserPanelText(), S(u"Użytkownik: Ewa Nowak (ewa) (użytkownik)"));
+    EXPECT_EQ(Main->UserPanelText(), S(u"Użytkownik: Ewa Nowak (ewa)"));
     EXPECT_FALSE(Main->Ribbon()->IsTabVisible(Main->AdminTab()));
     EXPECT_TRUE(Shown(Main->Button(PelvoCommand::Indicators)));
     EXPECT_FALSE(Shown(Main->Button(PelvoCommand::Persons)));

@@ -14,7 +14,7 @@ TEST_F(MainWindowTest, TheWindowShowsTheUserTheDatabaseAndTheCompany)
 {
     OpenMainWindow();
     const QString file = TPelvoApp::LocalDatabaseFile();
-    EXPECT_EQ(Main->UserPanelText(), S(u"Użytkownik: Administrator (Admin) (administrator)"));
+    EXPECT_EQ(Main->UserPanelText(), S(u"Użytkownik: Administrator (Admin)"));
     EXPECT_EQ(Main->DatabasePanelText(), QStringLiteral("Baza danych: SQLite: ") + file);
     EXPECT_EQ(Main->VersionPanelText(), QStringLiteral("Wersja -"));  // the tests have no program version
     EXPECT_EQ(Main->CompanyPanelText(), QStringLiteral("Firma: Alfa (NIP 526-025-02-74)"));

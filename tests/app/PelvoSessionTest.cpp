@@ -6,7 +6,9 @@
 #include "tests/common/FileModes.h"
 #include "ui/uAppScale.h"
 
+#include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -395,6 +397,18 @@ TEST(StartupTexts, FirstStartChoiceText)
     EXPECT_TRUE(TPelvoApp::ChooseDatabaseText(QStringLiteral("/d/Pelvo.db"), &m)
                     .contains(S(u"\r\n- Baza Merolt - wspólna z księgowością (SQL Server: srv / Merolt): ci sami "
                                 u"użytkownicy, firmy i wskaźniki.\r\n")));
+
+    // A file already in place is offered as the database it is.
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("Pelvo.db"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString found = TPelvoApp::ChooseDatabaseText(existing, nullptr);
+    EXPECT_TRUE(found.contains(S(u"- Baza lokalna - istniejąca baza na tym komputerze, z jej danymi, bez serwera SQL (plik ") +
+                               existing + QStringLiteral(").")))
+        << found.toStdString();
+    EXPECT_FALSE(found.contains(QStringLiteral("nowa baza")));
 }
 
 TEST_F(SessionTest, MeroltConnectionIsOfferedAndSavedUnderItsName)

@@ -154,7 +154,7 @@ TEST_F(WholeFlowTest, FromAnEmptyFolderToTheMainWindowAndAnotherUser)
     main->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(main->windowTitle(), S(u"Pelvo i Płace - Alfa - Administrator (Admin)"));
-    EXPECT_EQ(main->UserPanelText(), S(u"Użytkownik: Administrator (Admin) (administrator)"));
+    EXPECT_EQ(main->UserPanelText(), S(u"Użytkownik: Administrator (Admin)"));
     EXPECT_EQ(main->DatabasePanelText(), QStringLiteral("Baza danych: SQLite: ") + file);
     EXPECT_EQ(main->CompanyPanelText(), QStringLiteral("Firma: Alfa (NIP 526-025-02-74)"));
     EXPECT_TRUE(main->Welcome()->isVisible());
@@ -210,7 +210,7 @@ TEST_F(WholeFlowTest, FromAnEmptyFolderToTheMainWindowAndAnotherUser)
     EXPECT_EQ(main->Session().User.Login, QStringLiteral("ewa"));
     EXPECT_EQ(main->Session().UserLock->UserId(), main->Session().User.Id);
     EXPECT_EQ(main->windowTitle(), S(u"Pelvo i Płace - Alfa - Ewa Żak (ewa)"));
-    EXPECT_EQ(main->UserPanelText(), S(u"Użytkownik: Ewa Żak (ewa) (użytkownik)"));
+    EXPECT_EQ(main->UserPanelText(), S(u"Użytkownik: Ewa Żak (ewa)"));
     EXPECT_FALSE(main->Ribbon()->IsTabVisible(main->AdminTab()));
     EXPECT_EQ(VisibleCaptions(main->HomeTab()).size(), 19);  // view on every function: all of "Start"
     const QString switchLog = LogText().mid(before);

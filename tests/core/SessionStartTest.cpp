@@ -1,6 +1,7 @@
 // The start-up steps that do not depend on this program: the user lock's
 // connection, the company choice, the texts of the start and unexpected
 // errors. The program's own session start is tested in tests/app.
+#include "base/uSafeFile.h"
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
@@ -10,6 +11,7 @@
 #include "tests/common/TestLog.h"
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -201,6 +203,19 @@ TEST(StartupExceptions, LoggedWithTheirClassAndShown)
     const QString log = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(log.contains(S(u"[BŁĄD] Nieobsłużony błąd (EInvalidOperation):   ")));
     EXPECT_FALSE(log.contains(QStringLiteral("cicho")));
+    f.close();
+
+    // A file the disk refused is shown as its own sentence and logged as the
+    // refusal it is, not as a fault of the program.
+    shown.clear();
+    const EFileWriteError refused(dir.filePath(QStringLiteral("KEDU.xml")), ENOSPC, false);
+    TAppStartup::ShowException(refused);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], refused.message());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString after = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(after.contains(S(u"[OSTRZEŻENIE] Odmowa zapisu pliku: ") + refused.message())) << after.toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("EFileWriteError")));
     StartupUi() = saved;
     SetLogFileName(TestMainLogFile());
 }

@@ -112,7 +112,7 @@ TEST_F(PayerDeclarationsForm, ZusBalanceAndKeduFileWithBom)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF<KEDU>3</KEDU>"));
-    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik KEDU_DRA_2026-03.xml (DRA i raporty RCA: 1 osoba).")))
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik KEDU_DRA_2026-03.xml (DRA i 1 raport RCA - 1 osoba).")))
         << form->StatusText().toStdString();
 
     form->KeduMonthXml = [](const TPayerZusMonth&, const TPayerOwnerZus&) -> QString {
@@ -431,6 +431,20 @@ TEST_F(PayerDeclarationsForm, Pit11ListNotesFilesPrintAndSending)
     EXPECT_TRUE(form->PrintPit11());
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(form->SavePit11());  // printing needs no edit right, saving does
+
+    // Without the print right the PIT-11, with the taxpayer's PESEL and
+    // address, is not printed, whatever is focused.
+    Access.Declarations = TUserPermissions{upView, upSend};
+    auto viewer = Make();
+    viewer->ReadPit11 = [&](int) { return TPayerPit11Rows{both, contractOnly}; };
+    viewer->ShowDocument = [&](const TPrintDocument&) { ++shown; };
+    viewer->LoadPit11();
+    ASSERT_TRUE(LocateGridValue(viewer->Pit11View(), 5, 0));
+    EXPECT_FALSE(viewer->PrintPit11());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(viewer->StatusText(), QStringLiteral("PIT-11 zawiera dane osobowe i wymaga prawa wydruku w funkcji „Umowy - "
+                                                   "ZUS i PIT płatnika”. Poproś administratora o to prawo."));
+    EXPECT_TRUE(viewer->StatusIsError());
 
     QList<qint32> sentPersons;
     form->SetSendDocument([&](const QString& document, int year, qint32 person, const QString& name, bool, const QString& xml) {

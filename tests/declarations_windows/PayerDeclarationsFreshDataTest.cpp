@@ -303,7 +303,8 @@ TEST_F(PayerDeclarationsFresh, AFailedReadOnANoticeIsShownInTheWindow)
     form->show();
     EXPECT_NO_THROW(NotifyDataChanged(TAppDataKind::adkBills));
     EXPECT_NO_THROW(DeliverPendingDataChanges());
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie odczytano zmian z innego okna: Baza danych jest zajęta. Użyj „Odśwież”."));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie odczytano zmian z innego okna: Baza danych jest zajęta. Za chwilę przejdź na inną "
+                                                 "zakładkę i wróć na „PIT za rok” - dane zostaną odczytane ponownie."));
     EXPECT_TRUE(form->StatusIsError());
 
     // A tab behind the one in front fails when the clerk shows it, and says
@@ -313,7 +314,8 @@ TEST_F(PayerDeclarationsFresh, AFailedReadOnANoticeIsShownInTheWindow)
     EXPECT_NO_THROW(NotifyDataChanged(TAppDataKind::adkPersons));
     form->SetStatus(QString());
     EXPECT_NO_THROW(form->Tabs()->setCurrentIndex(3));
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie odczytano danych zakładki „PIT-11”: Baza danych jest zajęta. Użyj „Odśwież”."));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie odczytano danych zakładki „PIT-11”: Baza danych jest zajęta. Za chwilę przejdź na "
+                                                 "inną zakładkę i wróć na „PIT-11” - dane zostaną odczytane ponownie."));
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_TRUE(form->IsTabStale(TfrmPayerDeclarations::ptPit11));
     form->ReadPit11 = [](int) { return TPayerPit11Rows{}; };
@@ -411,9 +413,10 @@ TEST_F(PayerDeclarationsFresh, RegistrationsAndPaymentsTabsRefresh)
     EXPECT_EQ(form->Payments()[0].Amount, Currency::fromInt(4000 + State));
 }
 
-// The message after the KEDU file names the file written, counts the
-// persons of RCA and RSA in Polish, and tells the owner not to file his own
-// DRA only when the file holds his blocks.
+// The message after the KEDU file names the file written, counts its RCA
+// blocks and the persons of RCA and RSA in Polish (a person under two titles
+// has two blocks), and tells the owner not to file his own DRA only when the
+// file holds his blocks.
 TEST_F(PayerDeclarationsFresh, KeduMessageNamesTheWrittenFileAndItsReports)
 {
     struct TRow {
@@ -422,18 +425,23 @@ TEST_F(PayerDeclarationsFresh, KeduMessageNamesTheWrittenFileAndItsReports)
         int RsaPersons;
         bool Owner;
         const char* Message;
+        bool SecondTitle = false;  // the first person is insured under a second title too
     };
     const TRow rows[] = {
         {"one person", 1, 0, false,
-         "Zapisano plik KEDU_2026-12.xml (DRA i raporty RCA: 1 osoba). Import: eZUS / Płatnik - podpis i wysyłka w ZUS."},
+         "Zapisano plik KEDU_2026-12.xml (DRA i 1 raport RCA - 1 osoba). Import: eZUS / Płatnik - podpis i wysyłka w ZUS."},
+        {"one person, two titles", 1, 0, false,
+         "Zapisano plik KEDU_2026-12.xml (DRA i 2 raporty RCA - 1 osoba). Import: eZUS / Płatnik - podpis i wysyłka w ZUS.",
+         true},
         {"two with RSA", 2, 1, false,
-         "Zapisano plik KEDU_2026-12.xml (DRA i raporty RCA: 2 osoby; raporty RSA: 1 osoba). Import: eZUS / Płatnik - podpis "
-         "i wysyłka w ZUS."},
+         "Zapisano plik KEDU_2026-12.xml (DRA i 2 raporty RCA - 2 osoby; raporty RSA: 1 osoba). Import: eZUS / Płatnik - "
+         "podpis i wysyłka w ZUS."},
         {"owner", 4, 2, true,
-         "Zapisano plik KEDU_2026-12.xml (DRA i raporty RCA: 5 osób, z właścicielem; raporty RSA: 2 osoby). Import: eZUS / "
-         "Płatnik - podpis i wysyłka w ZUS. Za ten miesiąc nie składaj osobnej DRA właściciela z programu księgowego."},
+         "Zapisano plik KEDU_2026-12.xml (DRA i 5 raportów RCA - 5 osób, z właścicielem; raporty RSA: 2 osoby). Import: "
+         "eZUS / Płatnik - podpis i wysyłka w ZUS. Za ten miesiąc nie składaj osobnej DRA właściciela z programu "
+         "księgowego."},
         {"twenty-two", 22, 12, false,
-         "Zapisano plik KEDU_2026-12.xml (DRA i raporty RCA: 22 osoby; raporty RSA: 12 osób). Import: eZUS / Płatnik - "
+         "Zapisano plik KEDU_2026-12.xml (DRA i 22 raporty RCA - 22 osoby; raporty RSA: 12 osób). Import: eZUS / Płatnik - "
          "podpis i wysyłka w ZUS."},
     };
     const TCompany company = Company;
@@ -450,6 +458,10 @@ TEST_F(PayerDeclarationsFresh, KeduMessageNamesTheWrittenFileAndItsReports)
                 line.Report.Person.Id = i + 1;
                 line.Report.InsuranceCode = QStringLiteral("011000");
                 m.Reports << line;
+                if (i == 0 && r.SecondTitle) {
+                    line.Report.InsuranceCode = QStringLiteral("041100");
+                    m.Reports << line;
+                }
                 if (i < r.RsaPersons)
                     for (int day = 1; day <= 2; ++day) {  // two entries of one person are one report
                         TPayerRsaEntry e;

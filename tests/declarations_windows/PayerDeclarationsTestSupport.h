@@ -31,7 +31,7 @@ protected:
         Company.ShortName = QStringLiteral("Firma");
         Company.Nip = QStringLiteral("5250001233");
         Access.UserName = QStringLiteral("anna");
-        Access.Declarations = TUserPermissions{upView, upAdd, upEdit, upSend};
+        Access.Declarations = TUserPermissions{upView, upAdd, upEdit, upPrint, upSend};
     }
 
     std::unique_ptr<TfrmPayerDeclarations> Make(const QDate& today = QDate(2027, 1, 14))

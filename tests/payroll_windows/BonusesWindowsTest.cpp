@@ -391,7 +391,7 @@ TEST_F(BonusesWindows, DeletingAndTheRefusals)
     EXPECT_EQ(Sqlite3(QStringLiteral("SELECT COUNT(*) FROM premia_rodzaj")), QStringLiteral("0"));
 }
 
-TEST_F(BonusesWindows, ReadOnlyUserSeesAndPrintsButChangesNothing)
+TEST_F(BonusesWindows, ReadOnlyUserSeesButNeitherPrintsNorChanges)
 {
     Hire("6000");
     const TBonusType type = SaveType(QStringLiteral("Premia"), bnpMonthly, bmAmount, "300");
@@ -438,8 +438,12 @@ TEST_F(BonusesWindows, ReadOnlyUserSeesAndPrintsButChangesNothing)
     TfrmBonusType t(nullptr, w->Bonuses(), type, ReadOnly.UserName, false);
     EXPECT_FALSE(t.NameEdit()->isEnabled());
     EXPECT_FALSE(t.Save());
+    // The statement names the employees and their pay: the view right alone
+    // does not print it.
     w->PrintReport();
-    EXPECT_EQ(Shown.size(), 1);
+    EXPECT_EQ(Shown.size(), 0);
+    EXPECT_TRUE(w->StatusText().startsWith(QStringLiteral("Zestawienie premii zawiera dane osobowe")))
+        << w->StatusText().toStdString();
     SnapPayroll(w.get(), QStringLiteral("bonuses-readonly"));
 }
 

@@ -117,7 +117,7 @@ TEST_F(DeductionWindows, TitlesGridShowsAmountsOnlyWhereTheyMeanSomething)
     EXPECT_EQ(window.Items()[window.SelectedIndex()].Id, advance.Id);
 }
 
-TEST_F(DeductionWindows, ReadOnlyUserViewsAndWritesLettersButChangesNothing)
+TEST_F(DeductionWindows, ReadOnlyUserViewsButNeitherPrintsLettersNorChangesAnything)
 {
     const TDeductionTitle t = Title(dkEnforcement, dsWages, "5000", QDate(2025, 1, 1));
     TfrmDeductions window(nullptr, Payroll.get(), Company, ReadOnly, Today);
@@ -127,7 +127,8 @@ TEST_F(DeductionWindows, ReadOnlyUserViewsAndWritesLettersButChangesNothing)
     EXPECT_FALSE(window.NewButton()->isEnabled());
     EXPECT_FALSE(window.DeleteButton()->isEnabled());
     EXPECT_TRUE(window.EditButton()->isEnabled());
-    EXPECT_TRUE(window.LetterButton()->isEnabled());
+    // The letter carries the debtor's PESEL: the view right does not print it.
+    EXPECT_FALSE(window.LetterButton()->isEnabled());
     int edits = 0, letters = 0;
     window.Editor = [&](TDeductionTitle&) { ++edits; return true; };
     window.Confirm = [&](const QString&) { ADD_FAILURE() << "no question without rights"; return true; };
@@ -135,9 +136,10 @@ TEST_F(DeductionWindows, ReadOnlyUserViewsAndWritesLettersButChangesNothing)
     EXPECT_FALSE(window.AddTitle());
     EXPECT_FALSE(window.EditTitle());  // the editor opened, but nothing could change
     EXPECT_FALSE(window.DeleteTitle());
-    EXPECT_TRUE(window.OpenLetter());
+    EXPECT_FALSE(window.OpenLetter());
+    EXPECT_TRUE(window.StatusIsError());
     EXPECT_EQ(edits, 1);
-    EXPECT_EQ(letters, 1);
+    EXPECT_EQ(letters, 0);
     EXPECT_EQ(Payroll->GetDeductions(CompanyId, 0).size(), 1);
 
     // The default editor opens the dialog read-only.

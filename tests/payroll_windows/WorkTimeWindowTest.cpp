@@ -412,6 +412,17 @@ TEST_F(WorkTimeWindow, WithoutAContractOrTheRightNothingChanges)
     EXPECT_FALSE(ro->SaveSchedule());
     EXPECT_FALSE(ro->PatternCombo()->isEnabled());
     EXPECT_EQ(ro->Card().Days.size(), 31);
+    // The card and the schedule name the employee: the view right alone
+    // prints neither; the print right does.
+    ro->PrintCard();
+    ro->PrintSchedule();
+    EXPECT_TRUE(Printed.isEmpty());
+    EXPECT_TRUE(ro->StatusText().startsWith(QStringLiteral("Harmonogram czasu pracy zawiera dane osobowe")))
+        << ro->StatusText().toStdString();
+    TPayrollAccess viewAndPrint = ReadOnly;
+    viewAndPrint.Employment.insert(upPrint);
+    ro = Open(viewAndPrint);
+    ro->SelectPerson(Employee);
     ro->PrintCard();
     ro->PrintSchedule();
     ASSERT_EQ(Printed.size(), 2);

@@ -197,6 +197,19 @@ TEST_F(PpkFormTest, ParticipantsAndTheirState)
     };
     for (const Row& r : rows)
         EXPECT_EQ(TfrmPpk::StateText(r.rates, r.member, Today), r.text) << r.name;
+
+    // A leaver: her contract ended before today, and her contributions with it.
+    Store->ContractList[0].EndDate = QDate(2025, 3, 31);
+    form->LoadAll();
+    EXPECT_EQ(Column(form->MemberView(), 7).value(2),
+              QStringLiteral("zatrudnienie zakończone %1 - bez dalszych wpłat").arg(D(2025, 3, 31)));
+    // Hired again later: not a leaver.
+    TEmploymentContract again2 = Store->ContractList[0];
+    again2.StartDate = QDate(2025, 4, 1);
+    again2.EndDate = QDate();
+    Store->ContractList << again2;
+    form->LoadAll();
+    EXPECT_EQ(Column(form->MemberView(), 7).value(2), QStringLiteral("wpłaty: pracownik 2% + 1%, pracodawca 1,5% + 0,5%"));
 }
 
 TEST_F(PpkFormTest, AddEditAndDeleteParticipants)

@@ -209,6 +209,10 @@ TEST_F(LoginFormTest, ASessionHeldElsewhereIsRefusedUntilTheOtherProgramGivesItU
     EXPECT_EQ(form.focusWidget(), form.LoginEdit());
     EXPECT_EQ(form.FailedAttempts(), 0);
     EXPECT_EQ(form.Stage(), lsCredentials);
+    // Refused, he did not sign in: "Ostatnie logowanie" stays as it was.
+    TUser stored;
+    ASSERT_TRUE(data.Users->FindById(anna.Id, stored));
+    EXPECT_FALSE(stored.LastLoginAt.isValid()) << stored.LastLoginAt.toString().toStdString();
 
     // Taking the session over: the request is left, the other program lets go.
     takeOver = true;
@@ -216,6 +220,8 @@ TEST_F(LoginFormTest, ASessionHeldElsewhereIsRefusedUntilTheOtherProgramGivesItU
     EXPECT_EQ(form.Outcome(), loSuccess);
     EXPECT_EQ(mine->UserId(), anna.Id);
     EXPECT_EQ(other->UserId(), 0);
+    ASSERT_TRUE(data.Users->FindById(anna.Id, stored));
+    EXPECT_TRUE(stored.LastLoginAt.isValid());
 }
 
 TEST_F(LoginFormTest, ARememberedLoginIsOfferedUsedRefusedAndForgotten)

@@ -161,8 +161,9 @@ void TfrmLogin::UseRepository(TUserRepository* repository)
     if (!repository)
         throw EArgumentNullException(QStringLiteral("Okno logowania wymaga repozytorium użytkowników."));
     FAuthenticateFunc = [repository](const QString& login, const QString& password, TUser& user) {
-        return repository->Authenticate(login, password, user);
+        return repository->Authenticate(login, password, user, false);
     };
+    FRecordSignInProc = [repository](TUser& user) { repository->RecordSignIn(user); };
     FChangePasswordProc = [repository](qint32 userId, const QString& password) {
         repository->ChangePassword(userId, password);
     };

@@ -52,6 +52,9 @@ public:
     void TryRememberedLogin();
     void ForgetRemembered();
     void btnForgetClick();
+    // Writes the time of a sign-in every check let through; false (said in
+    // the status) when it could not be written.
+    bool RecordSignIn(TUser& user);
 
     // Function references --------------------------------------------------
     const TAuthenticateFunc& AuthenticateFunc() const { return FAuthenticateFunc; }
@@ -68,6 +71,8 @@ public:
     void SetRememberUserProc(TRememberUserProc f);
     const TForgetUserProc& ForgetUserProc() const { return FForgetUserProc; }
     void SetForgetUserProc(TForgetUserProc f) { FForgetUserProc = std::move(f); }
+    // Writes the sign-in's time once every check let the user in.
+    void SetRecordSignInProc(std::function<void(TUser& user)> f) { FRecordSignInProc = std::move(f); }
 
     // State ----------------------------------------------------------------
     TLoginStage Stage() const { return FStage; }
@@ -135,6 +140,7 @@ private:
     TRememberedAuthenticateFunc FRememberedAuthenticateFunc;
     TRememberUserProc FRememberUserProc;
     TForgetUserProc FForgetUserProc;
+    std::function<void(TUser& user)> FRecordSignInProc;
     bool FScaleChosen = false;
     bool FLoadingScale = false;
     bool FLoadingTheme = false;

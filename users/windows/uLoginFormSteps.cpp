@@ -78,6 +78,8 @@ void TfrmLogin::TryLogin()
             return;
         }
     }
+    if (!RecordSignIn(user))
+        return;
     FUser = user;
     FUsedRemembered = false;
     if (!FChangePasswordMode)
@@ -86,6 +88,21 @@ void TfrmLogin::TryLogin()
         EnterChangePasswordStage();
     else
         Finish(loSuccess);
+}
+
+bool TfrmLogin::RecordSignIn(TUser& user)
+{
+    if (!FRecordSignInProc)
+        return true;
+    try {
+        FRecordSignInProc(user);
+    } catch (const std::exception& e) {
+        const QString message = ExceptionMessage(e);
+        LogError(QStringLiteral("Błąd zapisu logowania użytkownika %1: %2").arg(user.Login, message));
+        ShowStatus(QStringLiteral("Nie zapisano logowania: ") + message, true);
+        return false;
+    }
+    return true;
 }
 
 void TfrmLogin::EnterChangePasswordStage()
@@ -177,6 +194,8 @@ void TfrmLogin::TryRememberedLogin()
             return;
         }
     }
+    if (!RecordSignIn(user))
+        return;
     FUser = user;
     FUsedRemembered = true;
     LogInfo(QStringLiteral("Zalogowano użytkownika %1 (zapamiętane logowanie na tym komputerze).").arg(FUser.Login));

@@ -4,9 +4,11 @@
 #include "base/uDateTexts.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "ui/uAppFormFit.h"
 #include "ui/uAppGridView.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +91,7 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* owner, TPayrollBonusRepository* bonuses,
     FAmount = AddNumber(main, QStringLiteral("Kwota albo % (0 - z rodzaju premii):"), 2, 110);
     FNotes = AddMemo(main, QStringLiteral("Uwagi:"), 30);
     FPreview = AddLabel(main, QString(), true);
+    FPreview->installEventFilter(this);
 
     if (FGroup) {
         TAppLayoutGroup* people = AddGroup(FBody, QStringLiteral("Pracownicy"), TAppLayoutDirection::ldVertical);
@@ -220,6 +223,7 @@ void TfrmBonusGrant::showEvent(QShowEvent* e)
     TAppCodeForm::showEvent(e);
     if (FView)
         KeepUngrouped(FView);
+    FitPreview();
 }
 
 const TBonusType* TfrmBonusGrant::SelectedType() const
@@ -325,6 +329,27 @@ void TfrmBonusGrant::UpdatePreview()
         }
     }
     FPreview->setText(text);
+    FitPreview();
+}
+
+void TfrmBonusGrant::FitPreview()
+{
+    // A wrapped line takes the height it needs, and the dialog grows for it,
+    // rather than the line running over the notes.
+    if (FPreview->width() <= 0)
+        return;
+    const int needed = FPreview->heightForWidth(FPreview->width());
+    if (needed <= 0 || needed == FPreview->minimumHeight())
+        return;
+    FPreview->setMinimumHeight(needed);
+    TAppFormFit::RefitIfGrown(this);
+}
+
+bool TfrmBonusGrant::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == FPreview && e->type() == QEvent::Resize)
+        FitPreview();
+    return TAppCodeForm::eventFilter(watched, e);
 }
 
 void TfrmBonusGrant::SetSelected(int index, bool selected)

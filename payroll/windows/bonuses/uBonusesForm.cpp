@@ -444,6 +444,10 @@ TPrintDocument TfrmBonuses::Report()
 
 void TfrmBonuses::PrintReport()
 {
+    if (!TPayrollAccessHelper::CanPrintPayrolls(FAccess)) {
+        SetStatus(TPayrollAccessHelper::PayrollPrintRefusal(QStringLiteral("Zestawienie premii")), true);
+        return;
+    }
     // The statement is of the grants as stored now: the window reads them
     // again and says so when they changed since they were shown.
     const QStringList shown = GridTexts(FGrantView);

@@ -187,15 +187,19 @@ public:
     QComboBox* PayrollCombo() const { return FPayroll; }
     TAppNumberEdit* AmountEdit() const { return FAmount; }
     QLabel* PreviewLabel() const { return FPreview; }
+    QPlainTextEdit* NotesMemo() const { return FNotes; }
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The info line takes its wrapped height again whenever its width changes.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void BuildIndexList();
     void SetPeriodDates();
     void BuildPayrollList();
     void UpdatePreview();
+    void FitPreview();
     void ToggleFocused();
 
     TPayrollBonusRepository* FBonuses = nullptr;

@@ -570,6 +570,10 @@ void TfrmJubilee::AddThresholdFromEdits()
 
 void TfrmJubilee::RemoveFocusedThreshold()
 {
+    if (!FCanEdit || !TPayrollAccessHelper::CanDeletePayrolls(FAccess)) {
+        SetStatus(QString::fromUtf16(MissingDeleteRightText), true);
+        return;
+    }
     const int years = FocusedGridInteger(FThresholdView, 0);
     if (years > 0)
         RemoveThreshold(years);
@@ -579,6 +583,19 @@ bool TfrmJubilee::SaveThresholds()
 {
     if (!FCanEdit)
         return false;
+    // A stored threshold left out of the save is deleted: that takes the
+    // delete right, whichever way it left the grid (removed, the example).
+    if (!TPayrollAccessHelper::CanDeletePayrolls(FAccess)) {
+        for (const TJubileeThreshold& stored : FStoredThresholds)
+            if (TJubileeThresholdArrayHelper::IndexOf(FThresholds, stored.Years) < 0) {
+                SetStatus(QStringLiteral("Zapis usunąłby próg %1 lat - usuwanie progów wymaga uprawnienia "
+                                         "„Kasowanie” list płac. Przywróć próg („Odśwież”) albo poproś "
+                                         "administratora o to prawo.")
+                              .arg(stored.Years),
+                          true);
+                return false;
+            }
+    }
     // The thresholds and the allowances setting are one choice of the pay
     // regulations: both are stored, or neither.
     try {

@@ -240,7 +240,8 @@ void TfrmDeductions::UpdateButtons()
     FAddButton->setEnabled(FCanEdit);
     FEditButton->setEnabled(index >= 0);
     FDeleteButton->setEnabled(FCanEdit && TPayrollAccessHelper::CanDeletePayrolls(FAccess) && index >= 0);
-    FLetterButton->setEnabled(index >= 0 && TDeductionKindHelper::IsEnforcement(FItems[index].Kind));
+    FLetterButton->setEnabled(index >= 0 && TDeductionKindHelper::IsEnforcement(FItems[index].Kind) &&
+                              TPayrollAccessHelper::CanPrintPayrolls(FAccess));
 }
 
 QString TfrmDeductions::SavedText(const TDeductionTitle& title) const
@@ -309,6 +310,11 @@ bool TfrmDeductions::OpenLetter()
         SetStatus(QStringLiteral("Zaznacz tytuł egzekucji (alimenty albo inne należności) - pisma do komornika "
                                  "dotyczą zajęć."),
                   true);
+        return false;
+    }
+    // The letter carries the debtor's PESEL and address.
+    if (!TPayrollAccessHelper::CanPrintPayrolls(FAccess)) {
+        SetStatus(TPayrollAccessHelper::PayrollPrintRefusal(QStringLiteral("Pismo do komornika")), true);
         return false;
     }
     if (Letter)
