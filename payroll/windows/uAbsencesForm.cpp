@@ -158,7 +158,7 @@ TfrmAbsences::TfrmAbsences(QWidget* owner, TPayrollRepository* repository, const
     AddDataChangeListener(this,
                           {TAppDataKind::adkAbsences, TAppDataKind::adkLeave, TAppDataKind::adkEmployment,
                            TAppDataKind::adkPersons, TAppDataKind::adkPayrolls},
-                          [this](const TAppDataChange&) { LoadAbsences(0); });
+                          [this](const TAppDataChange& change) { ReloadChanged(change); });
 }
 
 void TfrmAbsences::BuildLayout()
@@ -232,10 +232,42 @@ int TfrmAbsences::LeaveYearValue() const
 
 void TfrmAbsences::LoadAbsences(qint32 selectId)
 {
-    ReloadAbsences(selectId, 0);
+    ReloadAbsences(selectId, QSet<qint32>(), true);
+}
+
+void TfrmAbsences::ReloadChanged(const TAppDataChange& change)
+{
+    // The days are priced from approved items only, and a change of lists
+    // naming its persons changed only their items of lists not approved
+    // (PersonsItemsChanged): nothing shown here.
+    if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls) && !change.Persons.IsAny())
+        return;
+    if (!change.Persons.IsAny()) {
+        ReloadAbsences(0, change.Persons.Keys(), false);
+        return;
+    }
+    // Only the status of lists changed (an approval, its withdrawal): the
+    // days are priced from the approved items of the months before them, so
+    // the absences before the earliest month changed stay as they were.
+    if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls) && !change.Months.IsAny() &&
+        !change.Months.Keys().isEmpty()) {
+        const QDate from = *std::min_element(change.Months.Keys().cbegin(), change.Months.Keys().cend());
+        QSet<qint32> persons;
+        for (const TAbsence& a : FRepository->GetAbsences(FCompany.Id, 0, from, QDate()))
+            persons.insert(a.PersonId);
+        if (!persons.isEmpty())
+            ReloadAbsences(0, persons, false);
+        return;
+    }
+    LoadAbsences(0);
 }
 
 void TfrmAbsences::ReloadAbsences(qint32 selectId, qint32 changedPerson)
+{
+    ReloadAbsences(selectId, changedPerson == 0 ? QSet<qint32>() : QSet<qint32>{changedPerson}, changedPerson == 0);
+}
+
+void TfrmAbsences::ReloadAbsences(qint32 selectId, const QSet<qint32>& changedPersons, bool all)
 {
     if (selectId == 0) {
         const int index = SelectedIndex();
@@ -261,15 +293,17 @@ void TfrmAbsences::ReloadAbsences(qint32 selectId, qint32 changedPerson)
             persons.append(a.PersonId);
         }
     QList<qint32> toPrice;
-    if (changedPerson == 0) {
+    if (all) {
         FPersonDays.clear();
         toPrice = persons;
     } else {
-        FPersonDays.remove(changedPerson);
+        for (const qint32 id : changedPersons)
+            FPersonDays.remove(id);
         for (const qint32 id : persons)
             if (!FPersonDays.contains(id))
                 toPrice.append(id);
     }
+    FPersonsPriced += int(toPrice.size());
     for (TPayrollRepository::TPersonAbsenceDays& d : FRepository->AbsenceDaysOf(FCompany.Id, toPrice))
         FPersonDays.insert(d.PersonId, std::move(d));
     FDays.clear();
