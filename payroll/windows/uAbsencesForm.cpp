@@ -1,6 +1,7 @@
 // The module window of a company's absences, leave cards and leave
 // adjustments.
 #include "payroll/windows/uAbsencesForm.h"
+#include "payroll/windows/uPayrollNotices.h"
 
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
@@ -248,10 +249,11 @@ void TfrmAbsences::ReloadChanged(const TAppDataChange& change)
     }
     // Only the status of lists changed (an approval, its withdrawal): the
     // days are priced from the approved items of the months before them, so
-    // the absences before the earliest month changed stay as they were.
+    // the absences up to the end of the earliest month changed stay as they were.
     if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls) && !change.Months.IsAny() &&
         !change.Months.Keys().isEmpty()) {
-        const QDate from = *std::min_element(change.Months.Keys().cbegin(), change.Months.Keys().cend());
+        const QDate from =
+            std::min_element(change.Months.Keys().cbegin(), change.Months.Keys().cend())->addMonths(1);
         QSet<qint32> persons;
         for (const TAbsence& a : FRepository->GetAbsences(FCompany.Id, 0, from, QDate()))
             persons.insert(a.PersonId);
@@ -491,7 +493,7 @@ bool TfrmAbsences::AddAbsence()
     }
     ReloadAbsences(absence.Id, saved ? absence.PersonId : 0);
     if (saved) {
-        NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
+        NotifyDataChanged(AbsencesChanged(FRepository, FCompany.Id, {absence}), this);
         SetStatus(QStringLiteral("Zapisano nieobecność: %1, %2 - %3. Listy płac robocze przeliczone.")
                       .arg(absence.PersonName, DateText(absence.DateFrom), DateText(absence.DateTo)));
     }
@@ -507,11 +509,16 @@ bool TfrmAbsences::EditAbsence()
     }
     if (!Editor)
         return false;
-    TAbsence absence = FItems[index];
+    const TAbsence before = FItems[index];
+    TAbsence absence = before;
     const bool saved = Editor(absence);
-    ReloadAbsences(absence.Id, saved ? absence.PersonId : 0);
+    // An absence moved to another person changes the days of both.
     if (saved)
-        NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
+        ReloadAbsences(absence.Id, QSet<qint32>{before.PersonId, absence.PersonId}, false);
+    else
+        ReloadAbsences(absence.Id, 0);
+    if (saved)
+        NotifyDataChanged(AbsencesChanged(FRepository, FCompany.Id, {before, absence}), this);
     return saved;
 }
 
@@ -532,7 +539,7 @@ bool TfrmAbsences::DeleteAbsence()
         return false;
     }
     ReloadAbsences(0, absence.PersonId);
-    NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
+    NotifyDataChanged(AbsencesChanged(FRepository, FCompany.Id, {absence}), this);
     SetStatus(QStringLiteral("Usunięto nieobecność - listy płac robocze przeliczone."));
     return true;
 }

@@ -47,6 +47,23 @@ TAppDataChange PersonsItemsChanged(TPayrollRepository* repository, qint32 compan
     return change;
 }
 
+TAppDataChange AbsencesChanged(TPayrollRepository* repository, qint32 companyId, const QList<TAbsence>& absences)
+{
+    QList<qint32> persons;
+    QSet<QDate> months;
+    for (const TAbsence& a : absences) {
+        persons.append(a.PersonId);
+        if (!a.DateFrom.isValid() || !a.DateTo.isValid() || a.DateTo < a.DateFrom)
+            return DataChangeOf({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls});
+        for (QDate m = AppDataMonth(a.DateFrom); m <= a.DateTo && months.size() <= TAppDataMonths::Limit; m = m.addMonths(1))
+            months.insert(m);
+    }
+    TAppDataChange change =
+        PersonsItemsChanged(repository, companyId, persons, {TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls});
+    change.Months = change.Months.Joined(TAppDataMonths::Of(months));
+    return change;
+}
+
 TAppDataChange PayrollStatusChanged(TPayrollRepository* repository, const TPayroll& payroll)
 {
     TAppDataChange change = DataChangeOf(TAppDataKind::adkPayrolls);

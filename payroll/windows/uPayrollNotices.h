@@ -13,6 +13,10 @@
 // figures of approved lists only (the absences' pay) may pass it by.
 TAppDataChange PersonsItemsChanged(TPayrollRepository* repository, qint32 companyId, const QList<qint32>& persons,
                                    TAppDataKinds kinds = TAppDataKind::adkPayrolls);
+// Absences saved or deleted (an edited one as it was and as it is): their
+// persons' drafts recalculated, as PersonsItemsChanged names them, and the
+// months the absences' days fall in.
+TAppDataChange AbsencesChanged(TPayrollRepository* repository, qint32 companyId, const QList<TAbsence>& absences);
 // A list approved or its approval withdrawn: the list's items and those of
 // every list not approved (recalculated on the new status), of any person.
 TAppDataChange PayrollStatusChanged(TPayrollRepository* repository, const TPayroll& payroll);

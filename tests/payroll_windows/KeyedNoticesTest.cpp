@@ -31,6 +31,16 @@ QStringList Lines(const QList<TDeductionHistoryLine>& history)
     return lines;
 }
 
+// Every cell of a grid, row by row.
+QStringList Cells(const TAppGridView* view)
+{
+    QStringList cells;
+    for (int r = 0; r < view->RecordCount(); ++r)
+        for (int c = 0; c < view->ColumnCount(); ++c)
+            cells << view->Value(r, c).toString();
+    return cells;
+}
+
 int Refreshes(QWidget* window)
 {
     return window->property("refreshes").toInt();
@@ -192,6 +202,10 @@ TEST_F(TKeyedNoticesTest, AHiddenWindowGathersTheKeysOfWhatItMissedAndReadsThemW
 
 TEST_F(TKeyedNoticesTest, AnApprovalReadsTheListsRowAndOnlyTheAbsencesItsFiguresPrice)
 {
+    // Kowalska is away in April too: March's figures price those days.
+    TAbsence april;
+    april.CompanyId = CompanyId;
+    StoringAbsenceEditor(akUnpaidLeave, QDate(2025, 4, 7), QDate(2025, 4, 8))(april);
     TfrmPayrolls P(nullptr, Payroll.get(), Company, Access, Today);
     TfrmAbsences A(nullptr, Payroll.get(), Company, Access, Today);
     TfrmDeductions D(nullptr, Payroll.get(), Company, Access, Today);
@@ -213,7 +227,8 @@ TEST_F(TKeyedNoticesTest, AnApprovalReadsTheListsRowAndOnlyTheAbsencesItsFigures
     EXPECT_TRUE(heard.Payrolls.Has(March.Id));
     EXPECT_FALSE(heard.Payrolls.Has(February.Id));
     EXPECT_EQ(P.Items()[P.SelectedIndex()].Status, prsApproved);
-    // Only Kowalska is away in March or later; Nowak's January days stay as priced.
+    // Only Kowalska is away after March; her March days and Nowak's January
+    // ones are priced from the months before them and stay as priced.
     EXPECT_EQ(A.PersonsPriced(), priced + 1);
     // Every person may have been recalculated: the deductions read all.
     EXPECT_EQ(D.WholeReads(), titlesRead + 1);
@@ -224,4 +239,48 @@ TEST_F(TKeyedNoticesTest, AnApprovalReadsTheListsRowAndOnlyTheAbsencesItsFigures
     EXPECT_EQ(P.SummaryText(), fresh.SummaryText());
     // The approving window read its own lists once, as after every command of its own.
     EXPECT_EQ(P.WholeReads(), listsRead + 1);
+}
+
+TEST_F(TKeyedNoticesTest, AnAbsenceSavedNamesItsPersonAndMonthsAndTheOtherPersonsGrantsStayAsWorkedOut)
+{
+    TPayrollBonusRepository bonuses(Payroll.get());
+    const TBonusType type = MonthlyBonusType(QStringLiteral("Premia uznaniowa"), "400");
+    for (const qint32 person : {Employee, Nowak}) {
+        TBonusGrant g;
+        g.CompanyId = CompanyId;
+        g.TypeId = type.Id;
+        g.PersonId = person;
+        g.ForFrom = QDate(2025, 4, 1);
+        g.ForTo = QDate(2025, 4, 30);
+        g.PayYear = 2025;
+        g.PayMonth = 4;
+        bonuses.SaveBonusGrant(g, QStringLiteral("kadry"));
+    }
+    TfrmAbsences A(nullptr, Payroll.get(), Company, Access, Today);
+    TfrmPayrolls P(nullptr, Payroll.get(), Company, Access, Today);
+    TfrmBonuses B(nullptr, Payroll.get(), Company, Access, Today);
+    TfrmDeductions D(nullptr, Payroll.get(), Company, Access, Today);
+    for (QWidget* w : std::initializer_list<QWidget*>{&A, &P, &B, &D})
+        w->show();
+    TAppDataChange heard;
+    QObject listener;
+    AddDataChangeListener(&listener, TAppDataKind::adkAbsences, [&](const TAppDataChange& c) { heard = c; });
+    const int listsRead = P.WholeReads(), titlesRead = D.WholeReads(), workedOut = B.AmountsWorkedOut();
+
+    A.Editor = StoringAbsenceEditor(akUnpaidLeave, QDate(2025, 3, 31), QDate(2025, 4, 2));
+    ASSERT_TRUE(A.AddAbsence()) << A.StatusText().toStdString();
+    DeliverPendingDataChanges();
+
+    EXPECT_EQ(heard.Persons.Keys(), QSet<qint32>{Employee});
+    EXPECT_TRUE(heard.Kinds().Has(TAppDataKind::adkPayrolls));
+    EXPECT_TRUE(heard.Payrolls.Has(March.Id));
+    // The absence's own months, whatever list pays them, and the draft's.
+    EXPECT_EQ(heard.Months.Keys(), (QSet<QDate>{QDate(2025, 3, 1), QDate(2025, 4, 1)}));
+    EXPECT_EQ(P.WholeReads(), listsRead);
+    EXPECT_EQ(D.WholeReads(), titlesRead);
+    EXPECT_EQ(B.AmountsWorkedOut(), workedOut + 1) << "another person's grant was worked out again";
+    TfrmBonuses fresh(nullptr, Payroll.get(), Company, Access, Today);
+    EXPECT_EQ(Cells(B.GrantView()), Cells(fresh.GrantView()));
+    TfrmPayrolls freshLists(nullptr, Payroll.get(), Company, Access, Today);
+    EXPECT_EQ(P.SummaryText(), freshLists.SummaryText());
 }
