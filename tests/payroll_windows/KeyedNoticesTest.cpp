@@ -102,6 +102,22 @@ protected:
         return list.SelectItem(ItemOf(March, contract).Id) && list.EditItem();
     }
 
+    // Shown, each counting its grids' refreshes.
+    static void ShowCounting(std::initializer_list<QWidget*> windows)
+    {
+        for (QWidget* w : windows) {
+            w->show();
+            CountRefreshes(w);
+        }
+    }
+    // Heard keeps the last notice of the kind.
+    void Listen(TAppDataKind kind)
+    {
+        AddDataChangeListener(&Listener, kind, [this](const TAppDataChange& c) { Heard = c; });
+    }
+
+    QObject Listener;
+    TAppDataChange Heard;
     qint32 Nowak = 0;
     TEmploymentContract KowalskaContract, NowakContract;
     TPayroll February, March;
@@ -116,24 +132,19 @@ TEST_F(TKeyedNoticesTest, AnItemSavedIsReadAgainOnlyInTheRowsOfItsPersonAndItsLi
     TfrmDeductions D(nullptr, Payroll.get(), Company, Access, Today);
     TfrmBonuses B(nullptr, Payroll.get(), Company, Access, Today);
     TfrmJubilee J(nullptr, Payroll.get(), Company, Access, Today);
-    for (QWidget* w : std::initializer_list<QWidget*>{&list, &P, &A, &D, &B, &J}) {
-        w->show();
-        CountRefreshes(w);
-    }
-    TAppDataChange heard;
-    QObject listener;
-    AddDataChangeListener(&listener, TAppDataKind::adkPayrolls, [&](const TAppDataChange& c) { heard = c; });
+    ShowCounting({&list, &P, &A, &D, &B, &J});
+    Listen(TAppDataKind::adkPayrolls);
     const int listsRead = P.WholeReads(), titlesRead = D.WholeReads(), priced = A.PersonsPriced();
 
     ASSERT_TRUE(SaveOvertime(list, KowalskaContract, "4"));
     DeliverPendingDataChanges();
 
     // The notice names the person, the lists it may have recalculated and their months.
-    EXPECT_EQ(heard.Persons.Keys(), QSet<qint32>{Employee});
-    EXPECT_TRUE(heard.Payrolls.Has(March.Id));
-    EXPECT_FALSE(heard.Payrolls.Has(February.Id)) << "an approved list was named";
-    EXPECT_TRUE(heard.Months.Has(QDate(2025, 3, 1)));
-    EXPECT_FALSE(heard.Months.Has(QDate(2025, 2, 1)));
+    EXPECT_EQ(Heard.Persons.Keys(), QSet<qint32>{Employee});
+    EXPECT_TRUE(Heard.Payrolls.Has(March.Id));
+    EXPECT_FALSE(Heard.Payrolls.Has(February.Id)) << "an approved list was named";
+    EXPECT_TRUE(Heard.Months.Has(QDate(2025, 3, 1)));
+    EXPECT_FALSE(Heard.Months.Has(QDate(2025, 2, 1)));
 
     // Each window shows what a fresh one reads, having read only that person's rows.
     TfrmPayrolls freshLists(nullptr, Payroll.get(), Company, Access, Today);
@@ -210,22 +221,17 @@ TEST_F(TKeyedNoticesTest, AnApprovalReadsTheListsRowAndOnlyTheAbsencesItsFigures
     TfrmAbsences A(nullptr, Payroll.get(), Company, Access, Today);
     TfrmDeductions D(nullptr, Payroll.get(), Company, Access, Today);
     TfrmPayroll other(nullptr, Payroll.get(), Company, February, Access, Today);
-    for (QWidget* w : std::initializer_list<QWidget*>{&P, &A, &D, &other}) {
-        w->show();
-        CountRefreshes(w);
-    }
-    TAppDataChange heard;
-    QObject listener;
-    AddDataChangeListener(&listener, TAppDataKind::adkPayrolls, [&](const TAppDataChange& c) { heard = c; });
+    ShowCounting({&P, &A, &D, &other});
+    Listen(TAppDataKind::adkPayrolls);
     const int listsRead = P.WholeReads(), titlesRead = D.WholeReads(), priced = A.PersonsPriced();
 
     ASSERT_TRUE(P.SelectPayroll(March.Id));
     ASSERT_TRUE(P.ApprovePayroll()) << P.StatusText().toStdString();
     DeliverPendingDataChanges();
 
-    EXPECT_TRUE(heard.Persons.IsAny());
-    EXPECT_TRUE(heard.Payrolls.Has(March.Id));
-    EXPECT_FALSE(heard.Payrolls.Has(February.Id));
+    EXPECT_TRUE(Heard.Persons.IsAny());
+    EXPECT_TRUE(Heard.Payrolls.Has(March.Id));
+    EXPECT_FALSE(Heard.Payrolls.Has(February.Id));
     EXPECT_EQ(P.Items()[P.SelectedIndex()].Status, prsApproved);
     // Only Kowalska is away after March; her March days and Nowak's January
     // ones are priced from the months before them and stay as priced.
@@ -246,10 +252,7 @@ TEST_F(TKeyedNoticesTest, AnAbsenceSavedNamesItsPersonAndMonthsAndTheOtherPerson
     TPayrollBonusRepository bonuses(Payroll.get());
     const TBonusType type = MonthlyBonusType(QStringLiteral("Premia uznaniowa"), "400");
     for (const qint32 person : {Employee, Nowak}) {
-        TBonusGrant g;
-        g.CompanyId = CompanyId;
-        g.TypeId = type.Id;
-        g.PersonId = person;
+        TBonusGrant g = NewBonusGrant(CompanyId, type.Id, person);
         g.ForFrom = QDate(2025, 4, 1);
         g.ForTo = QDate(2025, 4, 30);
         g.PayYear = 2025;
@@ -260,22 +263,19 @@ TEST_F(TKeyedNoticesTest, AnAbsenceSavedNamesItsPersonAndMonthsAndTheOtherPerson
     TfrmPayrolls P(nullptr, Payroll.get(), Company, Access, Today);
     TfrmBonuses B(nullptr, Payroll.get(), Company, Access, Today);
     TfrmDeductions D(nullptr, Payroll.get(), Company, Access, Today);
-    for (QWidget* w : std::initializer_list<QWidget*>{&A, &P, &B, &D})
-        w->show();
-    TAppDataChange heard;
-    QObject listener;
-    AddDataChangeListener(&listener, TAppDataKind::adkAbsences, [&](const TAppDataChange& c) { heard = c; });
+    ShowCounting({&A, &P, &B, &D});
+    Listen(TAppDataKind::adkAbsences);
     const int listsRead = P.WholeReads(), titlesRead = D.WholeReads(), workedOut = B.AmountsWorkedOut();
 
     A.Editor = StoringAbsenceEditor(akUnpaidLeave, QDate(2025, 3, 31), QDate(2025, 4, 2));
     ASSERT_TRUE(A.AddAbsence()) << A.StatusText().toStdString();
     DeliverPendingDataChanges();
 
-    EXPECT_EQ(heard.Persons.Keys(), QSet<qint32>{Employee});
-    EXPECT_TRUE(heard.Kinds().Has(TAppDataKind::adkPayrolls));
-    EXPECT_TRUE(heard.Payrolls.Has(March.Id));
+    EXPECT_EQ(Heard.Persons.Keys(), QSet<qint32>{Employee});
+    EXPECT_TRUE(Heard.Kinds().Has(TAppDataKind::adkPayrolls));
+    EXPECT_TRUE(Heard.Payrolls.Has(March.Id));
     // The absence's own months, whatever list pays them, and the draft's.
-    EXPECT_EQ(heard.Months.Keys(), (QSet<QDate>{QDate(2025, 3, 1), QDate(2025, 4, 1)}));
+    EXPECT_EQ(Heard.Months.Keys(), (QSet<QDate>{QDate(2025, 3, 1), QDate(2025, 4, 1)}));
     EXPECT_EQ(P.WholeReads(), listsRead);
     EXPECT_EQ(D.WholeReads(), titlesRead);
     EXPECT_EQ(B.AmountsWorkedOut(), workedOut + 1) << "another person's grant was worked out again";
