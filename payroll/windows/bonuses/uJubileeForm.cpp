@@ -296,11 +296,14 @@ void TfrmJubilee::ReloadChanged(const TAppDataChange& change)
         if (std::none_of(change.Persons.Keys().cbegin(), change.Persons.Keys().cend(), shown))
             return;
     }
-    // Lists change the awards' pay state and the bases of the forecast, never
-    // the seniority or which awards there are.
+    // Lists change the awards' pay state, never the seniority or which awards
+    // there are. The forecast's bases follow the contracts; of the lists it
+    // takes only the accident rate of the newest one, which a write naming
+    // the lists it changed (their items, a status) leaves as it was.
     if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls)) {
         LoadAwards(0);
-        LoadForecast();
+        if (change.Payrolls.IsAny())
+            LoadForecast();
         return;
     }
     ReloadShown();

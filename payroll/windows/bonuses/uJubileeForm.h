@@ -51,9 +51,9 @@ public:
     // clerk's place and an edited, unsaved thresholds buffer.
     void ReloadShown();
     // After another window's write: items of persons with no award and no
-    // forecast row change nothing shown here; lists change the awards and
-    // the forecast only (seniority follows the contracts); anything else
-    // reads what ReloadShown reads.
+    // forecast row change nothing shown here; lists change the awards, and
+    // the forecast only when the write names no lists (seniority follows the
+    // contracts); anything else reads what ReloadShown reads.
     void ReloadChanged(const TAppDataChange& change);
     void LoadForecast();
     void LoadEmployees();
