@@ -35,7 +35,7 @@
 
 namespace {
 
-enum class TOpen { OwnWindow, EveryWindow };
+enum class TOpen { OwnWindow, EveryWindow, SideBySide };
 
 TPayroll DraftList(TPelvoSession& session)
 {
@@ -54,11 +54,18 @@ TForm* OpenInFront(benchmark::State& state, TLargeEmployerProgram& program, cons
 {
     if (SkipOnFailure(state, program))
         return nullptr;
+    QWidget* front = nullptr;
     if (open == TOpen::EveryWindow)
         program.OpenEveryModuleWindow(command);
+    else if (open == TOpen::SideBySide)
+        program.OpenSideBySide(command);
     else
         program.Run(command);
-    auto* form = qobject_cast<TForm*>(TAppMdi::ActiveForm());
+    // An undocked window is no tab: the front one is found by its command.
+    for (const QString& key : TAppMdi::Keys())
+        if (QWidget* form = TAppMdi::Find(key); form && qobject_cast<TForm*>(form))
+            front = form;
+    auto* form = qobject_cast<TForm*>(open == TOpen::SideBySide ? front : TAppMdi::ActiveForm());
     draft = DraftList(program.Session());
     if (SkipOnFailure(state, program))
         return nullptr;
@@ -170,6 +177,9 @@ BENCHMARK(BM_LargeEmployerItemSaveOwnWindow)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_LargeEmployerItemSaveAllWindows(benchmark::State& state) { SaveItem(state, TOpen::EveryWindow); }
 BENCHMARK(BM_LargeEmployerItemSaveAllWindows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LargeEmployerItemSaveSideBySide(benchmark::State& state) { SaveItem(state, TOpen::SideBySide); }
+BENCHMARK(BM_LargeEmployerItemSaveSideBySide)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A sickness of five days in the draft month, of an employee with no absence
 // in it, saved in the absences window.
@@ -306,5 +316,8 @@ BENCHMARK(BM_LargeEmployerApproveOwnWindow)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_LargeEmployerApproveAllWindows(benchmark::State& state) { ApproveDraft(state, TOpen::EveryWindow); }
 BENCHMARK(BM_LargeEmployerApproveAllWindows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_LargeEmployerApproveSideBySide(benchmark::State& state) { ApproveDraft(state, TOpen::SideBySide); }
+BENCHMARK(BM_LargeEmployerApproveSideBySide)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

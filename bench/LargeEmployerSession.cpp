@@ -98,6 +98,14 @@ const QStringList& ModuleWindowCommands()
     return commands;
 }
 
+const QStringList& SideBySideCommands()
+{
+    static const QStringList commands{PelvoCommand::Persons,      PelvoCommand::Payrolls,   PelvoCommand::Absences,
+                                      PelvoCommand::Ppk,          PelvoCommand::Declarations, PelvoCommand::Deductions,
+                                      PelvoCommand::Bonuses,      PelvoCommand::Jubilee};
+    return commands;
+}
+
 TLargeEmployerProgram::TLargeEmployerProgram() : FScope(std::make_unique<TLargeEmployerSessionScope>())
 {
     const QString source = LargeEmployer::CompanyFile();
@@ -175,6 +183,27 @@ void TLargeEmployerProgram::OpenEveryModuleWindow(const QString& front)
     for (const QString& key : TAppMdi::Keys())
         if (QWidget* form = TAppMdi::Find(key); form && form != TAppMdi::ActiveForm() && form->isVisible())
             Fail(QStringLiteral("Okno %1 jest widoczne, choć nie jest z przodu.").arg(key));
+}
+
+void TLargeEmployerProgram::OpenSideBySide(const QString& front)
+{
+    QStringList commands = SideBySideCommands();
+    commands.removeAll(front);
+    commands.append(front);
+    for (const QString& command : commands) {
+        QWidget* form = Run(command);
+        if (!form || !TAppMdi::Undock(form)) {
+            Fail(QStringLiteral("Okna polecenia %1 nie odpięto od okna głównego.").arg(command));
+            continue;
+        }
+        form->resize(1280, 800);
+        form->show();
+        if (!RunUntilIdle())
+            Fail(QStringLiteral("Program nie przestał pracować po odpięciu okna %1.").arg(command));
+    }
+    for (const QString& key : TAppMdi::Keys())
+        if (QWidget* form = TAppMdi::Find(key); form && !form->isVisible())
+            Fail(QStringLiteral("Okno %1 nie jest widoczne.").arg(key));
 }
 
 void TLargeEmployerProgram::CloseModuleWindows()

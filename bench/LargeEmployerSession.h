@@ -50,6 +50,10 @@ bool OpenProgramSession(TPelvoSession& session, const TModuleRegistry& modules, 
 
 // The main window's commands that open the module windows as tabs.
 const QStringList& ModuleWindowCommands();
+// The eight module windows a clerk with two screens keeps side by side:
+// persons, payroll lists, absences, PPK, "ZUS i PIT płatnika", deductions,
+// bonuses and jubilee awards.
+const QStringList& SideBySideCommands();
 
 class TLargeEmployerProgram {
 public:
@@ -84,6 +88,9 @@ public:
     // Every module window as a tab, `front` opened last so that it is the
     // one shown.
     void OpenEveryModuleWindow(const QString& front);
+    // The windows of SideBySideCommands() undocked, each a window of its own
+    // at desktop size and all of them visible, `front` opened last.
+    void OpenSideBySide(const QString& front);
     // Closes every module window and lets the deletions happen.
     void CloseModuleWindows();
     void Fail(const QString& reason);

@@ -177,6 +177,9 @@ TAppDataChange MergeDataChanges(const TAppDataChange& first, const TAppDataChang
         merged.Id = 0;
         merged.Date = QDate();
     }
+    merged.Persons = first.Persons.Joined(second.Persons);
+    merged.Payrolls = first.Payrolls.Joined(second.Payrolls);
+    merged.Months = first.Months.Joined(second.Months);
     return merged;
 }
 

@@ -20,7 +20,9 @@
 // prints or pays still reads its data when the clerk presses the button.
 
 #include <QDate>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -71,6 +73,49 @@ private:
     quint32 FBits = 0;
 };
 
+// The records of one sort (persons, payroll lists, months) a write changed:
+// a few named, or any of them (the writer does not know, or they are more
+// than a window would follow one by one). Default: any.
+template <typename TKey>
+class TAppDataKeys {
+public:
+    // Past this many keys a window reads its whole load anyway.
+    static constexpr int Limit = 256;
+
+    TAppDataKeys() = default;
+    static TAppDataKeys Of(const QSet<TKey>& keys)
+    {
+        TAppDataKeys k;
+        k.FAny = keys.size() > Limit;
+        if (!k.FAny)
+            k.FKeys = keys;
+        return k;
+    }
+    static TAppDataKeys Of(const QList<TKey>& keys) { return Of(QSet<TKey>(keys.cbegin(), keys.cend())); }
+    static TAppDataKeys Of(std::initializer_list<TKey> keys) { return Of(QSet<TKey>(keys)); }
+
+    bool IsAny() const { return FAny; }
+    // Named keys only; empty when any.
+    const QSet<TKey>& Keys() const { return FKeys; }
+    // Whether the change may have touched the key.
+    bool Has(const TKey& key) const { return FAny || FKeys.contains(key); }
+    // The keys of both changes; any once either is any or they grow past the limit.
+    TAppDataKeys Joined(const TAppDataKeys& other) const
+    {
+        if (FAny || other.FAny)
+            return {};
+        return Of(FKeys | other.FKeys);
+    }
+    bool operator==(const TAppDataKeys&) const = default;
+
+private:
+    bool FAny = true;
+    QSet<TKey> FKeys;
+};
+
+using TAppDataIds = TAppDataKeys<qint32>;
+using TAppDataMonths = TAppDataKeys<QDate>;  // first days of months
+
 struct TAppDataChange {
     TAppDataChange() = default;
     TAppDataChange(TAppDataKind kind, qint64 id = 0, const QDate& date = QDate(), TAppDataKinds also = {})
@@ -83,8 +128,24 @@ struct TAppDataChange {
     QDate Date;     // the date the record is listed by (a bill's payment day), when known
     TAppDataKinds Also;  // further kinds the same write changed (draft lists it recalculated)
 
+    // What the writer knows it changed, each a bound on all of the change:
+    // every record it changed, of whatever kind, belongs to one of Persons,
+    // every payroll item or list it changed is on one of Payrolls, and every
+    // dated record it changed falls in one of Months (a list by its month and
+    // by its pay day's month). A window follows the bound it can: it reads
+    // again only the rows of those keys, and all of its load when the bound
+    // it needs is any.
+    TAppDataIds Persons;
+    TAppDataIds Payrolls;
+    TAppDataMonths Months;
+
     TAppDataKinds Kinds() const { return Also | Kind; }
+    // Named no key at all: every window showing its kinds reads its whole load.
+    bool IsWide() const { return Persons.IsAny() && Payrolls.IsAny() && Months.IsAny(); }
 };
+
+// The first day of the date's month, as Months holds it.
+inline QDate AppDataMonth(const QDate& day) { return day.isValid() ? QDate(day.year(), day.month(), 1) : QDate(); }
 
 using TAppDataChangeHandler = std::function<void(const TAppDataChange&)>;
 
@@ -107,12 +168,14 @@ void DeliverDataChanges();
 void QueueDataChangeDelivery();
 // True while a notice waits for a listener (a hidden one counts too).
 bool DataChangesPending();
-// The change a listener hears for two notices of one command: the kinds of
-// both; the record named only when both name the same one.
+// The change a listener hears for two notices of one command (or for all a
+// hidden window missed): the kinds of both; the record named only when both
+// name the same one; the keys of both, any when either names none.
 TAppDataChange MergeDataChanges(const TAppDataChange& first, const TAppDataChange& second);
-inline void NotifyDataChanged(TAppDataKinds kinds, const QObject* sender = nullptr)
+// A change of these kinds naming no record and no key; the first kind of the
+// set names it, Kinds() gives all of them.
+inline TAppDataChange DataChangeOf(TAppDataKinds kinds)
 {
-    // The first kind of the set names the change; Kinds() gives all of them.
     TAppDataChange change;
     for (int k = 0; k <= static_cast<int>(TAppDataKind::adkRegistrations); ++k)
         if (kinds.Has(static_cast<TAppDataKind>(k))) {
@@ -120,7 +183,11 @@ inline void NotifyDataChanged(TAppDataKinds kinds, const QObject* sender = nullp
             break;
         }
     change.Also = kinds;
-    NotifyDataChanged(change, sender);
+    return change;
+}
+inline void NotifyDataChanged(TAppDataKinds kinds, const QObject* sender = nullptr)
+{
+    NotifyDataChanged(DataChangeOf(kinds), sender);
 }
 inline void NotifyDataChanged(TAppDataKind kind, const QObject* sender = nullptr)
 {

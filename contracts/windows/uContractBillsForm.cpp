@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -149,6 +150,13 @@ TfrmContractBills::TfrmContractBills(QWidget* owner, TCivilContractRepository* r
                           {TAppDataKind::adkBills, TAppDataKind::adkPayrolls, TAppDataKind::adkContracts,
                            TAppDataKind::adkPersons, TAppDataKind::adkPayer},
                           [this](const TAppDataChange& change) {
+                              // Items of persons without a bill shown here leave the bills as they were.
+                              if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls) &&
+                                  !change.Persons.IsAny() &&
+                                  std::none_of(FItems.cbegin(), FItems.cend(), [&](const TContractBill& b) {
+                                      return change.Persons.Has(b.PersonId);
+                                  }))
+                                  return;
                               if (change.Kind == TAppDataKind::adkBills && change.Id != 0 && change.Date.isValid())
                                   ShowBill(qint32(change.Id), change.Date);
                               else

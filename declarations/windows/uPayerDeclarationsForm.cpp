@@ -130,7 +130,7 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
     UpdateSendControls();
     ReloadAll();
     // What other windows of the program write reaches the tabs showing it.
-    AddDataChangeListener(this, AllTabKinds(), [this](const TAppDataChange& change) { ReloadTabsShowing(change.Kinds()); });
+    AddDataChangeListener(this, AllTabKinds(), [this](const TAppDataChange& change) { ReloadTabsShowing(change); });
 }
 
 bool TfrmPayerDeclarations::WriteXmlFile(const QString& path, const QString& xml)
@@ -463,14 +463,44 @@ void TfrmPayerDeclarations::OutOfDate(TTab tab)
         ShowingTab(tab);
 }
 
-void TfrmPayerDeclarations::ReloadTabsShowing(TAppDataKinds kinds)
+bool TfrmPayerDeclarations::TabShowsMonths(int tab, const TAppDataMonths& months) const
 {
+    if (months.IsAny())
+        return true;
+    const auto monthAmong = [&](QComboBox* year, QComboBox* month, int around) {
+        const QDate shown(ComboYear(year), month->currentIndex() + 1, 1);
+        for (int d = -around; d <= around; ++d)
+            if (months.Has(shown.addMonths(d)))
+                return true;
+        return false;
+    };
+    const auto yearAmong = [&](QComboBox* year) {
+        const int shown = ComboYear(year);
+        for (const QDate& m : months.Keys())
+            if (m.year() == shown)
+                return true;
+        return false;
+    };
+    switch (tab) {
+    // The month's reports hold the lists and bills of that month.
+    case ptZus: return monthAmong(FZusYear, FZusMonth, 0);
+    // What is due in a month follows the figures of the month before too.
+    case ptPayments: return monthAmong(FPaymentYear, FPaymentMonth, 1);
+    case ptTax: return yearAmong(FTaxYear);
+    case ptPit11: return yearAmong(FPit11Year);
+    default: return true;
+    }
+}
+
+void TfrmPayerDeclarations::ReloadTabsShowing(const TAppDataChange& change)
+{
+    const TAppDataKinds kinds = change.Kinds();
     const std::pair<TAppDataKinds, TTab> tabs[] = {
         {ZusKinds, ptZus}, {RegistrationKinds, ptRegistrations}, {TaxKinds, ptTax},
         {Pit11Kinds, ptPit11}, {PaymentKinds, ptPayments},
     };
     for (const auto& [shown, tab] : tabs) {
-        if (!shown.Meets(kinds))
+        if (!shown.Meets(kinds) || !TabShowsMonths(tab, change.Months))
             continue;
         if (tab != FTabs->currentIndex()) {
             FStale[tab] = true;

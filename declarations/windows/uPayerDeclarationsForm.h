@@ -194,7 +194,11 @@ public:
     void ReloadAll();
     // Reads again the tab in front when it shows data of the kinds (a change
     // notice); the other tabs showing them read when shown.
-    void ReloadTabsShowing(TAppDataKinds kinds);
+    // The tabs showing the change's kinds and months read again (the one in
+    // front) or when shown (the others).
+    void ReloadTabsShowing(const TAppDataChange& change);
+    // Whether the tab's year or month is among the changed months.
+    bool TabShowsMonths(int tab, const TAppDataMonths& months) const;
     // The tab read nothing since it was marked out of date.
     bool IsTabStale(TTab tab) const { return FStale[tab]; }
 

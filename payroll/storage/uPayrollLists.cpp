@@ -125,6 +125,17 @@ bool TPayrollRepository::FindPayrollHeading(qint32 id, TPayroll& payroll)
     return true;
 }
 
+TPayrolls TPayrollRepository::DraftPayrollHeadings(qint32 companyId)
+{
+    TPayrolls list;
+    TDbRow row = FConnection->Select(PayrollColumns + QStringLiteral(" FROM lista_plac l WHERE l.id_firma = :id_firma AND "
+                                                                     "l.stan <> :zatwierdzona ORDER BY l.id"),
+                                     {{P(u"id_firma"), companyId}, {P(u"zatwierdzona"), ApprovedCode}});
+    while (row.Next())
+        list.append(ReadPayrollRow(row, false));
+    return list;
+}
+
 QList<qint32> TPayrollRepository::PayrollPersons(qint32 payrollId)
 {
     QList<qint32> persons;

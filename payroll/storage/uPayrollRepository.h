@@ -165,6 +165,9 @@ public:
     // The list's own row, without its item count and totals (which read
     // every item of the list).
     bool FindPayrollHeading(qint32 id, TPayroll& payroll);
+    // The headings of the company's lists that are not approved (a few): the
+    // lists a write to items or a change of a list's status may recalculate.
+    TPayrolls DraftPayrollHeadings(qint32 companyId);
     // "LP/<highest of the year + 1>/<year>".
     QString NextPayrollNumber(qint32 companyId, int year);
     // An unsaved list of the month with its number, pay day and accident rate.

@@ -1,6 +1,7 @@
 // The module window of a company's absences, leave cards and leave
 // adjustments.
 #include "payroll/windows/uAbsencesForm.h"
+#include "payroll/windows/uPayrollNotices.h"
 
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
@@ -160,7 +161,7 @@ TfrmAbsences::TfrmAbsences(QWidget* owner, TPayrollRepository* repository, const
     AddDataChangeListener(this,
                           {TAppDataKind::adkAbsences, TAppDataKind::adkLeave, TAppDataKind::adkEmployment,
                            TAppDataKind::adkPersons, TAppDataKind::adkPayrolls},
-                          [this](const TAppDataChange&) { LoadAbsences(0); });
+                          [this](const TAppDataChange& change) { ReloadChanged(change); });
 }
 
 void TfrmAbsences::BuildLayout()
@@ -234,10 +235,43 @@ int TfrmAbsences::LeaveYearValue() const
 
 void TfrmAbsences::LoadAbsences(qint32 selectId)
 {
-    ReloadAbsences(selectId, 0);
+    ReloadAbsences(selectId, QSet<qint32>(), true);
+}
+
+void TfrmAbsences::ReloadChanged(const TAppDataChange& change)
+{
+    // The days are priced from approved items only, and a change of lists
+    // naming its persons changed only their items of lists not approved
+    // (PersonsItemsChanged): nothing shown here.
+    if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls) && !change.Persons.IsAny())
+        return;
+    if (!change.Persons.IsAny()) {
+        ReloadAbsences(0, change.Persons.Keys(), false);
+        return;
+    }
+    // Only the status of lists changed (an approval, its withdrawal): the
+    // days are priced from the approved items of the months before them, so
+    // the absences up to the end of the earliest month changed stay as they were.
+    if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls) && !change.Months.IsAny() &&
+        !change.Months.Keys().isEmpty()) {
+        const QDate from =
+            std::min_element(change.Months.Keys().cbegin(), change.Months.Keys().cend())->addMonths(1);
+        QSet<qint32> persons;
+        for (const TAbsence& a : FRepository->GetAbsences(FCompany.Id, 0, from, QDate()))
+            persons.insert(a.PersonId);
+        if (!persons.isEmpty())
+            ReloadAbsences(0, persons, false);
+        return;
+    }
+    LoadAbsences(0);
 }
 
 void TfrmAbsences::ReloadAbsences(qint32 selectId, qint32 changedPerson)
+{
+    ReloadAbsences(selectId, changedPerson == 0 ? QSet<qint32>() : QSet<qint32>{changedPerson}, changedPerson == 0);
+}
+
+void TfrmAbsences::ReloadAbsences(qint32 selectId, const QSet<qint32>& changedPersons, bool all)
 {
     if (selectId == 0) {
         const int index = SelectedIndex();
@@ -263,15 +297,17 @@ void TfrmAbsences::ReloadAbsences(qint32 selectId, qint32 changedPerson)
             persons.append(a.PersonId);
         }
     QList<qint32> toPrice;
-    if (changedPerson == 0) {
+    if (all) {
         FPersonDays.clear();
         toPrice = persons;
     } else {
-        FPersonDays.remove(changedPerson);
+        for (const qint32 id : changedPersons)
+            FPersonDays.remove(id);
         for (const qint32 id : persons)
             if (!FPersonDays.contains(id))
                 toPrice.append(id);
     }
+    FPersonsPriced += int(toPrice.size());
     for (TPayrollRepository::TPersonAbsenceDays& d : FRepository->AbsenceDaysOf(FCompany.Id, toPrice))
         FPersonDays.insert(d.PersonId, std::move(d));
     FDays.clear();
@@ -459,7 +495,7 @@ bool TfrmAbsences::AddAbsence()
     }
     ReloadAbsences(absence.Id, saved ? absence.PersonId : 0);
     if (saved) {
-        NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
+        NotifyDataChanged(AbsencesChanged(FRepository, FCompany.Id, {absence}), this);
         SetStatus(QStringLiteral("Zapisano nieobecność: %1, %2 - %3. Listy płac robocze przeliczone.")
                       .arg(absence.PersonName, DateText(absence.DateFrom), DateText(absence.DateTo)));
     }
@@ -475,11 +511,16 @@ bool TfrmAbsences::EditAbsence()
     }
     if (!Editor)
         return false;
-    TAbsence absence = FItems[index];
+    const TAbsence before = FItems[index];
+    TAbsence absence = before;
     const bool saved = Editor(absence);
-    ReloadAbsences(absence.Id, saved ? absence.PersonId : 0);
+    // An absence moved to another person changes the days of both.
     if (saved)
-        NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
+        ReloadAbsences(absence.Id, QSet<qint32>{before.PersonId, absence.PersonId}, false);
+    else
+        ReloadAbsences(absence.Id, 0);
+    if (saved)
+        NotifyDataChanged(AbsencesChanged(FRepository, FCompany.Id, {before, absence}), this);
     return saved;
 }
 
@@ -500,7 +541,7 @@ bool TfrmAbsences::DeleteAbsence()
         return false;
     }
     ReloadAbsences(0, absence.PersonId);
-    NotifyDataChanged({TAppDataKind::adkAbsences, TAppDataKind::adkPayrolls}, this);
+    NotifyDataChanged(AbsencesChanged(FRepository, FCompany.Id, {absence}), this);
     SetStatus(QStringLiteral("Usunięto nieobecność - listy płac robocze przeliczone."));
     return true;
 }

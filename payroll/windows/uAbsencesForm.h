@@ -15,9 +15,11 @@
 #include "domain/uPayrollLeave.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDataChanges.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QPair>
 #include <functional>
 
@@ -195,6 +197,11 @@ public:
                  const TPayrollAccess& access, const QDate& today = QDate());
 
     void LoadAbsences(qint32 selectId);
+    // After another window's write: the days of the persons it names, or of
+    // those whose absences it may have priced anew, priced again.
+    void ReloadChanged(const TAppDataChange& change);
+    // How many persons' days the window has priced since it was made.
+    int PersonsPriced() const { return FPersonsPriced; }
     int SelectedIndex() const;
     bool SelectAbsence(qint32 id);
     bool AddAbsence();
@@ -254,6 +261,9 @@ private:
     // Reads the absences again; with a person (not 0) whose absence the
     // window itself just changed, only that person's days are priced again.
     void ReloadAbsences(qint32 selectId, qint32 changedPerson);
+    // Every absence read again; only the changed persons' days priced again
+    // (all persons' when `all`).
+    void ReloadAbsences(qint32 selectId, const QSet<qint32>& changedPersons, bool all);
 
     TPayrollRepository* FRepository = nullptr;
     TCompany FCompany;
@@ -279,4 +289,5 @@ private:
     QLabel* FAdjustmentsYear = nullptr;
     QPushButton *FAddAdjustmentButton = nullptr, *FDeleteAdjustmentButton = nullptr;
     QPushButton *FImportButton = nullptr, *FZ3Button = nullptr;
+    int FPersonsPriced = 0;
 };

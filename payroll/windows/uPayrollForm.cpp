@@ -3,6 +3,7 @@
 #include "payroll/windows/uPayrollsForm.h"
 
 #include "payroll/windows/uPayrollItemForm.h"
+#include "payroll/windows/uPayrollNotices.h"
 
 #include "domain/uMoney.h"
 #include "domain/uPayrollValidation.h"
@@ -200,7 +201,11 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     // Items recalculated elsewhere (an item dialog, an absence) are read
     // again, and the due dates follow the payer's kind.
     AddDataChangeListener(this, {TAppDataKind::adkPayrolls, TAppDataKind::adkPayer},
-                          [this](const TAppDataChange&) { ReloadStored(); });
+                          [this](const TAppDataChange& change) {
+                              // A write naming the lists it changed leaves the others as they were.
+                              if (change.Kinds().Has(TAppDataKind::adkPayer) || change.Payrolls.Has(FPayroll.Id))
+                                  ReloadStored();
+                          });
 }
 
 void TfrmPayroll::ReloadStored()
@@ -408,7 +413,7 @@ bool TfrmPayroll::EditItem()
     const bool result = ItemEditor(item);
     LoadItems(item.Id);
     if (result)
-        NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+        NotifyDataChanged(PersonsItemsChanged(FRepository, FCompany.Id, {item.PersonId}), this);
     return result;
 }
 
@@ -431,7 +436,7 @@ bool TfrmPayroll::DeleteItem()
         return false;
     }
     LoadItems(0);
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged(PersonsItemsChanged(FRepository, FCompany.Id, {item.PersonId}), this);
     SetStatus(QStringLiteral("Usunięto z listy: ") + item.PersonName + u'.');
     return true;
 }
@@ -484,7 +489,7 @@ bool TfrmPayroll::Approve()
     }
     FRepository->FindPayroll(FPayroll.Id, FPayroll);
     LoadItems(0);
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged(PayrollStatusChanged(FRepository, FPayroll), this);
     SetStatus(QStringLiteral("Zatwierdzono listę płac ") + FPayroll.Number + u'.');
     return true;
 }
@@ -504,7 +509,7 @@ bool TfrmPayroll::Unapprove()
     }
     FRepository->FindPayroll(FPayroll.Id, FPayroll);
     LoadItems(0);
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged(PayrollStatusChanged(FRepository, FPayroll), this);
     SetStatus(QStringLiteral("Cofnięto zatwierdzenie listy płac ") + FPayroll.Number + u'.');
     return true;
 }

@@ -1,5 +1,6 @@
 // The list of the company's payroll lists with their totals.
 #include "payroll/windows/uPayrollsForm.h"
+#include "payroll/windows/uPayrollNotices.h"
 
 #include "domain/uMoney.h"
 #include "payroll/windows/uPaidListQuestion.h"
@@ -102,7 +103,7 @@ TfrmPayrolls::TfrmPayrolls(QWidget* owner, TPayrollRepository* repository, const
     // list dialog, an import) are read again; so are the due dates, which
     // follow the payer's kind in the payer settings.
     AddDataChangeListener(this, {TAppDataKind::adkPayrolls, TAppDataKind::adkPayer},
-                          [this](const TAppDataChange&) { LoadPayrolls(0); });
+                          [this](const TAppDataChange& change) { ReloadChanged(change); });
 }
 
 void TfrmPayrolls::SetPrintProc(const TPayrollPrintProc& value)
@@ -120,6 +121,54 @@ void TfrmPayrolls::LoadPayrolls(qint32 selectId)
     }
     const TAppDateRange range = FDates->Range();
     FItems = FRepository->GetPayrolls(FCompany.Id, range.DateFrom, range.DateTo);
+    ++FWholeReads;
+    ShowPayrolls(selectId);
+}
+
+void TfrmPayrolls::ReloadChanged(const TAppDataChange& change)
+{
+    if (change.Payrolls.IsAny() || change.Kinds().Has(TAppDataKind::adkPayer)) {
+        LoadPayrolls(0);
+        return;
+    }
+    const int selected = SelectedIndex();
+    const qint32 selectId = selected >= 0 ? FItems[selected].Id : 0;
+    const TAppDateRange range = FDates->Range();
+    const auto inRange = [&](const TPayroll& l) {
+        return (!range.DateFrom.isValid() || l.PaymentDate >= range.DateFrom) &&
+               (!range.DateTo.isValid() || l.PaymentDate <= range.DateTo);
+    };
+    TPayrolls items = FItems;
+    for (const qint32 id : change.Payrolls.Keys()) {
+        const int index = TPayrollArrayHelper::IndexOfId(items, id);
+        TPayroll fresh;
+        const bool found = FRepository->FindPayroll(id, fresh) && fresh.CompanyId == FCompany.Id;
+        if (index < 0) {
+            // A list new to the window takes its place among the others.
+            if (found && inRange(fresh)) {
+                LoadPayrolls(0);
+                return;
+            }
+            continue;
+        }
+        if (!found) {
+            items.removeAt(index);
+            continue;
+        }
+        // A list moved to another month or pay day moves in the order too.
+        const TPayroll& shown = items[index];
+        if (fresh.Year != shown.Year || fresh.Month != shown.Month || fresh.PaymentDate != shown.PaymentDate) {
+            LoadPayrolls(0);
+            return;
+        }
+        items[index] = fresh;
+    }
+    FItems = std::move(items);
+    ShowPayrolls(selectId);
+}
+
+void TfrmPayrolls::ShowPayrolls(qint32 selectId)
+{
     LoadGridRecords(FView, PayrollColumns(), FItems);
     if (selectId != 0) {
         const int index = TPayrollArrayHelper::IndexOfId(FItems, selectId);
@@ -274,7 +323,7 @@ bool TfrmPayrolls::ApprovePayroll()
         return false;
     }
     LoadPayrolls(payroll.Id);
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged(PayrollStatusChanged(FRepository, payroll), this);
     SetStateStatus(payroll, QStringLiteral("Zatwierdzono listę płac ") + payroll.Number + u'.');
     return true;
 }
@@ -295,7 +344,7 @@ bool TfrmPayrolls::UnapprovePayroll()
         return false;
     }
     LoadPayrolls(payroll.Id);
-    NotifyDataChanged(TAppDataKind::adkPayrolls, this);
+    NotifyDataChanged(PayrollStatusChanged(FRepository, payroll), this);
     SetStateStatus(payroll, QStringLiteral("Cofnięto zatwierdzenie listy płac ") + payroll.Number + u'.');
     return true;
 }

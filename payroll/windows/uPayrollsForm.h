@@ -9,6 +9,7 @@
 #include "domain/uPayrollItem.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDataChanges.h"
 
 #include <QHash>
 
@@ -148,6 +149,12 @@ public:
                  const TPayrollAccess& access, const QDate& today = QDate());
 
     void LoadPayrolls(qint32 selectId);
+    // After another window's write: only the rows of the lists the change
+    // names are read again, all of them when it names no lists or a list the
+    // window does not show yet.
+    void ReloadChanged(const TAppDataChange& change);
+    // How often the window has read all of its lists since it was made.
+    int WholeReads() const { return FWholeReads; }
     int SelectedIndex() const;
     bool SelectPayroll(qint32 id);
     // 0 for either: the year or month of today.
@@ -182,7 +189,10 @@ public:
     TPayrollSentTransfersFunc SentTransfers;
 
 private:
+    void ShowPayrolls(qint32 selectId);
     void UpdateControls();
+
+    int FWholeReads = 0;
 
     TPayrollRepository* FRepository = nullptr;
     TCompany FCompany;

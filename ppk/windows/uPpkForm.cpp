@@ -118,7 +118,7 @@ TfrmPpk::TfrmPpk(QWidget* owner, std::shared_ptr<IPpkStore> store, const TCompan
     AddDataChangeListener(this,
                           {TAppDataKind::adkPpk, TAppDataKind::adkPayrolls, TAppDataKind::adkBills,
                            TAppDataKind::adkEmployment, TAppDataKind::adkPersons},
-                          [this](const TAppDataChange&) { LoadAll(); });
+                          [this](const TAppDataChange& change) { ReloadChanged(change); });
 }
 
 void TfrmPpk::BuildMembersTab(TAppLayoutGroup* tab)
@@ -192,6 +192,26 @@ void TfrmPpk::LoadAll()
     LoadMonth();
     LoadNotices();
     LoadSettings(0);
+}
+
+void TfrmPpk::ReloadChanged(const TAppDataChange& change)
+{
+    // The entries' states and the settings follow the entries, the settings
+    // and the persons, never the lists.
+    const TAppDataKinds own{TAppDataKind::adkPpk, TAppDataKind::adkEmployment, TAppDataKind::adkPersons};
+    if (change.Kinds().Meets(own)) {
+        LoadAll();
+        return;
+    }
+    if (change.Months.Has(QDate(SelectedYear(), SelectedMonth(), 1)))
+        LoadMonth();
+    // The notices read the lists paid in the thirteen months before this one.
+    const QDate thisMonth(FToday.year(), FToday.month(), 1);
+    bool notices = change.Months.IsAny();
+    for (const QDate& m : change.Months.Keys())
+        notices = notices || (m < thisMonth && !(m < thisMonth.addMonths(-13)));
+    if (notices)
+        LoadNotices();
 }
 
 QString TfrmPpk::StateText(const TPpkRates& rates, const TPpkMember& member, const QDate& day)

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDataChanges.h"
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,10 @@ public:
             const QDate& today = QDate());
 
     void LoadAll();
+    // After another window's write: lists and bills reach only the month's
+    // contributions and the notices, and only when the write touched the
+    // months they are read from; entries, contracts and names read all.
+    void ReloadChanged(const TAppDataChange& change);
     void LoadMembers(qint32 selectId = 0);
     void LoadSettings(qint32 selectId = 0);
     void LoadNotices();

@@ -489,3 +489,57 @@ TEST_F(PayerDeclarationsFresh, KeduMessageNamesTheWrittenFileAndItsReports)
         EXPECT_EQ(form->StatusText().toStdString(), std::string(r.Message));
     }
 }
+
+// A write naming the months it changed reaches only the tabs showing one of
+// them (the ZUS month itself, the payments of it and of the months beside
+// it, the tax tables of its year); a write naming none reaches every tab of
+// its kinds.
+TEST_F(PayerDeclarationsFresh, AChangeOfOtherMonthsLeavesTheTabsOfTheirOwnMonthAsTheyWere)
+{
+    auto form = Wired();
+    form->show();
+    form->SetZusPeriod(2026, 11);
+    const auto notice = [](std::initializer_list<QDate> months) {
+        TAppDataChange c(TAppDataKind::adkPayrolls);
+        c.Persons = TAppDataIds::Of({4});
+        c.Months = TAppDataMonths::Of(months);
+        return c;
+    };
+    struct TRow {
+        const char* Name;
+        TAppDataChange Change;
+        int ZusReads;
+    };
+    const TRow rows[] = {
+        {"a draft of December paid in January", notice({QDate(2026, 12, 1), QDate(2027, 1, 1)}), 0},
+        {"a list of November", notice({QDate(2026, 11, 1)}), 1},
+        {"a list of October paid in November", notice({QDate(2026, 10, 1), QDate(2026, 11, 1)}), 1},
+        {"no months named", TAppDataChange(TAppDataKind::adkPayrolls), 1},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Reads.clear();
+        ++State;
+        NotifyDataChanged(r.Change);
+        DeliverPendingDataChanges();
+        EXPECT_EQ(Reads.value(QStringLiteral("zus")), r.ZusReads);
+        if (r.ZusReads > 0)
+            EXPECT_EQ(form->Zus().Reports[0].Report.Health, Currency::fromInt(100 + State));
+    }
+
+    // A tab behind: marked out of date only by a month it shows.
+    form->Tabs()->setCurrentIndex(3);
+    form->SetTaxYear(2026);
+    DeliverPendingDataChanges();
+    form->Tabs()->setCurrentIndex(0);
+    Reads.clear();
+    NotifyDataChanged(notice({QDate(2025, 12, 1)}));
+    DeliverPendingDataChanges();
+    form->Tabs()->setCurrentIndex(3);
+    EXPECT_EQ(Reads.value(QStringLiteral("pit11")), 0) << "a change of another year reached the PIT-11 tab";
+    form->Tabs()->setCurrentIndex(0);
+    NotifyDataChanged(notice({QDate(2026, 2, 1)}));
+    DeliverPendingDataChanges();
+    form->Tabs()->setCurrentIndex(3);
+    EXPECT_EQ(Reads.value(QStringLiteral("pit11")), 1);
+}

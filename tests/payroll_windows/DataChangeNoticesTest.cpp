@@ -79,7 +79,8 @@ protected:
 // A absences, D deductions, B bonuses, J jubilee awards, W working time,
 // K PPK, C civil contracts, R bills, O persons. Each write names the window
 // that makes it (or "-" for a dialog of its own) and the windows that must
-// read their data again: all that show one of the kinds it changed.
+// read their data again: all that show one of the kinds it changed, in the
+// rows and months it names.
 TEST_F(TDataChangeNoticesTest, AWriteOfEachKindReloadsEveryWindowThatShowsIt)
 {
     Hire("6000");
@@ -265,7 +266,8 @@ TEST_F(TDataChangeNoticesTest, AWriteOfEachKindReloadsEveryWindowThatShowsIt)
          },
          "PADBJWKR"},
         {"a bill approved", u'R', [&] { return R.SelectBill(bill.Id) && R.ApproveBill(); }, "PADBJK"},
-        {"a list approved", u'P', [&] { return P.SelectPayroll(march.Id) && P.ApprovePayroll(); }, "ADBJKR"},
+        // The absences are all of March, priced from the months before it.
+        {"a list approved", u'P', [&] { return P.SelectPayroll(march.Id) && P.ApprovePayroll(); }, "DBJKR"},
     };
     for (const TWrite& write : writes) {
         SCOPED_TRACE(write.Name);

@@ -237,3 +237,66 @@ TEST(AppDataChanges, NothingIsDeliveredWhileALongWriteIsOpen)
     QCoreApplication::processEvents();
     EXPECT_EQ(read, 1);
 }
+
+namespace {
+TAppDataChange ItemsOf(std::initializer_list<qint32> persons, qint32 list, const QDate& month)
+{
+    TAppDataChange c(TAppDataKind::adkPayrolls);
+    c.Persons = TAppDataIds::Of(persons);
+    c.Payrolls = TAppDataIds::Of({list});
+    c.Months = TAppDataMonths::Of({month});
+    return c;
+}
+}  // namespace
+
+TEST(AppDataChanges, TheNoticeCarriesTheChangedKeysAndAHiddenWindowGathersThemUntilTheyOverflowOrAWideNoticeComes)
+{
+    QWidget visible, hidden;
+    QList<TAppDataChange> seen, caughtUp;
+    AddDataChangeListener(&visible, TAppDataKind::adkPayrolls, [&](const TAppDataChange& c) { seen << c; });
+    AddDataChangeListener(&hidden, TAppDataKind::adkPayrolls, [&](const TAppDataChange& c) { caughtUp << c; });
+    visible.show();
+    const QDate may(2026, 5, 1), june(2026, 6, 1);
+
+    // One command's two notices reach the visible window as one, with the keys of both.
+    NotifyDataChanged(ItemsOf({7}, 40, may));
+    NotifyDataChanged(ItemsOf({9}, 41, june));
+    DeliverPendingDataChanges();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].Persons.Keys(), (QSet<qint32>{7, 9}));
+    EXPECT_EQ(seen[0].Payrolls.Keys(), (QSet<qint32>{40, 41}));
+    EXPECT_EQ(seen[0].Months.Keys(), (QSet<QDate>{may, june}));
+    EXPECT_FALSE(seen[0].IsWide());
+    EXPECT_TRUE(seen[0].Persons.Has(9));
+    EXPECT_FALSE(seen[0].Persons.Has(8));
+
+    // The hidden window kept both too, and reads them once when shown.
+    hidden.show();
+    ASSERT_EQ(caughtUp.size(), 1);
+    EXPECT_EQ(caughtUp[0].Persons.Keys(), (QSet<qint32>{7, 9}));
+    hidden.hide();
+
+    // A notice of a kind naming no keys makes what the hidden window missed wide.
+    NotifyDataChanged(ItemsOf({7}, 40, may));
+    NotifyDataChanged(TAppDataKind::adkPayrolls);
+    DeliverPendingDataChanges();
+    hidden.show();
+    ASSERT_EQ(caughtUp.size(), 2);
+    EXPECT_TRUE(caughtUp[1].IsWide());
+    EXPECT_TRUE(caughtUp[1].Persons.IsAny());
+    EXPECT_TRUE(caughtUp[1].Persons.Has(12345));
+    hidden.hide();
+
+    // More persons than a window follows one by one: any person, the lists still named.
+    for (qint32 person = 1; person <= TAppDataIds::Limit + 1; ++person)
+        NotifyDataChanged(ItemsOf({person}, 40, may));
+    DeliverPendingDataChanges();
+    hidden.show();
+    ASSERT_EQ(caughtUp.size(), 3);
+    EXPECT_TRUE(caughtUp[2].Persons.IsAny());
+    EXPECT_EQ(caughtUp[2].Payrolls.Keys(), QSet<qint32>{40});
+    EXPECT_EQ(caughtUp[2].Months.Keys(), QSet<QDate>{may});
+
+    // A notice made the old way names no key.
+    EXPECT_TRUE(TAppDataChange(TAppDataKind::adkBills, 7, may).IsWide());
+}

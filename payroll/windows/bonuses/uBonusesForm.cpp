@@ -10,8 +10,10 @@
 #include "ui/uPrintReport.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -200,7 +202,7 @@ TfrmBonuses::TfrmBonuses(QWidget* owner, TPayrollRepository* repository, const T
     AddDataChangeListener(this,
                           {TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls, TAppDataKind::adkEmployment,
                            TAppDataKind::adkAbsences, TAppDataKind::adkPersons},
-                          [this](const TAppDataChange&) { LoadAll(); });
+                          [this](const TAppDataChange& change) { ReloadChanged(change); });
 }
 
 TfrmBonuses::~TfrmBonuses()
@@ -224,6 +226,7 @@ Currency TfrmBonuses::GrantShownAmount(const TBonusGrant& grant)
 {
     if (!grant.PayrollNumber.isEmpty())
         return grant.PaidAmount;
+    ++FAmountsWorkedOut;
     return FBonuses->GrantAmount(grant);
 }
 
@@ -237,12 +240,77 @@ void TfrmBonuses::LoadGrants(qint32 selectId)
 {
     if (selectId == 0)
         selectId = FocusedGridInteger(FGrantView, 0);
+    FGrants = FBonuses->GetBonusGrants(FCompany.Id, Year(), 0);
+    FShownAmounts.clear();
+    for (const TBonusGrant& g : FGrants)
+        FShownAmounts.append(GrantShownAmount(g));
+    ShowGrants(selectId);
+}
+
+void TfrmBonuses::ReloadChanged(const TAppDataChange& change)
+{
+    // Grants and types written elsewhere, or names that order the grants.
+    const TAppDataKinds whole{TAppDataKind::adkBonuses, TAppDataKind::adkPersons};
+    // What a grant not yet on a list would give follows its type, the salary
+    // and the sick days, never the lists: a change of lists alone (an
+    // approval of everybody's items) needs only the grants' pay state read.
+    if (change.Persons.IsAny() && change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls)) {
+        QHash<qint32, Currency> workedOut;
+        for (int i = 0; i < FGrants.size(); ++i)
+            if (FGrants[i].PayrollNumber.isEmpty())
+                workedOut.insert(FGrants[i].Id, FShownAmounts.value(i));
+        FGrants = FBonuses->GetBonusGrants(FCompany.Id, Year(), 0);
+        FShownAmounts.clear();
+        for (const TBonusGrant& g : FGrants) {
+            const auto kept = workedOut.constFind(g.Id);
+            FShownAmounts.append(g.PayrollNumber.isEmpty() && kept != workedOut.cend() ? *kept : GrantShownAmount(g));
+        }
+        ShowGrants(0);
+        return;
+    }
+    if (change.Persons.IsAny() || change.Kinds().Meets(whole)) {
+        LoadAll();
+        return;
+    }
+    TBonusGrants grants = FGrants;
+    QList<Currency> amounts = FShownAmounts;
+    for (const qint32 person : change.Persons.Keys()) {
+        QSet<qint32> shown;
+        for (const TBonusGrant& g : grants)
+            if (g.PersonId == person)
+                shown.insert(g.Id);
+        const TBonusGrants fresh = FBonuses->GetBonusGrants(FCompany.Id, Year(), person);
+        // The person's grants are the same ones with new amounts or pay
+        // states; grants added or gone take their places in a whole read.
+        if (fresh.size() != shown.size()) {
+            LoadAll();
+            return;
+        }
+        for (const TBonusGrant& g : fresh) {
+            const int index = TBonusGrantArrayHelper::IndexOf(grants, g.Id);
+            if (index < 0 || !shown.contains(g.Id) || grants[index].PayYear != g.PayYear ||
+                grants[index].PayMonth != g.PayMonth) {
+                LoadAll();
+                return;
+            }
+            grants[index] = g;
+            amounts[index] = GrantShownAmount(g);
+        }
+    }
+    FGrants = std::move(grants);
+    FShownAmounts = std::move(amounts);
+    ShowGrants(0);
+}
+
+void TfrmBonuses::ShowGrants(qint32 selectId)
+{
+    if (selectId == 0)
+        selectId = FocusedGridInteger(FGrantView, 0);
     const int year = Year();
-    FGrants = FBonuses->GetBonusGrants(FCompany.Id, year, 0);
     QList<TGrantRow> rows;
     Currency sum;
-    for (const TBonusGrant& g : FGrants) {
-        const TGrantRow row{g, GrantPeriodText(g), GrantShownAmount(g)};
+    for (int i = 0; i < FGrants.size(); ++i) {
+        const TGrantRow row{FGrants[i], GrantPeriodText(FGrants[i]), FShownAmounts.value(i)};
         sum += row.Amount;
         rows.append(row);
     }

@@ -14,6 +14,7 @@
 #include "payroll/storage/uPayrollBonusRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDataChanges.h"
 
 #include <memory>
 
@@ -54,6 +55,11 @@ public:
     void LoadAll();
     void LoadGrants(qint32 selectId);
     void LoadTypes(qint32 selectId);
+    // After another window's write: only the grants of the persons it names
+    // are read and worked out again, all of them when it names none.
+    void ReloadChanged(const TAppDataChange& change);
+    // How many grant amounts the window has worked out since it was made.
+    int AmountsWorkedOut() const { return FAmountsWorkedOut; }
     int SelectedGrantIndex() const;
     int SelectedTypeIndex() const;
     bool AddGrant(bool group);
@@ -95,6 +101,7 @@ private:
     // otherwise what it would give now.
     Currency GrantShownAmount(const TBonusGrant& grant);
     QString GrantPeriodText(const TBonusGrant& grant) const;
+    void ShowGrants(qint32 selectId);
     void UpdateButtons();
 
     TPayrollRepository* FRepository = nullptr;
@@ -105,6 +112,9 @@ private:
     QDate FToday;
     TAppLayoutGroup* FTabs = nullptr;
     TBonusGrants FGrants;
+    // The amount shown for each of FGrants, by position.
+    QList<Currency> FShownAmounts;
+    int FAmountsWorkedOut = 0;
     TAppGridView* FGrantView = nullptr;
     TAppGridSearch* FGridSearch = nullptr;
     TAppGridSearch* FTypeSearch = nullptr;

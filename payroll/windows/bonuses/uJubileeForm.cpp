@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -253,7 +254,7 @@ TfrmJubilee::TfrmJubilee(QWidget* owner, TPayrollRepository* repository, const T
     AddDataChangeListener(this,
                           {TAppDataKind::adkBonuses, TAppDataKind::adkPayrolls, TAppDataKind::adkEmployment,
                            TAppDataKind::adkPersons},
-                          [this](const TAppDataChange&) { ReloadShown(); });
+                          [this](const TAppDataChange& change) { ReloadChanged(change); });
 }
 
 TfrmJubilee::~TfrmJubilee()
@@ -283,6 +284,29 @@ void TfrmJubilee::ReloadShown()
     LoadAwards(0);
     LoadForecast();
     LoadEmployees();
+}
+
+void TfrmJubilee::ReloadChanged(const TAppDataChange& change)
+{
+    if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls) && !change.Persons.IsAny()) {
+        const auto shown = [&](qint32 person) {
+            return std::any_of(FForecast.cbegin(), FForecast.cend(), [&](const auto& f) { return f.PersonId == person; }) ||
+                   std::any_of(FAwards.cbegin(), FAwards.cend(), [&](const TJubileeAward& a) { return a.PersonId == person; });
+        };
+        if (std::none_of(change.Persons.Keys().cbegin(), change.Persons.Keys().cend(), shown))
+            return;
+    }
+    // Lists change the awards' pay state, never the seniority or which awards
+    // there are. The forecast's bases follow the contracts; of the lists it
+    // takes only the accident rate of the newest one, which a write naming
+    // the lists it changed (their items, a status) leaves as it was.
+    if (change.Kinds() == TAppDataKinds(TAppDataKind::adkPayrolls)) {
+        LoadAwards(0);
+        if (change.Payrolls.IsAny())
+            LoadForecast();
+        return;
+    }
+    ReloadShown();
 }
 
 int TfrmJubilee::ForecastIndexOf(qint32 personId, int years) const

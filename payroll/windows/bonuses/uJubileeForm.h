@@ -11,6 +11,7 @@
 #include "payroll/storage/uPayrollBonusRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDataChanges.h"
 
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ public:
     // Reads everything again for a change made elsewhere, keeping the
     // clerk's place and an edited, unsaved thresholds buffer.
     void ReloadShown();
+    // After another window's write: items of persons with no award and no
+    // forecast row change nothing shown here; lists change the awards, and
+    // the forecast only when the write names no lists (seniority follows the
+    // contracts); anything else reads what ReloadShown reads.
+    void ReloadChanged(const TAppDataChange& change);
     void LoadForecast();
     void LoadEmployees();
     void LoadAwards(qint32 selectId);

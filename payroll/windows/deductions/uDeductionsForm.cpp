@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -166,10 +168,7 @@ TfrmDeductions::TfrmDeductions(QWidget* owner, TPayrollRepository* repository, c
     AddDataChangeListener(this,
                           {TAppDataKind::adkDeductions, TAppDataKind::adkPayrolls, TAppDataKind::adkBills,
                            TAppDataKind::adkPersons},
-                          [this](const TAppDataChange&) {
-                              LoadTitles(0);
-                              LoadHistory();
-                          });
+                          [this](const TAppDataChange& change) { ReloadChanged(change); });
 }
 
 void TfrmDeductions::LoadTitles(qint32 selectId)
@@ -179,6 +178,12 @@ void TfrmDeductions::LoadTitles(qint32 selectId)
         selectId = index >= 0 ? FItems[index].Id : 0;
     }
     FItems = FRepository->GetDeductions(FCompany.Id, 0);
+    ++FWholeReads;
+    ShowTitles(selectId);
+}
+
+void TfrmDeductions::ShowTitles(qint32 selectId)
+{
     LoadGridRecords(FView, TitleColumns(), FItems);
     if (selectId != 0) {
         const int index = TDeductionTitleArrayHelper::IndexOf(FItems, selectId);
@@ -193,15 +198,78 @@ void TfrmDeductions::LoadHistory()
 {
     const TAppDateRange range = FDates->Range();
     FHistory.clear();
-    Currency sum;
     for (const TDeductionHistoryLine& line : FRepository->GetDeductionHistory(FCompany.Id, 0))
-        if (range.Contains(line.PaymentDate)) {
+        if (range.Contains(line.PaymentDate))
             FHistory << line;
-            sum += line.Amount;
-        }
+    ShowHistory();
+}
+
+void TfrmDeductions::ShowHistory()
+{
+    const TAppDateRange range = FDates->Range();
+    Currency sum;
+    for (const TDeductionHistoryLine& line : FHistory)
+        sum += line.Amount;
     LoadGridRecords(FHistoryView, HistoryColumns(), FHistory);
     FHistorySummary->setText(
         QStringLiteral("Potrąceń: %1, razem %2 (%3).").arg(QString::number(FHistory.size()), FormatMoney(sum), range.Text()));
+}
+
+void TfrmDeductions::ReloadChanged(const TAppDataChange& change)
+{
+    // Titles written elsewhere, or names that order them.
+    const TAppDataKinds whole{TAppDataKind::adkDeductions, TAppDataKind::adkPersons};
+    if (!change.Persons.IsAny() && !change.Kinds().Meets(whole)) {
+        const int selected = SelectedIndex();
+        const qint32 selectId = selected >= 0 ? FItems[selected].Id : 0;
+        TDeductionTitles titles = FItems;
+        QList<TDeductionHistoryLine> history = FHistory;
+        bool placed = true;
+        for (const qint32 person : change.Persons.Keys())
+            placed = placed && ReplacePerson(person, titles, history);
+        if (placed) {
+            FItems = std::move(titles);
+            FHistory = std::move(history);
+            ShowTitles(selectId);
+            ShowHistory();
+            return;
+        }
+    }
+    LoadTitles(0);
+    LoadHistory();
+}
+
+bool TfrmDeductions::ReplacePerson(qint32 person, TDeductionTitles& titles, QList<TDeductionHistoryLine>& history)
+{
+    const TDeductionTitles fresh = FRepository->GetDeductions(FCompany.Id, person);
+    if (std::count_if(titles.cbegin(), titles.cend(), [&](const TDeductionTitle& t) { return t.PersonId == person; }) !=
+        fresh.size())
+        return false;
+    for (const TDeductionTitle& t : fresh) {
+        const int index = TDeductionTitleArrayHelper::IndexOf(titles, t.Id);
+        if (index < 0)
+            return false;
+        titles[index] = t;
+    }
+    // A line is one deduction of one title on one item or bill.
+    const auto key = [](const TDeductionHistoryLine& l) { return std::make_tuple(l.TitleId, l.ItemId, l.BillId); };
+    const TAppDateRange range = FDates->Range();
+    QList<TDeductionHistoryLine> lines;
+    for (const TDeductionTitle& t : fresh)
+        for (const TDeductionHistoryLine& line : FRepository->GetDeductionHistory(FCompany.Id, t.Id))
+            if (range.Contains(line.PaymentDate))
+                lines << line;
+    if (std::count_if(history.cbegin(), history.cend(),
+                      [&](const TDeductionHistoryLine& l) { return l.PersonId == person; }) != lines.size())
+        return false;
+    for (const TDeductionHistoryLine& line : lines) {
+        const auto at = std::find_if(history.begin(), history.end(),
+                                     [&](const TDeductionHistoryLine& l) { return key(l) == key(line); });
+        if (at == history.end() || at->PaymentDate != line.PaymentDate)
+            return false;
+        *at = line;
+    }
+    return true;
 }
 
 int TfrmDeductions::SelectedIndex() const

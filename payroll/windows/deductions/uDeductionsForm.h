@@ -13,6 +13,7 @@
 #include "domain/uPayrollDeductions.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDataChanges.h"
 
 #include <QList>
 
@@ -118,6 +119,11 @@ public:
 
     void LoadTitles(qint32 selectId);
     void LoadHistory();
+    // After another window's write: only the titles and history lines of
+    // the persons it names are read again, all of them when it names none.
+    void ReloadChanged(const TAppDataChange& change);
+    // How often the window has read all titles and all history since it was made.
+    int WholeReads() const { return FWholeReads; }
     int SelectedIndex() const;
     bool SelectTitle(qint32 id);
     bool AddTitle();
@@ -149,6 +155,13 @@ public:
 
 private:
     QString SavedText(const TDeductionTitle& title) const;
+    void ShowTitles(qint32 selectId);
+    void ShowHistory();
+    // The person's titles and history lines put in place of those shown;
+    // false when they are other ones than shown (a whole read places them).
+    bool ReplacePerson(qint32 person, TDeductionTitles& titles, QList<TDeductionHistoryLine>& history);
+
+    int FWholeReads = 0;
 
     TPayrollRepository* FRepository = nullptr;
     TCompany FCompany;
