@@ -115,12 +115,12 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     form->LoadSends();
     ASSERT_EQ(form->Sends().size(), 1);
     ASSERT_TRUE(LocateGridValue(form->SendView(), stored[0].Id, 0));
-    Stub.Answer(Reply(200, QString(), QStringLiteral("<UPO/>")));
+    Stub.Answer(Reply(200, QString(), GatewayUpo(QStringLiteral("REF-2025"))));
     EXPECT_TRUE(form->RequestSelectedUpo());
     TPayerSend send;
     ASSERT_TRUE(Session.PayerSends->FindSend(stored[0].Id, send));
     EXPECT_EQ(send.Status, 200);
-    EXPECT_EQ(send.Upo, QStringLiteral("<UPO/>"));
+    EXPECT_EQ(send.Upo, GatewayUpo(QStringLiteral("REF-2025")));
     EXPECT_EQ(Stub.Actions(), (QStringList{QStringLiteral("urn:sendDocument"), QStringLiteral("urn:requestUPO")}));
     // The installation's gateway address moved the requests to the stub;
     // they still speak the official interface.
