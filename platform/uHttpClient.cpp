@@ -87,9 +87,27 @@ const std::vector<X509*>& SystemCertificates()
     return *certificates;
 }
 
-// The handshake's store: the system's certificates and the extra ones the
-// caller trusts, with the verification settings curl gave the store it
-// replaces.
+std::mutex SharedCaMutex;
+QList<QSslCertificate> SharedCa;
+
+void AddCertificates(X509_STORE* store, const QList<QSslCertificate>& certificates)
+{
+    for (const QSslCertificate& certificate : certificates) {
+        const QByteArray pem = certificate.toPem();
+        BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        if (!bio)
+            continue;
+        if (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            X509_STORE_add_cert(store, x);
+            X509_free(x);
+        }
+        BIO_free(bio);
+    }
+}
+
+// The handshake's store: the system's certificates, the shared ones and the
+// extra ones the caller trusts, with the verification settings curl gave
+// the store it replaces.
 CURLcode PrepareTrust(CURL*, void* sslContext, void* user)
 {
     const auto* call = static_cast<const TCall*>(user);
@@ -101,17 +119,13 @@ CURLcode PrepareTrust(CURL*, void* sslContext, void* user)
         X509_VERIFY_PARAM_inherit(X509_STORE_get0_param(store), X509_STORE_get0_param(old));
     for (X509* x : SystemCertificates())
         X509_STORE_add_cert(store, x);
-    for (const QSslCertificate& certificate : call->Request->ExtraCaCertificates) {
-        const QByteArray pem = certificate.toPem();
-        BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
-        if (!bio)
-            continue;
-        if (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-            X509_STORE_add_cert(store, x);
-            X509_free(x);
-        }
-        BIO_free(bio);
+    QList<QSslCertificate> shared;
+    {
+        const std::lock_guard lock(SharedCaMutex);
+        shared = SharedCa;
     }
+    AddCertificates(store, shared);
+    AddCertificates(store, call->Request->ExtraCaCertificates);
     ERR_clear_error();  // a certificate already in the store is no failure
     SSL_CTX_set_cert_store(context, store);
     return CURLE_OK;
@@ -299,6 +313,12 @@ bool OnUserInterfaceThread()
 }
 
 }  // namespace
+
+void SetHttpSharedCaCertificates(const QList<QSslCertificate>& certificates)
+{
+    const std::lock_guard lock(SharedCaMutex);
+    SharedCa = certificates;
+}
 
 THttpPostResult HttpPost(const THttpPostRequest& request)
 {

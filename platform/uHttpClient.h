@@ -92,6 +92,11 @@ struct THttpPostResult {
     QByteArray Body;
 };
 
+// Certificates every call trusts besides the system's and its own extra
+// ones, for the whole program: the in-program tests trust their loopback
+// servers so, as Qt's default configuration used to be set.
+void SetHttpSharedCaCertificates(const QList<QSslCertificate>& certificates);
+
 // The answer with any status; EHttpTransportError when none arrived whole.
 THttpPostResult HttpPost(const THttpPostRequest& request);
 

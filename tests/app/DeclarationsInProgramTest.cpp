@@ -17,6 +17,7 @@
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/uEmploymentContract.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "platform/uHttpClient.h"
 #include "platform/uSettingsStore.h"
 #include "tests/common/ModalScript.h"
 #include "tests/declarations/EDeclarationStub.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QSslConfiguration>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -41,23 +41,17 @@ protected:
     void SetUp() override
     {
         InProgramTest::SetUp();
-        FSsl = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = FSsl;
-        trusting.addCaCertificate(LoopbackCertificate().Certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        SetHttpSharedCaCertificates({LoopbackCertificate().Certificate});
         Platform::UserSettings()->setValue(QString::fromUtf16(EDeclarationProductionHostSetting),
                                            QStringLiteral("127.0.0.1:%1").arg(QUrl(Stub.Url()).port()));
     }
     void TearDown() override
     {
         Platform::UserSettings()->remove(QString::fromUtf16(EDeclarationProductionHostSetting));
-        QSslConfiguration::setDefaultConfiguration(FSsl);
+        SetHttpSharedCaCertificates({});
         InProgramTest::TearDown();
     }
     TEDeclarationStub Stub;
-
-private:
-    QSslConfiguration FSsl;
 };
 
 }  // namespace
