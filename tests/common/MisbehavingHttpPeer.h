@@ -3,19 +3,18 @@
 // reads each request whole, counts it, and then answers properly, closes
 // without a word, stays silent, cuts its answer short, trickles it one byte
 // at a time or sends far more than any client should hold. It runs on a
-// thread of its own; nothing leaves the machine.
+// thread of its own (TLoopbackServerThread); nothing leaves the machine.
+
+#include "tests/common/LoopbackServerThread.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 enum class TPeerAct { paAnswer, paClose, paSilent, paCut, paTrickle, paFlood };
@@ -36,35 +35,15 @@ struct TPeerScript {
 
 class TMisbehavingHttpPeer {
 public:
-    explicit TMisbehavingHttpPeer(TPeerScript script) : FWorker(new TWorker(this))
-    {
-        SetScript(std::move(script));
-        FWorker->moveToThread(&FThread);
-        FThread.start();
-        QMetaObject::invokeMethod(
-            FWorker, [this] { FPort = FWorker->listen(QHostAddress::LocalHost, 0) ? FWorker->serverPort() : 0; },
-            Qt::BlockingQueuedConnection);
-    }
+    explicit TMisbehavingHttpPeer(TPeerScript script) : FScript(std::move(script)), FServer(new TWorker(this)) {}
     explicit TMisbehavingHttpPeer(TPeerAct act) : TMisbehavingHttpPeer(TPeerScript(act)) {}
-    ~TMisbehavingHttpPeer()
-    {
-        QMetaObject::invokeMethod(FWorker, [this] { FWorker->Stop(); }, Qt::BlockingQueuedConnection);
-        FThread.quit();
-        FThread.wait();
-        delete FWorker;
-    }
     TMisbehavingHttpPeer(const TMisbehavingHttpPeer&) = delete;
     TMisbehavingHttpPeer& operator=(const TMisbehavingHttpPeer&) = delete;
 
-    void SetScript(TPeerScript script)
-    {
-        QMutexLocker lock(&FMutex);
-        FScript = std::move(script);
-    }
-    quint16 Port() const { return FPort; }
+    quint16 Port() const { return FServer.Port(); }
     QString Url(const QString& path = QStringLiteral("/uslugi/dokumenty")) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path);
     }
     // The requests that reached the peer whole.
     int Requests() const { return FRequests; }
@@ -73,21 +52,11 @@ public:
         QMutexLocker lock(&FMutex);
         return FLastBody;
     }
-    // Called (on the peer's thread) when a request has arrived whole, before
-    // the peer acts: a test may kill a process there.
-    std::function<void()> OnRequest;
 
 private:
     class TWorker : public QTcpServer {
     public:
         explicit TWorker(TMisbehavingHttpPeer* owner) : FOwner(owner) {}
-        void Stop()
-        {
-            close();
-            const auto sockets = findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
-            for (QTcpSocket* s : sockets)
-                delete s;
-        }
 
     protected:
         void incomingConnection(qintptr descriptor) override
@@ -139,8 +108,6 @@ private:
         void Act(QTcpSocket* socket)
         {
             ++FOwner->FRequests;
-            if (FOwner->OnRequest)
-                FOwner->OnRequest();
             TPeerScript script;
             {
                 QMutexLocker lock(&FOwner->FMutex);
@@ -196,11 +163,10 @@ private:
         TMisbehavingHttpPeer* FOwner;
     };
 
-    QThread FThread;
-    TWorker* FWorker;
-    quint16 FPort = 0;
     mutable QMutex FMutex;
     TPeerScript FScript;
     QByteArray FLastBody;
     std::atomic<int> FRequests{0};
+    // Last: its thread ends first, before what the peer's acts use.
+    TLoopbackServerThread<TWorker> FServer;
 };

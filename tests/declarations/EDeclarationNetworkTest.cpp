@@ -28,15 +28,8 @@ namespace {
 QByteArray SendAnswer(const TGatewayReply& reply) { return reply.Body(QStringLiteral("sendUnsignDocument")).toUtf8(); }
 QByteArray UpoAnswer(const TGatewayReply& reply) { return reply.Body(QStringLiteral("requestUPO")).toUtf8(); }
 
-class EDeclarationNetwork : public ::testing::Test {
+class EDeclarationNetwork : public TSendHistoryTest {
 protected:
-    void SetUp() override
-    {
-        OpenCompanyTestDatabase(Db, Dir, QStringLiteral("s.db"), QStringLiteral("A"), QStringLiteral("5260250274"));
-        if (HasFatalFailure())
-            return;
-        Sends.CreateSchema();
-    }
     // The refusal's message, or empty when the sending went.
     QString SendThrough(TPayerSendRepository& sends, IEDeclarationTransportPtr transport, qint32 acknowledged = 0)
     {
@@ -50,11 +43,6 @@ protected:
     }
     TPayerSends Rows(int year) const { return Sends.GetSends(1, year); }
 
-    QTemporaryDir Dir;
-    TdmDatabase Db;
-    TPayerSendRepository Sends{&Db};
-    TPelvoSendRequest Request = SendingTestRequest();
-    TJpkAuthData Owner = SendingTestOwner();
 };
 
 constexpr qint64 GenerousMarginMs = 30000;
@@ -136,9 +124,10 @@ TEST_F(EDeclarationNetwork, EveryMisbehaviourLeavesOneCopyAndARowThatSaysWhatIsK
         EXPECT_EQ(TPayerSendHelper::IsUnknown(row), c.Row == rowUnknown) << row.Status;
         EXPECT_EQ(TPayerSendHelper::IsRejected(row), c.Row == rowRejected) << row.Status;
         EXPECT_EQ(TPayerSendHelper::IsInProgress(row), c.Row == rowInProgress) << row.Status;
-        if (c.Row == rowUnknown)
+        if (c.Row == rowUnknown) {
             EXPECT_TRUE(TPayerSendHelper::StatusText(row).startsWith(
                 QStringLiteral("stan nieznany – sprawdź stan przed ponowną wysyłką")));
+        }
         // A new original of a document the gateway may hold is asked about,
         // naming the row; the routine itself refuses it unasked.
         TPayerSend open;

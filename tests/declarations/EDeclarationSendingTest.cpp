@@ -21,15 +21,8 @@
 
 namespace {
 
-class EDeclarationSending : public ::testing::Test {
+class EDeclarationSending : public TSendHistoryTest {
 protected:
-    void SetUp() override
-    {
-        OpenCompanyTestDatabase(Db, Dir, QStringLiteral("s.db"), QStringLiteral("A"), QStringLiteral("5260250274"));
-        if (HasFatalFailure())
-            return;
-        Sends.CreateSchema();
-    }
     void TearDown() override
     {
         Platform::UserSettings()->remove(QStringLiteral("Podpis"));
@@ -57,12 +50,7 @@ protected:
     }
     int StoredRows() const { return int(Sends.GetSends(1, 0).size()); }
 
-    QTemporaryDir Dir;
-    TdmDatabase Db;
-    TPayerSendRepository Sends{&Db};
     TEDeclarationStub Stub;
-    TPelvoSendRequest Request = SendingTestRequest();
-    TJpkAuthData Owner = SendingTestOwner();
 };
 
 TEST(PelvoSendRequest, CaptionNamesFormYearCorrectionAndPerson)

@@ -1,10 +1,16 @@
 #pragma once
 // What the sending tests send: a PIT-4R for 2025 of company 1 with the
-// owner's authorising data, and a transport that posts to a test's own
-// gateway on 127.0.0.1 whatever address the gateway meant.
+// owner's authorising data, into a send history on a SQLite file of the
+// test's own, and a transport that posts to a test's own gateway on
+// 127.0.0.1 whatever address the gateway meant.
 
 #include "EDeclarationStub.h"
+#include "core/uDataModule.h"
 #include "declarations/uEDeclarationSending.h"
+#include "tests/common/CompanyTestDatabase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 inline TPelvoSendRequest SendingTestRequest()
 {
@@ -43,4 +49,22 @@ public:
 private:
     QString FUrl;
     TEDeclarationHttpTransport FHttp;
+};
+
+// A send history on a SQLite file with company 1 and the form to send.
+class TSendHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenCompanyTestDatabase(Db, Dir, QStringLiteral("s.db"), QStringLiteral("A"), QStringLiteral("5260250274"));
+        if (HasFatalFailure())
+            return;
+        Sends.CreateSchema();
+    }
+
+    QTemporaryDir Dir;
+    TdmDatabase Db;
+    TPayerSendRepository Sends{&Db};
+    TPelvoSendRequest Request = SendingTestRequest();
+    TJpkAuthData Owner = SendingTestOwner();
 };
