@@ -132,17 +132,15 @@ TPayerPaymentArray SentPaymentsOfMonth(TTransferService& transfers, TPayrollRepo
     return result;
 }
 
-bool CanEditTransfers(const TPelvoSession* s)
-{
-    const QString code = QStringLiteral("TRANSFERS");
-    return s->User.HasPermission(code, upAdd) || s->User.HasPermission(code, upEdit);
-}
+// Draft transfers, top-ups included, are new transfers: the add right, not
+// the right to change existing ones.
+bool CanAddTransfers(const TPelvoSession* s) { return s->User.HasPermission(QStringLiteral("TRANSFERS"), upAdd); }
 
 // Draft transfers of the payments, when the program has the transfers and
 // the user may make them; the payment's key goes into the transfer's notes.
 void WirePayments(TfrmPayerDeclarations* form, const TPelvoSession* s)
 {
-    if (!s->Transfers || !CanEditTransfers(s))
+    if (!s->Transfers || !CanAddTransfers(s))
         return;
     TTransferService* transfers = s->Transfers.get();
     const qint32 companyId = s->Company.Id;

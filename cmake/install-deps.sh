@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-odbc qt6-svg-dev libgl-dev
-  libsqlite3-dev libssl-dev zlib1g-dev libxml2-dev libxml2-utils
+  libsqlite3-dev libssl-dev zlib1g-dev libxml2-dev libxml2-utils libcurl4-openssl-dev
   unixodbc-dev tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2

@@ -1,5 +1,8 @@
 #include "declarations/uEDeclarationGateway.h"
 
+#include "base/uLog.h"
+#include "base/uPolishText.h"
+#include "declarations/uEDeclarationReceipt.h"
 #include "platform/uHttpClient.h"
 #include "platform/uSettingsStore.h"
 
@@ -54,18 +57,31 @@ QString TEDeclarationHttpTransport::Post(const QString& url, const QString& soap
     request.Url = url;
     request.Headers = {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"" + soapAction.toUtf8() + "\""}};
     request.Body = envelope.toUtf8();
-    request.ConnectTimeoutMs = 30000;
-    request.ResponseTimeoutMs = 120000;
+    request.ConnectTimeoutMs = FConnectTimeoutMs;
+    request.ResponseTimeoutMs = FResponseTimeoutMs;
+    request.MaxAnswerBytes = MaxAnswerBytes;
     request.ExtraCaCertificates = FExtraCa;
+    request.Cancel = FCancel;
     try {
         const THttpPostResult result = HttpPost(request);
         httpStatus = result.Status;
         return QString::fromUtf8(result.Body);
     } catch (const EHttpTransportError& e) {
+        const QString reference = TEDeclarationGateway::ReferenceIn(QString::fromUtf8(e.PartialBody()));
+        if (e.Failure() == THttpFailure::hfCancelled && !e.RequestSent())
+            throw EEDeclarationConnectionError(
+                QStringLiteral("Wysyłkę przerwano przed połączeniem z bramką e-Deklaracje - dokument nie został wysłany."),
+                false, QString());
+        if (e.RequestSent())
+            throw EEDeclarationConnectionError(
+                QStringLiteral("Nie otrzymano pełnej odpowiedzi bramki e-Deklaracje Ministerstwa Finansów: ") +
+                    e.message() + u'.',
+                true, reference);
         throw EEDeclarationConnectionError(
             QStringLiteral("Brak połączenia z bramką e-Deklaracje Ministerstwa Finansów: ") + e.message() +
-            QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - ustawienia "
-                           "programu antywirusowego lub zapory."));
+                QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - "
+                               "ustawienia programu antywirusowego lub zapory."),
+            false, QString());
     }
 }
 
@@ -88,6 +104,8 @@ QString TEDeclarationGateway::Envelope(const QString& operation, const QString& 
 TEDeclarationResult TEDeclarationGateway::Call(const QString& operation, const QString& body)
 {
     int status = 0;
+    if (operation != QStringLiteral("requestUPO") && BeforeDocumentLeaves)
+        BeforeDocumentLeaves();
     const QString answer = FTransport->Post(FUrl, QStringLiteral("urn:") + operation, Envelope(operation, body), status);
     // An error page of a proxy or a web server may well contain the word
     // "status"; only an answer with a SOAP envelope is read as the gateway's.
@@ -96,7 +114,9 @@ TEDeclarationResult TEDeclarationGateway::Call(const QString& operation, const Q
                       (answer.contains(QStringLiteral("Fault")) || answer.contains(QStringLiteral("status")));
     if (status == 200 || soap)
         return ParseResponse(answer);
-    throw EEDeclarationError(QStringLiteral("Bramka e-Deklaracje odpowiedziała kodem HTTP %1.").arg(status));
+    // An error page (a proxy's, a web server's) says nothing of the document.
+    throw EEDeclarationError::CreateUncertain(
+        QStringLiteral("Bramka e-Deklaracje odpowiedziała kodem HTTP %1.").arg(status), ReferenceIn(answer));
 }
 
 TEDeclarationResult TEDeclarationGateway::SendSigned(const QString& document) { return SendSigned(document.toUtf8()); }
@@ -136,7 +156,28 @@ TEDeclarationResult TEDeclarationGateway::RequestUpo(const QString& referenceId)
         Call(QStringLiteral("requestUPO"),
              QStringLiteral("<ns:refId>") + id.toHtmlEscaped() + QStringLiteral("</ns:refId><ns:language>pl</ns:language>"));
     result.ReferenceId = id;
+    CheckReceipt(result);
     return result;
+}
+
+void TEDeclarationGateway::CheckReceipt(TEDeclarationResult& result)
+{
+    if (!result.IsAccepted())
+        return;
+    if (result.Upo.isEmpty()) {
+        result.Status = EDeclarationStatusNoReceiptYet;
+        result.Description =
+            QStringLiteral("bramka podała kod 200, ale nie wydała jeszcze UPO - pobierz stan i UPO później");
+        return;
+    }
+    const QString problem = EDeclarationReceiptProblem(result.Upo, result.ReferenceId);
+    if (problem.isEmpty())
+        return;
+    LogError(QStringLiteral("e-Deklaracje: UPO dokumentu o numerze referencyjnym %1 nie przeszło sprawdzenia: %2")
+                 .arg(result.ReferenceId, problem));
+    result.Status = EDeclarationStatusBadReceipt;
+    result.Description = QStringLiteral("UPO nie zostało uznane: ") + problem;
+    result.Upo.clear();
 }
 
 TEDeclarationResult TEDeclarationGateway::ParseResponse(const QString& response)
@@ -147,13 +188,20 @@ TEDeclarationResult TEDeclarationGateway::ParseResponse(const QString& response)
         QString fault;
         if (!XmlElementText(response, QStringLiteral("faultstring"), fault))
             fault = text;
-        throw EEDeclarationError(QStringLiteral("Bramka e-Deklaracje zwróciła błąd SOAP: ") + fault.trimmed());
+        // The gateway's own text (often a Java exception) is a detail for
+        // the log and the end of the message, not the message.
+        LogError(QStringLiteral("e-Deklaracje: błąd SOAP bramki: ") + fault.trimmed());
+        throw EEDeclarationError::CreateUncertain(
+            QStringLiteral("Bramka e-Deklaracje zgłosiła błąd po swojej stronie i nie podała stanu dokumentu. Szczegóły: ") +
+                EndSentence(fault.simplified().left(200)),
+            ReferenceIn(response));
     }
     bool ok = false;
     if (XmlElementText(response, QStringLiteral("status"), text))
         result.Status = text.trimmed().toInt(&ok);
     if (!ok)
-        throw EEDeclarationError(QStringLiteral("Nieczytelna odpowiedź bramki e-Deklaracje (brak kodu stanu)."));
+        throw EEDeclarationError::CreateUncertain(
+            QStringLiteral("Nieczytelna odpowiedź bramki e-Deklaracje (brak kodu stanu)."), ReferenceIn(response));
     if (XmlElementText(response, QStringLiteral("statusOpis"), text))
         result.Description = text.trimmed();
     if (result.Description.isEmpty())
@@ -163,6 +211,14 @@ TEDeclarationResult TEDeclarationGateway::ParseResponse(const QString& response)
     if (XmlElementText(response, QStringLiteral("upo"), text))
         result.Upo = text.trimmed();
     return result;
+}
+
+QString TEDeclarationGateway::ReferenceIn(const QString& response)
+{
+    QString text;
+    if (!XmlElementText(response, QStringLiteral("refId"), text))
+        return {};
+    return text.trimmed();
 }
 
 QString TEDeclarationGateway::StatusDescription(int status)
@@ -182,7 +238,8 @@ QString TEDeclarationGateway::StatusDescription(int status)
     case 412: text = QStringLiteral("Dane autoryzujące niezgodne z danymi w dokumencie"); break;
     case 414: text = QStringLiteral("Błąd w danych autoryzujących (np. kwota przychodu)"); break;
     case 422: text = QStringLiteral("Dokument z danymi autoryzującymi może złożyć tylko podatnik będący osobą fizyczną"); break;
-    default: text = status < 400 ? QStringLiteral("Stan dokumentu nieznany") : QStringLiteral("Dokument odrzucony");
+    default:
+        text = EDeclarationStatusRejected(status) ? QStringLiteral("Dokument odrzucony") : QStringLiteral("Stan dokumentu nieznany");
     }
     return QStringLiteral("%1 (kod %2)").arg(text).arg(status);
 }

@@ -12,12 +12,14 @@
 #include "base/uException.h"
 #include "declarations/uEDeclarationStatus.h"
 #include "declarations/uJpkGateway.h"
+#include "platform/uHttpClient.h"
 #include "platform/uKsefCertificate.h"
 
 #include <QDateTime>
 #include <QSslCertificate>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class EEDeclarationError : public Exception {
@@ -29,13 +31,37 @@ public:
         e.FStatus = status;
         return e;
     }
+    // No readable answer came after the request left: the gateway may hold
+    // the document. `referenceId` is a reference number that did arrive.
+    static EEDeclarationError CreateUncertain(const QString& message, const QString& referenceId = QString())
+    {
+        EEDeclarationError e(message);
+        e.FUncertain = true;
+        e.FReferenceId = referenceId;
+        return e;
+    }
     int Status() const { return FStatus; }
+    bool Uncertain() const { return FUncertain; }
+    const QString& ReferenceId() const { return FReferenceId; }
+
+protected:
+    bool FUncertain = false;
+    QString FReferenceId;
 
 private:
     int FStatus = 0;
 };
 // No answer came from the gateway.
-class EEDeclarationConnectionError : public EEDeclarationError { using EEDeclarationError::EEDeclarationError; };
+class EEDeclarationConnectionError : public EEDeclarationError {
+public:
+    using EEDeclarationError::EEDeclarationError;
+    EEDeclarationConnectionError(const QString& message, bool uncertain, const QString& referenceId)
+        : EEDeclarationError(message)
+    {
+        FUncertain = uncertain;
+        FReferenceId = referenceId;
+    }
+};
 
 // ---- Signature ----------------------------------------------------------
 
@@ -83,14 +109,32 @@ public:
 using IEDeclarationTransportPtr = std::shared_ptr<IEDeclarationTransport>;
 
 // HTTPS through the platform's client; certificates besides the system's
-// may be trusted (tests trust their own).
+// may be trusted (tests trust their own). The cancel token, when given,
+// stops a call under way (the sending window's "Anuluj").
 class TEDeclarationHttpTransport : public IEDeclarationTransport {
 public:
-    explicit TEDeclarationHttpTransport(QList<QSslCertificate> extraCa = {}) : FExtraCa(std::move(extraCa)) {}
+    explicit TEDeclarationHttpTransport(QList<QSslCertificate> extraCa = {}, THttpCancelPtr cancel = {})
+        : FExtraCa(std::move(extraCa)), FCancel(std::move(cancel))
+    {
+    }
     QString Post(const QString& url, const QString& soapAction, const QString& envelope, int& httpStatus) override;
+
+    static constexpr int ConnectTimeoutMs = 30000;
+    static constexpr int ResponseTimeoutMs = 120000;
+    // Answers are a status and a receipt of a few kilobytes.
+    static constexpr qint64 MaxAnswerBytes = 4 * 1024 * 1024;
+    // Tests wait less.
+    void SetTimeouts(int connectMs, int responseMs)
+    {
+        FConnectTimeoutMs = connectMs;
+        FResponseTimeoutMs = responseMs;
+    }
 
 private:
     QList<QSslCertificate> FExtraCa;
+    THttpCancelPtr FCancel;
+    int FConnectTimeoutMs = ConnectTimeoutMs;
+    int FResponseTimeoutMs = ResponseTimeoutMs;
 };
 
 class TEDeclarationGateway {
@@ -99,6 +143,10 @@ public:
     TEDeclarationEnvironment Environment() const { return FEnvironment; }
     // Tests point the gateway at their own server.
     void SetUrl(const QString& url) { FUrl = url; }
+    // Runs just before a document's request leaves (not before a status
+    // request): the sending writes its history row there. What it raises
+    // stops the sending with nothing sent.
+    std::function<void()> BeforeDocumentLeaves;
 
     // A document signed in the program (sent as its UTF-8).
     TEDeclarationResult SendSigned(const QString& document);
@@ -110,6 +158,14 @@ public:
 
     static QString Envelope(const QString& operation, const QString& body);
     static TEDeclarationResult ParseResponse(const QString& response);
+    // The reference number of a complete refId element, also in an answer
+    // cut short; empty when there is none.
+    static QString ReferenceIn(const QString& response);
+    // A 200 stands only with a receipt of this sending (the result's
+    // reference number) that passes its check; otherwise the status becomes
+    // the program's "no receipt yet" or "receipt not accepted", with a text
+    // that says why, and a receipt that failed is dropped.
+    static void CheckReceipt(TEDeclarationResult& result);
     static QString StatusDescription(int status);
     static QString DuplicateHint(int status, bool correction, const QString& what);
     static QString WithAuthData(const QString& xml, const TJpkAuthData& authData);

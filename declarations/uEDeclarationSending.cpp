@@ -1,6 +1,7 @@
 #include "declarations/uEDeclarationSending.h"
 
 #include "base/uException.h"
+#include "base/uLog.h"
 #include "declarations/uPayerSending.h"
 #include "declarations/uSignedDeclaration.h"
 
@@ -30,6 +31,20 @@ QString TEDeclarationSendMethodHelper::Caption(TEDeclarationSendMethod method)
 }
 
 namespace {
+
+TPayerSend NewSendRow(const TPelvoSendRequest& request, TEDeclarationEnvironment environment, const QString& login)
+{
+    TPayerSend send;
+    send.CompanyId = request.CompanyId;
+    send.Document = request.Document;
+    send.Year = request.Year;
+    send.PersonId = request.PersonId;
+    send.PersonName = request.PersonName;
+    send.Correction = request.Correction;
+    send.Environment = TEDeclarationEnvironmentHelper::Code(environment);
+    send.SentBy = login;
+    return send;
+}
 
 TEDeclarationResult CallGateway(TEDeclarationGateway& gateway, const TPelvoSendRequest& request,
                                 TEDeclarationSendMethod method, const TJpkAuthData& authData, IKsefSigner* signer,
@@ -66,53 +81,146 @@ TEDeclarationResult CallGateway(TEDeclarationGateway& gateway, const TPelvoSendR
 
 }  // namespace
 
+namespace {
+
+// What the clerk reads after a sending whose answer never came whole.
+QString MayHoldDocumentText(const TPayerSend& send)
+{
+    if (!send.ReferenceId.isEmpty())
+        return QStringLiteral(" Bramka mogła otrzymać dokument (numer referencyjny %1): w historii wysyłek ma on „stan "
+                              "nieznany” - przed ponowną wysyłką sprawdź jego stan przyciskiem „Pobierz stan i UPO” w "
+                              "zakładce „e-Deklaracje”.")
+            .arg(send.ReferenceId);
+    return QStringLiteral(" Bramka mogła otrzymać dokument, ale nie podała jego numeru referencyjnego, więc stanu nie da "
+                          "się pobrać: w historii wysyłek ma on „stan nieznany”. Przed ponowną wysyłką sprawdź, czy "
+                          "dokument nie został złożony (np. w urzędzie skarbowym).");
+}
+
+// The row of a request that left keeps what is known when the answer is
+// not readable; a failed write is logged (the row stays "wysyłanie" and
+// reads as unknown once the program ends).
+void KeepUnknown(TPayerSendRepository& sends, TPayerSend& send, const QString& reason)
+{
+    send.Status = EDeclarationStatusUnknown;
+    send.Description = reason;
+    send.CheckedAt = QDateTime::currentDateTime();
+    try {
+        sends.UpdateAnswer(send);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("e-Deklaracje: nie zapisano stanu nieznanego wysyłki %1 (numer referencyjny %2): %3")
+                     .arg(send.Id)
+                     .arg(send.ReferenceId, ExceptionMessage(e)));
+    }
+}
+
+}  // namespace
+
 TPayerSend SendDeclaration(TPayerSendRepository* sends, const TPelvoSendRequest& request,
                            TEDeclarationEnvironment environment, TEDeclarationSendMethod method,
                            const TJpkAuthData& authData, IKsefSigner* signer, const QByteArray& signedFile,
-                           const QString& login, IEDeclarationTransportPtr transport)
+                           const QString& login, IEDeclarationTransportPtr transport, qint32 acknowledgedId)
 {
     if (!sends)
         throw EArgumentNullException(QStringLiteral("Wysyłka do e-Deklaracji wymaga historii wysyłek."));
     if (request.Xml.trimmed().isEmpty())
         throw EPayerSendError(QStringLiteral("Brak dokumentu do wysłania."));
 
+    TPayerSend send = NewSendRow(request, environment, login);
     TEDeclarationGateway gateway(environment, std::move(transport));
+    // The row is written, and committed, before the request leaves: a
+    // document the gateway may hold never goes without a trace.
+    gateway.BeforeDocumentLeaves = [&] {
+        send.SentAt = QDateTime::currentDateTime();
+        send.CheckedAt = send.SentAt;
+        sends->Reserve(send, acknowledgedId);
+    };
     TEDeclarationResult result;
     try {
         result = CallGateway(gateway, request, method, authData, signer, signedFile);
     } catch (const EEDeclarationError& e) {
-        throw EPayerSendError(e.message() +
-                              TEDeclarationGateway::DuplicateHint(e.Status(), request.Correction, request.Document));
+        const QString message =
+            e.message() + TEDeclarationGateway::DuplicateHint(e.Status(), request.Correction, request.Document);
+        if (send.Id == 0)
+            throw EPayerSendError(message);
+        if (e.Uncertain() || (e.Status() != 0 && !EDeclarationStatusRejected(e.Status()))) {
+            send.ReferenceId = e.ReferenceId();
+            KeepUnknown(*sends, send, e.message());
+            throw EPayerSendError(message + MayHoldDocumentText(send));
+        }
+        if (e.Status() != 0) {
+            // The gateway answered that it did not take the document.
+            send.Status = e.Status();
+            send.Description = message;
+            send.CheckedAt = QDateTime::currentDateTime();
+            try {
+                sends->UpdateAnswer(send);
+            } catch (const std::exception& stored) {
+                LogError(QStringLiteral("e-Deklaracje: nie zapisano odmowy wysyłki %1 (kod %2): %3")
+                             .arg(send.Id)
+                             .arg(send.Status)
+                             .arg(ExceptionMessage(stored)));
+            }
+            throw EPayerSendError(message);
+        }
+        // No connection stood: the request never left, so the row goes.
+        try {
+            sends->Remove(send.Id);
+        } catch (const std::exception& removal) {
+            LogError(QStringLiteral("e-Deklaracje: nie usunięto wysyłki %1, która nie wyszła: %2")
+                         .arg(send.Id)
+                         .arg(ExceptionMessage(removal)));
+        }
+        throw EPayerSendError(message);
     } catch (const EKsefCertificate& e) {
         throw EPayerSendError(e.message());
+    } catch (const EPayerSendError&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (send.Id != 0)
+            KeepUnknown(*sends, send, ExceptionMessage(e));
+        throw;
     }
 
-    TPayerSend send;
-    send.CompanyId = request.CompanyId;
-    send.Document = request.Document;
-    send.Year = request.Year;
-    send.PersonId = request.PersonId;
-    send.PersonName = request.PersonName;
-    send.Correction = request.Correction;
-    send.Environment = TEDeclarationEnvironmentHelper::Code(environment);
     send.ReferenceId = result.ReferenceId;
+    TEDeclarationGateway::CheckReceipt(result);
     send.Status = result.Status;
     send.Upo = result.Upo;
     send.Description =
         result.Description + TEDeclarationGateway::DuplicateHint(result.Status, request.Correction, request.Document);
-    send.SentAt = QDateTime::currentDateTime();
-    send.CheckedAt = send.SentAt;
-    send.SentBy = login;
+    send.CheckedAt = QDateTime::currentDateTime();
     // The gateway holds the document now: its reference number must not be
-    // lost even when the history cannot take the row at the first attempt.
+    // lost even when the history cannot take it at the first attempt.
     StoreAcceptedSend(*sends, send);
     return send;
+}
+
+QString OpenSendQuestion(TPayerSendRepository* sends, const TPelvoSendRequest& request,
+                         TEDeclarationEnvironment environment, TPayerSend& open)
+{
+    open = {};
+    if (!sends || request.Correction)
+        return {};
+    const TPayerSend like = NewSendRow(request, environment, QString());
+    if (!sends->LastOpenSend(like, open))
+        return {};
+    return QStringLiteral("W historii wysyłek jest już %1. Bramka może mieć ten dokument - drugi oryginał zostanie "
+                          "odrzucony jako duplikat albo złożony dwa razy; sprawdź najpierw jego stan albo wyślij "
+                          "korektę.")
+        .arg(TPayerSendHelper::RowText(open));
 }
 
 TPayerSend RefreshSendStatus(TPayerSendRepository* sends, const TPayerSend& send, IEDeclarationTransportPtr transport)
 {
     if (!sends)
         throw EArgumentNullException(QStringLiteral("Stan wysyłki wymaga historii wysyłek."));
+    if (TPayerSendHelper::IsSending(send))
+        throw EPayerSendError(QStringLiteral("Wysyłka %1 za %2 r. jeszcze trwa - stan pobierzesz po jej zakończeniu.")
+                                  .arg(send.Document)
+                                  .arg(send.Year));
+    if (send.ReferenceId.trimmed().isEmpty())
+        throw EPayerSendError(QStringLiteral("Bramka nie podała numeru referencyjnego tej wysyłki, więc jej stanu nie da "
+                                             "się pobrać. Sprawdź, czy dokument nie został złożony (np. w urzędzie "
+                                             "skarbowym), zanim wyślesz go ponownie."));
     TEDeclarationResult result;
     try {
         TEDeclarationGateway gateway(TEDeclarationEnvironmentHelper::FromCode(send.Environment), std::move(transport));

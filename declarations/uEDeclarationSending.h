@@ -34,14 +34,27 @@ struct TEDeclarationSendMethodHelper {
     static QString Caption(TEDeclarationSendMethod method);
 };
 
-// Signs or accompanies the form, sends it and stores the history row of the
-// accepted document. A file signed outside the program (`signedFile`, its
-// bytes as on disk) is sent unchanged once it proves to hold the request's
-// form. A null transport makes the gateway use HTTPS.
+// Signs or accompanies the form and sends it. Its history row is written,
+// as "wysyłanie", just before the request leaves; the answer then gives it
+// the reference number and status. When no readable answer comes (a
+// time-out, a dropped connection, a cut or foreign answer, a SOAP fault)
+// the row keeps "stan nieznany" with any reference number that arrived, and
+// the refusal says the gateway may hold the document; a request that surely
+// never left (no connection) leaves no row. A file signed outside the
+// program (`signedFile`, its bytes as on disk) is sent unchanged once it
+// proves to hold the request's form. A null transport makes the gateway use
+// HTTPS. An original of a document with an open row goes only when that row
+// is `acknowledgedId` (the one OpenSendQuestion named to the clerk).
 TPayerSend SendDeclaration(TPayerSendRepository* sends, const TPelvoSendRequest& request,
                            TEDeclarationEnvironment environment, TEDeclarationSendMethod method,
                            const TJpkAuthData& authData, IKsefSigner* signer, const QByteArray& signedFile,
-                           const QString& login, IEDeclarationTransportPtr transport = {});
+                           const QString& login, IEDeclarationTransportPtr transport = {}, qint32 acknowledgedId = 0);
+
+// The question before a new original when the document's last open row
+// (being sent, unknown, in progress or accepted) exists: it names that row.
+// Empty, with `open` cleared, when there is none or for a correction.
+QString OpenSendQuestion(TPayerSendRepository* sends, const TPelvoSendRequest& request,
+                         TEDeclarationEnvironment environment, TPayerSend& open);
 
 // Asks the gateway for the state and receipt of a recorded sending, whatever
 // its stored status, and rewrites the status part of its row; returns the

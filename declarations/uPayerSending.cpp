@@ -4,15 +4,20 @@
 
 void StoreAcceptedSend(TPayerSendRepository& repository, TPayerSend& send)
 {
-    LogInfo(QStringLiteral("e-Deklaracje: przyjęto %1 za %2 (osoba %3), numer referencyjny %4.")
+    LogInfo(QStringLiteral("e-Deklaracje: odpowiedź na wysyłkę %1 za %2 (osoba %3): kod %4, numer referencyjny %5.")
                 .arg(send.Document)
                 .arg(send.Year)
                 .arg(send.PersonId)
+                .arg(send.Status)
                 .arg(send.ReferenceId));
     QString firstError;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            repository.Add(send);
+            // The row reserved before the request left takes the answer.
+            if (send.Id > 0)
+                repository.UpdateAnswer(send);
+            else
+                repository.Add(send);
             return;
         } catch (const std::exception& e) {
             firstError = ExceptionMessage(e);

@@ -3,7 +3,9 @@
 
 #include "declarations/uPayerSends.h"
 
-// Stores the history row of a sending the gateway has already accepted. An
+// Stores the history row of a sending the gateway has already answered: the
+// row reserved before the request left (`send.Id` set) takes the answer,
+// otherwise a row is added. An
 // accepted document has a reference number that nothing else keeps: it goes
 // to the log before the insert, the insert is tried a second time when the
 // first fails, and when both fail the error (EPayerSendError) names the

@@ -5,6 +5,17 @@
 #include "core/uDbRow.h"
 #include "core/uDbTable.h"
 #include "core/uSqlDialect.h"
+#include "base/uDateTexts.h"
+#include "core/uDbApplicationLock.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace {
 
@@ -38,8 +49,84 @@ TPayerSend ReadSend(const TDbRow& row)
 
 }  // namespace
 
+namespace {
+
+const QRegularExpression& SendingMarker()
+{
+    static const QRegularExpression marker(QStringLiteral("^Wysyłanie ze stanowiska (.*) \\(proces (\\d+)\\)\\.$"));
+    return marker;
+}
+
+bool ProcessRuns(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    // Signal 0 only asks whether the process exists; EPERM: it does, as
+    // another user's.
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
+}
+
+const QString UnknownText = QStringLiteral("stan nieznany – sprawdź stan przed ponowną wysyłką");
+
+}  // namespace
+
+QString TPayerSendHelper::SendingDescription()
+{
+    return QStringLiteral("Wysyłanie ze stanowiska %1 (proces %2).")
+        .arg(QSysInfo::machineHostName())
+        .arg(QCoreApplication::applicationPid());
+}
+
+bool TPayerSendHelper::IsSending(const TPayerSend& send)
+{
+    if (!EDeclarationStatusIsSending(send.Status))
+        return false;
+    if (send.SentAt.isValid() && send.SentAt.addSecs(60 * PayerSendLongestMinutes) < QDateTime::currentDateTime())
+        return false;
+    const QRegularExpressionMatch m = SendingMarker().match(send.Description);
+    // On this workstation the process itself says whether it still sends.
+    if (m.hasMatch() && m.captured(1) == QSysInfo::machineHostName())
+        return ProcessRuns(m.captured(2).toLongLong());
+    return true;
+}
+
+bool TPayerSendHelper::IsUnknown(const TPayerSend& send)
+{
+    if (EDeclarationStatusIsSending(send.Status))
+        return !IsSending(send);
+    return EDeclarationStatusUnknownState(send.Status);
+}
+
+QString TPayerSendHelper::RowText(const TPayerSend& send)
+{
+    QString text = QStringLiteral("%1 za %2 r.").arg(send.Document).arg(send.Year);
+    if (send.Correction)
+        text += QStringLiteral(" (korekta)");
+    if (!send.PersonName.isEmpty())
+        text += QStringLiteral(" - ") + send.PersonName;
+    text += QStringLiteral(" wysłany %1").arg(FormatAppDateTime(send.SentAt));
+    if (!send.SentBy.isEmpty())
+        text += QStringLiteral(" przez %1").arg(send.SentBy);
+    text += QStringLiteral(" (numer referencyjny: %1; stan: %2)")
+                .arg(send.ReferenceId.isEmpty() ? QStringLiteral("brak") : send.ReferenceId, StatusText(send));
+    return text;
+}
+
 QString TPayerSendHelper::StatusText(const TPayerSend& send)
 {
+    if (IsSending(send))
+        return QStringLiteral("wysyłanie - rozpoczęte %1%2")
+            .arg(FormatAppDateTime(send.SentAt),
+                 send.SentBy.isEmpty() ? QString() : QStringLiteral(" przez ") + send.SentBy);
+    if (IsUnknown(send)) {
+        QString detail = send.Description;
+        if (EDeclarationStatusIsSending(send.Status))
+            detail = QStringLiteral("wysyłka przerwana przed odpowiedzią bramki");
+        return UnknownText + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')'));
+    }
     if (IsAccepted(send))
         return QStringLiteral("przyjęty (UPO)") +
                (send.Environment.compare(QStringLiteral("TEST"), Qt::CaseInsensitive) == 0
@@ -150,4 +237,64 @@ bool TPayerSendRepository::FindSend(qint32 id, TPayerSend& send) const
         return false;
     send = ReadSend(row);
     return true;
+}
+
+void TPayerSendRepository::UpdateAnswer(const TPayerSend& send)
+{
+    Sends.UpdateNeutral(*FConnection, send.Id,
+                        {{QStringLiteral("numer_referencyjny"), send.ReferenceId},
+                         {QStringLiteral("stan"), send.Status},
+                         {QStringLiteral("opis"), send.Description.left(1000)},
+                         {QStringLiteral("upo"), send.Upo},
+                         {QStringLiteral("data_stanu"), send.CheckedAt}});
+}
+
+void TPayerSendRepository::Remove(qint32 id) { Sends.Delete(*FConnection, id); }
+
+bool TPayerSendRepository::LastOpenSend(const TPayerSend& like, TPayerSend& open) const
+{
+    open = {};
+    TDbRow row(FConnection->OpenQuery(
+        Sends.SelectSql() + QStringLiteral(" WHERE id_firma = :id_firma AND dokument = :dokument AND rok = :rok AND "
+                                           "id_osoby = :id_osoby AND srodowisko = :srodowisko "
+                                           "ORDER BY data_wysylki DESC, id DESC"),
+        {{QStringLiteral("id_firma"), like.CompanyId},
+         {QStringLiteral("dokument"), like.Document},
+         {QStringLiteral("rok"), like.Year},
+         {QStringLiteral("id_osoby"), like.PersonId},
+         {QStringLiteral("srodowisko"), like.Environment}}));
+    while (row.Next()) {
+        const TPayerSend s = ReadSend(row);
+        if (TPayerSendHelper::IsOpen(s)) {
+            open = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPayerSendRepository::Reserve(TPayerSend& send, qint32 acknowledgedId)
+{
+    RunUnderCompanyDataLock<EPayerSendError>(*FConnection, [&] {
+        TPayerSend open;
+        if (LastOpenSend(send, open)) {
+            if (TPayerSendHelper::IsSending(open))
+                throw EPayerSendError(
+                    QStringLiteral("%1 za %2 r. jest właśnie wysyłany%3 (od %4) - poczekaj na koniec tej wysyłki i "
+                                   "sprawdź jej stan w zakładce „e-Deklaracje”.")
+                        .arg(open.Document)
+                        .arg(open.Year)
+                        .arg(open.SentBy.isEmpty() ? QString() : QStringLiteral(" przez użytkownika ") + open.SentBy,
+                             FormatAppDateTime(open.SentAt)));
+            if (!send.Correction && open.Id != acknowledgedId)
+                throw EPayerSendError(QStringLiteral("Nie wysłano: w historii jest już %1. Sprawdź jego stan "
+                                                     "(„Pobierz stan i UPO”) albo wyślij korektę.")
+                                          .arg(TPayerSendHelper::RowText(open)));
+        }
+        send.Status = EDeclarationStatusSending;
+        send.Description = TPayerSendHelper::SendingDescription();
+        send.ReferenceId.clear();
+        send.Upo.clear();
+        Add(send);
+    });
 }

@@ -260,6 +260,7 @@ TEzlaSoapTransport EzlaHttpsTransport(const QString& account, const QList<QSslCe
         request.ResponseTimeoutMs = TEzlaService::ResponseTimeoutMs;
         request.UserAgent = "Qir Software";
         request.ExtraCaCertificates = extraCa;
+        request.MaxAnswerBytes = TEzlaService::MaxAnswerBytes;
         try {
             const THttpPostResult result = HttpPost(request);
             status = result.Status;
@@ -268,7 +269,7 @@ TEzlaSoapTransport EzlaHttpsTransport(const QString& account, const QList<QSslCe
             const QUrl parsed(url);
             throw EEzlaServiceError(
                 QStringLiteral("Nie można połączyć się z usługą ZUS raportów e-ZLA (%1, port %2). Sprawdź połączenie "
-                               "z internetem i czy zapora nie blokuje portu %2. Szczegóły: %3")
+                               "z internetem i czy zapora nie blokuje portu %2. Szczegóły: %3.")
                     .arg(parsed.host())
                     .arg(parsed.port(Port))
                     .arg(e.message()));

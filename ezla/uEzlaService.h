@@ -77,6 +77,9 @@ public:
     static constexpr int DaysBack = 30;
     static constexpr int ConnectTimeoutMs = 15000;
     static constexpr int ResponseTimeoutMs = 180000;
+    // The reports of a large payer come as one archive; a bigger answer is
+    // refused rather than held in memory.
+    static constexpr qint64 MaxAnswerBytes = 64 * 1024 * 1024;
 
     // An empty transport means the HTTPS transport of the installation's
     // host and technical account.

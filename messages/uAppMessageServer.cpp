@@ -2,6 +2,7 @@
 
 #include "base/uJsonText.h"
 #include "base/uLog.h"
+#include "base/uPolishText.h"
 #include "core/uDataModule.h"
 #include "messages/uAppMessage.h"
 #include "platform/uHttpClient.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-QString NoConnection(const QString& reason) { return QStringLiteral("Brak połączenia z serwerem Qir: ") + reason; }
+QString NoConnection(const QString& reason) { return QStringLiteral("Brak połączenia z serwerem Qir: ") + reason + u'.'; }
 
 }  // namespace
 
@@ -45,6 +46,7 @@ QString TAppMessageHttpServer::Messages(const QString& product, const QString& t
     request.ConnectTimeoutMs = FConnectTimeoutMs;
     request.ResponseTimeoutMs = FResponseTimeoutMs;
     request.ExtraCaCertificates = FExtraCa;
+    request.MaxAnswerBytes = MaxAnswerBytes;
     THttpPostResult reply;
     try {
         reply = HttpPost(request);
@@ -74,10 +76,13 @@ QString TAppMessageHttpServer::ParseResponse(int statusCode, const QString& body
             throw EAppMessageError(QStringLiteral("Serwer Qir nie zwrócił wiadomości."));
         return value;
     }
-    const QString text = reply.value(QStringLiteral("error")).toString();
+    // The server's own words ("Internal server error") are a detail after
+    // the program's sentence, never the message itself.
+    const QString text = reply.value(QStringLiteral("error")).toString().simplified().left(300);
+    const QString refusal = QStringLiteral("Serwer Qir odrzucił żądanie (kod HTTP %1).").arg(statusCode);
     if (!text.isEmpty())
-        throw EAppMessageError(text);
-    throw EAppMessageError(QStringLiteral("Serwer Qir odrzucił żądanie (kod HTTP %1).").arg(statusCode));
+        throw EAppMessageError(refusal + QStringLiteral(" Szczegóły: ") + EndSentence(text));
+    throw EAppMessageError(refusal);
 }
 
 // ------------------------------------------------------------ installation

@@ -39,6 +39,9 @@ class TAppMessageHttpServer : public IAppMessageServer {
 public:
     static constexpr int DefaultConnectTimeoutMs = 30000;
     static constexpr int DefaultResponseTimeoutMs = 30000;
+    // The messages are short texts: an answer past this is no answer of the
+    // maker's server.
+    static constexpr qint64 MaxAnswerBytes = 4 * 1024 * 1024;
 
     // The base address ends with "/" ("https://host/api/"); "messages" is
     // appended to it.

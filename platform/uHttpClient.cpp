@@ -1,73 +1,344 @@
 #include "platform/uHttpClient.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QTimer>
+#include <QThread>
 #include <QUrl>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 QString HttpDurationText(int ms)
 {
     return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
 }
 
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// How often the transfer looks at its cancel token and its deadlines.
+constexpr int PollMs = 25;
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TCall {
+    const THttpPostRequest* Request = nullptr;
+    QByteArray Answer;
+    bool TooLarge = false;
+    // Set when the connection (and TLS) stands and the request is about to
+    // be written.
+    std::atomic<bool> Leaving{false};
+    int Status = 0;
+    CURLcode Code = CURLE_OK;
+    bool Cancelled = false;
+    bool ConnectTimedOut = false;
+    bool ResponseTimedOut = false;
+};
+
+size_t WriteAnswer(char* data, size_t size, size_t count, void* user)
+{
+    auto* call = static_cast<TCall*>(user);
+    const size_t bytes = size * count;
+    if (call->Answer.size() + qint64(bytes) > call->Request->MaxAnswerBytes) {
+        call->TooLarge = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    call->Answer.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+int RequestLeaving(void* user, char*, char*, int, int)
+{
+    static_cast<TCall*>(user)->Leaving = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+// The system's trusted certificates, read once per program: decoding the
+// whole bundle for every call would cost each call far more than its
+// handshake.
+const std::vector<X509*>& SystemCertificates()
+{
+    // Kept for the program's lifetime (never freed on purpose).
+    static const std::vector<X509*>* certificates = [] {
+        auto* list = new std::vector<X509*>;
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        const char* file = info && info->cainfo ? info->cainfo : X509_get_default_cert_file();
+        if (BIO* bio = BIO_new_file(file, "r")) {
+            while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
+                list->push_back(x);
+            BIO_free(bio);
+        }
+        ERR_clear_error();  // the end of the file reads as an error
+        return list;
+    }();
+    return *certificates;
+}
+
+std::mutex SharedCaMutex;
+QList<QSslCertificate> SharedCa;
+
+void AddCertificates(X509_STORE* store, const QList<QSslCertificate>& certificates)
+{
+    for (const QSslCertificate& certificate : certificates) {
+        const QByteArray pem = certificate.toPem();
+        BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        if (!bio)
+            continue;
+        if (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            X509_STORE_add_cert(store, x);
+            X509_free(x);
+        }
+        BIO_free(bio);
+    }
+}
+
+// The handshake's store: the system's certificates, the shared ones and the
+// extra ones the caller trusts, with the verification settings curl gave
+// the store it replaces.
+CURLcode PrepareTrust(CURL*, void* sslContext, void* user)
+{
+    const auto* call = static_cast<const TCall*>(user);
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    X509_STORE* store = X509_STORE_new();
+    if (!store)
+        return CURLE_OUT_OF_MEMORY;
+    if (X509_STORE* old = SSL_CTX_get_cert_store(context))
+        X509_VERIFY_PARAM_inherit(X509_STORE_get0_param(store), X509_STORE_get0_param(old));
+    for (X509* x : SystemCertificates())
+        X509_STORE_add_cert(store, x);
+    QList<QSslCertificate> shared;
+    {
+        const std::lock_guard lock(SharedCaMutex);
+        shared = SharedCa;
+    }
+    AddCertificates(store, shared);
+    AddCertificates(store, call->Request->ExtraCaCertificates);
+    ERR_clear_error();  // a certificate already in the store is no failure
+    SSL_CTX_set_cert_store(context, store);
+    return CURLE_OK;
+}
+
+// Loopback never goes through a proxy; any other address follows the
+// environment's proxy settings as the office set them.
+QByteArray NoProxyList()
+{
+    QByteArray list = qgetenv("no_proxy");
+    if (list.isEmpty())
+        list = qgetenv("NO_PROXY");
+    if (!list.isEmpty())
+        list += ',';
+    return list + "localhost,127.0.0.1,::1";
+}
+
+void Perform(TCall& call)
+{
+    const THttpPostRequest& request = *call.Request;
+    InitCurlOnce();
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    if (!easy || !multi) {
+        call.Code = CURLE_OUT_OF_MEMORY;
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(easy);
+        return;
+    }
+    const QByteArray url = request.Url.toUtf8();
+    const QByteArray noProxy = NoProxyList();
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : request.Headers)
+        headers = curl_slist_append(headers, QByteArray(name + ": " + value).constData());
+    // The body goes with the request itself, never after a wait for "100
+    // Continue".
+    headers = curl_slist_append(headers, "Expect:");
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.Body.constData());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    if (!request.UserAgent.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, request.UserAgent.constData());
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // A connection of its own, closed after the answer: nothing is reused,
+    // so nothing is ever sent again on a fresh one.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.constData());
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The store comes from PrepareTrust, not from curl reading the bundle.
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &PrepareTrust);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &call);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.ConnectTimeoutMs));
+    // The whole call's bound; the loop below names which part ran out.
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.ConnectTimeoutMs) + long(request.ResponseTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.MaxAnswerBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteAnswer);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &call);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &RequestLeaving);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &call);
+
+    // The system's certificates are read before the clock starts: reading
+    // them is no part of the connection's time.
+    if (request.Url.startsWith(QStringLiteral("https:"), Qt::CaseInsensitive))
+        SystemCertificates();
+    curl_multi_add_handle(multi, easy);
+    const TClock::time_point start = TClock::now();
+    const TClock::time_point connectDeadline = start + std::chrono::milliseconds(request.ConnectTimeoutMs);
+    TClock::time_point responseDeadline{};
+    bool done = false;
+    while (!done) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                call.Code = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        const TClock::time_point now = TClock::now();
+        if (call.Leaving && responseDeadline == TClock::time_point{})
+            responseDeadline = now + std::chrono::milliseconds(request.ResponseTimeoutMs);
+        if (request.Cancel && request.Cancel->IsCancelled()) {
+            call.Cancelled = true;
+            break;
+        }
+        if (!call.Leaving && now >= connectDeadline) {
+            call.ConnectTimedOut = true;
+            break;
+        }
+        if (call.Leaving && now >= responseDeadline) {
+            call.ResponseTimedOut = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, PollMs, nullptr);
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    call.Status = int(status);
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+    curl_slist_free_all(headers);
+}
+
+QString HostOf(const QString& url) { return QUrl(url).host(); }
+
+EHttpTransportError Failure(const TCall& call)
+{
+    const THttpPostRequest& request = *call.Request;
+    const bool sent = call.Leaving;
+    const auto error = [&](THttpFailure failure, const QString& text) {
+        return EHttpTransportError(text, failure, sent, call.Answer);
+    };
+    if (call.Cancelled)
+        return error(THttpFailure::hfCancelled, QStringLiteral("połączenie przerwano na życzenie użytkownika"));
+    if (call.TooLarge || call.Code == CURLE_FILESIZE_EXCEEDED)
+        return error(THttpFailure::hfTooLarge,
+                     QStringLiteral("odpowiedź serwera jest większa niż dopuszczalne %1 MB - przerwano jej odbiór")
+                         .arg(qMax<qint64>(1, request.MaxAnswerBytes / (1024 * 1024))));
+    if (call.ConnectTimedOut || (call.Code == CURLE_OPERATION_TIMEDOUT && !sent))
+        return error(THttpFailure::hfConnectTimeout, QStringLiteral("upłynął czas oczekiwania na połączenie (%1)")
+                                                         .arg(HttpDurationText(request.ConnectTimeoutMs)));
+    if (call.ResponseTimedOut || call.Code == CURLE_OPERATION_TIMEDOUT)
+        return error(THttpFailure::hfResponseTimeout, QStringLiteral("upłynął czas oczekiwania na odpowiedź (%1)")
+                                                          .arg(HttpDurationText(request.ResponseTimeoutMs)));
+    const QString host = HostOf(request.Url);
+    switch (call.Code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return error(THttpFailure::hfResolve,
+                     QStringLiteral("nie odnaleziono w sieci adresu serwera %1 (sprawdź adres w ustawieniach i "
+                                    "połączenie z internetem)")
+                         .arg(host));
+    case CURLE_COULDNT_CONNECT:
+        return error(THttpFailure::hfRefused,
+                     QStringLiteral("serwer %1 odmówił połączenia albo jest nieosiągalny").arg(host));
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return error(THttpFailure::hfTlsUntrusted,
+                     QStringLiteral("certyfikat serwera %1 nie jest zaufany - połączenie mogło zostać przechwycone, "
+                                    "np. przez serwer pośredniczący (proxy) sieci firmowej, który sprawdza ruch "
+                                    "szyfrowany; poproś administratora sieci o wyłączenie tego adresu z kontroli")
+                         .arg(host));
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+        return error(THttpFailure::hfTls,
+                     QStringLiteral("nie udało się nawiązać bezpiecznego połączenia (TLS) z serwerem %1").arg(host));
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return error(THttpFailure::hfClosed,
+                     QStringLiteral("serwer %1 zamknął połączenie przed przesłaniem całej odpowiedzi").arg(host));
+    default:
+        return error(THttpFailure::hfOther,
+                     QStringLiteral("nieoczekiwany błąd połączenia z serwerem %1 (kod %2: %3)")
+                         .arg(host)
+                         .arg(int(call.Code))
+                         .arg(QString::fromUtf8(curl_easy_strerror(call.Code))));
+    }
+}
+
+bool OnUserInterfaceThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+void SetHttpSharedCaCertificates(const QList<QSslCertificate>& certificates)
+{
+    const std::lock_guard lock(SharedCaMutex);
+    SharedCa = certificates;
+}
+
 THttpPostResult HttpPost(const THttpPostRequest& request)
 {
-    QNetworkRequest http{QUrl(request.Url)};
-    for (const auto& [name, value] : request.Headers)
-        http.setRawHeader(name, value);
-    if (!request.UserAgent.isEmpty())
-        http.setHeader(QNetworkRequest::UserAgentHeader, request.UserAgent);
-    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!request.ExtraCaCertificates.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(request.ExtraCaCertificates);
-        http.setSslConfiguration(ssl);
-    }
-
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.post(http, request.Body);
-    QEventLoop loop;
-    QTimer connectTimer, responseTimer;
-    connectTimer.setSingleShot(true);
-    responseTimer.setSingleShot(true);
-    QString timedOut;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
-        connectTimer.stop();
-        responseTimer.start(request.ResponseTimeoutMs);
-    });
-    // Every piece of the answer restarts the wait for the next one.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&] {
-        if (responseTimer.isActive())
-            responseTimer.start(request.ResponseTimeoutMs);
-    });
-    QObject::connect(&connectTimer, &QTimer::timeout, &loop, [&] {
-        timedOut = QStringLiteral("upłynął czas oczekiwania na połączenie (%1).")
-                       .arg(HttpDurationText(request.ConnectTimeoutMs));
-        reply->abort();
-    });
-    QObject::connect(&responseTimer, &QTimer::timeout, &loop, [&] {
-        timedOut = QStringLiteral("upłynął czas oczekiwania na odpowiedź (%1).")
-                       .arg(HttpDurationText(request.ResponseTimeoutMs));
-        reply->abort();
-    });
-    connectTimer.start(request.ConnectTimeoutMs);
-    if (!reply->isFinished())
+    TCall call;
+    call.Request = &request;
+    if (OnUserInterfaceThread()) {
+        QEventLoop loop;
+        std::thread worker([&call, &loop] {
+            Perform(call);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
         loop.exec();
-
-    if (!timedOut.isEmpty())
-        throw EHttpTransportError(timedOut);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Without a status no HTTP answer arrived: the connection failed. An
-    // answer with any status is handed back, because its body says what
-    // went wrong.
-    if (!status.isValid() && reply->error() != QNetworkReply::NoError)
-        throw EHttpTransportError(reply->errorString());
+        worker.join();
+    } else {
+        Perform(call);
+    }
+    if (call.Cancelled || call.TooLarge || call.ConnectTimedOut || call.ResponseTimedOut || call.Code != CURLE_OK)
+        throw Failure(call);
     THttpPostResult result;
-    result.Status = status.toInt();
-    result.Body = reply->readAll();
+    result.Status = call.Status;
+    result.Body = std::move(call.Answer);
     return result;
 }

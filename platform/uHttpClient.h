@@ -1,9 +1,17 @@
 #pragma once
-// One HTTP POST, waited for on the calling thread (an event loop runs while
-// it waits, so a window stays painted): the common transport of the outside
-// services the program calls. TLS certificates and host names are verified
-// as standard; redirects are never followed, so credentials go to the given
-// address only. Nothing of the request or the answer is logged here.
+// One HTTP POST: the common transport of the outside services the program
+// calls. The request goes out once: it is never sent again by itself, also
+// when the connection drops before the answer (the peer may have acted on
+// it). The whole call has one bound, the connection's time-out and then the
+// answer's, whatever the peer trickles, and the answer has a largest size.
+// TLS certificates and host names are verified as standard; redirects are
+// never followed, so credentials go to the given address only. Nothing of
+// the request or the answer is logged here.
+//
+// Called on the user-interface thread, the transfer runs on a thread of its
+// own while an event loop keeps the windows painted and their buttons alive
+// (a window disables what must not run twice); elsewhere it runs on the
+// calling thread. A cancel token stops it from any thread.
 
 #include "base/uException.h"
 
@@ -13,19 +21,70 @@
 #include <QSslCertificate>
 #include <QString>
 
-// No HTTP answer arrived: name resolution, connection, TLS or a time-out.
-// The message is a Polish phrase saying which (the caller puts it into its
-// own sentence).
-class EHttpTransportError : public Exception { using Exception::Exception; };
+#include <atomic>
+#include <memory>
+
+// Set by whoever wants the call to end (the "Anuluj" of a window); the call
+// notices within a fraction of a second.
+class THttpCancel {
+public:
+    void Cancel() { FCancelled = true; }
+    void Reset() { FCancelled = false; }
+    bool IsCancelled() const { return FCancelled; }
+
+private:
+    std::atomic<bool> FCancelled{false};
+};
+using THttpCancelPtr = std::shared_ptr<THttpCancel>;
+
+enum class THttpFailure {
+    hfResolve,          // the host's name not found
+    hfRefused,          // nobody listens there, or the network is unreachable
+    hfConnectTimeout,   // no connection (TCP and TLS) in time
+    hfTls,              // the secure connection could not be made
+    hfTlsUntrusted,     // the peer's certificate is not trusted
+    hfClosed,           // the connection dropped before the whole answer
+    hfResponseTimeout,  // connected, but no whole answer in time
+    hfTooLarge,         // the answer passed its largest size
+    hfCancelled,        // the cancel token was set
+    hfOther
+};
+
+// No whole HTTP answer arrived. The message is a Polish phrase without a
+// closing full stop saying what happened (the caller puts it into its own
+// sentence).
+class EHttpTransportError : public Exception {
+public:
+    EHttpTransportError(const QString& message, THttpFailure failure, bool requestSent, QByteArray partialBody = {})
+        : Exception(message), FFailure(failure), FRequestSent(requestSent), FPartialBody(std::move(partialBody))
+    {
+    }
+    THttpFailure Failure() const { return FFailure; }
+    // True once the connection stood and the request started to leave: the
+    // peer may have received it and acted on it. False only when it surely
+    // did not (no name, no connection, no TLS, cancelled before).
+    bool RequestSent() const { return FRequestSent; }
+    // Whatever part of the answer's body had arrived.
+    const QByteArray& PartialBody() const { return FPartialBody; }
+
+private:
+    THttpFailure FFailure;
+    bool FRequestSent;
+    QByteArray FPartialBody;
+};
+
+inline constexpr qint64 HttpDefaultMaxAnswerBytes = 8 * 1024 * 1024;
 
 struct THttpPostRequest {
     QString Url;
     QList<QPair<QByteArray, QByteArray>> Headers;  // sent in this order
     QByteArray Body;
-    int ConnectTimeoutMs = 15000;   // until the request is sent
-    int ResponseTimeoutMs = 60000;  // between pieces of the answer
-    QByteArray UserAgent;           // empty: Qt's own
+    int ConnectTimeoutMs = 15000;   // name, connection and TLS
+    int ResponseTimeoutMs = 60000;  // from the connection to the whole answer
+    qint64 MaxAnswerBytes = HttpDefaultMaxAnswerBytes;
+    QByteArray UserAgent;           // empty: none sent
     QList<QSslCertificate> ExtraCaCertificates;  // trusted besides the system's
+    THttpCancelPtr Cancel;          // may be null
 };
 
 struct THttpPostResult {
@@ -33,7 +92,12 @@ struct THttpPostResult {
     QByteArray Body;
 };
 
-// The answer with any status; EHttpTransportError when none arrived.
+// Certificates every call trusts besides the system's and its own extra
+// ones, for the whole program: the in-program tests trust their loopback
+// servers so, as Qt's default configuration used to be set.
+void SetHttpSharedCaCertificates(const QList<QSslCertificate>& certificates);
+
+// The answer with any status; EHttpTransportError when none arrived whole.
 THttpPostResult HttpPost(const THttpPostRequest& request);
 
 // "15 s", or "1500 ms" when not whole seconds.

@@ -2,6 +2,8 @@
 
 #include "declarations/windows/uPayerDeclarationsForm.h"
 
+#include "base/uPolishText.h"
+
 #include "base/uException.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
@@ -311,6 +313,12 @@ void TfrmPayerDeclarations::LoadSends()
 
 bool TfrmPayerDeclarations::RequestSelectedUpo()
 {
+    // The request rewrites the stored state of a sending: the send right,
+    // checked here and not only by the button.
+    if (!TCivilContractAccessHelper::CanSendDeclarations(FAccess)) {
+        SetStatus(QStringLiteral("Pobranie stanu i UPO wymaga prawa „Wysyłka” do deklaracji płatnika."), true);
+        return false;
+    }
     const int id = FocusedGridInteger(FSendView, 0);
     if (id == 0 || !RequestUpo || !SendRepository)
         return false;
@@ -327,8 +335,8 @@ bool TfrmPayerDeclarations::RequestSelectedUpo()
     LoadSends();
     LocateGridValue(FSendView, id, 0);
     if (result && SendRepository->FindSend(id, send))
-        SetStatus(QStringLiteral("%1 za %2: %3.").arg(send.Document).arg(send.Year).arg(TPayerSendHelper::StatusText(send)),
-                  TPayerSendHelper::IsRejected(send));
+        SetStatus(QStringLiteral("%1 za %2: %3").arg(send.Document).arg(send.Year).arg(EndSentence(TPayerSendHelper::StatusText(send))),
+                  TPayerSendHelper::IsRejected(send) || TPayerSendHelper::IsUnknown(send));
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/uDateTexts.h"
 #include "base/uPermissions.h"
+#include "base/uPolishText.h"
 #include "declarations/uJpkGateway.h"
 #include "declarations/windows/uEDeclarationSendControls.h"
 #include "users/uUser.h"
@@ -34,8 +35,8 @@ TfrmPelvoEDeclarationSend::TfrmPelvoEDeclarationSend(QWidget* owner, TPayerSendR
 
     TAppLayoutGroup* document = AddGroup(FBody, QStringLiteral("Dokument"), TAppLayoutDirection::ldVertical);
     FDocumentLabel = AddLabel(document,
-                              QStringLiteral("%1. Płatnik: %2, NIP %3.")
-                                  .arg(request.Caption(), company.Name, company.FormattedNip()),
+                              EndSentence(request.Caption()) +
+                                  QStringLiteral(" Płatnik: %1, NIP %2.").arg(company.Name, company.FormattedNip()),
                               true);
 
     TAppLayoutGroup* sending = AddGroup(FBody, QStringLiteral("Wysyłka"), TAppLayoutDirection::ldVertical);
@@ -70,7 +71,8 @@ TfrmPelvoEDeclarationSend::TfrmPelvoEDeclarationSend(QWidget* owner, TPayerSendR
             done(mrOk);
     });
     FSendButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FCancelButton = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FCanSend = canSend;
     SetControlEnabled(FSendButton, canSend);
     if (!canSend)
         SetStatus(MissingPermissionMessage(upSend), true);
@@ -90,6 +92,8 @@ bool TfrmPelvoEDeclarationSend::Execute(TPayerSendRepository* sends, const TComp
 
 bool TfrmPelvoEDeclarationSend::Send()
 {
+    if (FSending)
+        return false;
     IKsefSignerPtr signer;
     QByteArray signedFile;
     QString phrase, error;
@@ -111,16 +115,63 @@ bool TfrmPelvoEDeclarationSend::Send()
                            .arg(certificate.DisplayName, FormatAppDate(certificate.NotAfter.toLocalTime().date())) +
                        question;
     }
+    // A document the gateway may already hold goes again only on the
+    // clerk's word, given to the row the question names.
+    TPayerSend open;
+    const QString openQuestion = OpenSendQuestion(FSends, FRequest, environment, open);
+    if (TPayerSendHelper::IsSending(open)) {
+        SetStatus(QStringLiteral("%1 jest właśnie wysyłany%2 (od %3) - poczekaj na koniec tej wysyłki.")
+                      .arg(FRequest.Caption(),
+                           open.SentBy.isEmpty() ? QString() : QStringLiteral(" przez użytkownika ") + open.SentBy,
+                           FormatAppDateTime(open.SentAt)),
+                  true);
+        return false;
+    }
+    if (!openQuestion.isEmpty())
+        question = openQuestion + u' ' + question;
     if (ConfirmFunc && !ConfirmFunc(question))
         return false;
+    const IEDeclarationTransportPtr transport =
+        Transport ? Transport : std::make_shared<TEDeclarationHttpTransport>(QList<QSslCertificate>(), FCancel);
+    SetSending(true);
+    bool sent = false;
     try {
         FSent = SendDeclaration(FSends, FRequest, environment, FSendControls->Method(),
                                 CompanyAuthData(FCompany, FSendControls->AuthAmount()), signer.get(), signedFile, FLogin,
-                                Transport);
+                                transport, open.Id);
+        sent = true;
     } catch (const EPayerSendError& e) {
         // The user may change the choice and try again.
+        SetSending(false);
         SetStatus(e.message(), true);
         return false;
+    } catch (...) {
+        SetSending(false);
+        throw;
     }
-    return true;
+    SetSending(false);
+    return sent;
+}
+
+void TfrmPelvoEDeclarationSend::SetSending(bool sending)
+{
+    FSending = sending;
+    if (sending)
+        FCancel->Reset();
+    SetControlEnabled(FSendButton, FCanSend && !sending);
+    FSendControls->SetBusy(sending);
+    if (sending)
+        SetStatus(QStringLiteral("Wysyłanie…"));
+}
+
+void TfrmPelvoEDeclarationSend::done(int result)
+{
+    // The window outlives the call it waits for: "Anuluj" and closing stop
+    // the call, and the window closes once the sending has ended.
+    if (FSending) {
+        FCancel->Cancel();
+        SetStatus(QStringLiteral("Przerywanie wysyłki…"));
+        return;
+    }
+    TAppCodeForm::done(result);
 }

@@ -2,7 +2,11 @@
 // The window "Wysyłka do e-Deklaracji": one tax form, the payer, the way of
 // sending and the button that sends it. It closes with OK only after the
 // gateway took the form and the sending was stored in the history; a refused
-// attempt stays in the window with the reason in the status line.
+// attempt stays in the window with the reason in the status line. While a
+// sending runs the window stays painted, "Wyślij" and the choices are
+// disabled, and "Anuluj" (or closing the window) stops the call instead of
+// closing: the history then keeps the sending as unknown when the request
+// had left.
 
 #include "core/uCompany.h"
 #include "declarations/uEDeclarationGateway.h"
@@ -36,8 +40,14 @@ public:
     QPushButton* SendButton() const { return FSendButton; }
     QLabel* DocumentLabel() const { return FDocumentLabel; }
     QLabel* AuthDataLabel() const { return FAuthDataLabel; }
-    // Null: the gateway speaks HTTPS itself.
+    // Null: HTTPS through the platform's client, stopped by CancelToken.
     IEDeclarationTransportPtr Transport;
+    // Set by "Anuluj" during a sending; a transport of a test may take it.
+    const THttpCancelPtr& CancelToken() const { return FCancel; }
+    bool IsSending() const { return FSending; }
+    QPushButton* CancelButton() const { return FCancelButton; }
+
+    void done(int result) override;
     TEDeclarationConfirmFunc ConfirmFunc;
     const TPayerSend& Sent() const { return FSent; }
 
@@ -47,7 +57,13 @@ private:
     TPelvoSendRequest FRequest;
     QString FLogin;
     TEDeclarationSendControls* FSendControls = nullptr;
+    void SetSending(bool sending);
+
     QPushButton* FSendButton = nullptr;
+    QPushButton* FCancelButton = nullptr;
+    THttpCancelPtr FCancel = std::make_shared<THttpCancel>();
+    bool FSending = false;
+    bool FCanSend = false;
     QLabel* FDocumentLabel = nullptr;
     QLabel* FAuthDataLabel = nullptr;
     TPayerSend FSent;

@@ -17,6 +17,7 @@
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/uEmploymentContract.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "platform/uHttpClient.h"
 #include "platform/uSettingsStore.h"
 #include "tests/common/ModalScript.h"
 #include "tests/declarations/EDeclarationStub.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QSslConfiguration>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -41,23 +41,17 @@ protected:
     void SetUp() override
     {
         InProgramTest::SetUp();
-        FSsl = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = FSsl;
-        trusting.addCaCertificate(LoopbackCertificate().Certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
+        SetHttpSharedCaCertificates({LoopbackCertificate().Certificate});
         Platform::UserSettings()->setValue(QString::fromUtf16(EDeclarationProductionHostSetting),
                                            QStringLiteral("127.0.0.1:%1").arg(QUrl(Stub.Url()).port()));
     }
     void TearDown() override
     {
         Platform::UserSettings()->remove(QString::fromUtf16(EDeclarationProductionHostSetting));
-        QSslConfiguration::setDefaultConfiguration(FSsl);
+        SetHttpSharedCaCertificates({});
         InProgramTest::TearDown();
     }
     TEDeclarationStub Stub;
-
-private:
-    QSslConfiguration FSsl;
 };
 
 }  // namespace
@@ -115,12 +109,12 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     form->LoadSends();
     ASSERT_EQ(form->Sends().size(), 1);
     ASSERT_TRUE(LocateGridValue(form->SendView(), stored[0].Id, 0));
-    Stub.Answer(Reply(200, QString(), QStringLiteral("<UPO/>")));
+    Stub.Answer(Reply(200, QString(), GatewayUpo(QStringLiteral("REF-2025"))));
     EXPECT_TRUE(form->RequestSelectedUpo());
     TPayerSend send;
     ASSERT_TRUE(Session.PayerSends->FindSend(stored[0].Id, send));
     EXPECT_EQ(send.Status, 200);
-    EXPECT_EQ(send.Upo, QStringLiteral("<UPO/>"));
+    EXPECT_EQ(send.Upo, GatewayUpo(QStringLiteral("REF-2025")));
     EXPECT_EQ(Stub.Actions(), (QStringList{QStringLiteral("urn:sendDocument"), QStringLiteral("urn:requestUPO")}));
     // The installation's gateway address moved the requests to the stub;
     // they still speak the official interface.

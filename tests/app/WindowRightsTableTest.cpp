@@ -8,6 +8,7 @@
 #include "contracts/windows/uCivilContractsForm.h"
 #include "contracts/windows/uContractBillForm.h"
 #include "contracts/windows/uContractPersonsForm.h"
+#include "declarations/windows/uPayerDeclarationsForm.h"
 #include "core/uCompanyRepository.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uEmploymentContract.h"
@@ -324,4 +325,22 @@ TEST_F(WindowRightsTableTest, EmploymentRightsOpenNoContractorsRecord)
                                                   u"administrator w oknie użytkownika (zakładka „Uprawnienia”) albo w "
                                                   u"roli."));
     EXPECT_TRUE(Dump() == before);
+}
+
+// Draft transfers of the payer's window, top-ups included, are new transfers:
+// the right to change existing transfers does not make them.
+TEST_F(WindowRightsTableTest, DraftTransfersOfThePayersWindowNeedTheAddRight)
+{
+    const struct {
+        TUserKind Kind;
+        bool Offered;
+    } rows[] = {{{"view and edit", {upView, upEdit}}, false}, {{"view and add", {upView, upAdd}}, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Kind.Name);
+        const TModuleWindowContext context =
+            ContextFor(row.Kind, {QStringLiteral("TRANSFERS"), CivilContractDeclarationsFunctionCode});
+        auto w = Open<TfrmPayerDeclarations>(PelvoCommand::Declarations, context);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(bool(w->CreatePayment), row.Offered);
+    }
 }

@@ -8,6 +8,7 @@
 // word (a server that hangs). No request ever leaves the machine.
 
 #include "tests/common/ExternalTool.h"
+#include "tests/common/LoopbackServerThread.h"
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -48,29 +49,16 @@ public:
     // no answer to its handshake); with one, HTTPS.
     explicit TLocalHttpServer(THttpHandler handler, const QSslCertificate& certificate = QSslCertificate(),
                               const QSslKey& key = QSslKey())
-        : FWorker(new TWorker(this, std::move(handler), certificate, key))
+        : FTls(!certificate.isNull()), FServer(new TWorker(this, std::move(handler), certificate, key))
     {
-        FWorker->moveToThread(&FThread);
-        FThread.start();
-        QMetaObject::invokeMethod(
-            FWorker, [this] { FPort = FWorker->listen(QHostAddress::LocalHost, 0) ? FWorker->serverPort() : 0; },
-            Qt::BlockingQueuedConnection);
-        FTls = !certificate.isNull();
-    }
-    ~TLocalHttpServer()
-    {
-        QMetaObject::invokeMethod(FWorker, [this] { FWorker->Stop(); }, Qt::BlockingQueuedConnection);
-        FThread.quit();
-        FThread.wait();
-        delete FWorker;
     }
     TLocalHttpServer(const TLocalHttpServer&) = delete;
     TLocalHttpServer& operator=(const TLocalHttpServer&) = delete;
 
-    quint16 Port() const { return FPort; }
+    quint16 Port() const { return FServer.Port(); }
     QString BaseUrl() const
     {
-        return QStringLiteral("%1://127.0.0.1:%2/api/").arg(FTls ? QStringLiteral("https") : QStringLiteral("http")).arg(FPort);
+        return QStringLiteral("%1://127.0.0.1:%2/api/").arg(FTls ? QStringLiteral("https") : QStringLiteral("http")).arg(Port());
     }
     QList<TRecordedRequest> Requests() const
     {
@@ -84,13 +72,6 @@ private:
         TWorker(TLocalHttpServer* owner, THttpHandler handler, QSslCertificate certificate, QSslKey key)
             : FOwner(owner), FHandler(std::move(handler)), FCertificate(std::move(certificate)), FKey(std::move(key))
         {
-        }
-        void Stop()
-        {
-            close();
-            const auto sockets = findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
-            for (QTcpSocket* s : sockets)
-                delete s;
         }
 
     protected:
@@ -163,12 +144,11 @@ private:
         QSslKey FKey;
     };
 
-    QThread FThread;
-    TWorker* FWorker;
-    quint16 FPort = 0;
     bool FTls = false;
     mutable QMutex FMutex;
     QList<TRecordedRequest> FRequests;
+    // Last: its thread ends first, before what the server's handler uses.
+    TLoopbackServerThread<TWorker> FServer;
 };
 
 // A self-signed certificate for 127.0.0.1 made once per test program by the

@@ -90,7 +90,8 @@ TEST(EDeclarationGateway, AnswersAreReadAndStatusesNamed)
               QStringLiteral("Nieczytelna odpowiedź bramki e-Deklaracje (brak kodu stanu)."));
     EXPECT_EQ(ErrorOf([] { TEDeclarationGateway::ParseResponse(Soap(QStringLiteral("<s:Fault><faultstring> Zły "
                                                                                      "dokument </faultstring></s:Fault>"))); }),
-              QStringLiteral("Bramka e-Deklaracje zwróciła błąd SOAP: Zły dokument"));
+              QStringLiteral("Bramka e-Deklaracje zgłosiła błąd po swojej stronie i nie podała stanu dokumentu. "
+                             "Szczegóły: Zły dokument."));
     TEDeclarationResult r;
     r.Status = 102;
     EXPECT_TRUE(r.IsInProgress());
@@ -134,7 +135,8 @@ TEST(EDeclarationGateway, OperationsSendTheirEnvelopesAndRefuseWhatTheGatewayRef
     transport->Status = 500;
     transport->Answer = Soap(QStringLiteral("<soapenv:Fault><faultstring>Błąd</faultstring></soapenv:Fault>"));
     EXPECT_EQ(ErrorOf([&] { gateway.SendSigned(SignedDocument); }),
-              QStringLiteral("Bramka e-Deklaracje zwróciła błąd SOAP: Błąd"));
+              QStringLiteral("Bramka e-Deklaracje zgłosiła błąd po swojej stronie i nie podała stanu dokumentu. "
+                             "Szczegóły: Błąd."));
 
     transport->Status = 200;
     transport->Answer = Soap(QStringLiteral("<status>300</status><refId>inny</refId>"));
@@ -222,7 +224,7 @@ TEST(EDeclarationGateway, AFakeGatewayOverHttpsKeepsEachDocumentsState)
                 const QString ref = QRegularExpression(QStringLiteral("<ns:refId>(.*)</ns:refId>")).match(body).captured(1);
                 QMutexLocker lock(&mutex);
                 const int n = ++asked[ref];
-                a.Body = (n == 1 ? Reply(301) : Reply(200, QString(), QStringLiteral("<UPO ref=\"%1\"/>").arg(ref)))
+                a.Body = (n == 1 ? Reply(301) : Reply(200, QString(), GatewayUpo(ref)))
                              .Body(QStringLiteral("requestUPO"))
                              .toUtf8();
             }
@@ -239,7 +241,7 @@ TEST(EDeclarationGateway, AFakeGatewayOverHttpsKeepsEachDocumentsState)
     EXPECT_TRUE(gateway.RequestUpo(sent.ReferenceId).IsInProgress());
     const TEDeclarationResult done = gateway.RequestUpo(sent.ReferenceId);
     EXPECT_TRUE(done.IsAccepted());
-    EXPECT_EQ(done.Upo, QStringLiteral("<UPO ref=\"REF-1\"/>"));
+    EXPECT_EQ(done.Upo, GatewayUpo(QStringLiteral("REF-1")));
     const TRecordedRequest first = server.Requests().first();
     EXPECT_EQ(first.Headers.value("content-type"), QByteArray("text/xml; charset=utf-8"));
     EXPECT_FALSE(first.Body.startsWith("\xEF\xBB\xBF"));
@@ -323,14 +325,14 @@ TEST_F(GatewaySettings, AnotherHostMovesOnlyTheAddress)
         edeProduction, std::make_shared<TEDeclarationHttpTransport>(QList<QSslCertificate>{LoopbackCertificate().Certificate}));
     stub.Answer(Reply(301, QStringLiteral("REF-A")));
     stub.Answer(Reply(302, QStringLiteral("REF-B")));
-    stub.Answer(Reply(200, QString(), QStringLiteral("<Potwierdzenie/>")));
+    stub.Answer(Reply(200, QString(), GatewayUpo(QStringLiteral("REF-B"))));
     EXPECT_EQ(gateway.SendSigned(SignedDocument).ReferenceId, QStringLiteral("REF-A"));
     const TEDeclarationResult unsigned_ = gateway.SendWithAuthData(TFormShape().Xml(), Owner());
     EXPECT_EQ(unsigned_.ReferenceId, QStringLiteral("REF-B"));
     EXPECT_EQ(unsigned_.Description, GatewayStatusText(302));
     const TEDeclarationResult upo = gateway.RequestUpo(QStringLiteral("REF-B"));
     EXPECT_TRUE(upo.IsAccepted());
-    EXPECT_EQ(upo.Upo, QStringLiteral("<Potwierdzenie/>"));
+    EXPECT_EQ(upo.Upo, GatewayUpo(QStringLiteral("REF-B")));
 
     ASSERT_EQ(stub.Actions(), (QStringList{QStringLiteral("urn:sendDocument"), QStringLiteral("urn:sendUnsignDocument"),
                                            QStringLiteral("urn:requestUPO")}));

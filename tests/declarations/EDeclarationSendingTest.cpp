@@ -5,6 +5,7 @@
 #include "declarations/uEDeclarationSending.h"
 
 #include "EDeclarationStub.h"
+#include "SendingTestData.h"
 #include "GatewaySchemas.h"
 #include "base/uCodePages.h"
 #include "core/uCompanyRepository.h"
@@ -20,23 +21,8 @@
 
 namespace {
 
-class EDeclarationSending : public ::testing::Test {
+class EDeclarationSending : public TSendHistoryTest {
 protected:
-    void SetUp() override
-    {
-        OpenCompanyTestDatabase(Db, Dir, QStringLiteral("s.db"), QStringLiteral("A"), QStringLiteral("5260250274"));
-        if (HasFatalFailure())
-            return;
-        Sends.CreateSchema();
-        Request.CompanyId = 1;
-        Request.Document = QStringLiteral("PIT-4R");
-        Request.Year = 2025;
-        Request.Xml = TFormShape().Xml();
-        Owner.Nip = QStringLiteral("5260250274");
-        Owner.FirstName = QStringLiteral("Jan");
-        Owner.LastName = QStringLiteral("Kowalski");
-        Owner.BirthDate = QDate(1970, 5, 1);
-    }
     void TearDown() override
     {
         Platform::UserSettings()->remove(QStringLiteral("Podpis"));
@@ -44,10 +30,14 @@ protected:
         EXPECT_EQ(CapturedRequestErrors(Stub.RawBodies()), QString());
     }
 
+    // As a clerk who, asked about an earlier sending of the document, sends
+    // the new original all the same.
     TPayerSend Send(TEDeclarationSendMethod method, IKsefSigner* signer = nullptr, const QByteArray& signedFile = {})
     {
+        TPayerSend open;
+        OpenSendQuestion(&Sends, Request, edeProduction, open);
         return SendDeclaration(&Sends, Request, edeProduction, method, Owner, signer, signedFile,
-                               QStringLiteral("kasia"), Stub.Transport());
+                               QStringLiteral("kasia"), Stub.Transport(), open.Id);
     }
     QString Refusal(const std::function<void()>& call)
     {
@@ -60,12 +50,7 @@ protected:
     }
     int StoredRows() const { return int(Sends.GetSends(1, 0).size()); }
 
-    QTemporaryDir Dir;
-    TdmDatabase Db;
-    TPayerSendRepository Sends{&Db};
     TEDeclarationStub Stub;
-    TPelvoSendRequest Request;
-    TJpkAuthData Owner;
 };
 
 TEST(PelvoSendRequest, CaptionNamesFormYearCorrectionAndPerson)
@@ -121,12 +106,12 @@ TEST_F(EDeclarationSending, InProgressSendBecomesAcceptedWithItsReceipt)
     EXPECT_TRUE(TPayerSendHelper::IsInProgress(notYet));
     EXPECT_EQ(TPayerSendHelper::StatusText(notYet), QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO (Brak dokumentu)"));
 
-    Stub.Answer(Reply(200, QString(), QStringLiteral("<Potwierdzenie>REF-77</Potwierdzenie>")));
+    Stub.Answer(Reply(200, QString(), GatewayUpo(QStringLiteral("REF-77"))));
     auto transport = Stub.Transport();
     const TPayerSend refreshed = RefreshSendStatus(&Sends, stored, transport);
     EXPECT_EQ(refreshed.Id, sent.Id);
     EXPECT_TRUE(TPayerSendHelper::IsAccepted(refreshed));
-    EXPECT_EQ(refreshed.Upo, QStringLiteral("<Potwierdzenie>REF-77</Potwierdzenie>"));
+    EXPECT_EQ(refreshed.Upo, GatewayUpo(QStringLiteral("REF-77")));
     EXPECT_EQ(refreshed.ReferenceId, QStringLiteral("REF-77"));
     EXPECT_EQ(StoredRows(), 1);
     EXPECT_EQ(Stub.Actions().last(), QStringLiteral("urn:requestUPO"));
@@ -136,7 +121,8 @@ TEST_F(EDeclarationSending, InProgressSendBecomesAcceptedWithItsReceipt)
 
     // A gateway that fails leaves the stored row as it was.
     EXPECT_TRUE(Refusal([&] { RefreshSendStatus(&Sends, refreshed, Stub.Transport()); })
-                    .startsWith(QStringLiteral("Bramka e-Deklaracje zwróciła błąd SOAP: Brak odpowiedzi")));
+                    .startsWith(QStringLiteral("Bramka e-Deklaracje zgłosiła błąd po swojej stronie i nie podała "
+                                               "stanu dokumentu. Szczegóły: Brak odpowiedzi")));
     ASSERT_TRUE(Sends.FindSend(sent.Id, stored));
     EXPECT_EQ(stored.Status, 200);
     // A row gone from the history is named as such.
@@ -156,7 +142,13 @@ TEST_F(EDeclarationSending, DuplicateRefusalHintsAtCorrectionOnlyForAnOriginal)
     Request.Correction = true;
     Stub.Answer(Reply(411));
     EXPECT_EQ(Refusal([&] { Send(TEDeclarationSendMethod::esmAuthData); }), refusal);
-    EXPECT_EQ(StoredRows(), 0);
+    // Both attempts left the office: the history keeps them as refused.
+    const TPayerSends rows = Sends.GetSends(1, 0);
+    ASSERT_EQ(rows.size(), 2);
+    for (const TPayerSend& row : rows) {
+        EXPECT_EQ(row.Status, 411);
+        EXPECT_TRUE(TPayerSendHelper::IsRejected(row));
+    }
     EXPECT_EQ(Stub.Actions(), (QStringList{QStringLiteral("urn:sendUnsignDocument"), QStringLiteral("urn:sendUnsignDocument")}));
 }
 

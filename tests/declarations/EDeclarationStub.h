@@ -62,6 +62,24 @@ struct TGatewayReply {
     }
 };
 
+// An official receipt of the reference number in the shape the gateway
+// issues it: the number, the document and an enveloped XML signature (its
+// values are not real; the program checks the structure only).
+inline QString GatewayUpo(const QString& referenceId)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Potwierdzenie "
+                          "xmlns=\"http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Potwierdzenie/\">"
+                          "<NazwaPodmiotuPrzyjmujacego>Ministerstwo Finansów</NazwaPodmiotuPrzyjmujacego>"
+                          "<NumerReferencyjny>%1</NumerReferencyjny><DataWplyniecia>2026-01-10T10:00:00</DataWplyniecia>"
+                          "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+                          "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>"
+                          "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>"
+                          "<ds:Reference URI=\"\"><ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/>"
+                          "<ds:DigestValue>q1w2e3r4t5y6u7i8o9p0</ds:DigestValue></ds:Reference></ds:SignedInfo>"
+                          "<ds:SignatureValue>c2lnbmF0dXJl</ds:SignatureValue></ds:Signature></Potwierdzenie>")
+        .arg(referenceId);
+}
+
 inline TGatewayReply Reply(int status, const QString& refId = QString(), const QString& upo = QString())
 {
     return TGatewayReply{status, refId, upo, QString()};

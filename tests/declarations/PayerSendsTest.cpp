@@ -87,7 +87,7 @@ TEST_F(PayerSendsTest, StatusTexts)
                              "formalną (kod 301))"));
     s.Status = 0;
     s.Description.clear();
-    EXPECT_EQ(TPayerSendHelper::StatusText(s), QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO"));
+    EXPECT_EQ(TPayerSendHelper::StatusText(s), QStringLiteral("stan nieznany – sprawdź stan przed ponowną wysyłką"));
     s.Status = 401;
     s.Description = QStringLiteral("Dokument niezgodny ze schematem XSD (kod 401)");
     EXPECT_EQ(TPayerSendHelper::StatusText(s), QStringLiteral("odrzucony: Dokument niezgodny ze schematem XSD (kod 401)"));
@@ -98,11 +98,15 @@ TEST_F(PayerSendsTest, StatusTexts)
 // ("Brak dokumentu") is asked again later, never shown as refused.
 TEST_F(PayerSendsTest, OnlyFinalCodesEndASending)
 {
-    enum TEnd { Accepted, Rejected, InProgress };
-    const std::pair<int, TEnd> rows[] = {{0, InProgress},   {100, Rejected},   {101, Rejected},  {102, InProgress},
+    // A code the program does not know (999, a 5xx) leaves the state unknown:
+    // the document may be at the gateway.
+    enum TEnd { Accepted, Rejected, InProgress, Unknown };
+    const std::pair<int, TEnd> rows[] = {{0, Unknown},      {100, Rejected},   {101, Rejected},  {102, InProgress},
                                          {200, Accepted},   {300, InProgress}, {301, InProgress}, {302, InProgress},
                                          {303, InProgress}, {399, InProgress}, {400, Rejected},  {411, Rejected},
-                                         {499, Rejected}};
+                                         {499, Rejected},   {500, Unknown},    {999, Unknown},   {201, Unknown},
+                                         {EDeclarationStatusUnknown, Unknown}, {EDeclarationStatusBadReceipt, Unknown},
+                                         {EDeclarationStatusNoReceiptYet, InProgress}};
     for (const auto& [status, end] : rows) {
         TPayerSend s;
         s.Status = status;
@@ -114,6 +118,8 @@ TEST_F(PayerSendsTest, OnlyFinalCodesEndASending)
         EXPECT_EQ(r.IsAccepted(), end == Accepted) << status;
         EXPECT_EQ(r.IsRejected(), end == Rejected) << status;
         EXPECT_EQ(r.IsInProgress(), end == InProgress) << status;
+        EXPECT_EQ(TPayerSendHelper::IsUnknown(s), end == Unknown) << status;
+        EXPECT_EQ(TPayerSendHelper::IsOpen(s), end != Rejected) << status;
     }
     TPayerSend notYet;
     notYet.Status = 300;

@@ -16,7 +16,9 @@
 #include "platform/uSettingsStore.h"
 #include "tests/common/ModalScript.h"
 #include "tests/common/TestSigningCertificates.h"
+#include "tests/common/MisbehavingHttpPeer.h"
 #include "tests/declarations/EDeclarationStub.h"
+#include "tests/declarations/SendingTestData.h"
 #include "tests/declarations/GatewaySchemas.h"
 #include "tests/pkcs11/SoftHsmToken.h"
 #include "ui/uAppEditors.h"
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,7 +102,7 @@ TEST_F(EDeclarationSendForm, LayoutAndTheWayOfSending)
     EXPECT_EQ(form->TitleLabel()->text(), QStringLiteral("Wysyłka do e-Deklaracji"));
     EXPECT_EQ(form->SubtitleLabel()->text(), QStringLiteral("PIT-4R za 2025 r."));
     EXPECT_EQ(form->DocumentLabel()->text(),
-              QStringLiteral("PIT-4R za 2025 r.. Płatnik: Jan Kowalski Usługi, NIP ") + Company.FormattedNip() + u'.');
+              QStringLiteral("PIT-4R za 2025 r. Płatnik: Jan Kowalski Usługi, NIP ") + Company.FormattedNip() + u'.');
     EXPECT_EQ(form->AuthDataLabel()->text(),
               QStringLiteral("Dane autoryzujące płatnika (dane firmy): NIP %1, Jan Kowalski, data urodzenia %2; przychód - "
                              "z zeznania (PIT-36, PIT-36L, PIT-28) za %3 r., brak zeznania - 0.")
@@ -259,13 +262,14 @@ TEST_F(EDeclarationSendForm, ExecuteSendsAfterAFailedAttemptAndReturnsTheStoredS
     EXPECT_GT(sent.Id, 0);
     EXPECT_EQ(sent.ReferenceId, QStringLiteral("REF-9"));
     EXPECT_EQ(sent.SentBy, QStringLiteral("kasia"));
-    EXPECT_EQ(StoredRows(), 1);
+    // The refused attempt left the office too: its row says it was refused.
+    EXPECT_EQ(StoredRows(), 2);
 
     TModalScript cancel;
     cancel.Then<TfrmPelvoEDeclarationSend>([](TfrmPelvoEDeclarationSend* w) { w->reject(); });
     EXPECT_FALSE(TfrmPelvoEDeclarationSend::Execute(&Sends, Company, Request, QStringLiteral("kasia"), true, sent));
     EXPECT_EQ(sent.Id, 0);
-    EXPECT_EQ(StoredRows(), 1);
+    EXPECT_EQ(StoredRows(), 2);
 }
 
 // A signer of a certificate that is described only: it must never sign.
@@ -497,6 +501,78 @@ TEST_F(EDeclarationSendForm, RendersEachWayOfSending)
             pm.save(QStringLiteral("%1/edeclaration_send_%2.png").arg(dir, QString::fromLatin1(names[i])));
         }
     }
+}
+
+// The window while a sending waits for a gateway on 127.0.0.1 that does
+// not answer: it stays alive, a second click sends nothing, "Anuluj" stops
+// the call and says the gateway may hold the document, and the history
+// keeps it as unknown.
+TEST_F(EDeclarationSendForm, ASecondClickSendsNothingAndAnulujStopsTheCall)
+{
+    TMisbehavingHttpPeer peer({TPeerAct::paSilent});
+    const auto window = Make();
+    TfrmPelvoEDeclarationSend& form = *window;
+    int questions = 0;
+    form.ConfirmFunc = [&](const QString&) {
+        ++questions;
+        return true;
+    };
+    form.Transport = std::make_shared<TPeerTransport>(peer.Url(), 5000, 60000, form.CancelToken());
+    form.show();
+
+    bool during = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (during || peer.Requests() == 0)
+            return;
+        during = true;
+        // The window answers while it waits, with its commands disabled.
+        EXPECT_TRUE(form.IsSending());
+        EXPECT_FALSE(form.SendButton()->isEnabled());
+        EXPECT_FALSE(form.SendControls()->MethodCombo()->isEnabled());
+        EXPECT_FALSE(form.SendControls()->EnvironmentCombo()->isEnabled());
+        EXPECT_EQ(form.StatusText(), QStringLiteral("Wysyłanie…"));
+        QTest::mouseClick(form.SendButton(), Qt::LeftButton);
+        EXPECT_FALSE(form.Send());
+        // "Anuluj" stops the call; the window stays to say what happened.
+        QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+    });
+    poll.start(20);
+    QTest::mouseClick(form.SendButton(), Qt::LeftButton);
+    poll.stop();
+
+    ASSERT_TRUE(during);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(peer.Requests(), 1);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.IsSending());
+    EXPECT_TRUE(form.SendButton()->isEnabled());
+    EXPECT_TRUE(form.SendControls()->MethodCombo()->isEnabled());
+    EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral(
+        "Nie otrzymano pełnej odpowiedzi bramki e-Deklaracje Ministerstwa Finansów: połączenie przerwano na życzenie "
+        "użytkownika. Bramka mogła otrzymać dokument")))
+        << form.StatusText().toStdString();
+    const TPayerSends rows = Sends.GetSends(1, 0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(TPayerSendHelper::IsUnknown(rows[0]));
+
+    // The next attempt names that sending in its question before anything
+    // leaves; "No" sends nothing.
+    QString asked;
+    form.ConfirmFunc = [&](const QString& question) {
+        asked = question;
+        return false;
+    };
+    QTest::mouseClick(form.SendButton(), Qt::LeftButton);
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("W historii wysyłek jest już PIT-4R za 2025 r. wysłany"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("stan nieznany")));
+    EXPECT_EQ(peer.Requests(), 1);
+
+    // With no sending under way "Anuluj" closes the window.
+    QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), int(mrCancel));
 }
 
 }  // namespace

@@ -227,6 +227,23 @@ TEST_F(PayerDeclarationsForm, SendingsStatusRefreshAndUpo)
     EXPECT_FALSE(form->RequestSelectedUpo());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Bramka nie odpowiada."));
     EXPECT_TRUE(form->StatusIsError());
+
+    // The command checks the send right itself, not only through its
+    // button: a stored state is rewritten by nobody without it.
+    Access.Declarations = TUserPermissions{upView, upAdd, upEdit};
+    auto noSend = Make();
+    noSend->SendRepository = Sends.get();
+    int unrighted = 0;
+    noSend->RequestUpo = [&](const TPayerSend&) {
+        ++unrighted;
+        return true;
+    };
+    noSend->LoadSends();
+    EXPECT_FALSE(noSend->UpoButton()->isEnabled());
+    ASSERT_TRUE(LocateGridValue(noSend->SendView(), accepted.Id, 0));
+    EXPECT_FALSE(noSend->RequestSelectedUpo());
+    EXPECT_EQ(unrighted, 0);
+    EXPECT_EQ(noSend->StatusText(), QStringLiteral("Pobranie stanu i UPO wymaga prawa „Wysyłka” do deklaracji płatnika."));
 }
 
 TEST_F(PayerDeclarationsForm, RegistrationsStatesFilingAndFiles)

@@ -2,6 +2,7 @@
 
 #include "platform/uSettingsStore.h"
 #include "tests/common/LocalHttpServer.h"
+#include "tests/common/MisbehavingHttpPeer.h"
 #include "users/uWindowsDataProtection.h"
 
 #include <QFile>
@@ -269,3 +270,32 @@ TEST(EzlaService, TheHttpsTransportSendsTheSoapHeadersAndVerifiesTheServer)
     EXPECT_TRUE(ErrorOf([&] { unconfigured.Download(Credentials(), QStringLiteral("5260001246"), QDate(2025, 3, 1)); })
                     .contains(QStringLiteral("brak konta technicznego")));
 }
+
+// A service that reads the download request and drops the connection, or
+// answers without end: the request reached it once, and the clerk reads why
+// in Polish with the detail last.
+TEST(EzlaService, AMisbehavingServiceGetsTheRequestOnce)
+{
+    const struct {
+        const char* Name;
+        TPeerScript Script;
+        QString Detail;
+    } cases[] = {
+        {"closed", {TPeerAct::paClose}, QStringLiteral("Szczegóły: serwer 127.0.0.1 zamknął połączenie przed przesłaniem "
+                                                       "całej odpowiedzi.")},
+        {"endless", {TPeerAct::paFlood, 200, {}, 0, 0, 200LL * 1024 * 1024},
+         QStringLiteral("Szczegóły: odpowiedź serwera jest większa niż dopuszczalne 64 MB - przerwano jej odbiór.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMisbehavingHttpPeer peer(c.Script);
+        TEzlaService service(EzlaHttpsTransport(QStringLiteral("konto_techniczne")));
+        service.SetUrl(peer.Url(QStringLiteral("/ws/raporty")));
+        const QString error = ErrorOf([&] { service.Download(Credentials(), QStringLiteral("5260001246"), QDate(2025, 3, 1)); });
+        EXPECT_EQ(peer.Requests(), 1);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Nie można połączyć się z usługą ZUS raportów e-ZLA (127.0.0.1, port ")))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(c.Detail)) << error.toStdString();
+    }
+}
+

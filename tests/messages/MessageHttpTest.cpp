@@ -8,6 +8,7 @@
 #include "platform/uSettingsStore.h"
 #include "tests/common/ExpectError.h"
 #include "tests/common/LocalHttpServer.h"
+#include "tests/common/MisbehavingHttpPeer.h"
 #include "tests/messages/MessageTestSupport.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,9 @@ TEST(MessageHttpTest, EveryRefusalBecomesItsPolishText)
         {200, "{\"ok\":true,\"messages\":\"\"}", "Serwer Qir nie zwrócił wiadomości."},
         {500, "{\"ok\":false}", "Serwer Qir odrzucił żądanie (kod HTTP 500)."},
         {200, "{\"ok\":\"true\",\"messages\":\"x\"}", "Serwer Qir odrzucił żądanie (kod HTTP 200)."},
-        {403, "{\"ok\":false,\"error\":\"Nieprawidłowy token dostępu do serwisu.\"}", "Nieprawidłowy token dostępu do serwisu."},
+        {403, "{\"ok\":false,\"error\":\"Nieprawidłowy token dostępu do serwisu.\"}", "Serwer Qir odrzucił żądanie (kod HTTP 403). Szczegóły: Nieprawidłowy token dostępu do serwisu."},
+        {500, "{\"ok\":false,\"error\":\"Internal server error\"}",
+         "Serwer Qir odrzucił żądanie (kod HTTP 500). Szczegóły: Internal server error."},
         {502, "<html>Bad gateway</html>", "Nieprawidłowa odpowiedź serwera Qir (kod HTTP 502)."},
         {200, "[1,2]", "Nieprawidłowa odpowiedź serwera Qir (kod HTTP 200)."},
         {503, " \r\n ", "Pusta odpowiedź serwera Qir (kod HTTP 503)."},
@@ -246,3 +249,33 @@ TEST(MessageHttpTest, SettingsGiveTheConfiguredServiceAndKeyOrTheBuiltInOnes)
     settings.Connection = [&] { return &closed; };
     EXPECT_EQ(settings.Database(), nullptr);
 }
+
+// Whatever the server does after reading the request, it got it once, and
+// the whole call ends within the client's own limits.
+TEST(MessageHttpTest, AMisbehavingServerGetsTheRequestOnceAndTheWaitIsBounded)
+{
+    const struct {
+        const char* Name;
+        TPeerScript Script;
+        int ResponseMs;
+        QString Error;
+    } cases[] = {
+        {"closed", {TPeerAct::paClose}, 5000,
+         QStringLiteral("Brak połączenia z serwerem Qir: serwer 127.0.0.1 zamknął połączenie przed przesłaniem całej "
+                        "odpowiedzi.")},
+        {"one byte at a time", {TPeerAct::paTrickle, 200, "{\"ok\":true,\"messages\":\"a.b.c\"}", 0, 100}, 500,
+         QStringLiteral("Brak połączenia z serwerem Qir: upłynął czas oczekiwania na odpowiedź (500 ms).")},
+        {"endless", {TPeerAct::paFlood, 200, {}, 0, 0, 50LL * 1024 * 1024}, 20000,
+         QStringLiteral("Brak połączenia z serwerem Qir: odpowiedź serwera jest większa niż dopuszczalne 4 MB - "
+                        "przerwano jej odbiór.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMisbehavingHttpPeer peer(c.Script);
+        TAppMessageHttpServer client(peer.Url(QStringLiteral("/api/")));
+        client.SetTimeouts(5000, c.ResponseMs);
+        EXPECT_EQ(ErrorOf([&] { client.Messages(Product, {}, 0); }), c.Error);
+        EXPECT_EQ(peer.Requests(), 1);
+    }
+}
+
