@@ -217,12 +217,20 @@ bool TIndicatorRepository::FindValidAt(const QString& code, const QDate& date, T
 
 QHash<QString, Currency> TIndicatorRepository::ValuesValidAt(const QDate& date, const QStringList& codes)
 {
+    QHash<QString, Currency> values;
+    for (const TIndicatorValue& v : RowsValidAt(date, codes))
+        values.insert(v.Code, v.Value);
+    return values;
+}
+
+TIndicatorValues TIndicatorRepository::RowsValidAt(const QDate& date, const QStringList& codes)
+{
     const QString key = codes.join(u',');
     auto at = FValuesValidAtQueries.find(key);
     if (at == FValuesValidAtQueries.end()) {
         // (kod, data_od) is unique: the row of the latest first day not after
         // the date is the one FindValidAt picks.
-        QString sql = QStringLiteral("SELECT w.kod, w.wartosc FROM wskaznik_wartosc w WHERE ");
+        QString sql = QStringLiteral("SELECT w.kod, w.wartosc, w.data_od FROM wskaznik_wartosc w WHERE ");
         if (!codes.isEmpty()) {
             QStringList names;
             for (qsizetype n = 0; n < codes.size(); ++n)
@@ -239,9 +247,14 @@ QHash<QString, Currency> TIndicatorRepository::ValuesValidAt(const QDate& date, 
             FConnection->BindValue(row.Query(), QStringLiteral(":kod%1").arg(n), codes[n]);
         FConnection->BindValue(row.Query(), QStringLiteral(":data_od"), DayParam(date));
         FConnection->Exec(row.Query());
-        QHash<QString, Currency> values;
-        while (row.Next())
-            values.insert(row.Text(u"kod"), row.Money(u"wartosc"));
+        TIndicatorValues values;
+        while (row.Next()) {
+            TIndicatorValue v;
+            v.Code = row.Text(u"kod");
+            v.Value = row.Money(u"wartosc");
+            v.ValidFrom = row.Date(u"data_od");
+            values.append(v);
+        }
         row.Finish();
         return values;
     } catch (...) {

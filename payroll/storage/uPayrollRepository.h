@@ -265,6 +265,8 @@ public:
     // The same without the editor's reading: the last save wins.
     void SaveItem(TPayrollItem& item);
     void DeleteItem(qint32 id);
+    // The item's warnings, the notes of its calculation on indicator values
+    // it lacked among them.
     QStringList ItemWarnings(const TPayrollItem& item);
 
     // --- Absences (uPayrollAbsences.cpp, uPayrollAbsencesPay.cpp) ---

@@ -52,6 +52,9 @@ protected:
 
 TEST_F(IndicatorServiceTest, CatalogueUpdateAddsMissingValuesOnce)
 {
+    // A day whose periodic values are all built in: the summary then tells
+    // only what was written (the days that lack one are tested apart).
+    Service->SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(10, 0)); });
     EXPECT_EQ(Service->MissingCatalogValues().size(), 176 - 8);
     const TIndicatorUpdateResult first = Service->UpdateFromCatalog();
     EXPECT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first));
