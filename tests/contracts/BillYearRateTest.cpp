@@ -12,35 +12,24 @@ const QString LimitNote = Q(
     "Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowych (30-krotność)” od 01.01.2027 - "
     "przyjęto ostatnią wartość 282 600,00 zł (od 01.01.2026); wpisz nową wartość w oknie „Wskaźniki”.");
 
-QString RateLow(const char* rate, const char* minimum)
+// The warning of an hourly rate ("Stawka") or of the pay per hour below the
+// minimum; with a year, the form of a bill across the year's end, naming the
+// year and its share of the hours.
+QString Low(bool rate, const char* amount, const char* minimum, int year = 0, const char* hours = nullptr)
 {
-    return Q("Stawka %1 za godzinę jest niższa niż minimalna stawka godzinowa (%2).")
-        .arg(FormatMoney(M(rate)), FormatMoney(M(minimum)));
-}
-
-QString RateLowIn(const char* rate, int year, const char* minimum, const char* hours)
-{
-    return Q("Stawka %1 za godzinę jest niższa niż minimalna stawka godzinowa w %2 r. (%3) - dotyczy %4 godz. "
-             "przypadających na %2 r. (godziny rachunku podzielone według dni okresu).")
-        .arg(FormatMoney(M(rate)))
+    const QString head = rate ? Q("Stawka %1 za godzinę jest niższa niż minimalna stawka godzinowa")
+                              : Q("Wynagrodzenie za godzinę (%1) jest niższe niż minimalna stawka godzinowa");
+    if (year == 0)
+        return (head + Q(" (%2).")).arg(FormatMoney(M(amount)), FormatMoney(M(minimum)));
+    return (head + Q(" w %2 r. (%3) - dotyczy %4 godz. przypadających na %2 r. (godziny rachunku podzielone według "
+                     "dni okresu)."))
+        .arg(FormatMoney(M(amount)))
         .arg(year)
         .arg(FormatMoney(M(minimum)), Q(hours));
 }
 
-QString PayLow(const char* perHour, const char* minimum)
-{
-    return Q("Wynagrodzenie za godzinę (%1) jest niższe niż minimalna stawka godzinowa (%2).")
-        .arg(FormatMoney(M(perHour)), FormatMoney(M(minimum)));
-}
-
-QString PayLowIn(const char* perHour, int year, const char* minimum, const char* hours)
-{
-    return Q("Wynagrodzenie za godzinę (%1) jest niższe niż minimalna stawka godzinowa w %2 r. (%3) - dotyczy %4 "
-             "godz. przypadających na %2 r. (godziny rachunku podzielone według dni okresu).")
-        .arg(FormatMoney(M(perHour)))
-        .arg(year)
-        .arg(FormatMoney(M(minimum)), Q(hours));
-}
+QString RateLow(const char* rate, const char* minimum) { return Low(true, rate, minimum); }
+QString PayLow(const char* perHour, const char* minimum) { return Low(false, perHour, minimum); }
 
 class BillYearRate : public TContractsDatabaseTest {};
 
@@ -77,12 +66,12 @@ TEST_F(BillYearRate, HoursAreJudgedByTheRateOfTheYearTheyWereWorked)
          {PayLow("31.50", "32.30"), LimitNote}},
         // 15 December to 15 January: 17 days of 2026 and 15 of 2027 share the hours.
         {"31.40 across the year's end", "31.40", "3140", "100", dec15, jan15, QDate(2027, 1, 20),
-         {RateLowIn("31.40", 2027, "32.30", "46,88"), LimitNote}},
+         {Low(true, "31.40", "32.30", 2027, "46,88"), LimitNote}},
         {"31.00 across the year's end", "31.00", "3100", "100", dec15, jan15, QDate(2027, 1, 20),
-         {RateLowIn("31", 2026, "31.40", "53,13"), RateLowIn("31", 2027, "32.30", "46,88"), LimitNote}},
+         {Low(true, "31", "31.40", 2026, "53,13"), Low(true, "31", "32.30", 2027, "46,88"), LimitNote}},
         {"32.30 across the year's end", "32.30", "3230", "100", dec15, jan15, QDate(2027, 1, 20), {LimitNote}},
         {"fixed 3,150.00 for 100 hours across the year's end", "", "3150", "100", dec15, jan15, QDate(2027, 1, 20),
-         {PayLowIn("31.50", 2027, "32.30", "46,88"), LimitNote}},
+         {Low(false, "31.50", "32.30", 2027, "46,88"), LimitNote}},
         {"fixed 3,240.00 for 100 hours across the year's end", "", "3240", "100", dec15, jan15, QDate(2027, 1, 20),
          {LimitNote}},
     };

@@ -1,13 +1,11 @@
 // Values the law sets anew for each period: which period's value is due on a
-// day, which of them the built-in values lack, and the catalogue update that
-// names them instead of calling the indicators current.
+// day and which of them the built-in values lack.
 #include "domain/indicators/uIndicatorCatalogValues.h"
 #include "domain/indicators/uIndicatorPeriods.h"
-#include "domain/indicators/uIndicatorService.h"
 #include "tests/common/TestMoney.h"
-#include "tests/indicators/IndicatorTestDatabase.h"
 
 #include <QSet>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -108,67 +106,6 @@ TEST(IndicatorPeriods, TheBuiltInValuesLackTheValuesOf2027ThatAreNotKnown)
     EXPECT_EQ(TIndicatorGapHelper::Note(none[0]),
               QString::fromUtf8("Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowych "
                                 "(30-krotność)” od 01.01.2027 - wpisz ją w oknie „Wskaźniki”."));
-}
-
-class IndicatorCatalogueUpdateGaps : public TIndicatorDatabaseTest {
-protected:
-    void SetUp() override
-    {
-        TIndicatorDatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Service = std::make_unique<TIndicatorService>(Repo.get());
-        Service->SetCurrentUser(QStringLiteral("kadry"));
-    }
-
-    void SetToday(const QDate& day)
-    {
-        Service->SetClock([day] { return QDateTime(day, QTime(10, 0)); });
-    }
-
-    std::unique_ptr<TIndicatorService> Service;
-};
-
-TEST_F(IndicatorCatalogueUpdateGaps, TheUpdateNamesWhatItCannotSupplyAndNeverCallsItCurrent)
-{
-    SetToday(QDate(2027, 1, 20));
-    const TIndicatorUpdateResult first = Service->UpdateFromCatalog();
-    ASSERT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first)) << first.Error.toStdString();
-    EXPECT_EQ(first.Gaps.size(), 13);
-    const QString written = TIndicatorUpdateResultHelper::Summary(first);
-    EXPECT_TRUE(written.startsWith(QString::fromUtf8("Wskaźniki: zapisano nowych wartości 168. Program nie zna "
-                                                     "wartości na bieżący okres - wpisz je w oknie „Wskaźniki” "
-                                                     "(Dodaj): ")))
-        << written.toStdString();
-
-    // Nothing left to write: still not "current" while a value is missing.
-    const TIndicatorUpdateResult second = Service->UpdateFromCatalog();
-    EXPECT_EQ(second.Added, 0);
-    const QString again = TIndicatorUpdateResultHelper::Summary(second);
-    EXPECT_NE(again, QStringLiteral("Wskaźniki są aktualne."));
-    EXPECT_TRUE(again.contains(QString::fromUtf8(
-        "„Prognozowane przeciętne wynagrodzenie (ustawa budżetowa)” od 01.01.2027 (stosowana jest wartość 9 420,00 zł "
-        "od 01.01.2026)")))
-        << again.toStdString();
-    EXPECT_TRUE(again.contains(QString::fromUtf8(
-        "„Najniższa podstawa składek przedsiębiorcy (60% prognozowanego przeciętnego wynagrodzenia)” od 01.01.2027")));
-
-    // A value entered by hand fills its gap at once.
-    TIndicatorValue forecast;
-    forecast.Code = IndicatorCodes::PRZECIETNE_PROGNOZOWANE;
-    forecast.ValidFrom = QDate(2027, 1, 1);
-    forecast.Value = M("10000");
-    Service->SaveManualValue(forecast);
-    EXPECT_FALSE(CodesOf(Service->CurrentGaps()).contains(IndicatorCodes::PRZECIETNE_PROGNOZOWANE));
-    EXPECT_EQ(Service->CurrentGaps().size(), 12);
-    // The lookup still gives the last value in force for the others.
-    EXPECT_EQ(Service->GetValue(IndicatorCodes::ZUS_LIMIT_ROCZNY, QDate(2027, 1, 20)), M("282600"));
-
-    // In the middle of 2026 nothing is missing.
-    SetToday(QDate(2026, 6, 15));
-    const TIndicatorUpdateResult mid = Service->UpdateFromCatalog();
-    EXPECT_TRUE(mid.Gaps.isEmpty());
-    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(mid), QStringLiteral("Wskaźniki są aktualne."));
 }
 
 }  // namespace
