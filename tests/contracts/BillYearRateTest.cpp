@@ -93,6 +93,22 @@ TEST_F(BillYearRate, HoursAreJudgedByTheRateOfTheYearTheyWereWorked)
     }
 }
 
+TEST_F(BillYearRate, HoursOfADayWithoutRatesAreNotJudgedByThePaymentDaysRate)
+{
+    // December 2024 is before every built-in value: the 2025 rate of the
+    // payment day is not taken for it, and the warning says what is lacking.
+    const TContractPerson jan = AddPerson("Jan", "Kowalski");
+    const TCivilContract c = AddContract(jan, QStringLiteral("UZ/1/2025"));
+    TContractBill b = MakeBill(c, QStringLiteral("R/1/2025"), QDate(2025, 1, 10), "2900");
+    b.PeriodFrom = QDate(2024, 12, 1);
+    b.PeriodTo = QDate(2024, 12, 31);
+    const QStringList warnings = Repo->BillWarnings(b);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(Q("Nie sprawdzono minimalnej stawki godzinowej za 2024 r.: Brak wartości "
+                                         "wskaźnika „")))
+        << warnings[0].toStdString();
+}
+
 TEST_F(BillYearRate, HoursOfABillAcrossTheYearsEndAreSharedByDays)
 {
     const TContractPerson jan = AddPerson("Jan", "Kowalski");
