@@ -230,7 +230,7 @@ TIndicatorValues TIndicatorRepository::RowsValidAt(const QDate& date, const QStr
     if (at == FValuesValidAtQueries.end()) {
         // (kod, data_od) is unique: the row of the latest first day not after
         // the date is the one FindValidAt picks.
-        QString sql = QStringLiteral("SELECT w.kod, w.wartosc, w.data_od FROM wskaznik_wartosc w WHERE ");
+        QString sql = QStringLiteral("SELECT ") + Values.ColumnList() + QStringLiteral(" FROM wskaznik_wartosc w WHERE ");
         if (!codes.isEmpty()) {
             QStringList names;
             for (qsizetype n = 0; n < codes.size(); ++n)
@@ -248,13 +248,8 @@ TIndicatorValues TIndicatorRepository::RowsValidAt(const QDate& date, const QStr
         FConnection->BindValue(row.Query(), QStringLiteral(":data_od"), DayParam(date));
         FConnection->Exec(row.Query());
         TIndicatorValues values;
-        while (row.Next()) {
-            TIndicatorValue v;
-            v.Code = row.Text(u"kod");
-            v.Value = row.Money(u"wartosc");
-            v.ValidFrom = row.Date(u"data_od");
-            values.append(v);
-        }
+        while (row.Next())
+            values.append(ReadValue(row));
         row.Finish();
         return values;
     } catch (...) {
