@@ -31,7 +31,19 @@ QString Low(bool rate, const char* amount, const char* minimum, int year = 0, co
 QString RateLow(const char* rate, const char* minimum) { return Low(true, rate, minimum); }
 QString PayLow(const char* perHour, const char* minimum) { return Low(false, perHour, minimum); }
 
-class BillYearRate : public TContractsDatabaseTest {};
+class BillYearRate : public TContractsDatabaseTest {
+protected:
+    // A bill of 3,000.00 for 100 hours of a mandate, paid on the day, for the period.
+    TContractBill PeriodBill(const QDate& paid, const QDate& from, const QDate& to)
+    {
+        const TContractPerson jan = AddPerson("Jan", "Kowalski");
+        const TCivilContract c = AddContract(jan, QStringLiteral("UZ/1/2025"));
+        TContractBill b = MakeBill(c, QStringLiteral("R/1/2025"), paid, "3000");
+        b.PeriodFrom = from;
+        b.PeriodTo = to;
+        return b;
+    }
+};
 
 TEST_F(BillYearRate, HoursAreJudgedByTheRateOfTheYearTheyWereWorked)
 {
@@ -97,11 +109,7 @@ TEST_F(BillYearRate, HoursOfADayWithoutRatesAreNotJudgedByThePaymentDaysRate)
 {
     // December 2024 is before every built-in value: the 2025 rate of the
     // payment day is not taken for it, and the warning says what is lacking.
-    const TContractPerson jan = AddPerson("Jan", "Kowalski");
-    const TCivilContract c = AddContract(jan, QStringLiteral("UZ/1/2025"));
-    TContractBill b = MakeBill(c, QStringLiteral("R/1/2025"), QDate(2025, 1, 10), "2900");
-    b.PeriodFrom = QDate(2024, 12, 1);
-    b.PeriodTo = QDate(2024, 12, 31);
+    const TContractBill b = PeriodBill(QDate(2025, 1, 10), QDate(2024, 12, 1), QDate(2024, 12, 31));
     const QStringList warnings = Repo->BillWarnings(b);
     ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
     EXPECT_TRUE(warnings[0].startsWith(Q("Nie sprawdzono minimalnej stawki godzinowej za 2024 r.: Brak wartości "
@@ -111,12 +119,7 @@ TEST_F(BillYearRate, HoursOfADayWithoutRatesAreNotJudgedByThePaymentDaysRate)
 
 TEST_F(BillYearRate, HoursOfABillAcrossTheYearsEndAreSharedByDays)
 {
-    const TContractPerson jan = AddPerson("Jan", "Kowalski");
-    const TCivilContract c = AddContract(jan, QStringLiteral("UZ/1/2026"));
-    TContractBill b = MakeBill(c, QStringLiteral("R/1/2026"), QDate(2027, 1, 20), "3000");
-    b.PeriodFrom = QDate(2026, 12, 15);
-    b.PeriodTo = QDate(2027, 1, 15);
-    b.Hours = M("100");
+    TContractBill b = PeriodBill(QDate(2027, 1, 20), QDate(2026, 12, 15), QDate(2027, 1, 15));
     const QList<TBillYearPart> parts = BillYearParts(b);
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[0].Year, 2026);
