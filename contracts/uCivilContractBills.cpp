@@ -45,6 +45,13 @@ void SortInYearOrder(TContractBills& bills)
     });
 }
 
+// Hours with two decimals and a decimal comma: "16,13".
+QString HoursText(Currency hours)
+{
+    const qint64 grosze = RoundGrosze(hours).raw() / 100;
+    return QStringLiteral("%1,%2").arg(grosze / 100).arg(grosze % 100, 2, 10, QLatin1Char('0'));
+}
+
 // A bill not stored yet ranks after every stored bill of its payment date.
 qint64 Rank(qint32 id) { return id == 0 ? std::numeric_limits<qint64>::max() : id; }
 
@@ -497,16 +504,112 @@ void TCivilContractRepository::UnapproveBill(qint32 id, const QString& user)
     });
 }
 
+QList<TBillYearPart> BillYearParts(const TContractBill& bill)
+{
+    QDate from = bill.PeriodFrom.isValid() ? bill.PeriodFrom : bill.PeriodTo;
+    QDate to = bill.PeriodTo.isValid() ? bill.PeriodTo : bill.PeriodFrom;
+    if (!from.isValid() || to < from)
+        from = to = bill.PaymentDate;
+    QList<TBillYearPart> parts;
+    if (!from.isValid())
+        return parts;
+    const qint64 days = from.daysTo(to) + 1;
+    Currency given;
+    for (int year = from.year(); year <= to.year(); ++year) {
+        TBillYearPart part;
+        part.Year = year;
+        part.From = std::max(from, QDate(year, 1, 1));
+        part.To = std::min(to, QDate(year, 12, 31));
+        if (year == to.year()) {
+            part.Hours = bill.Hours - given;
+        } else {
+            // Hours × days of the year / days of the period, to 0.0001 with halves up.
+            const qint64 share = part.From.daysTo(part.To) + 1;
+            part.Hours = Currency::fromRaw(qint64((PelvoInt128(bill.Hours.raw()) * share * 2 + days) / (2 * days)));
+            given += part.Hours;
+        }
+        parts.append(part);
+    }
+    return parts;
+}
+
 QStringList TCivilContractRepository::BillWarnings(const TContractBill& bill)
 {
     TCivilContract contract;
     if (!FRates || !FindContract(bill.ContractId, contract))
         return {};
     try {
-        return ContractRateWarnings(bill, contract, FRates->RatesOn(bill.PaymentDate));
+        const TContractRates paid = FRates->RatesOn(bill.PaymentDate);
+        QStringList warnings = MinimumHourlyRateWarnings(bill, contract, paid);
+        // The bill is calculated with the rates of its payment day: what of
+        // them is due but not stored is named with the value used instead.
+        warnings += paid.IndicatorNotes;
+        return warnings;
     } catch (const ECivilContractError& e) {
         return {e.message()};
     }
+}
+
+QStringList TCivilContractRepository::MinimumHourlyRateWarnings(const TContractBill& bill,
+                                                                const TCivilContract& contract,
+                                                                const TContractRates& paid)
+{
+    if (contract.Kind == TContractKind::ckSpecificWork)
+        return {};
+    // The minimum hourly rate is that of the days the hours were worked (the
+    // bill's period), not of the payment day. Within a year the higher of the
+    // rates of the part's first and last day applies: the rate changes at
+    // most on the first day of a month, and the part's hours are owed at
+    // least the rate in force at its end.
+    const QList<TBillYearPart> parts = BillYearParts(bill);
+    QList<Currency> minimum;
+    QStringList unchecked;
+    for (const TBillYearPart& part : parts) {
+        try {
+            minimum << MaxAmount(FRates->RatesOn(part.From).MinimumHourlyRate,
+                                 FRates->RatesOn(part.To).MinimumHourlyRate);
+        } catch (const ECivilContractError& e) {
+            minimum << Currency();
+            unchecked << QStringLiteral("Nie sprawdzono minimalnej stawki godzinowej za %1 r.: %2")
+                             .arg(part.Year)
+                             .arg(e.message());
+        }
+    }
+    TContractRates rates = paid;
+    if (parts.size() == 1) {
+        rates.MinimumHourlyRate = minimum.first();
+        return ContractRateWarnings(bill, contract, rates) + unchecked;
+    }
+    // Across the year's end each year's hours are judged against that year's
+    // rate, and the warning names the year.
+    QStringList warnings;
+    const bool hourly = contract.PayKind == TContractPayKind::cpkHourly;
+    for (qsizetype n = 0; n < parts.size(); ++n) {
+        const Currency m = minimum[n];
+        const TBillYearPart& part = parts[n];
+        const QString share =
+            bill.Hours > Currency()
+                ? QStringLiteral(" - dotyczy %1 godz. przypadających na %2 r. (godziny rachunku podzielone według "
+                                 "dni okresu)")
+                      .arg(HoursText(part.Hours))
+                      .arg(part.Year)
+                : QString();
+        if (hourly && m > Currency() && contract.HourlyRate < m)
+            warnings << QStringLiteral("Stawka %1 za godzinę jest niższa niż minimalna stawka godzinowa w %2 r. (%3)%4.")
+                            .arg(FormatMoney(contract.HourlyRate))
+                            .arg(part.Year)
+                            .arg(FormatMoney(m), share);
+        else if (!hourly && bill.Hours > Currency() && part.Hours > Currency() && m > Currency() &&
+                 PelvoInt128(m.raw()) * bill.Hours.raw() > PelvoInt128(bill.Gross.raw()) * Currency::Scale)
+            warnings << QStringLiteral("Wynagrodzenie za godzinę (%1) jest niższe niż minimalna stawka godzinowa w %2 r. "
+                                       "(%3)%4.")
+                            .arg(FormatMoney(RoundGrosze(bill.Gross / bill.Hours)))
+                            .arg(part.Year)
+                            .arg(FormatMoney(m), share);
+    }
+    // The line on missing hours, as for any bill.
+    rates.MinimumHourlyRate = Currency();
+    return warnings + ContractRateWarnings(bill, contract, rates) + unchecked;
 }
 
 void TCivilContractRepository::RecalculateBills(qint32 personId, const QDate& fromDate)

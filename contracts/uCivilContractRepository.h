@@ -83,6 +83,19 @@ struct TContractBillFilterHelper {
     static TContractBillFilter ForContract(qint32 contractId);
 };
 
+// A bill's period cut at the years' ends: each year's first and last day of
+// it and that year's share of the bill's hours, by the days of the period in
+// the year (the bill gives its hours for the whole period only); the last
+// part takes what the rounding leaves. A bill without a period is one part
+// of its payment day.
+struct TBillYearPart {
+    int Year = 0;
+    QDate From;
+    QDate To;
+    Currency Hours;
+};
+QList<TBillYearPart> BillYearParts(const TContractBill& bill);
+
 // A person with the statement in force on a day (an empty one when none).
 struct TPersonWithStatement {
     TContractPerson Person;
@@ -185,7 +198,9 @@ public:
     // indicator changed since the bill was last calculated).
     void ApproveBill(qint32 id, const QString& user);
     void UnapproveBill(qint32 id, const QString& user);
-    // Minimum hourly rate warnings, or the one line of a missing rate.
+    // Minimum hourly rate warnings (each year of the bill's period against
+    // that year's rate), then the notes on indicator values of the payment
+    // day that are due but not stored; or the one line of a missing rate.
     QStringList BillWarnings(const TContractBill& bill);
     // Recalculates the person's draft bills from the day (every year of the
     // person's bills for a null day).
@@ -212,6 +227,9 @@ public:
 
 private:
     struct TCalcCache;
+
+    QStringList MinimumHourlyRateWarnings(const TContractBill& bill, const TCivilContract& contract,
+                                          const TContractRates& paid);
 
     QDate Today() const;
     QDateTime Now() const;

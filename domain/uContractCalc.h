@@ -35,6 +35,9 @@ struct TContractRates {
     Currency ReliefLimit;
     Currency LumpSumRate;
     Currency LumpSumThreshold;
+    // Values due for the date whose period has no stored value: the last
+    // value in force was used, and these notes say which (for the bill).
+    QStringList IndicatorNotes;
 };
 
 // What the bill needs to know about the person's other income.

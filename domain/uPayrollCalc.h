@@ -48,6 +48,9 @@ struct TPayrollRates {
     Currency Fep;
     Currency AnnualCostsLimit;
     Currency AnnualIncreasedCostsLimit;
+    // Values due for the date whose period has no stored value: the last
+    // value in force was used, and these notes say which (for the item).
+    QStringList IndicatorNotes;
 };
 
 class IPayrollRatesProvider {

@@ -479,6 +479,16 @@ Currency TPayrollItemArrayHelper::TotalDeductions(const TPayrollItems& a) { PELV
 
 #undef PELVO_SUM_ITEMS
 
+QStringList TPayrollItemArrayHelper::IndicatorNotes(const TPayrollItems& a)
+{
+    QStringList notes;
+    for (const TPayrollItem& item : a)
+        for (const QString& line : item.IndicatorNotes.split(u'\n', Qt::SkipEmptyParts))
+            if (!notes.contains(line))
+                notes << line;
+    return notes;
+}
+
 Currency TItemDeductionArrayHelper::Total(const TItemDeductions& a)
 {
     Currency s;

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 enum TPayComponentKind {
     pckBasic,
@@ -207,6 +208,9 @@ struct TPayrollItem {
     TItemDeductions Deductions;
     Currency Net;
     QString Notes;
+    // Written by each calculation: one line for each periodic indicator value
+    // that was due but not stored, so the last value in force was used.
+    QString IndicatorNotes;
     // The version of the inputs entered on the item; every save of them raises it.
     qint32 Version = 0;
     // Copies of the list's data, so that an item can be calculated and printed alone.
@@ -305,6 +309,8 @@ struct TPayrollItemArrayHelper {
     static Currency TotalEmployerCost(const TPayrollItems& a);
     static Currency TotalPpk(const TPayrollItems& a);
     static Currency TotalDeductions(const TPayrollItems& a);
+    // The indicator notes of the items, each line once, in the order met.
+    static QStringList IndicatorNotes(const TPayrollItems& a);
 };
 
 struct TItemDeductionArrayHelper {

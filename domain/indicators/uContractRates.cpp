@@ -61,7 +61,11 @@ TContractRates TIndicatorContractRates::RatesOn(const QDate& date)
     rates.Date = date;
     // All the values of the date in one read instead of one read a rate.
     static const QStringList codes = Codes();
-    const QHash<QString, Currency> values = service->ValuesOn(date, codes);
+    const TIndicatorValues rows = service->ValidRowsOn(date, codes);
+    QHash<QString, Currency> values;
+    for (const TIndicatorValue& v : rows)
+        values.insert(v.Code, v.Value);
+    rates.IndicatorNotes = TIndicatorGapHelper::Notes(FindIndicatorGaps(rows, date, codes));
     for (const TRateField& f : RateFields) {
         try {
             rates.*f.Field = ValueOf(values, *f.Code);

@@ -18,7 +18,9 @@ public:
     explicit TIndicatorContractRates(TIndicatorServiceFunc serviceFunc);
 
     // Every rate valid on the date. A missing service or a missing value
-    // raises ECivilContractError naming the first missing indicator.
+    // raises ECivilContractError naming the first missing indicator. A
+    // periodic value due on the date but not stored is taken as the last one
+    // in force and named in IndicatorNotes.
     TContractRates RatesOn(const QDate& date) override;
 
     // The twenty indicator codes read, in the order they are read.

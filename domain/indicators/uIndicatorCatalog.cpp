@@ -1,5 +1,6 @@
 #include "domain/indicators/uIndicatorCatalog.h"
 
+#include "domain/indicators/uIndicatorPeriods.h"
 #include "domain/uMoney.h"
 
 namespace {
@@ -310,8 +311,10 @@ const TGroupText GroupTexts[IndicatorGroupCount] = {
 
 TIndicatorDefinition ToDefinition(const TCatalogEntry& e)
 {
-    return NewIndicatorDefinition(QString::fromUtf16(e.Code), e.Group, QString::fromUtf16(e.Name), e.Unit,
-                                  QString::fromUtf16(e.LegalBasis));
+    TIndicatorDefinition d = NewIndicatorDefinition(QString::fromUtf16(e.Code), e.Group, QString::fromUtf16(e.Name),
+                                                    e.Unit, QString::fromUtf16(e.LegalBasis));
+    d.Period = IndicatorPeriodOf(d.Code);
+    return d;
 }
 
 int CatalogIndexOf(const QString& normalizedCode)

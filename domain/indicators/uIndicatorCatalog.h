@@ -27,12 +27,25 @@ enum class TIndicatorUnit { iuAmount, iuPercent, iuRatePerKm, iuKilometers };
 // Database codes 1 (catalogue, "Qir") and 2 (entered by hand, "Ręczny").
 enum class TIndicatorSource { isCatalog, isManual };
 
+// How the law sets a code anew. Most codes keep a value until an act
+// changes it (Months 0); the others get a value for each period: a year from
+// a fixed month of it, a half-year or a quarter. A period's value is due on
+// its first day, or DueAfterMonths later for an average announced after the
+// period it describes.
+struct TIndicatorPeriod {
+    int Months = 0;          // 0 (not periodic), 12, 6 or 3
+    int FirstMonth = 1;      // the month a year's first period starts (1..12)
+    int DueAfterMonths = 0;
+};
+
 struct TIndicatorDefinition {
     QString Code;
     TIndicatorGroup Group = TIndicatorGroup::igMileageRates;
     QString Name;
     TIndicatorUnit UnitKind = TIndicatorUnit::iuAmount;
     QString LegalBasis;
+    // Filled from the catalogue's table of periods (uIndicatorPeriods).
+    TIndicatorPeriod Period;
 };
 
 struct TIndicatorValue {

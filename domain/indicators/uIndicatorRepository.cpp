@@ -217,12 +217,20 @@ bool TIndicatorRepository::FindValidAt(const QString& code, const QDate& date, T
 
 QHash<QString, Currency> TIndicatorRepository::ValuesValidAt(const QDate& date, const QStringList& codes)
 {
+    QHash<QString, Currency> values;
+    for (const TIndicatorValue& v : RowsValidAt(date, codes))
+        values.insert(v.Code, v.Value);
+    return values;
+}
+
+TIndicatorValues TIndicatorRepository::RowsValidAt(const QDate& date, const QStringList& codes)
+{
     const QString key = codes.join(u',');
     auto at = FValuesValidAtQueries.find(key);
     if (at == FValuesValidAtQueries.end()) {
         // (kod, data_od) is unique: the row of the latest first day not after
         // the date is the one FindValidAt picks.
-        QString sql = QStringLiteral("SELECT w.kod, w.wartosc FROM wskaznik_wartosc w WHERE ");
+        QString sql = QStringLiteral("SELECT ") + Values.ColumnList() + QStringLiteral(" FROM wskaznik_wartosc w WHERE ");
         if (!codes.isEmpty()) {
             QStringList names;
             for (qsizetype n = 0; n < codes.size(); ++n)
@@ -239,9 +247,9 @@ QHash<QString, Currency> TIndicatorRepository::ValuesValidAt(const QDate& date, 
             FConnection->BindValue(row.Query(), QStringLiteral(":kod%1").arg(n), codes[n]);
         FConnection->BindValue(row.Query(), QStringLiteral(":data_od"), DayParam(date));
         FConnection->Exec(row.Query());
-        QHash<QString, Currency> values;
+        TIndicatorValues values;
         while (row.Next())
-            values.insert(row.Text(u"kod"), row.Money(u"wartosc"));
+            values.append(ReadValue(row));
         row.Finish();
         return values;
     } catch (...) {

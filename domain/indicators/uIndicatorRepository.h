@@ -58,6 +58,8 @@ public:
     // FindValidAt gives on the date (codes without a value valid then are
     // absent), in one read.
     QHash<QString, Currency> ValuesValidAt(const QDate& date, const QStringList& codes = {});
+    // The same values as whole rows.
+    TIndicatorValues RowsValidAt(const QDate& date, const QStringList& codes = {});
     // Values of one code (every value for an empty code), by code, newest first.
     TIndicatorValues GetValues(const QString& code = QString());
     int ValueCount();

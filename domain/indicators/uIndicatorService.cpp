@@ -30,8 +30,13 @@ QString TIndicatorUpdateResultHelper::Summary(const TIndicatorUpdateResult& r)
 {
     if (!r.Error.isEmpty())
         return QStringLiteral("Wskaźniki: ") + r.Error;
-    if (r.Added != 0)
-        return QStringLiteral("Wskaźniki: zapisano nowych wartości %1.").arg(r.Added);
+    const QString gaps = TIndicatorGapHelper::Summary(r.Gaps);
+    if (r.Added != 0) {
+        const QString added = QStringLiteral("Wskaźniki: zapisano nowych wartości %1.").arg(r.Added);
+        return gaps.isEmpty() ? added : added + u' ' + gaps;
+    }
+    if (!gaps.isEmpty())
+        return QStringLiteral("Wskaźniki: ") + gaps;
     return QStringLiteral("Wskaźniki są aktualne.");
 }
 
@@ -105,6 +110,30 @@ QHash<QString, Currency> TIndicatorService::ValuesOn(const QDate& date, const QS
     return FRepository->ValuesValidAt(date, normalized);
 }
 
+TIndicatorValues TIndicatorService::ValidRowsOn(const QDate& date, const QStringList& codes)
+{
+    QStringList normalized;
+    for (const QString& code : codes)
+        normalized << NormalizeIndicatorCode(code);
+    return FRepository->RowsValidAt(date, normalized);
+}
+
+TIndicatorGaps TIndicatorService::GapsOn(const QDate& date, const QStringList& codes)
+{
+    QStringList periodic;
+    for (const QString& code : codes.isEmpty() ? PeriodicIndicatorCodes() : codes)
+        if (IndicatorPeriodOf(code).Months > 0)
+            periodic << code;
+    if (periodic.isEmpty())
+        return {};
+    return FindIndicatorGaps(ValidRowsOn(date, periodic), date, periodic);
+}
+
+TIndicatorGaps TIndicatorService::CurrentGaps()
+{
+    return GapsOn(Today());
+}
+
 TIndicatorValues TIndicatorService::GetGroupValues(TIndicatorGroup group)
 {
     const TIndicatorValues stored = FRepository->GetValues();
@@ -151,7 +180,8 @@ TIndicatorUpdateResult TIndicatorService::UpdateFromCatalog()
         result.Missing = qint32(missing.size());
         result.Added = FRepository->SaveCatalogValues(missing);
         result.Executed = true;
-        if (result.Added > 0)
+        result.Gaps = CurrentGaps();
+        if (result.Added > 0 || !result.Gaps.isEmpty())
             LogInfo(TIndicatorUpdateResultHelper::Summary(result));
     } catch (const Exception& e) {
         result.Executed = true;

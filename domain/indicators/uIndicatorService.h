@@ -7,6 +7,7 @@
 // seen at once at another.
 
 #include "domain/indicators/uIndicatorCatalog.h"
+#include "domain/indicators/uIndicatorPeriods.h"
 
 #include <QHash>
 
@@ -19,11 +20,16 @@ struct TIndicatorUpdateResult {
     qint32 Missing = 0;
     qint32 Added = 0;
     QString Error;
+    // The periodic values of the current period still not stored after the
+    // update: the program does not know them and the clerk must enter them.
+    TIndicatorGaps Gaps;
 };
 
 struct TIndicatorUpdateResultHelper {
     static bool Succeeded(const TIndicatorUpdateResult& r);
-    // "Wskaźniki: <błąd>", "Wskaźniki: zapisano nowych wartości %d." or "Wskaźniki są aktualne."
+    // "Wskaźniki: <błąd>", "Wskaźniki: zapisano nowych wartości %d." or "Wskaźniki są aktualne.";
+    // with gaps, the values written (if any) and the sentence naming every gap
+    // instead of calling the indicators current.
     static QString Summary(const TIndicatorUpdateResult& r);
 };
 
@@ -70,6 +76,13 @@ public:
     // given), by normalised code, in one read (a code without a value valid
     // then is absent).
     QHash<QString, Currency> ValuesOn(const QDate& date, const QStringList& codes = {});
+    // The same values as rows with their first days, in one read.
+    TIndicatorValues ValidRowsOn(const QDate& date, const QStringList& codes = {});
+    // The periodic codes among those given (every periodic code for none)
+    // whose value due on the date is not stored.
+    TIndicatorGaps GapsOn(const QDate& date, const QStringList& codes = {});
+    // The gaps of Today().
+    TIndicatorGaps CurrentGaps();
     TIndicatorValues GetGroupValues(TIndicatorGroup group);
     TIndicatorValues GetValidValues(TIndicatorGroup group, const QDate& date);
     // Built-in values whose code and day are not stored (a manual value of the

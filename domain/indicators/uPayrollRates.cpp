@@ -84,7 +84,11 @@ TPayrollRates TIndicatorPayrollRates::RatesOn(const QDate& date)
     TPayrollRates rates;
     rates.Date = date;
     // All the values of the date in one read instead of one read a rate.
-    const QHash<QString, Currency> values = service->ValuesOn(date, RateCodes());
+    const TIndicatorValues rows = service->ValidRowsOn(date, RateCodes());
+    QHash<QString, Currency> values;
+    for (const TIndicatorValue& v : rows)
+        values.insert(v.Code, v.Value);
+    rates.IndicatorNotes = TIndicatorGapHelper::Notes(FindIndicatorGaps(rows, date, RateCodes()));
     for (const TRateField& f : RequiredFields) {
         try {
             rates.*f.Field = ValueOf(values, *f.Code);

@@ -16,7 +16,8 @@ public:
 
     // Every rate valid on the date. A missing service or a missing required
     // value raises EPayrollError naming the first missing indicator; a missing
-    // optional value reads as 0.
+    // optional value reads as 0. A periodic value due on the date but not
+    // stored is taken as the last one in force and named in IndicatorNotes.
     TPayrollRates RatesOn(const QDate& date) override;
 
     // The 21 required indicator codes, in the order they are read.

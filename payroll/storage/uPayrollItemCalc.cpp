@@ -69,6 +69,18 @@ TEmploymentContract SalaryDaysContract(const TPayrollItem& item, const TEmployme
     return days;
 }
 
+
+// The notes of both days' rates, each line once: a value due but not stored
+// is named on the item, with the value used instead.
+QString IndicatorNotesOf(const TPayrollRates& monthRates, const TPayrollRates& payRates)
+{
+    QStringList lines = monthRates.IndicatorNotes;
+    for (const QString& line : payRates.IndicatorNotes)
+        if (!lines.contains(line))
+            lines << line;
+    return lines.join(u'\n').left(2000);
+}
+
 }  // namespace
 
 // ------------------------------------------------- reads kept for one operation
@@ -412,6 +424,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
     TPayrollRates contributionRates = monthRates;
     contributionRates.AnnualPensionLimit = payRates.AnnualPensionLimit;
     CalculatePayrollItem(item, contract, person, statement, context, contributionRates, payRates);
+    item.IndicatorNotes = IndicatorNotesOf(monthRates, payRates);
 }
 
 void TPayrollRepository::FillPpkAndDeductions(TPayrollCalcContext& context, const TPayrollItem& item,

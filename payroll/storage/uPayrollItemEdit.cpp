@@ -262,6 +262,8 @@ QStringList TPayrollRepository::ItemWarnings(const TPayrollItem& item)
     } catch (const EPayrollError& e) {
         warnings = QStringList{e.message()};
     }
+    // What the item's calculation noted of the indicator values it lacked.
+    warnings += item.IndicatorNotes.split(u'\n', Qt::SkipEmptyParts);
 
     const TPayrollItems personItems = GetPersonItems(contract.PersonId);
     // The month's salary is paid once: an item that carries fewer days than

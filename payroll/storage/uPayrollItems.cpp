@@ -109,7 +109,8 @@ const QStringList& ItemColumns()
         "ppk_pracownik_dodatkowa, ppk_pracodawca, ppk_pracodawca_dodatkowa, ppk_przychod, kwota_wolna, potracenia, "
         "zasilki, zasilki_zaliczka, macierzynski, macierzynski_zwolniony, macierzynski_zaliczka, "
         "macierzynski_podstawa, macierzynski_emerytalna, macierzynski_rentowa, podwyzszenie, "
-        "swiadczenie_rodzicielskie, swiadczenie_rodzicielskie_zasilek, fep, swiadczenie_rodzicielskie_inne")
+        "swiadczenie_rodzicielskie, swiadczenie_rodzicielskie_zasilek, fep, swiadczenie_rodzicielskie_inne, "
+        "braki_wskaznikow")
                                           .split(QStringLiteral(", "));
     return columns;
 }
@@ -145,7 +146,7 @@ QString ItemSelect()
 struct TItemColumnsAt {
     explicit TItemColumnsAt(const TDbRow& r)
         : InsuranceCode(r.Column(u"kod_tytulu")), Relief(r.Column(u"ulga")), ManualHours(r.Column(u"godziny_reczne")),
-          Notes(r.Column(u"uwagi")), Version(r.Column(u"wersja")), PayrollNumber(r.Column(u"numer_listy")),
+          Notes(r.Column(u"uwagi")), IndicatorNotes(r.Column(u"braki_wskaznikow")), Version(r.Column(u"wersja")), PayrollNumber(r.Column(u"numer_listy")),
           Year(r.Column(u"rok")), Month(r.Column(u"miesiac")), PaymentDate(r.Column(u"data_wyplaty")),
           PayrollStatus(r.Column(u"stan_listy")), AccidentRate(r.Column(u"stopa_wypadkowa")),
           CompanyId(r.Column(u"id_firma")), ContractNumber(r.Column(u"numer_umowy")), LastName(r.Column(u"nazwisko")),
@@ -156,7 +157,7 @@ struct TItemColumnsAt {
         for (size_t n = 0; n < std::size(DayColumns); ++n)
             Days[n] = r.Column(DayColumns[n].Name);
     }
-    int InsuranceCode, Relief, ManualHours, Notes, Version, PayrollNumber, Year, Month, PaymentDate, PayrollStatus,
+    int InsuranceCode, Relief, ManualHours, Notes, IndicatorNotes, Version, PayrollNumber, Year, Month, PaymentDate, PayrollStatus,
         AccidentRate, CompanyId, ContractNumber, LastName, FirstName;
     std::array<int, std::size(MoneyColumns)> Money{};
     std::array<int, std::size(DayColumns)> Days{};
@@ -174,6 +175,7 @@ TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at)
     for (size_t n = 0; n < std::size(DayColumns); ++n)
         i.*DayColumns[n].Field = r.IntAt(at.Days[n]);
     i.Notes = r.TextAt(at.Notes);
+    i.IndicatorNotes = r.TextAt(at.IndicatorNotes);
     i.Version = r.IntAt(at.Version);
     i.PayrollNumber = r.TextAt(at.PayrollNumber);
     i.Year = r.IntAt(at.Year);
@@ -234,6 +236,7 @@ TSqlParams BindItemColumns(const TPayrollItem& i)
     values.append({P(u"kod_tytulu"), SqlTextOrNull(i.InsuranceCode)});
     values.append({P(u"ulga"), TBillReliefHelper::Code(i.Relief)});
     values.append({P(u"godziny_reczne"), i.ManualHours ? 1 : 0});
+    values.append({P(u"braki_wskaznikow"), SqlTextOrNull(i.IndicatorNotes)});
     for (const TMoneyColumn& c : MoneyColumns)
         values.append({P(c.Name), i.*c.Field});
     for (const TIntColumn& c : DayColumns)

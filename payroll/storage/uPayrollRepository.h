@@ -289,6 +289,8 @@ public:
     // The same without the editor's reading: the last save wins.
     void SaveItem(TPayrollItem& item);
     void DeleteItem(qint32 id);
+    // The item's warnings, the notes of its calculation on indicator values
+    // it lacked among them.
     QStringList ItemWarnings(const TPayrollItem& item);
     // The numbers of the other lists that carry the salary of the item's
     // contract for its month (approved, or stored before it); empty when the

@@ -104,6 +104,7 @@ const TStepText Steps[] = {
     {20, u"Pelvo i płace: zajęcia komornicze wynagrodzeń z umów (zakres tytułu, dzień doręczenia)", false},
     {21, u"Pelvo i płace: zasiłek opiekuńczy (za kogo opieka, dni wykorzystane w roku)", false},
     {22, u"Pelvo i płace: wersja pozycji listy płac", false},
+    {23, u"Pelvo i płace: braki wartości wskaźników w wyliczeniu pozycji listy płac", false},
 };
 
 const TStepText* FindStep(int version)

@@ -147,6 +147,8 @@ QList<TTable> MakePayrollTables()
     // The version of what a clerk enters on an item (hours, overtime, night
     // hours, notes, entered components); a recalculation leaves it alone.
     item.Columns << Int(u"wersja", One, 22);
+    // What each calculation noted of the indicator values it lacked.
+    item.Columns << Text(u"braki_wskaznikow", 2000, Nullable, 23);
     tables << item;
     tables << TTable{u"lista_plac_skladnik", 1,
          {Id(1), Int(u"id_lista_plac_pozycja", NotNull, 1), Small(u"rodzaj", NotNull, 1), Text(u"nazwa", 100, NotNull, 1),

@@ -175,6 +175,8 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     FView->EmptyText = QStringLiteral("Brak pracowników na liście - dodaj ich przyciskiem „Dodaj pracowników”.");
     AttachListGestures(FView, [this] { UpdateControls(); }, [this] { EditItem(); });
     FSummary = AddLabel(FBody, QString(), true);
+    FIndicatorNotes = AddLabel(FBody, QString(), true);
+    SetControlVisible(FIndicatorNotes, false);
     if (FCanEdit)
         FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
             if (Save())
@@ -313,6 +315,9 @@ void TfrmPayroll::LoadItems(qint32 selectId)
             FView->FocusRecord(index);
     }
     FSummary->setText(SummaryText());
+    const QStringList notes = TPayrollItemArrayHelper::IndicatorNotes(FItems);
+    FIndicatorNotes->setText(notes.join(u'\n'));
+    SetControlVisible(FIndicatorNotes, !notes.isEmpty());
     UpdateControls();
 }
 

@@ -86,6 +86,8 @@ public:
     TAppNumberEdit* AccidentRateEdit() const { return FAccidentRate; }
     QLineEdit* DescriptionEdit() const { return FDescription; }
     QLabel* TermsLabel() const { return FTerms; }
+    // The indicator values the items' calculation lacked (hidden when none).
+    QLabel* IndicatorNotesLabel() const { return FIndicatorNotes; }
     QPushButton* AddEmployeesButton() const { return FAddEmployeesButton; }
     QPushButton* EditItemButton() const { return FEditItemButton; }
     QPushButton* DeleteItemButton() const { return FDeleteItemButton; }
@@ -133,7 +135,7 @@ private:
     QComboBox *FYear = nullptr, *FMonth = nullptr;
     TAppDateEdit* FPaymentDate = nullptr;
     TAppNumberEdit* FAccidentRate = nullptr;
-    QLabel *FTerms = nullptr, *FSummary = nullptr;
+    QLabel *FTerms = nullptr, *FSummary = nullptr, *FIndicatorNotes = nullptr;
     TAppGridView* FView = nullptr;
     QPushButton *FAddEmployeesButton = nullptr, *FEditItemButton = nullptr, *FDeleteItemButton = nullptr,
                 *FRecalculateButton = nullptr, *FApproveButton = nullptr, *FUnapproveButton = nullptr,

@@ -52,6 +52,9 @@ protected:
 
 TEST_F(IndicatorServiceTest, CatalogueUpdateAddsMissingValuesOnce)
 {
+    // A day whose periodic values are all built in: the summary then tells
+    // only what was written (the days that lack one are tested apart).
+    Service->SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(10, 0)); });
     EXPECT_EQ(Service->MissingCatalogValues().size(), 176 - 8);
     const TIndicatorUpdateResult first = Service->UpdateFromCatalog();
     EXPECT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first));
@@ -71,6 +74,57 @@ TEST_F(IndicatorServiceTest, CatalogueUpdateAddsMissingValuesOnce)
     EXPECT_EQ(Service->GetValue(QStringLiteral("zus_emerytalna"), QDate(2025, 3, 15)), M("19.52"));
     EXPECT_EQ(Service->GetValue(QStringLiteral("ODSETKI_USTAWOWE"), QDate(2025, 6, 1)), M("8.75"));
     EXPECT_EQ(Service->GetValue(QStringLiteral("MINIMALNE_WYNAGRODZENIE"), QDate(2027, 6, 1)), M("4950"));
+}
+
+// Whether the code is among the gaps.
+bool GapOf(const TIndicatorGaps& gaps, const QString& code)
+{
+    for (const TIndicatorGap& g : gaps)
+        if (g.Definition.Code == code)
+            return true;
+    return false;
+}
+
+TEST_F(IndicatorServiceTest, TheUpdateNamesWhatItCannotSupplyAndNeverCallsItCurrent)
+{
+    Service->SetClock([] { return QDateTime(QDate(2027, 1, 20), QTime(10, 0)); });
+    const TIndicatorUpdateResult first = Service->UpdateFromCatalog();
+    ASSERT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first)) << first.Error.toStdString();
+    EXPECT_EQ(first.Gaps.size(), 13);
+    const QString written = TIndicatorUpdateResultHelper::Summary(first);
+    EXPECT_TRUE(written.startsWith(QString::fromUtf8("Wskaźniki: zapisano nowych wartości 168. Program nie zna "
+                                                     "wartości na bieżący okres - wpisz je w oknie „Wskaźniki” "
+                                                     "(Dodaj): ")))
+        << written.toStdString();
+
+    // Nothing left to write: still not "current" while a value is missing.
+    const TIndicatorUpdateResult second = Service->UpdateFromCatalog();
+    EXPECT_EQ(second.Added, 0);
+    const QString again = TIndicatorUpdateResultHelper::Summary(second);
+    EXPECT_NE(again, QStringLiteral("Wskaźniki są aktualne."));
+    EXPECT_TRUE(again.contains(QString::fromUtf8(
+        "„Prognozowane przeciętne wynagrodzenie (ustawa budżetowa)” od 01.01.2027 (stosowana jest wartość 9 420,00 zł "
+        "od 01.01.2026)")))
+        << again.toStdString();
+    EXPECT_TRUE(again.contains(QString::fromUtf8(
+        "„Najniższa podstawa składek przedsiębiorcy (60% prognozowanego przeciętnego wynagrodzenia)” od 01.01.2027")));
+
+    // A value entered by hand fills its gap at once.
+    TIndicatorValue forecast;
+    forecast.Code = IndicatorCodes::PRZECIETNE_PROGNOZOWANE;
+    forecast.ValidFrom = QDate(2027, 1, 1);
+    forecast.Value = M("10000");
+    Service->SaveManualValue(forecast);
+    EXPECT_FALSE(GapOf(Service->CurrentGaps(), IndicatorCodes::PRZECIETNE_PROGNOZOWANE));
+    EXPECT_EQ(Service->CurrentGaps().size(), 12);
+    // The lookup still gives the last value in force for the others.
+    EXPECT_EQ(Service->GetValue(IndicatorCodes::ZUS_LIMIT_ROCZNY, QDate(2027, 1, 20)), M("282600"));
+
+    // In the middle of 2026 nothing is missing.
+    Service->SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(10, 0)); });
+    const TIndicatorUpdateResult mid = Service->UpdateFromCatalog();
+    EXPECT_TRUE(mid.Gaps.isEmpty());
+    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(mid), QStringLiteral("Wskaźniki są aktualne."));
 }
 
 TEST_F(IndicatorServiceTest, LookupMessages)

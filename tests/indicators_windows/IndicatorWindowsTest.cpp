@@ -207,3 +207,37 @@ TEST_F(IndicatorWindows, ValueDialogSavesAManualValueOrSaysWhatIsWrong)
 }
 
 }  // namespace
+
+namespace {
+
+// On 20 January 2027 the window names the values of 2027 the program does not
+// have; once the clerk enters the last of those shown, the line names it no more.
+TEST_F(IndicatorWindows, TheWindowNamesTheValuesOfTheCurrentPeriodThatAreMissing)
+{
+    Service->SetClock([] { return QDateTime(QDate(2027, 1, 20), QTime(10, 0)); });
+    TfrmIndicators w;
+    w.Initialize(Service.get(), true);
+    const QString gaps = w.GapsLabel()->text();
+    EXPECT_TRUE(gaps.contains(QString::fromUtf8(
+        "„Roczny limit podstawy składek emerytalnej i rentowych (30-krotność)” od 01.01.2027 (stosowana jest wartość "
+        "282 600,00 zł od 01.01.2026)")))
+        << gaps.toStdString();
+    EXPECT_TRUE(w.GapsLabel()->isVisibleTo(&w));
+
+    // "Aktualizuj" has nothing to write and does not call the indicators current.
+    ASSERT_TRUE(w.UpdateFromCatalog());
+    EXPECT_NE(w.StatusText(), QStringLiteral("Wskaźniki są aktualne."));
+    EXPECT_TRUE(w.StatusText().contains(QString::fromUtf8("„Roczny limit podstawy składek emerytalnej")));
+
+    Manual(IndicatorCodes::ZUS_LIMIT_ROCZNY, QDate(2027, 1, 1), "290000");
+    w.UpdateGaps();
+    EXPECT_FALSE(w.GapsLabel()->text().contains(QString::fromUtf8("Roczny limit podstawy")));
+
+    // The middle of 2026 lacks nothing: the line is hidden.
+    Service->SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(10, 0)); });
+    w.UpdateGaps();
+    EXPECT_TRUE(w.GapsLabel()->text().isEmpty());
+    EXPECT_FALSE(w.GapsLabel()->isVisibleTo(&w));
+}
+
+}  // namespace

@@ -87,7 +87,7 @@ TEST_F(PayrollSchema, EmptyFileGetsEveryTableIndexAndStepRecord)
         EXPECT_TRUE(indexes.contains(Q(ix))) << ix;
 
     // Steps ran in number order, 13 and 14 after 11 and 19 after 18; no 12.
-    EXPECT_EQ(PlaceSteps(*Db), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
+    EXPECT_EQ(PlaceSteps(*Db), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
     EXPECT_EQ(Db->GetValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_FALSE(Db->OpenQuery(QStringLiteral("PRAGMA foreign_key_check")).next());
 
@@ -98,10 +98,11 @@ TEST_F(PayrollSchema, EmptyFileGetsEveryTableIndexAndStepRecord)
     EXPECT_EQ(contract.value(22), QStringLiteral("ubezpieczenie_chorobowe_od"));
     EXPECT_EQ(contract.last(), QStringLiteral("miejsce_pracy"));
     const QStringList item = Columns(*Db, QStringLiteral("lista_plac_pozycja"));
-    EXPECT_EQ(item.size(), 72);
+    EXPECT_EQ(item.size(), 73);
     EXPECT_EQ(item.value(38), QStringLiteral("uwagi"));
     EXPECT_EQ(item.value(69), QStringLiteral("fep"));
-    EXPECT_EQ(item.last(), QStringLiteral("wersja"));
+    EXPECT_EQ(item.value(71), QStringLiteral("wersja"));
+    EXPECT_EQ(item.last(), QStringLiteral("braki_wskaznikow"));
     const QStringList component = Columns(*Db, QStringLiteral("lista_plac_skladnik"));
     EXPECT_EQ(component.size(), 15);
     EXPECT_EQ(component.mid(11), (QStringList{QStringLiteral("okres_premii"), QStringLiteral("za_okres_od"),
@@ -323,7 +324,7 @@ TEST(PayrollSchemaSteps, FailingStepLeavesNoTrace)
 
     db.ExecSQL(QStringLiteral("ALTER TABLE nieobecnosc DROP COLUMN szpital_do"));
     ASSERT_TRUE(all.Migrate(&db, error)) << error.toStdString();
-    EXPECT_EQ(PlaceSteps(db).mid(10), (QList<int>{11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
+    EXPECT_EQ(PlaceSteps(db).mid(10), (QList<int>{11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
     SetLogFileName(TestMainLogFile());
 }
 
@@ -418,7 +419,7 @@ TEST(PayrollSchemaSteps, CreateSchemaRunsTheModuleAndRaisesItsFailure)
     {
         TPayrollRepository payroll(&db, nullptr, nullptr);
         payroll.CreateSchema();
-        EXPECT_EQ(global.CurrentVersion(db, QStringLiteral("Place")), 22);
+        EXPECT_EQ(global.CurrentVersion(db, QStringLiteral("Place")), 23);
         payroll.CreateSchema();  // nothing pending
     }
     // A step recorded as missing whose table exists fails the run.

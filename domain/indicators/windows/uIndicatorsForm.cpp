@@ -1,6 +1,7 @@
 #include "domain/indicators/windows/uIndicatorsForm.h"
 
 #include "domain/indicators/windows/uIndicatorValueForm.h"
+#include "base/uLog.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
@@ -118,6 +119,8 @@ TfrmIndicators::TfrmIndicators(QWidget* owner) : TAppCodeForm(owner, QStringLite
     tvValues->GroupingAllowed = false;
     tvValues->EmptyText = QStringLiteral("Brak wartości wskaźników - dodaj wartość lub zaktualizuj wskaźniki.");
     FGridSearch = new TAppGridSearch(this, bar, {tvValues}, 160);
+    lblGaps = AddLabel(values, QString(), true);
+    SetControlVisible(lblGaps, false);
     TAppLayoutGroup* legal = AddGroup(FTabs, QStringLiteral("Podstawa prawna"), TAppLayoutDirection::ldVertical);
     lblLegal = AddLabel(legal, QString(), true);
     lblRequired = AddLabel(legal, QString(), true);
@@ -175,6 +178,7 @@ void TfrmIndicators::Initialize(TIndicatorService* service, bool canEdit)
     edDate->SetDate(Today());
     FLoading = false;
     SelectGroup(TIndicatorGroup::igMileageRates);
+    UpdateGaps();
     if (service && !canEdit)
         SetStatusText(QStringLiteral("Brak uprawnień do zmian wskaźników - tylko podgląd."), false);
 }
@@ -307,6 +311,7 @@ bool TfrmIndicators::UpdateFromCatalog()
     const bool ok = TIndicatorUpdateResultHelper::Succeeded(result);
     SetStatusText(TIndicatorUpdateResultHelper::Summary(result), !ok);
     LoadValues(SelectedValueId());
+    UpdateGaps();
     return ok;
 }
 
@@ -315,6 +320,7 @@ bool TfrmIndicators::EditValue(TIndicatorValue value)
     if (!Editor || !Editor(FService, FGroup, value))
         return false;
     LoadValues(value.Id);
+    UpdateGaps();
     SetStatusText(QStringLiteral("Zapisano: ") + TIndicatorValueHelper::Describe(value) + u'.', false);
     return true;
 }
@@ -364,8 +370,24 @@ bool TfrmIndicators::DeleteSelectedValue()
         return false;
     }
     LoadValues(0);
+    UpdateGaps();
     SetStatusText(QStringLiteral("Usunięto: ") + text + u'.', false);
     return true;
+}
+
+void TfrmIndicators::UpdateGaps()
+{
+    QString text;
+    if (FService) {
+        try {
+            text = TIndicatorGapHelper::Summary(FService->CurrentGaps());
+        } catch (const Exception& e) {
+            LogError(QStringLiteral("Wskaźniki: ") + e.message());
+            text = QStringLiteral("Nie można sprawdzić, czy są wartości wskaźników na bieżący okres: ") + e.message();
+        }
+    }
+    lblGaps->setText(text);
+    SetControlVisible(lblGaps, !text.isEmpty());
 }
 
 void TfrmIndicators::showEvent(QShowEvent* e)

@@ -51,6 +51,10 @@ public:
     QPushButton* EditButton() const { return btnEdit; }
     QPushButton* DeleteButton() const { return btnDelete; }
     QLabel* CalculationLabel() const { return lblCalculation; }
+    // The periodic values of the current period the database lacks (hidden when none).
+    QLabel* GapsLabel() const { return lblGaps; }
+    // Reads the gaps of the current period again into GapsLabel.
+    void UpdateGaps();
     TAppGridSearch* GridSearch() const { return FGridSearch; }
 
     TIndicatorConfirmFunc Confirm;
@@ -77,5 +81,5 @@ private:
     QPushButton *btnUpdate = nullptr, *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr;
     TAppGridView* tvValues = nullptr;
     TAppGridSearch* FGridSearch = nullptr;
-    QLabel *lblLegal = nullptr, *lblRequired = nullptr, *lblCalculation = nullptr;
+    QLabel *lblLegal = nullptr, *lblRequired = nullptr, *lblCalculation = nullptr, *lblGaps = nullptr;
 };
