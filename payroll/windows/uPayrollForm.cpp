@@ -151,6 +151,7 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     SetGridColumns(FView, ItemColumns());
     FView->EmptyText = QStringLiteral("Brak pracowników na liście - dodaj ich przyciskiem „Dodaj pracowników”.");
     AttachListGestures(FView, [this] { UpdateControls(); }, [this] { EditItem(); });
+    BindListKeys(FView, {.Add = FAddEmployeesButton, .Open = FEditItemButton, .Remove = FDeleteItemButton});
     FSummary = AddLabel(FBody, QString(), true);
     if (FCanEdit)
         FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
