@@ -229,6 +229,12 @@ void TAppCodeForm::MarkUnchanged()
     FStateTaken = true;
 }
 
+void TAppCodeForm::done(int result)
+{
+    FStateTaken = false;
+    QDialog::done(result);
+}
+
 void TAppCodeForm::BindSaveKey(QPushButton* save)
 {
     FSaveButton = save;

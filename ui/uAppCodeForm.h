@@ -117,6 +117,12 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
+public slots:
+    // A window that ended remembers its fields anew when shown again.
+    void done(int result) override;
+
+protected:
+
     TAppLayoutGroup* FRoot = nullptr;
     TAppLayoutGroup* FHeader = nullptr;
     TAppLayoutGroup* FBody = nullptr;

@@ -83,13 +83,16 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::FocusIn) {
-            QPointer<QWidget> control = FControl;
-            const QString text = FText;
-            QTimer::singleShot(0, control, [control, text] {
-                if (control && control->hasFocus() && TextOf(control) == text)
-                    SelectText(control);
-            });
+            QWidget* control = FControl;
+            const bool untouched = TextOf(control) == FText;
+            control->removeEventFilter(this);
             deleteLater();
+            // The field's own handling first (it may format its text), then
+            // the selection, before any key can come.
+            static_cast<QObject*>(control)->event(e);
+            if (untouched && control->hasFocus())
+                SelectText(control);
+            return true;
         } else if (e->type() == QEvent::FocusOut || e->type() == QEvent::Hide) {
             deleteLater();
         }

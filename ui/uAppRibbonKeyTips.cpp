@@ -215,7 +215,10 @@ void TAppRibbonKeyTips::ShowCommands(TAppRibbonTab* tab)
                 AddLabel(tip, fold, QPoint(fold->width() / 2, fold->height() * 2 / 3 + folded * 18));
                 ++folded;
             } else {
-                AddLabel(tip, b, QPoint(b->width() / 2, b->IsLarge() ? b->height() - 4 : b->height() / 2));
+                // Under a large button's caption; over a small button's icon,
+                // so that its caption stays readable.
+                AddLabel(tip, b, b->IsLarge() ? QPoint(b->width() / 2, b->height())
+                                              : QPoint(4 + b->iconSize().width() / 2, b->height() / 2));
             }
         }
     }

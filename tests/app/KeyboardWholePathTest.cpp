@@ -109,6 +109,12 @@ void Type(const QString& text)
     for (const QChar c : text) {
         QWidget* target = KeyTarget();
         ASSERT_TRUE(target) << "no window takes keys";
+        // A plain letter or digit goes as its key does; a Polish letter as its text.
+        if (c.unicode() < 128) {
+            QTest::keyClick(target, char(c.unicode()));
+            QCoreApplication::processEvents();
+            continue;
+        }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &press);
@@ -153,6 +159,13 @@ void TabTo(QWidget* control)
 // card stays with the work.
 void EscapeAsksAndKeeps(TModalScript& script, QWidget* card, const QString& question)
 {
+    // A card of the common kind knows it holds typed work; without it the
+    // question would not come and the script would wait for it.
+    if (const auto* form = qobject_cast<TAppCodeForm*>(card);
+        form && !form->HasUnsavedChanges() && question == DiscardChangesQuestion()) {
+        ADD_FAILURE() << card->windowTitle().toStdString() << " holds no typed work; the focus is on " << Where();
+        return;
+    }
     bool asked = false;
     script.Then<TfrmAppDialog>([&, question](TfrmAppDialog* d) {
         asked = true;
@@ -378,6 +391,7 @@ TEST_F(KeyboardWholePathTest, FromTheSignInToTheEndWithKeysAlone)
             EXPECT_TRUE(FocusIn(item)) << Where();
             TabTo(item->Overtime50Edit());
             Type(QStringLiteral("2"));
+            EXPECT_EQ(item->Overtime50Edit()->text(), QStringLiteral("2"));
             EscapeAsksAndKeeps(script, item, discard);
             SaveByKeys(item);
         });

@@ -58,6 +58,11 @@ void Type(const QString& text)
     for (const QChar c : text) {
         QWidget* target = KeyTarget();
         ASSERT_TRUE(target);
+        // A plain letter or digit goes as its key does; a Polish letter as its text.
+        if (c.unicode() < 128) {
+            QTest::keyClick(target, char(c.unicode()));
+            continue;
+        }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &press);
