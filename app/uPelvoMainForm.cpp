@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
 #include <QTabWidget>
@@ -307,6 +308,14 @@ void TfrmPelvoMain::BuildRibbon()
             LogInfo(QStringLiteral("Zmieniono wygląd programu (%1).").arg(change));
     };
     FRibbon->SetActiveTab(FHomeTab);
+    // F1: the program's help tab has what there is of help ("O programie").
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (TAppRibbonButton* about = FButtons.value(kAbout); about && about->isEnabled() && !about->isHidden())
+            about->click();
+    });
+    FButtons.value(kAbout)->setToolTip(FHints.value(kAbout) + QStringLiteral(" (F1)"));
 }
 
 void TfrmPelvoMain::BuildStatusBar()

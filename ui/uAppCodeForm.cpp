@@ -17,7 +17,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -201,8 +204,65 @@ bool TAppCodeForm::FocusControl(QWidget* control)
 {
     if (!control || !control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
         return false;
-    control->setFocus(Qt::OtherFocusReason);
-    return true;
+    return FocusForTyping(control);
+}
+
+QString DiscardChangesQuestion() { return QStringLiteral("Odrzucić wprowadzone zmiany?"); }
+
+bool TAppCodeForm::HasUnsavedChanges() const
+{
+    if (!FStateTaken || !FSaveButton || !FSaveButton->isEnabled() || !FSaveButton->isVisibleTo(this))
+        return false;
+    return CaptureInputState(FBody) != FOpenedState;
+}
+
+bool TAppCodeForm::MayDiscardChanges()
+{
+    if (!HasUnsavedChanges())
+        return true;
+    return Confirm(DiscardChangesQuestion(), windowTitle(), false);
+}
+
+void TAppCodeForm::MarkUnchanged()
+{
+    FOpenedState = CaptureInputState(FBody);
+    FStateTaken = true;
+}
+
+void TAppCodeForm::done(int result)
+{
+    FStateTaken = false;
+    QDialog::done(result);
+}
+
+void TAppCodeForm::BindSaveKey(QPushButton* save)
+{
+    FSaveButton = save;
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, [this] {
+        if (FSaveButton)
+            PressIfAvailable(FSaveButton);
+    });
+    AddKeyToHint(save, QStringLiteral("Ctrl+S"));
+}
+
+void TAppCodeForm::keyPressEvent(QKeyEvent* e)
+{
+    const bool plain = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
+    if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        // Enter on a focused button presses that button, not the default one.
+        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget());
+            b && (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)) && PressIfAvailable(b)) {
+            e->accept();
+            return;
+        }
+    }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && !MayDiscardChanges()) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TAppCodeForm::FitToContent()
@@ -236,7 +296,10 @@ void TAppCodeForm::showEvent(QShowEvent* e)
     if (!hooked && isWindow())
         FitToContent();
     QDialog::showEvent(e);
-    FocusControl(InitialFocusControl());
+    if (!FocusControl(InitialFocusControl()))
+        FocusForTyping(WhereTypingStarts(FBody));
+    if (!FStateTaken)
+        MarkUnchanged();
 }
 
 void TAppCodeForm::resizeEvent(QResizeEvent* e)
@@ -275,7 +338,16 @@ void TAppCodeForm::PlaceStatus(bool grow)
     }
 }
 
-void TAppCodeForm::closeEvent(QCloseEvent* e) { QDialog::closeEvent(e); }
+void TAppCodeForm::closeEvent(QCloseEvent* e)
+{
+    // The close box of the window (a close from the program itself has
+    // decided already).
+    if (e->spontaneous() && !MayDiscardChanges()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
 
 void TAppCodeForm::hideEvent(QHideEvent* e) { QDialog::hideEvent(e); }
 
@@ -466,6 +538,8 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon
     // the window is hidden in a tab, whose own close button takes its place.
     b->setProperty(kModalResultProperty, modalResult);
     b->setProperty(kHasClickHandlerProperty, bool(onClick));
+    if (!FSaveButton && StripAccelerator(caption) == QStringLiteral("Zapisz"))
+        BindSaveKey(b);
     connect(b, &QPushButton::clicked, this, [this, onClick, modalResult] {
         // A date field still holding a text that is no date stops every
         // button but the ones that leave without taking anything.

@@ -9,6 +9,7 @@
 #include "ui/uAppEditors.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppIcons.h"
+#include "ui/uAppKeyboard.h"
 #include "ui/uAppLayout.h"
 
 #include <QDialog>
@@ -45,8 +46,21 @@ public:
     // Grows the window to its content within the work area; true when the
     // size changed.
     bool FitToContent();
+    // Gives the control the focus with its text selected (typing replaces it).
     static bool FocusControl(QWidget* control);
+    // Where the cursor goes when the window opens; none: the first field.
     virtual QWidget* InitialFocusControl() { return nullptr; }
+
+    // Unsaved work: a window with a "Zapisz" button the clerk may press
+    // remembers what its fields held when it opened. Escape, the close box
+    // and the closing of its tab ask before that work is thrown away; a
+    // window without changes closes at once. "Anuluj" leaves unasked.
+    virtual bool HasUnsavedChanges() const;
+    // True when nothing is lost or the clerk agreed to lose it.
+    bool MayDiscardChanges();
+    // What the fields hold now counts as stored.
+    void MarkUnchanged();
+    QPushButton* SaveButton() const { return FSaveButton; }
     // Re-colours info labels and the status after a theme change.
     void ThemeChanged();
 
@@ -101,6 +115,13 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+public slots:
+    // A window that ended remembers its fields anew when shown again.
+    void done(int result) override;
+
+protected:
 
     TAppLayoutGroup* FRoot = nullptr;
     TAppLayoutGroup* FHeader = nullptr;
@@ -119,6 +140,11 @@ protected:
     QList<QLabel*> FInfoLabels;
 
 private:
+    void BindSaveKey(QPushButton* save);
+    QPushButton* FSaveButton = nullptr;
+    TAppInputState FOpenedState;
+    bool FStateTaken = false;
+
     // A date field holding a text that is no date stops a command: the
     // field refuses it and the status says which field; true when refused.
     bool RefuseInvalidDates();
@@ -151,6 +177,9 @@ private:
 // while the window is a tab); empty unless the tabbed host installs it.
 using TStatusChangedProc = std::function<void(TAppCodeForm*)>;
 TStatusChangedProc& StatusChangedProc();
+
+// "Odrzucić wprowadzone zmiany?"
+QString DiscardChangesQuestion();
 
 // Grid routines of list windows -------------------------------------------
 void PrepareGridView(TAppGridView* view);

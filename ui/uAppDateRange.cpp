@@ -1,5 +1,7 @@
 #include "ui/uAppDateRange.h"
 
+#include "ui/uAppKeyboard.h"
+
 #include "base/uDateTexts.h"
 #include "base/uException.h"
 #include "ui/uAppEditors.h"
@@ -101,6 +103,8 @@ TAppDateRangeFilter::TAppDateRangeFilter(QObject* owner, TAppLayoutGroup* parent
     FToday = today.isValid() ? today : QDate::currentDate();
     Muted m(FUpdating);
     auto place = [parent](QWidget* w, const QString& cap) {
+        // A filter of a list: changing it loses no work of the clerk's.
+        w->setProperty(kNotInputProperty, true);
         auto* item = new TAppLayoutItem(parent, w, cap, TAppAlignHorz::ahLeft, TAppAlignVert::avTop);
         parent->AddChild(item, TAppAlignHorz::ahLeft, TAppAlignVert::avTop);
     };

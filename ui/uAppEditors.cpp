@@ -450,13 +450,16 @@ void TAppNumberEdit::Reformat()
 
 void TAppNumberEdit::focusInEvent(QFocusEvent* e)
 {
+    // A field whose amount was taken whole keeps it so when its window
+    // becomes active again.
+    const bool whole = !text().isEmpty() && selectedText() == text();
     QLineEdit::focusInEvent(e);
     Reformat();
     // Setting the plain text dropped the selection a line edit makes when
     // the clerk tabs in: without it the digits typed next would be refused
     // after the decimals instead of replacing the amount.
     const Qt::FocusReason reason = e->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+    if (whole || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
         selectAll();
     FFocusedByMouse = reason == Qt::MouseFocusReason;
 }

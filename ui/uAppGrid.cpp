@@ -133,6 +133,43 @@ private:
 };
 }  // namespace
 
+namespace {
+// The selection of a list without the focus: the highlight faded into the
+// background, the text in its usual colour.
+QColor MutedHighlight(const QPalette& p)
+{
+    const QColor h = p.color(QPalette::Highlight);
+    const QColor b = p.color(QPalette::Base);
+    return QColor((h.red() + 3 * b.red()) / 4, (h.green() + 3 * b.green()) / 4, (h.blue() + 3 * b.blue()) / 4);
+}
+}  // namespace
+
+bool TAppGridTree::event(QEvent* e)
+{
+    const bool result = QTreeView::event(e);
+    if (e->type() == QEvent::Paint && hasFocus()) {
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    return result;
+}
+
+void TAppGridTree::focusInEvent(QFocusEvent* e)
+{
+    QTreeView::focusInEvent(e);
+    update();
+    viewport()->update();
+}
+
+void TAppGridTree::focusOutEvent(QFocusEvent* e)
+{
+    QTreeView::focusOutEvent(e);
+    update();
+    viewport()->update();
+}
+
 TAppGridTree::TAppGridTree(TAppGrid* grid) : QTreeView(grid), FGrid(grid)
 {
     setObjectName(QStringLiteral("gridTree"));
@@ -144,7 +181,14 @@ void TAppGridTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     const TAppGridView* view = FGrid->View();
     const int g = view->GroupOfIndex(index);
     if (g < 0) {
-        QTreeView::drawRow(painter, option, index);
+        if (hasFocus()) {
+            QTreeView::drawRow(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem muted = option;
+        muted.palette.setColor(QPalette::Highlight, MutedHighlight(palette()));
+        muted.palette.setColor(QPalette::HighlightedText, palette().color(QPalette::Text));
+        QTreeView::drawRow(painter, muted, index);
         return;
     }
     const TAppGridGroup& G = view->Groups()[size_t(g)];

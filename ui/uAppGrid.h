@@ -29,6 +29,12 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    // A list with the focus wears a frame in the highlight colour and its
+    // selected rows in full colour; without it they are muted, so that the
+    // clerk sees which list his keys go to.
+    bool event(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 private:
     TAppGrid* FGrid;
 };

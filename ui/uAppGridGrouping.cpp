@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 
@@ -235,8 +237,27 @@ protected:
     {
         if (e->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(e);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+            if (enter || ke->key() == Qt::Key_Tab)
                 TAppSearchCombo::SelectFirst(FCombo, true);
+            // Tab in the open list takes the highlighted entry and goes on.
+            QAbstractItemView* popup = FCombo->completer() ? FCombo->completer()->popup() : nullptr;
+            if (ke->key() == Qt::Key_Tab && popup && o == popup && popup->currentIndex().isValid()) {
+                const int index =
+                    FCombo->findText(popup->currentIndex().data().toString(), Qt::MatchFixedString);
+                if (index >= 0)
+                    FCombo->setCurrentIndex(index);
+                return false;
+            }
+            // Enter in the box itself picks the entry its text names and
+            // stays in the window: it never presses the default button and
+            // stores a card the clerk has only begun.
+            if (enter && (o == FCombo || o == FCombo->lineEdit())) {
+                const int index = FCombo->findText(FCombo->currentText(), Qt::MatchFixedString);
+                if (index >= 0 && index != FCombo->currentIndex())
+                    FCombo->setCurrentIndex(index);
+                return true;
+            }
         }
         return QObject::eventFilter(o, e);
     }
@@ -263,6 +284,7 @@ void TAppSearchCombo::Attach(QComboBox* combo)
     completer->setCompletionMode(QCompleter::PopupCompletion);
     auto* filter = new TSearchComboFilter(combo);
     completer->popup()->installEventFilter(filter);
+    combo->installEventFilter(filter);
     if (combo->lineEdit()) {
         combo->lineEdit()->installEventFilter(filter);
         // After the completer has filtered and shown its list.
@@ -296,7 +318,15 @@ bool TAppSearchCombo::SelectFirst(QComboBox* combo, bool onlyWhenNone)
     if (onlyWhenNone && current.isValid())
         return false;
     const QModelIndex first = m->index(0, completer->completionColumn());
-    if (current != first)
-        popup->setCurrentIndex(first);
+    if (current != first) {
+        // Highlighted only: a selection the completer hears of is written
+        // into the box, and the clerk's typed text would be lost.
+        QItemSelectionModel* selection = popup->selectionModel();
+        {
+            const QSignalBlocker quiet(selection);
+            selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+        }
+        popup->viewport()->update();
+    }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "ui/uAppGridSearch.h"
 
+#include "ui/uAppKeyboard.h"
+
 #include "base/uException.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppLayout.h"
@@ -23,6 +25,8 @@ TAppGridSearch::TAppGridSearch(QObject* owner, TAppLayoutGroup* parent, const QL
     edit->setToolTip(QStringLiteral(
         "Fragment tekstu z dowolnej widocznej kolumny listy (bez wielkości liter); Enter - od razu, Esc - wyczyszczenie"));
     edit->setClearButtonEnabled(false);
+    // What the list is searched for is no work of the clerk's to keep.
+    edit->setProperty(kNotInputProperty, true);
     FEdit = edit;
     FEditGuard = edit;
     auto* item = new TAppLayoutItem(parent, edit, QStringLiteral("Szukaj:"), TAppAlignHorz::ahLeft,

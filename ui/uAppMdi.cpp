@@ -3,6 +3,7 @@
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppCommand.h"
 #include "ui/uAppIcons.h"
+#include "ui/uAppKeyboard.h"
 #include "ui/uAppLayout.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppStatusPanel.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -65,6 +67,26 @@ void SyncScaleMarker(QWidget* form)
         form->setProperty(kScaleMarker, FormWindowScale(M().MainForm));
 }
 
+// Asks the window to close as the clerk's key or click does: a window with
+// unsaved work asks him first.
+bool CloseAsked(QWidget* form)
+{
+    if (auto* code = qobject_cast<TAppCodeForm*>(form); code && !code->MayDiscardChanges())
+        return false;
+    return form->close();
+}
+
+// The focus goes into the content of the window that is current now, never
+// onto the tab row (where the next Escape would do nothing).
+void FocusCurrentContent()
+{
+    QTabWidget* host = M().Host;
+    if (!host || !host->isVisible())
+        return;
+    if (QWidget* current = host->currentWidget())
+        FocusWindowContent(current);
+}
+
 // Takes a window out of the host and frees it once the current event is over
 // (it may be the window's own click or close that got here).
 void FreeForm(QWidget* form)
@@ -74,8 +96,13 @@ void FreeForm(QWidget* form)
     form->setProperty(kFreedProperty, true);
     if (QTabWidget* host = M().Host) {
         const int index = host->indexOf(form);
-        if (index >= 0)
+        if (index >= 0) {
+            const bool hadFocus = form->isAncestorOf(QApplication::focusWidget()) ||
+                                  host->tabBar()->hasFocus();
             host->removeTab(index);
+            if (hadFocus)
+                FocusCurrentContent();
+        }
     }
     form->hide();
     if (TAppMdiLink* link = form->findChild<TAppMdiLink*>(QString(), Qt::FindDirectChildrenOnly))
@@ -202,6 +229,7 @@ void Embed(QWidget* form)
     const int index = host->addTab(form, form->windowTitle());
     host->setCurrentIndex(index);
     form->show();
+    FocusWindowContent(form);
 }
 
 }  // namespace
@@ -232,6 +260,20 @@ QTabWidget* TAppMdi::Initialize(QWidget* mainForm)
     host->setUsesScrollButtons(true);
     host->setElideMode(Qt::ElideRight);
     host->tabBar()->setChangeCurrentOnDrag(true);
+    // Tabs switch by Ctrl+Tab; the focus stays in the windows' content.
+    host->tabBar()->setFocusPolicy(Qt::NoFocus);
+    host->setFocusPolicy(Qt::NoFocus);
+    // Ctrl+W and Ctrl+F4 close the current module window as its tab's
+    // close button does.
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}) {
+        auto* shortcut = new QShortcut(key, mainForm);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, host, [host] {
+            const int index = host->currentIndex();
+            if (index >= 0)
+                RunAppCommand([index] { CloseTab(index); });
+        });
+    }
 
     auto* undock = new QToolButton(host);
     undock->setObjectName(QStringLiteral("AppMdiUndock"));
@@ -395,7 +437,7 @@ bool TAppMdi::CloseTab(int index)
     if (!form)
         return false;
     QPointer<QWidget> guard = form;
-    if (!form->close())
+    if (!CloseAsked(form))
         return false;
     if (guard)
         FreeForm(guard);
@@ -409,7 +451,7 @@ bool TAppMdi::CloseAll()
         QPointer<QWidget> form = Find(key);
         if (!form)
             continue;
-        if (!form->close()) {
+        if (!CloseAsked(form)) {
             all = false;
             continue;
         }
@@ -694,7 +736,7 @@ bool TAppMdiLink::eventFilter(QObject* watched, QEvent* e)
         if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
             QPointer<QWidget> form = FForm;
             RunAppCommand([form] {
-                if (form && form->close() && form)
+                if (form && CloseAsked(form) && form)
                     FreeForm(form);
             });
             return true;

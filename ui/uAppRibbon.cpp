@@ -1,6 +1,7 @@
 #include "ui/uAppRibbon.h"
 
 #include "ui/uAppCommand.h"
+#include "ui/uAppRibbonKeyTips.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
@@ -543,6 +544,7 @@ TAppRibbon::TAppRibbon(QWidget* parent) : QWidget(parent)
     AddScaleListener(this, [this] { ScaleChanged(); });
     AddThemeListener(this, [this] { update(); });
     SyncOptions();
+    FKeyTips = new TAppRibbonKeyTips(this);
 }
 
 TAppRibbon::~TAppRibbon()

@@ -28,6 +28,7 @@ class QMenu;
 class QStackedWidget;
 class QTabBar;
 class TAppRibbon;
+class TAppRibbonKeyTips;
 class TAppRibbonTab;
 
 // The ribbon's own texts (display options and collapsing), in Polish.
@@ -197,6 +198,8 @@ public:
 
     // Called by a button of the ribbon after its command ran.
     void CommandRan();
+    // The letters that run the ribbon from the keyboard (Alt, F10).
+    TAppRibbonKeyTips* KeyTips() const { return FKeyTips; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -206,6 +209,7 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    friend class TAppRibbonKeyTips;
     void TabClicked(int index);
     void ShowCommands(bool show);
     void SyncOptions();
@@ -217,6 +221,7 @@ private:
     QAction* FTabsOnlyAction = nullptr;
     QAction* FTabsAndCommandsAction = nullptr;
     QMenu* FContextMenu = nullptr;
+    TAppRibbonKeyTips* FKeyTips = nullptr;
     QList<QPointer<TAppRibbonTab>> FTabs;
     bool FCollapsed = false;
     bool FTemporary = false;

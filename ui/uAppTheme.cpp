@@ -1,5 +1,7 @@
 #include "ui/uAppTheme.h"
 
+#include "ui/uAppFocusStyle.h"
+
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -306,7 +308,7 @@ void InitializeAppUi()
     S().systemPaletteKnown = true;
     S().styled = true;
     InstallQtTranslations();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new TAppFocusStyle());
     QFont font(AppFontFamily());
     font.setPointSizeF(9);
     QApplication::setFont(font);

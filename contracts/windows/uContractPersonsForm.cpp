@@ -92,6 +92,7 @@ TfrmContractPersons::TfrmContractPersons(QWidget* owner, TCivilContractRepositor
     FView->GroupingAllowed = false;
     FView->EmptyText = QStringLiteral("Brak wykonawców - dodaj osobę przyciskiem „Dodaj”.");
     AttachListGestures(FView, [this] { UpdateButtons(); }, [this] { EditPerson(); });
+    BindListKeys(FView, {.Add = FAddButton, .Open = FEditButton, .Remove = FDeleteButton});
     FSummary = AddLabel(FBody, QString(), true);
 
     // Every reload reads the whole register: the search waits for the typing

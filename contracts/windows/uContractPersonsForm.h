@@ -137,6 +137,9 @@ public:
     TPersonStatementEditorFunc StatementEditor;
     TContractConfirmFunc Confirm;
     TContractConfirmFunc CloseConfirm;
+    // A new person asks its own question on leaving (its statements go
+    // with it); a stored one asks as every card does.
+    bool HasUnsavedChanges() const override { return FPerson.Id != 0 && TAppCodeForm::HasUnsavedChanges(); }
 
 public slots:
     void done(int result) override;

@@ -6,6 +6,7 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -70,7 +71,7 @@ TfrmCompanySelect::TfrmCompanySelect(QWidget* owner) : TAppCodeForm(owner, QStri
         });
     });
     btnSelect->setDefault(true);
-    btnCancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    btnCancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, [this] { reject(); });
     btnSelect->setFixedWidth(110);
     btnCancel->setFixedWidth(110);
 
@@ -101,10 +102,12 @@ TfrmCompanySelect::TfrmCompanySelect(QWidget* owner) : TAppCodeForm(owner, QStri
 
 bool TfrmCompanySelect::Execute(TCompanyRepository* repository, TCompany& company,
                                 const TCompanyRegistryLookupFunc& registryLookup, const TCompanyFilterFunc& filter,
-                                QWidget* owner)
+                                QWidget* owner, bool atStart)
 {
     InitializeAppUi();
     TfrmCompanySelect form(owner ? owner : QApplication::activeWindow());
+    if (atStart)
+        form.LeaveQuestion = EndProgramQuestion();
     form.RegistryLookup = registryLookup;
     form.Filter = filter;
     form.Initialize(repository, company.Id);
@@ -255,9 +258,23 @@ bool TfrmCompanySelect::ConfirmSelection()
     return false;
 }
 
+QString TfrmCompanySelect::EndProgramQuestion()
+{
+    return QStringLiteral("Bez wybranej firmy nie można pracować w programie. Zakończyć program?");
+}
+
+void TfrmCompanySelect::reject()
+{
+    if (!LeaveQuestion.isEmpty() && !Confirm(LeaveQuestion, windowTitle(), false))
+        return;
+    TAppCodeForm::reject();
+}
+
 void TfrmCompanySelect::keyPressEvent(QKeyEvent* e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    // Enter on a focused button presses it (the base window does that).
+    const bool onButton = qobject_cast<QAbstractButton*>(focusWidget()) != nullptr;
+    if (!onButton && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         && (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier)) {
         e->accept();
         RunWindowCommand([this] {

@@ -30,9 +30,11 @@ public:
     // Shows the window modally over the repository's companies that pass the
     // filter (all without one), the company of `company`'s id focused. True
     // with `company` set to the chosen one; otherwise `company` stays.
+    // At the start of the program leaving without a company ends it: the
+    // window asks first.
     static bool Execute(TCompanyRepository* repository, TCompany& company,
                         const TCompanyRegistryLookupFunc& registryLookup = {}, const TCompanyFilterFunc& filter = {},
-                        QWidget* owner = nullptr);
+                        QWidget* owner = nullptr, bool atStart = false);
 
     void Initialize(TCompanyRepository* repository, qint32 selectedId);
     void LoadCompanies(qint32 selectedId);
@@ -50,6 +52,10 @@ public:
     TCompanyEditFunc EditCompany;
     TCompanyRegistryLookupFunc RegistryLookup;
     TCompanyFilterFunc Filter;
+    // Asked before the window is left without a company (empty: not asked).
+    QString LeaveQuestion;
+    // "Bez wybranej firmy nie można pracować w programie. Zakończyć program?"
+    static QString EndProgramQuestion();
 
     TAppGrid* grdCompanies = nullptr;
     TAppGridView* tvCompanies = nullptr;
@@ -60,6 +66,8 @@ public:
     QPushButton* btnCancel = nullptr;
 
     QWidget* InitialFocusControl() override;
+    // Asks the leave question first, when there is one.
+    void reject() override;
 
 protected:
     // Enter selects, as "Wybierz" does, also while that button is disabled:

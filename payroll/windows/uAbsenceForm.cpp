@@ -128,7 +128,9 @@ void TfrmAbsence::BuildLayout()
     QStringList persons;
     for (const TContractPerson& p : FPersons)
         persons << TContractPersonHelper::NameLastFirst(p) + QStringLiteral(" (PESEL ") + p.Pesel + u')';
-    FPerson = AddCombo(main, QStringLiteral("Pracownik:"), persons);
+    // Typed to narrow the list, as in the contract card; Enter picks the
+    // person and stays in the card.
+    FPerson = AddSearchCombo(main, QStringLiteral("Pracownik:"), persons);
     QStringList kinds;
     for (int k = 0; k < AbsenceKindCount; ++k)
         kinds << TAbsenceKindHelper::Caption(TAbsenceKind(k));
@@ -230,7 +232,8 @@ TAbsence TfrmAbsence::ReadAbsence() const
     TAbsence a = FAbsence;
     a.CompanyId = FCompany.Id;
     const int person = FPerson->currentIndex();
-    if (person >= 0 && person < FPersons.size()) {
+    // Only the entry the box shows: a text typed after it names nobody.
+    if (person >= 0 && person < FPersons.size() && FPerson->currentText() == FPerson->itemText(person)) {
         a.PersonId = FPersons[person].Id;
         a.PersonName = TContractPersonHelper::NameLastFirst(FPersons[person]);
     } else {

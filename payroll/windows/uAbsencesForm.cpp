@@ -184,6 +184,7 @@ void TfrmAbsences::BuildLayout()
     SetGridColumns(FView, AbsenceColumns());
     FView->EmptyText = QStringLiteral("Brak nieobecności w wybranym okresie - dodaj nieobecność przyciskiem „Dodaj”.");
     AttachListGestures(FView, [this] { UpdateControls(); }, [this] { EditAbsence(); });
+    BindListKeys(FView, {.Add = FAddButton, .Open = FEditButton, .Remove = FDeleteButton});
     FGridSearch = new TAppGridSearch(this, filter, {FView}, 200);
     FSummary = AddLabel(filter, QString(), true);
     FSummary->setWordWrap(true);

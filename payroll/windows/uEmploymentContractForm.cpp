@@ -442,6 +442,8 @@ QWidget* TfrmEmploymentContract::ControlOf(TPayrollField field) const
     }
 }
 
+QWidget* TfrmEmploymentContract::InitialFocusControl() { return FContract.Id == 0 ? FPerson : nullptr; }
+
 bool TfrmEmploymentContract::Save()
 {
     if (!FCanEdit)

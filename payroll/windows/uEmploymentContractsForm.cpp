@@ -125,6 +125,7 @@ TfrmEmploymentContracts::TfrmEmploymentContracts(QWidget* owner, TPayrollReposit
     SetGridColumns(FView, ContractColumns());
     FView->EmptyText = QStringLiteral("Brak umów - dodaj umowę przyciskiem „Nowa umowa”.");
     AttachListGestures(FView, [this] { UpdateButtons(); }, [this] { EditContract(); });
+    BindListKeys(FView, {.Add = FAddButton, .Open = FEditButton, .Remove = FDeleteButton});
     FSummary = AddLabel(FBody, QString(), true);
     connect(FState, &QComboBox::currentIndexChanged, this, [this] { LoadContracts(0); });
     connect(FSearch, &QLineEdit::textChanged, this, [this] { LoadContracts(0); });

@@ -129,6 +129,9 @@ public:
     TEmploymentChangeEditorFunc ChangeEditor;
     TContractConfirmFunc Confirm;
 
+    // A new contract begins with its employee.
+    QWidget* InitialFocusControl() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 

@@ -174,6 +174,7 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     SetGridColumns(FView, ItemColumns(&FItemNotes));
     FView->EmptyText = QStringLiteral("Brak pracowników na liście - dodaj ich przyciskiem „Dodaj pracowników”.");
     AttachListGestures(FView, [this] { UpdateControls(); }, [this] { EditItem(); });
+    BindListKeys(FView, {.Add = FAddEmployeesButton, .Open = FEditItemButton, .Remove = FDeleteItemButton});
     FSummary = AddLabel(FBody, QString(), true);
     FIndicatorNotes = AddLabel(FBody, QString(), true);
     SetControlVisible(FIndicatorNotes, false);

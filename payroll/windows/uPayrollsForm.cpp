@@ -93,6 +93,7 @@ TfrmPayrolls::TfrmPayrolls(QWidget* owner, TPayrollRepository* repository, const
     SetGridColumns(FView, PayrollColumns());
     FView->EmptyText = QStringLiteral("Brak list płac w wybranym okresie - dodaj listę przyciskiem „Nowa lista”.");
     AttachListGestures(FView, [this] { UpdateControls(); }, [this] { OpenPayroll(); });
+    BindListKeys(FView, {.Add = FAddButton, .Open = FOpenButton, .Remove = FDeleteButton});
     FGridSearch = new TAppGridSearch(this, filter, {FView}, 200);
     FSummary = AddLabel(FBody, QString(), true);
     FDates->OnChange = [this] { LoadPayrolls(0); };

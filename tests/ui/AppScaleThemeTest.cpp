@@ -8,6 +8,7 @@
 #include "tests/common/TestLog.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -291,7 +292,10 @@ TEST(AppUi, SetUpRunsOnce)
     EXPECT_TRUE(AppUiInitialized());
     EXPECT_TRUE(bool(FormShowingProc()));
     EXPECT_TRUE(bool(FormScaledProc()));
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    // Fusion under the program's own marking of the focus.
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->baseStyle()->name().toLower(), QStringLiteral("fusion"));
 }
 
 TEST(AppScale, AFailedPreparationIsLoggedAndTheWindowShowsAnyway)
