@@ -16,6 +16,15 @@
 
 namespace {
 
+// A fresh lists window focused on the list the window under test has
+// focused: the summary ends with the terms of the focused list.
+void FocusAsIn(const TfrmPayrolls& shown, TfrmPayrolls& fresh)
+{
+    const int at = shown.SelectedIndex();
+    if (at >= 0)
+        fresh.SelectPayroll(shown.Items()[at].Id);
+}
+
 // The history lines by title and item: lines of one pay day may stand in
 // another order than a fresh read gives (their rows do not jump on a reload).
 QStringList Lines(const QList<TDeductionHistoryLine>& history)
@@ -154,6 +163,7 @@ TEST_F(TKeyedNoticesTest, AnItemSavedIsReadAgainOnlyInTheRowsOfItsPersonAndItsLi
         EXPECT_EQ(P.Items()[i].Gross, freshLists.Items()[i].Gross);
         EXPECT_EQ(P.Items()[i].Net, freshLists.Items()[i].Net);
     }
+    FocusAsIn(P, freshLists);
     EXPECT_EQ(P.SummaryText(), freshLists.SummaryText());
     EXPECT_EQ(P.WholeReads(), listsRead) << "the lists window read every list";
     TfrmDeductions freshTitles(nullptr, Payroll.get(), Company, Access, Today);
@@ -196,6 +206,7 @@ TEST_F(TKeyedNoticesTest, AHiddenWindowGathersTheKeysOfWhatItMissedAndReadsThemW
     EXPECT_EQ(P.WholeReads(), listsRead);
     EXPECT_EQ(D.WholeReads(), titlesRead);
     TfrmPayrolls freshLists(nullptr, Payroll.get(), Company, Access, Today);
+    FocusAsIn(P, freshLists);
     EXPECT_EQ(P.SummaryText(), freshLists.SummaryText());
     TfrmDeductions freshTitles(nullptr, Payroll.get(), Company, Access, Today);
     EXPECT_EQ(D.SummaryText(), freshTitles.SummaryText());
@@ -282,5 +293,6 @@ TEST_F(TKeyedNoticesTest, AnAbsenceSavedNamesItsPersonAndMonthsAndTheOtherPerson
     TfrmBonuses fresh(nullptr, Payroll.get(), Company, Access, Today);
     EXPECT_EQ(Cells(B.GrantView()), Cells(fresh.GrantView()));
     TfrmPayrolls freshLists(nullptr, Payroll.get(), Company, Access, Today);
+    FocusAsIn(P, freshLists);
     EXPECT_EQ(P.SummaryText(), freshLists.SummaryText());
 }
