@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -126,5 +127,49 @@ void BM_LargeEmployerDeclarationsPaymentsTab(benchmark::State& state)
     SkipOnFailure(state, program);
 }
 BENCHMARK(BM_LargeEmployerDeclarationsPaymentsTab)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Every module window opened alone by its command, named after it, so that
+// the growth of each window's opening shows beside the others.
+void BM_LargeEmployerOpenWindow(benchmark::State& state, const QString& command)
+{
+    TLargeEmployerProgram program;
+    if (SkipOnFailure(state, program))
+        return;
+    for (auto _ : state) {
+        program.Run(command);
+        state.PauseTiming();
+        program.CloseModuleWindows();
+        state.ResumeTiming();
+    }
+    SkipOnFailure(state, program);
+}
+
+[[maybe_unused]] const bool WindowBenchmarksRegistered = [] {
+    for (const QString& command : ModuleWindowCommands()) {
+        const std::string name = "BM_LargeEmployerOpenWindow/" + command.toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), [command](benchmark::State& state) { BM_LargeEmployerOpenWindow(state, command); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+    }
+    return true;
+}();
+
+// Every module window open at once, the payroll lists in front, as a clerk
+// leaves them over the day.
+void BM_LargeEmployerOpenEveryWindow(benchmark::State& state)
+{
+    TLargeEmployerProgram program;
+    if (SkipOnFailure(state, program))
+        return;
+    for (auto _ : state) {
+        program.OpenEveryModuleWindow(PelvoCommand::Payrolls);
+        state.PauseTiming();
+        program.CloseModuleWindows();
+        state.ResumeTiming();
+    }
+    SkipOnFailure(state, program);
+}
+BENCHMARK(BM_LargeEmployerOpenEveryWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -96,6 +96,18 @@ struct TPayrollRepository::TCalcCache {
         PersonItems.clear();
         StoredItems.clear();
     }
+    // The persons a recalculation goes through, in its order: their items
+    // are read a group at a time, in one statement for the group, instead
+    // of one statement (and its scattered pages) a person. The group read
+    // ahead waits here until its person's turn; a person's items stored
+    // before that are read again.
+    QList<qint32> PersonsAhead;
+    std::map<qint32, TPayrollItems> ItemsAhead;
+    void ForgetItemsAhead()
+    {
+        PersonsAhead.clear();
+        ItemsAhead.clear();
+    }
 
     void ClearPersonReads()
     {
@@ -163,6 +175,7 @@ public:
     {
         if (FCache.ItemsKeptDepth++ == 0) {
             FCache.ForgetItems();
+            FCache.ForgetItemsAhead();
             FCache.PersonReadsOf = 0;
             FCache.PpkSettings.clear();
         }
@@ -171,6 +184,7 @@ public:
     {
         if (--FCache.ItemsKeptDepth == 0) {
             FCache.ForgetItems();
+            FCache.ForgetItemsAhead();
             FCache.PersonReadsOf = 0;
             FCache.PpkSettings.clear();
         }

@@ -102,10 +102,59 @@ TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
     }
     if (FCache->ItemsPersonId != personId) {
         FCache->ForgetItems();
-        FCache->PersonItems = QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
+        auto ahead = FCache->ItemsAhead.find(personId);
+        if (ahead == FCache->ItemsAhead.end()) {
+            const qsizetype turn = FCache->PersonsAhead.indexOf(personId);
+            if (turn >= 0) {
+                ReadItemsAhead(turn);
+                ahead = FCache->ItemsAhead.find(personId);
+            }
+        }
+        if (ahead != FCache->ItemsAhead.end()) {
+            FCache->PersonItems = std::move(ahead->second);
+            FCache->ItemsAhead.erase(ahead);
+        } else {
+            FCache->PersonItems = QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
+        }
         FCache->ItemsPersonId = personId;
     }
     return FCache->PersonItems;
+}
+
+void TPayrollRepository::PersonsInTurn(const QList<qint32>& persons)
+{
+    FCache->ForgetItemsAhead();
+    if (FCache->KeepsItems())
+        FCache->PersonsAhead = persons;
+}
+
+// The items of a group of persons from their turn on, in one read: a
+// person's items of every list lie on pages of their own, and the items of
+// the persons next to each other on a list share them.
+void TPayrollRepository::ReadItemsAhead(qsizetype from)
+{
+    constexpr qsizetype GroupSize = 50;
+    FCache->ItemsAhead.clear();
+    const QList<qint32> group = FCache->PersonsAhead.mid(from, GroupSize);
+    if (group.isEmpty())
+        return;
+    QStringList marks;
+    TSqlParams params;
+    marks.reserve(group.size());
+    params.reserve(group.size());
+    for (qsizetype n = 0; n < group.size(); ++n) {
+        const QString name = QStringLiteral("o%1").arg(n);
+        marks.append(u':' + name);
+        params.append({name, group[n]});
+        // A person without items has them read as well: none.
+        FCache->ItemsAhead[group[n]];
+    }
+    TPayrollItems items =
+        QueryItems(QStringLiteral("p.id_umowa_wykonawca IN (") + marks.join(u',') + u')', params);
+    // Each person's items stay in the order of their ids, as a read of the
+    // person alone gives them.
+    for (TPayrollItem& item : items)
+        FCache->ItemsAhead[item.PersonId].append(std::move(item));
 }
 
 TPayrollItems TPayrollRepository::ItemPlacesOf(qint32 personId)
@@ -117,6 +166,9 @@ TPayrollItems TPayrollRepository::ItemPlacesOf(qint32 personId)
 
 void TPayrollRepository::ItemsStored(qint32 personId, const QList<qint32>& itemIds)
 {
+    // Items read ahead of their turn and stored meanwhile are read again.
+    if (!itemIds.isEmpty())
+        FCache->ItemsAhead.erase(personId);
     if (!FCache->KeepsItems() || FCache->ItemsPersonId != personId)
         return;
     // Many items stored: the next use reads the person's items anew.
@@ -131,6 +183,8 @@ void TPayrollRepository::ItemsStored(qint32 personId, const QList<qint32>& itemI
 // state as stored.
 void TPayrollRepository::ListStatusChanged(qint32 payrollId)
 {
+    // Items read ahead carry the list's state of their read.
+    FCache->ForgetItemsAhead();
     if (!FCache->KeepsItems() || FCache->ItemsPersonId == 0)
         return;
     TPayroll payroll;

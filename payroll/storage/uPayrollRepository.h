@@ -533,6 +533,10 @@ private:
     TAbsences CachedAbsences(qint32 personId);
     // The person's items within a TItemsKeptScope (uPayrollRecalc.cpp).
     TPayrollItems KeptPersonItems(qint32 personId);
+    // The order in which a recalculation within a TItemsKeptScope will ask
+    // for the persons' items: they are then read a group at a time.
+    void PersonsInTurn(const QList<qint32>& persons);
+    void ReadItemsAhead(qsizetype from);
     void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
     void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);
