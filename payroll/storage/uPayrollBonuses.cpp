@@ -11,6 +11,7 @@
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
 #include "domain/uPayrollError.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <QHash>
@@ -21,6 +22,9 @@
 namespace {
 
 QString P(const char16_t* name) { return QString::fromUtf16(name); }
+
+// Up to this many persons, the paid state of grants is read from their items.
+constexpr qsizetype FewPersons = 50;
 
 using enum TDbColumnKind;
 
@@ -275,11 +279,28 @@ void TPayrollBonusRepository::FillGrantPayState(qint32 companyId, TBonusGrants& 
 {
     if (grants.isEmpty())
         return;
-    TDbRow row = FPayroll->Connection()->Select(
-        QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p "
-                       "ON p.id = s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = "
-                       ":rodzaj AND l.id_firma = :id_firma"),
-        {{P(u"rodzaj"), TPayComponentKindHelper::Code(pckBonusGrant)}, {P(u"id_firma"), companyId}});
+    // A grant is paid on its own person's items. The grants of a few persons
+    // (a grant just saved, one employee's) read those persons' items only:
+    // the whole company's paid bonuses for each saved grant of a group made
+    // the group's save grow with the square of the company.
+    QList<qint32> persons;
+    for (const TBonusGrant& g : grants)
+        if (!persons.contains(g.PersonId) && persons.size() <= FewPersons)
+            persons.append(g.PersonId);
+    QString sql = QStringLiteral(
+        "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = "
+        "s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = :rodzaj AND l.id_firma = "
+        ":id_firma");
+    TSqlParams params{{P(u"rodzaj"), TPayComponentKindHelper::Code(pckBonusGrant)}, {P(u"id_firma"), companyId}};
+    if (persons.size() <= FewPersons) {
+        QStringList marks;
+        for (qsizetype n = 0; n < persons.size(); ++n) {
+            marks.append(QStringLiteral(":w%1").arg(n));
+            params.append({marks.last().mid(1), persons[n]});
+        }
+        sql += QStringLiteral(" AND p.id_umowa_wykonawca IN (") + marks.join(u',') + u')';
+    }
+    TDbRow row = FPayroll->Connection()->Select(sql, params);
     // The grants by id: every paid bonus of the company is one row here, so a
     // walk over the grants for each row would grow with the square of it.
     QMultiHash<qint32, int> grantAt;
@@ -492,6 +513,10 @@ void TPayrollBonusRepository::SaveBonusGrant(TBonusGrant& grant, const QString& 
 int TPayrollBonusRepository::GrantToGroup(const TBonusGrant& grant, const QList<qint32>& personIds, const QString& user)
 {
     int saved = 0;
+    // One operation for the whole group: the rates and who pays benefits
+    // (which counts every contract of the company) are read once, not once
+    // a person; each person's own data are still read afresh.
+    TCalcScope operation(*FPayroll);
     FPayroll->RunInTransaction([&] {
         for (const qint32 personId : personIds) {
             TBonusGrant g = grant;
