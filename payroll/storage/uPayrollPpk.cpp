@@ -222,6 +222,7 @@ void TPayrollRepository::RecalculateCompanyWith(qint32 companyId, const std::fun
         const TSnapshot snapshot = Snapshot(persons, reach());
         change();
         TItemsKeptScope items(*this);
+        PersonsInTurn(persons);
         for (qsizetype n = 0; n < snapshot.size(); ++n) {
             RecalculatePerson(snapshot[n].first, QDate());
             RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);

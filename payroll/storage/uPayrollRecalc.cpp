@@ -442,6 +442,11 @@ TPayrollRepository::TSnapshot TPayrollRepository::Snapshot(const QList<qint32>& 
 void TPayrollRepository::RecalculateAndCheck(const TSnapshot& snapshot, const QDate& fromDate)
 {
     TItemsKeptScope items(*this);
+    QList<qint32> persons;
+    persons.reserve(snapshot.size());
+    for (const auto& [person, results] : snapshot)
+        persons.append(person);
+    PersonsInTurn(persons);
     for (qsizetype n = 0; n < snapshot.size(); ++n) {
         RecalculatePerson(snapshot[n].first, fromDate);
         RequireApprovedUnchanged(snapshot[n].first, snapshot[n].second);
