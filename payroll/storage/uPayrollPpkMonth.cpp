@@ -9,6 +9,7 @@
 #include "payroll/storage/uPayrollItemOrder.h"
 
 #include <QCollator>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <map>
@@ -41,13 +42,14 @@ TPpkNotices TPayrollRepository::PpkNotices(qint32 companyId, const QDate& today)
     TEmploymentContracts contracts = GetContracts(companyId, 0);
     const TContractBills bills = FPersons->GetBills(companyId, TContractBillFilter{});
     // A contractor insured under a mandate is an employee for PPK.
+    QSet<qint32> insuredContracts;
+    for (const TContractBill& b : bills)
+        if (b.Insurance == TContractInsurance::ciObligatory)
+            insuredContracts.insert(b.ContractId);
     for (const TCivilContract& c : FPersons->GetContracts(companyId)) {
         if (c.Kind != TContractKind::ckMandate || c.Status == TContractStatus::cstCancelled)
             continue;
-        const bool insured = std::any_of(bills.begin(), bills.end(), [&](const TContractBill& b) {
-            return b.ContractId == c.Id && b.Insurance == TContractInsurance::ciObligatory;
-        });
-        if (!insured)
+        if (!insuredContracts.contains(c.Id))
             continue;
         TEmploymentContract e = NewEmploymentContract(companyId, c.PersonId, c.StartDate);
         if (c.EndDate.isValid()) {

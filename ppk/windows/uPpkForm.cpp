@@ -1,6 +1,8 @@
 #include "ppk/windows/uPpkForm.h"
 
 #include "base/uDateTexts.h"
+#include "domain/uPpkRules.h"
+#include "domain/uRecordLists.h"
 #include "ppk/windows/uPpkDialogs.h"
 #include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
@@ -240,16 +242,31 @@ void TfrmPpk::LoadMembers(qint32 selectId)
     const qint32 id = selectId != 0 ? selectId : FocusedGridInteger(FMemberView, mcId);
     FMembers = FStore->GetPpkMembers(FCompany.Id, 0);
     const QHash<qint32, QDate> ended = EndedWork();
+    // Each person's entries, the settings and the register read once for
+    // the whole list: the rates of every participant read one by one made
+    // the window of a large employer slow to open.
+    const QHash<qint32, TPpkMembers> entriesOf =
+        RecordsGroupedBy(FMembers, [](const TPpkMember& m) { return m.PersonId; });
+    const TPpkSettingsList settings = FStore->GetPpkSettings(FCompany.Id);
+    QHash<qint32, TContractPerson> persons;
+    for (const TContractPerson& p : FStore->GetEmployees(FCompany.Id))
+        persons.insert(p.Id, p);
+    const auto ratesOf = [&](qint32 personId) {
+        const auto person = persons.constFind(personId);
+        return person != persons.cend() ? PpkRatesForPerson(entriesOf.value(personId), settings, *person, FToday)
+                                        : FStore->PpkRatesOn(personId, FToday);
+    };
     QStringList states;
     for (const TPpkMember& e : FMembers) {
         TPpkMember inForce;
-        if (ended.contains(e.PersonId) && TPpkMemberArrayHelper::InForce(FMembers, e.PersonId, FToday, inForce) &&
-            inForce.Id == e.Id)
+        const bool current = TPpkMemberArrayHelper::InForce(entriesOf.value(e.PersonId), e.PersonId, FToday, inForce) &&
+                             inForce.Id == e.Id;
+        if (ended.contains(e.PersonId) && current)
             // Contributions come out of pay: a leaver's stop with his last one.
             states << QStringLiteral("zatrudnienie zakończone %1 - bez dalszych wpłat")
                           .arg(FormatAppDate(ended.value(e.PersonId)));
-        else if (TPpkMemberArrayHelper::InForce(FMembers, e.PersonId, FToday, inForce) && inForce.Id == e.Id)
-            states << StateText(FStore->PpkRatesOn(e.PersonId, FToday), e, FToday);
+        else if (current)
+            states << StateText(ratesOf(e.PersonId), e, FToday);
         else if (e.DateFrom > FToday)
             states << QStringLiteral("od ") + FormatAppDate(e.DateFrom);
         else
