@@ -70,23 +70,28 @@ std::shared_ptr<TZusStorageSource> ZusSourceOf(const TPelvoSession* s)
 
 // The keys of the payments the list feeds, while it is approved: the net pay
 // of its items, and the month's payments other than pay (ZUS, taxes, PPK,
-// deductions) of the month it is paid in.
-QStringList PayrollPaymentKeys(const TPelvoSession& s, const TPayroll& list)
+// deductions) of the month it is paid in. Only the kinds a sent transfer has
+// a key of are made: the month's payments are its whole ZUS and tax month,
+// far too much to build for a question nobody can answer yes to.
+QStringList PayrollPaymentKeys(const TPelvoSession& s, const TPayroll& list, bool salaries, bool monthPayments)
 {
     TPayrollRepository* payroll = s.Payroll.get();
     const int year = list.PaymentDate.year(), month = list.PaymentDate.month();
-    TPayerPaymentData own;
-    own.Company = s.Company;
-    own.Year = year;
-    own.Month = month;
-    own.Items = payroll->GetItems(list.Id);
     QStringList keys;
-    for (const TPayerPayment& p : TPayerPayments::Build(own))
-        keys << p.Key;
-    for (const TPayerPayment& p :
-         TPayerPayments::ForMonth(*payroll, *ZusSourceOf(&s), s.Company, year, month, {}, PaymentReads(payroll)))
-        if (p.Kind != TPayerPaymentKind::ppkSalary)
+    if (salaries) {
+        TPayerPaymentData own;
+        own.Company = s.Company;
+        own.Year = year;
+        own.Month = month;
+        own.Items = payroll->GetItems(list.Id);
+        for (const TPayerPayment& p : TPayerPayments::Build(own))
             keys << p.Key;
+    }
+    if (monthPayments)
+        for (const TPayerPayment& p :
+             TPayerPayments::ForMonth(*payroll, *ZusSourceOf(&s), s.Company, year, month, {}, PaymentReads(payroll)))
+            if (p.Kind != TPayerPaymentKind::ppkSalary)
+                keys << p.Key;
     return keys;
 }
 
@@ -276,8 +281,20 @@ QString PayrollSentTransfersText(const TPelvoSession& session, const TPayroll& p
         return {};
     try {
         const TAppWaitCursor wait;
-        const TTransfersCount sent =
-            session.Transfers->SentPaymentTransfers(session.Company.Id, PayrollPaymentKeys(session, payroll));
+        // A salary's key names its item, every other payment's key the month
+        // it belongs to ("…/2026-12", or "…/2026-12/2").
+        const QString monthText = QStringLiteral("/%1-%2")
+                                      .arg(payroll.PaymentDate.year(), 4, 10, QChar(u'0'))
+                                      .arg(payroll.PaymentDate.month(), 2, 10, QChar(u'0'));
+        bool salaries = false, monthPayments = false;
+        for (const QString& key : session.Transfers->SentPaymentKeys(session.Company.Id)) {
+            salaries = salaries || key.startsWith(QStringLiteral("PELVO/LP/"));
+            monthPayments = monthPayments || key.contains(monthText);
+        }
+        if (!salaries && !monthPayments)
+            return {};
+        const TTransfersCount sent = session.Transfers->SentPaymentTransfers(
+            session.Company.Id, PayrollPaymentKeys(session, payroll, salaries, monthPayments));
         if (sent.Count == 0)
             return {};
         return QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (%1) zostały już wyeksportowane do banku "

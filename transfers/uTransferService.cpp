@@ -324,6 +324,18 @@ TTransfersCount TTransferService::SentPaymentTransfers(qint32 companyId, const Q
     return sent;
 }
 
+QStringList TTransferService::SentPaymentKeys(qint32 companyId)
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const TPaymentTransferSum& s : FRepository->PaymentTransferSums(companyId))
+        if ((s.Status == tsApproved || s.Status == tsExported) && !seen.contains(s.Key)) {
+            seen.insert(s.Key);
+            keys.append(s.Key);
+        }
+    return keys;
+}
+
 TTransfers TTransferService::SentPaymentTransferList(qint32 companyId)
 {
     TTransferFilter filter;

@@ -116,6 +116,8 @@ public:
     // are approved or exported (the money is on its way to the bank or gone),
     // and their sum.
     TTransfersCount SentPaymentTransfers(qint32 companyId, const QStringList& keys);
+    // The payment keys (in upper case) of those transfers, each once.
+    QStringList SentPaymentKeys(qint32 companyId);
     // The company's transfers made from payments that are approved or
     // exported, each with its payment key in its notes.
     TTransfers SentPaymentTransferList(qint32 companyId);

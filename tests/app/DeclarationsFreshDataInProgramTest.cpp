@@ -556,6 +556,60 @@ TEST_F(DeclarationsFreshData, MoneySentToTheBankIsToppedUpAfterTheListChanges)
     EXPECT_EQ(StoredTransfers().size(), 7);
 }
 
+// The withdrawal's question counts only what of the list went to the bank,
+// one kind of payment sent after another: March's pay is not April's, the
+// month's contributions are, and so is April's own pay.
+TEST_F(DeclarationsFreshData, WithdrawalCountsOnlyTheListsOwnPaymentsSent)
+{
+    const std::unique_ptr<TfrmPayerDeclarations> form = OpenOnApril();
+    ASSERT_TRUE(form && !HasFailure());
+    Click(*form, 4, QStringLiteral("Utwórz przelewy robocze"));
+    ASSERT_EQ(form->StatusText(), QStringLiteral("Utworzono przelewy robocze: 4."));
+    const QHash<QString, Currency> drafts = StoredByKey();
+    const QString march = QStringLiteral("Pelvo/LP/%1").arg(Session.Payroll->GetItems(March.Id).first().Id);
+    const QString zus = QStringLiteral("Pelvo/ZUS/2026-04"), salary = AprilSalaryKey();
+    ASSERT_TRUE(drafts.contains(march) && drafts.contains(zus) && drafts.contains(salary));
+
+    const std::unique_ptr<TfrmPayrolls> lists = OpenLists();
+    ASSERT_NE(lists, nullptr);
+    const QString withdraw = QStringLiteral("Cofnąć zatwierdzenie listy płac %1?").arg(April.Number);
+    const struct {
+        QString Sent;
+        QString Question;
+    } steps[] = {
+        {march, withdraw},
+        {zus, QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (04/2026) zostały już wyeksportowane do "
+                             "banku lub zatwierdzone: 1 na kwotę %1. Gdy po zmianach i ponownym zatwierdzeniu lista da inne "
+                             "kwoty, zakładka „Przelewy” w oknie „ZUS i PIT płatnika” pokaże dopłatę do utworzenia albo "
+                             "nadpłatę.\n\n")
+                      .arg(FormatMoney(drafts.value(zus))) +
+                  withdraw},
+        {salary, QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (04/2026) zostały już wyeksportowane "
+                                "do banku lub zatwierdzone: 2 na kwotę %1. Gdy po zmianach i ponownym zatwierdzeniu lista da "
+                                "inne kwoty, zakładka „Przelewy” w oknie „ZUS i PIT płatnika” pokaże dopłatę do utworzenia "
+                                "albo nadpłatę.\n\n")
+                         .arg(FormatMoney(drafts.value(zus) + drafts.value(salary))) +
+                     withdraw},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Sent.toStdString());
+        for (const TTransfer& t : StoredTransfers())
+            if (t.Notes == step.Sent)
+                Session.Transfers->Approve(t.Id);
+        QStringList questions;
+        lists->Confirm = [&questions](const QString& q) {
+            questions << q;
+            return true;
+        };
+        ASSERT_TRUE(lists->SelectPayroll(April.Id));
+        ASSERT_TRUE(lists->UnapprovePayroll()) << lists->StatusText().toStdString();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_EQ(questions[0], step.Question);
+        ASSERT_TRUE(lists->SelectPayroll(April.Id));
+        ASSERT_TRUE(lists->ApprovePayroll()) << lists->StatusText().toStdString();
+    }
+}
+
 // The bonus on the list whose money went to the bank is taken back: the list
 // dialog's withdrawal names the transfers sent, and the tab shows by how much
 // they exceed what is due now, offering nothing to make.
