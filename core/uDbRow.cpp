@@ -269,9 +269,12 @@ QString TDbRow::TextAt(int i) const
     const int type = FDirect ? sqlite3_column_type(FDirect, i) : SQLITE_BLOB;
     if (type == SQLITE_NULL)
         return QString();
-    if (type == SQLITE_TEXT)
-        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(FDirect, i)),
-                       sqlite3_column_bytes16(FDirect, i) / qsizetype(sizeof(QChar)));
+    if (type == SQLITE_TEXT) {
+        // The stored UTF-8 made into the string at once: asking SQLite for
+        // UTF-16 converts it into a buffer of SQLite's own first.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FDirect, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(FDirect, i));
+    }
     return ReadString(ValueAt(i));
 }
 
@@ -288,13 +291,15 @@ qint64 TDbRow::Int64At(int i) const
 Currency TDbRow::MoneyAt(int i) const
 {
     const int type = FDirect ? sqlite3_column_type(FDirect, i) : SQLITE_BLOB;
-    const QSql::NumericalPrecisionPolicy policy = FQuery.numericalPrecisionPolicy();
     if (type == SQLITE_NULL)
         return Currency();
     if (type == SQLITE_INTEGER)
         return Currency::fromInt(sqlite3_column_int64(FDirect, i));
-    if (type == SQLITE_FLOAT && policy != QSql::LowPrecisionInt32 && policy != QSql::LowPrecisionInt64)
-        return Currency::fromDouble(sqlite3_column_double(FDirect, i));
+    if (type == SQLITE_FLOAT) {
+        const QSql::NumericalPrecisionPolicy policy = FQuery.numericalPrecisionPolicy();
+        if (policy != QSql::LowPrecisionInt32 && policy != QSql::LowPrecisionInt64)
+            return Currency::fromDouble(sqlite3_column_double(FDirect, i));
+    }
     return ReadCurrency(ValueAt(i));
 }
 

@@ -3,6 +3,8 @@
 // storing the result of a calculation.
 #include "payroll/storage/uPayrollCalcCache.h"
 
+#include "domain/uRecordLists.h"
+
 #include "base/uPolishText.h"
 #include "core/uDataModule.h"
 #include "domain/uMoney.h"
@@ -270,12 +272,17 @@ TSqlParams ComponentValues(qint32 itemId, const TPayComponent& c, const QString&
 
 }  // namespace
 
-TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params)
+TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params, bool byPerson)
 {
+    // By person, the rows come in the order of the person index and no
+    // statement sorts them: a sort of the wide item rows cost as much as
+    // reading them.
     TPayrollItems items;
     {
-        TKeptRow rowKept = SelectKept(ItemSelect() + QStringLiteral(" WHERE ") + condition + QStringLiteral(" ORDER BY p.id"),
-                                params);
+        TKeptRow rowKept = SelectKept(ItemSelect() + QStringLiteral(" WHERE ") + condition +
+                                          (byPerson ? QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id")
+                                                    : QStringLiteral(" ORDER BY p.id")),
+                                      params);
         TDbRow& row = *rowKept;
         std::optional<TItemColumnsAt> at;
         while (row.Next()) {
@@ -286,6 +293,15 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
     }
     if (items.isEmpty())
         return items;
+    QHash<qint32, qsizetype> byId;
+    if (byPerson)
+        byId = RecordIndexById(items);
+    const auto itemOf = [&](qint32 id) -> TPayrollItem* {
+        if (!byPerson)
+            return ItemOfId(items, id);
+        const auto at = byId.constFind(id);
+        return at != byId.cend() ? &items[*at] : nullptr;
+    };
     // Rows of items not read above are passed over, so a condition on the
     // item's own columns needs none of the item's joins here.
     const QString joins = OnItemColumnsOnly(condition) ? QString() : ItemJoinsAfterItem;
@@ -296,27 +312,36 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                            "s.id_zrodla FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = "
                            "s.id_lista_plac_pozycja") +
                 joins + QStringLiteral(" WHERE ") + condition +
-                QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+                (byPerson ? QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id, s.id")
+                          : QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id")),
             params);
         TDbRow& row = *rowKept;
         std::optional<TComponentColumnsAt> at;
         while (row.Next()) {
             if (!at)
                 at.emplace(row);
-            if (TPayrollItem* item = ItemOfId(items, row.IntAt(at->ItemId)))
+            if (TPayrollItem* item = itemOf(row.IntAt(at->ItemId)))
                 item->Components.append(ReadComponentRow(row, *at));
         }
+        // Each item's components came by id: their order on the item.
+        const auto inOrder = [](const TPayComponent& a, const TPayComponent& b) { return a.Order < b.Order; };
+        if (byPerson)
+            for (TPayrollItem& item : items)
+                if (!std::is_sorted(item.Components.cbegin(), item.Components.cend(), inOrder))
+                    std::stable_sort(item.Components.begin(), item.Components.end(), inOrder);
     }
     {
         TKeptRow rowKept = SelectKept(
             QStringLiteral("SELECT d.id, d.id_lista_plac_pozycja, d.id_potracenie, d.kwota, t.rodzaj, t.wierzyciel, "
                            "t.sygnatura FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie JOIN "
                            "lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja") +
-                joins + QStringLiteral(" WHERE ") + condition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"),
+                joins + QStringLiteral(" WHERE ") + condition +
+                (byPerson ? QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id, d.id")
+                          : QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id")),
             params);
         TDbRow& row = *rowKept;
         while (row.Next()) {
-            TPayrollItem* item = ItemOfId(items, row.Int(u"id_lista_plac_pozycja"));
+            TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja"));
             if (!item)
                 continue;
             TItemDeduction d;

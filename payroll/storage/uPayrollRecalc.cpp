@@ -150,7 +150,7 @@ void TPayrollRepository::ReadItemsAhead(qsizetype from)
         FCache->ItemsAhead[group[n]];
     }
     TPayrollItems items =
-        QueryItems(QStringLiteral("p.id_umowa_wykonawca IN (") + marks.join(u',') + u')', params);
+        QueryItems(QStringLiteral("p.id_umowa_wykonawca IN (") + marks.join(u',') + u')', params, true);
     // Each person's items stay in the order of their ids, as a read of the
     // person alone gives them.
     for (TPayrollItem& item : items)

@@ -485,7 +485,9 @@ private:
     TDbRow* RunKept(const QString& sql, const TSqlParams& params, bool*& busy);
 
     // Items and their writes.
-    TPayrollItems QueryItems(const QString& condition, const TSqlParams& params);
+    // The items of the condition by id; byPerson: by person, each person's
+    // by id.
+    TPayrollItems QueryItems(const QString& condition, const TSqlParams& params, bool byPerson = false);
     qint32 InsertItem(const TPayrollItem& item);
     void WriteComponents(const TPayrollItem& item);
     void StoreItemResult(const TPayrollItem& item);
