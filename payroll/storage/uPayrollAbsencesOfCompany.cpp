@@ -4,6 +4,7 @@
 #include "payroll/storage/uPayrollCalcCache.h"
 
 #include "contracts/uCivilContractRepository.h"
+#include "domain/uRecordLists.h"
 
 #include <QSet>
 #include <QStringList>
@@ -34,7 +35,7 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
                            "p.potracenie_usprawiedliwione, p.podstawa_spoleczna, p.emerytalna_ubezpieczony, "
                            "p.rentowa_ubezpieczony, p.chorobowa, l.rok, l.miesiac, l.stan AS stan_listy "
                            "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
-                condition + QStringLiteral(" AND l.stan = :stan_zatwierdzona ORDER BY p.id"),
+                condition + QStringLiteral(" AND l.stan = :stan_zatwierdzona ORDER BY p.id_umowa_wykonawca, p.id"),
             withStatus);
         TDbRow& r = *rowKept;
         while (r.Next()) {
@@ -59,17 +60,22 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
     }
     if (items.isEmpty())
         return items;
+    // The rows come by person and id, in the order of the person index, so
+    // that no statement sorts them; each item's components take their order
+    // on the item here.
+    const QHash<qint32, qsizetype> byId = RecordIndexById(items);
     TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.chorobowe, "
-                       "s.z_umowy, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s JOIN "
-                       "lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja WHERE ") +
-            condition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+                       "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s "
+                       "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja WHERE ") +
+            condition + QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id, s.id"),
         params);
     TDbRow& r = *rowKept;
     while (r.Next()) {
-        TPayrollItem* item = ItemOfId(items, r.Int(u"id_lista_plac_pozycja"));
-        if (!item)
+        const auto at = byId.constFind(r.Int(u"id_lista_plac_pozycja"));
+        if (at == byId.cend())
             continue;
+        TPayrollItem* item = &items[*at];
         TPayComponent c;
         c.ItemId = item->Id;
         c.Kind = TPayComponentKindHelper::FromCode(r.Int(u"rodzaj"));
@@ -82,8 +88,13 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
         c.BonusPeriod = TBonusPeriodHelper::FromCode(r.Int(u"okres_premii"));
         c.ForFrom = r.Date(u"za_okres_od");
         c.ForTo = r.Date(u"za_okres_do");
+        c.Order = r.Int(u"kolejnosc");
         item->Components.append(c);
     }
+    const auto inOrder = [](const TPayComponent& a, const TPayComponent& b) { return a.Order < b.Order; };
+    for (TPayrollItem& item : items)
+        if (!std::is_sorted(item.Components.cbegin(), item.Components.cend(), inOrder))
+            std::stable_sort(item.Components.begin(), item.Components.end(), inOrder);
     return items;
 }
 
@@ -123,9 +134,10 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
     }
     // Only the company's own persons.
     byChunks(wanted, [&](const TSqlParams& params) {
+        // The person of the absence's join: a list of the company's persons
+        // made for every statement grew with the company.
         for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + persons +
-                                                   QStringLiteral(" AND n.id_umowa_wykonawca IN (SELECT o.id FROM "
-                                                                  "umowa_wykonawca o WHERE o.id_firma = :id_firma)"),
+                                                   QStringLiteral(" AND w.id_firma = :id_firma"),
                                                params))
             absences[a.PersonId].append(a);
     });
@@ -135,7 +147,7 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
     byChunks(absent, [&](const TSqlParams& params) {
         TSqlParams own(params.cbegin() + 1, params.cend());
         const QString condition = QStringLiteral("p.id_umowa_wykonawca") + persons;
-        for (TPayrollItem& i : forPricing ? QueryPricingItems(condition, own) : QueryItems(condition, own))
+        for (TPayrollItem& i : forPricing ? QueryPricingItems(condition, own) : QueryItems(condition, own, true))
             items[i.PersonId].append(std::move(i));
     });
 }

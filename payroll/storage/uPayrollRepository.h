@@ -572,6 +572,7 @@ private:
     // pay is priced from (QueryPricingItems).
     void ReadAbsentPersons(qint32 companyId, const QList<qint32>& personIds, std::map<qint32, TAbsences>& absences,
                            std::map<qint32, TPayrollItems>& items, bool forPricing = false);
+    // By person, each person's by id.
     TPayrollItems QueryPricingItems(const QString& condition, const TSqlParams& params);
     // Absences (uPayrollAbsences.cpp).
     TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);
