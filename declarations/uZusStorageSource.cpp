@@ -10,6 +10,7 @@
 #include "domain/uPpkMonth.h"
 #include "payroll/storage/uPayrollRepository.h"
 
+#include <utility>
 
 TZusStorageSource::TZusStorageSource(TPayrollRepository* payroll, TServiceFunc indicators)
     : FPayroll(payroll), FIndicators(std::move(indicators))
@@ -130,8 +131,8 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
         i.PayrollStatus = TPayrollStatusHelper::FromCode(row.Int(u"stan"));
         i.AccidentRate = row.Money(u"stopa_wypadkowa");
         i.CompanyId = row.Int(u"id_firma");
-        i.Components = components.value(i.Id);
-        items.append(i);
+        i.Components = components.take(i.Id);
+        items.append(std::move(i));
     }
     return items;
 }

@@ -37,12 +37,16 @@ QHash<qint32, TAbsenceDays> TPayrollRepository::AbsenceDaysTouching(qint32 compa
     }
     if (order.isEmpty())
         return days;
-    // The items of those persons in one read too (by id, as GetPersonItems
-    // gives each person's), unless a recalculation keeps them.
+    // The items of those persons in one read too (each person's by id, as
+    // GetPersonItems gives them), unless a recalculation keeps them: the
+    // approved ones alone, with only the fields pricing reads (every column
+    // of every year made most of a month's ZUS reports at a large employer).
     QHash<qint32, TPayrollItems> items;
-    if (!FCache->KeepsItems())
-        for (const TPayrollItem& i : QueryItems(QStringLiteral("p.id_umowa_wykonawca ") + touching, params))
-            items[i.PersonId].append(i);
+    if (!FCache->KeepsItems()) {
+        TPayrollItems read = QueryPricingItems(QStringLiteral("p.id_umowa_wykonawca ") + touching, params);
+        for (TPayrollItem& i : read)
+            items[i.PersonId].append(std::move(i));
+    }
     // One operation for all of them: the rates stay read from one person to
     // the next; each person's own data are read afresh.
     TCalcScope operation(*this);
