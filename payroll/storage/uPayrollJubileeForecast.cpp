@@ -113,8 +113,10 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 companyId, con
     if (thresholds.isEmpty())
         return result;
     const TJubileeAwards awards = GetJubileeAwards(companyId, 0);
-    const TPayrolls lists = FPayroll->GetPayrolls(companyId, QDate(), QDate());
-    const Currency lastAccident = lists.isEmpty() ? Currency() : lists.first().AccidentRate;
+    // The newest list's heading alone: the lists with their totals read
+    // every item of the company.
+    TPayroll newest;
+    const Currency lastAccident = FPayroll->NewestPayrollHeading(companyId, newest) ? newest.AccidentRate : Currency();
     const QDate overdueLimit = day.addMonths(-12);
 
     // The company's seniority and persons read once for all of them.

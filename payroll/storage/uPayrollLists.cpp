@@ -4,6 +4,7 @@
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
+#include "core/uSqlDialect.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollError.h"
@@ -20,9 +21,11 @@ constexpr int DraftCode = 1;
 constexpr int ApprovedCode = 2;
 
 // The list's own row.
-const QString PayrollColumns = QStringLiteral(
-    "SELECT l.id, l.id_firma, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.opis, l.stopa_wypadkowa, l.stan, l.uwagi, "
+const QString PayrollColumnList = QStringLiteral(
+    "l.id, l.id_firma, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.opis, l.stopa_wypadkowa, l.stan, l.uwagi, "
     "l.utworzyl, l.data_utworzenia, l.zmienil, l.data_modyfikacji, l.wersja");
+const QString PayrollColumns = QStringLiteral("SELECT ") + PayrollColumnList;
+const QString NewestFirst = QStringLiteral(" ORDER BY l.rok DESC, l.miesiac DESC, l.data_wyplaty DESC, l.id DESC");
 
 // The lists of the condition (on the list, alias l) with their item counts
 // and totals, found in one pass over their items: a subquery per total would
@@ -86,9 +89,7 @@ QString ApprovedMessage(const QString& number)
 TPayrolls TPayrollRepository::QueryPayrolls(const QString& condition, const TSqlParams& params)
 {
     TPayrolls list;
-    TDbRow row = FConnection->Select(PayrollSelect(FConnection->Dialect(), condition) +
-                                         QStringLiteral(" ORDER BY l.rok DESC, l.miesiac DESC, l.data_wyplaty DESC, l.id DESC"),
-                                     params);
+    TDbRow row = FConnection->Select(PayrollSelect(FConnection->Dialect(), condition) + NewestFirst, params);
     while (row.Next())
         list.append(ReadPayrollRow(row));
     return list;
@@ -122,6 +123,20 @@ bool TPayrollRepository::FindPayrollHeading(qint32 id, TPayroll& payroll)
     if (!row.Next())
         return false;
     payroll = ReadPayrollRow(row, false);
+    return true;
+}
+
+bool TPayrollRepository::NewestPayrollHeading(qint32 companyId, TPayroll& payroll)
+{
+    payroll = TPayroll{};
+    TDbRow row = FConnection->Select(QStringLiteral("SELECT ") + SqlTop(*FConnection, 1) + PayrollColumnList +
+                                         QStringLiteral(" FROM lista_plac l WHERE l.id_firma = :id_firma") + NewestFirst +
+                                         SqlLimit(*FConnection, 1),
+                                     {{P(u"id_firma"), companyId}});
+    if (!row.Next())
+        return false;
+    payroll = ReadPayrollRow(row, false);
+    row.Finish();
     return true;
 }
 
@@ -162,9 +177,9 @@ TPayroll TPayrollRepository::NewPayroll(qint32 companyId, int year, int month)
     l.Number = NextPayrollNumber(companyId, year);
     l.PaymentDate = TContractPayerSettingsHelper::PaymentDate(FPersons->GetPayerSettings(companyId), year, month);
     // The payer's accident rate changes rarely: the newest list's is the guess.
-    const TPayrolls lists = GetPayrolls(companyId, QDate(), QDate());
-    if (!lists.isEmpty())
-        l.AccidentRate = lists.first().AccidentRate;
+    TPayroll newest;
+    if (NewestPayrollHeading(companyId, newest))
+        l.AccidentRate = newest.AccidentRate;
     return l;
 }
 

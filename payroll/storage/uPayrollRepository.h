@@ -165,6 +165,8 @@ public:
     // The list's own row, without its item count and totals (which read
     // every item of the list).
     bool FindPayrollHeading(qint32 id, TPayroll& payroll);
+    // The heading of the company's newest list (GetPayrolls' first).
+    bool NewestPayrollHeading(qint32 companyId, TPayroll& payroll);
     // The headings of the company's lists that are not approved (a few): the
     // lists a write to items or a change of a list's status may recalculate.
     TPayrolls DraftPayrollHeadings(qint32 companyId);
