@@ -9,8 +9,8 @@ PELVO_BENCH is a Release build's pelvo_bench (build/release/bench/pelvo_bench
 by default), FILTER a benchmark filter (the large employer's benchmarks by
 default). Each size runs in a process of its own, three repetitions, and the
 medians are compared; the peak resident memory is that whole process's. A
-size's company file is made on its first run (about 10 minutes for 2,000, an
-hour for 10,000, in Release) and kept in the build folder.
+size's company file is made on its first run (about 3 minutes for 2,000,
+about 15 minutes for 10,000, in Release) and kept in the build folder.
 """
 import json
 import os

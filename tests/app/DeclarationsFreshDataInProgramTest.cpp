@@ -248,6 +248,32 @@ protected:
         return {};
     }
 
+    // April's list withdrawn in the lists window, every question answered
+    // yes; the questions asked.
+    QStringList WithdrawApril(TfrmPayrolls& lists)
+    {
+        QStringList questions;
+        lists.Confirm = [&questions](const QString& q) {
+            questions << q;
+            return true;
+        };
+        EXPECT_TRUE(lists.SelectPayroll(April.Id));
+        EXPECT_TRUE(lists.UnapprovePayroll()) << lists.StatusText().toStdString();
+        lists.Confirm = [](const QString&) { return true; };
+        return questions;
+    }
+
+    // What the withdrawal tells of April's transfers sent to the bank.
+    static QString SentTransfersText(int count, Currency total)
+    {
+        return QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (04/2026) zostały już wyeksportowane do "
+                              "banku lub zatwierdzone: %1 na kwotę %2. Gdy po zmianach i ponownym zatwierdzeniu lista da "
+                              "inne kwoty, zakładka „Przelewy” w oknie „ZUS i PIT płatnika” pokaże dopłatę do utworzenia "
+                              "albo nadpłatę.")
+            .arg(count)
+            .arg(FormatMoney(total));
+    }
+
     QString AprilSalaryKey()
     {
         const TPayrollItems items = Session.Payroll->GetItems(April.Id);
@@ -490,20 +516,10 @@ TEST_F(DeclarationsFreshData, MoneySentToTheBankIsToppedUpAfterTheListChanges)
     // the month's contributions and tax, not March's pay.
     const std::unique_ptr<TfrmPayrolls> lists = OpenLists();
     ASSERT_NE(lists, nullptr);
-    QStringList questions;
-    lists->Confirm = [&questions](const QString& q) {
-        questions << q;
-        return true;
-    };
-    ASSERT_TRUE(lists->SelectPayroll(April.Id));
-    ASSERT_TRUE(lists->UnapprovePayroll()) << lists->StatusText().toStdString();
+    const QStringList questions = WithdrawApril(*lists);
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0],
-              QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (04/2026) zostały już wyeksportowane do "
-                             "banku lub zatwierdzone: 3 na kwotę %1. Gdy po zmianach i ponownym zatwierdzeniu lista da inne "
-                             "kwoty, zakładka „Przelewy” w oknie „ZUS i PIT płatnika” pokaże dopłatę do utworzenia albo "
-                             "nadpłatę.\n\nCofnąć zatwierdzenie listy płac %2?")
-                  .arg(FormatMoney(sent.value(salary) + sent.value(zus) + sent.value(pit)), April.Number));
+    EXPECT_EQ(questions[0], SentTransfersText(3, sent.value(salary) + sent.value(zus) + sent.value(pit)) +
+                                QStringLiteral("\n\nCofnąć zatwierdzenie listy płac %1?").arg(April.Number));
 
     GrantBonus(April, "6500");
     ASSERT_TRUE(lists->SelectPayroll(April.Id));
@@ -578,31 +594,15 @@ TEST_F(DeclarationsFreshData, WithdrawalCountsOnlyTheListsOwnPaymentsSent)
         QString Question;
     } steps[] = {
         {march, withdraw},
-        {zus, QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (04/2026) zostały już wyeksportowane do "
-                             "banku lub zatwierdzone: 1 na kwotę %1. Gdy po zmianach i ponownym zatwierdzeniu lista da inne "
-                             "kwoty, zakładka „Przelewy” w oknie „ZUS i PIT płatnika” pokaże dopłatę do utworzenia albo "
-                             "nadpłatę.\n\n")
-                      .arg(FormatMoney(drafts.value(zus))) +
-                  withdraw},
-        {salary, QStringLiteral("Przelewy tej listy i płatności miesiąca jej wypłaty (04/2026) zostały już wyeksportowane "
-                                "do banku lub zatwierdzone: 2 na kwotę %1. Gdy po zmianach i ponownym zatwierdzeniu lista da "
-                                "inne kwoty, zakładka „Przelewy” w oknie „ZUS i PIT płatnika” pokaże dopłatę do utworzenia "
-                                "albo nadpłatę.\n\n")
-                         .arg(FormatMoney(drafts.value(zus) + drafts.value(salary))) +
-                     withdraw},
+        {zus, SentTransfersText(1, drafts.value(zus)) + QStringLiteral("\n\n") + withdraw},
+        {salary, SentTransfersText(2, drafts.value(zus) + drafts.value(salary)) + QStringLiteral("\n\n") + withdraw},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Sent.toStdString());
         for (const TTransfer& t : StoredTransfers())
             if (t.Notes == step.Sent)
                 Session.Transfers->Approve(t.Id);
-        QStringList questions;
-        lists->Confirm = [&questions](const QString& q) {
-            questions << q;
-            return true;
-        };
-        ASSERT_TRUE(lists->SelectPayroll(April.Id));
-        ASSERT_TRUE(lists->UnapprovePayroll()) << lists->StatusText().toStdString();
+        const QStringList questions = WithdrawApril(*lists);
         ASSERT_EQ(questions.size(), 1);
         EXPECT_EQ(questions[0], step.Question);
         ASSERT_TRUE(lists->SelectPayroll(April.Id));
