@@ -4,6 +4,7 @@
 #include "payroll/storage/uPayrollCalcCache.h"
 
 #include "contracts/uCivilContractRepository.h"
+#include "core/uDataModule.h"
 #include "domain/uRecordLists.h"
 
 #include <QSet>
@@ -15,48 +16,92 @@ namespace {
 
 QString P(const char16_t* name) { return QString::fromUtf16(name); }
 
+// Leave pay and the sickness base count only the items of approved lists
+// and, of each, only the fields read here: a large employer's years of
+// items are read for the absences window without the other seventy
+// columns, the names and the deductions. The item's contract and person
+// are kept by the foreign keys, so they need no join. Read by position, in
+// the order of the list below (a name looked up in every row of a few
+// hundred thousand cost a tenth of the read).
+const QString PricingItemColumns = QStringLiteral(
+    "SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.okres_od, p.okres_do, "
+    "p.etat_licznik, p.etat_mianownik, p.godziny_pracy, p.nadgodziny_50, p.nadgodziny_100, p.dni_wymagane, "
+    "p.dni_przepracowane, p.dni_usprawiedliwione, p.potracenie_usprawiedliwione, p.podstawa_spoleczna, "
+    "p.emerytalna_ubezpieczony, p.rentowa_ubezpieczony, p.chorobowa, l.rok, l.miesiac, l.stan AS stan_listy ");
+constexpr int PricingItemPersonColumn = 3;
+
+void ReadPricingItemRow(const TDbRow& r, TPayrollItem& i)
+{
+    i.Id = r.IntAt(0);
+    i.PayrollId = r.IntAt(1);
+    i.ContractId = r.IntAt(2);
+    i.PersonId = r.IntAt(PricingItemPersonColumn);
+    i.PeriodFrom = r.DateAt(4);
+    i.PeriodTo = r.DateAt(5);
+    i.WorkTimeNumerator = r.IntAt(6);
+    i.WorkTimeDenominator = r.IntAt(7);
+    i.WorkHours = r.MoneyAt(8);
+    i.Overtime50 = r.MoneyAt(9);
+    i.Overtime100 = r.MoneyAt(10);
+    i.RequiredDays = r.IntAt(11);
+    i.WorkedDays = r.IntAt(12);
+    i.JustifiedDays = r.IntAt(13);
+    i.JustifiedDeduction = r.MoneyAt(14);
+    i.SocialBase = r.MoneyAt(15);
+    i.PensionInsured = r.MoneyAt(16);
+    i.DisabilityInsured = r.MoneyAt(17);
+    i.Sickness = r.MoneyAt(18);
+    i.Year = r.IntAt(19);
+    i.Month = r.IntAt(20);
+    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(21));
+}
+
+// The item's id first, then the component's fields, by position.
+const QString PricingComponentColumns =
+    QStringLiteral("SELECT s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.chorobowe, "
+                   "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s ");
+
+void ReadPricingComponentRow(const TDbRow& r, TPayComponent& c)
+{
+    c.Kind = TPayComponentKindHelper::FromCode(r.IntAt(1));
+    c.Name = r.TextAt(2);
+    c.Amount = r.MoneyAt(3);
+    c.Fixed = r.IntAt(4) == 1;
+    c.Zus = r.IntAt(5) == 1;
+    c.SicknessBase = r.IntAt(6) == 1;
+    c.Auto = r.IntAt(7) == 1;
+    c.Order = r.IntAt(8);
+    c.BonusPeriod = TBonusPeriodHelper::FromCode(r.IntAt(9));
+    c.ForFrom = r.DateAt(10);
+    c.ForTo = r.DateAt(11);
+}
+
+// Each item's components take their order on the item.
+void SortComponents(TPayrollItem& item)
+{
+    const auto inOrder = [](const TPayComponent& a, const TPayComponent& b) { return a.Order < b.Order; };
+    if (!std::is_sorted(item.Components.cbegin(), item.Components.cend(), inOrder))
+        std::stable_sort(item.Components.begin(), item.Components.end(), inOrder);
+}
+
 }  // namespace
 
 TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, const TSqlParams& params)
 {
-    // Leave pay and the sickness base count only the items of approved lists
-    // and, of each, only the fields read here: a large employer's years of
-    // items are read for the absences window without the other seventy
-    // columns, the names and the deductions. The item's contract and person
-    // are kept by the foreign keys, so they need no join.
     TSqlParams withStatus = params;
     withStatus.append({P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)});
     TPayrollItems items;
     {
-        TKeptRow rowKept = SelectKept(
-            QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.okres_od, "
-                           "p.okres_do, p.etat_licznik, p.etat_mianownik, p.godziny_pracy, p.nadgodziny_50, "
-                           "p.nadgodziny_100, p.dni_wymagane, p.dni_przepracowane, p.dni_usprawiedliwione, "
-                           "p.potracenie_usprawiedliwione, p.podstawa_spoleczna, p.emerytalna_ubezpieczony, "
-                           "p.rentowa_ubezpieczony, p.chorobowa, l.rok, l.miesiac, l.stan AS stan_listy "
-                           "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
-                condition + QStringLiteral(" AND l.stan = :stan_zatwierdzona ORDER BY p.id_umowa_wykonawca, p.id"),
-            withStatus);
+        TKeptRow rowKept = SelectKept(PricingItemColumns +
+                                          QStringLiteral("FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = "
+                                                         "p.id_lista_plac WHERE ") +
+                                          condition +
+                                          QStringLiteral(" AND l.stan = :stan_zatwierdzona ORDER BY "
+                                                         "p.id_umowa_wykonawca, p.id"),
+                                      withStatus);
         TDbRow& r = *rowKept;
-        while (r.Next()) {
-            TPayrollItem i;
-            ReadItemKeys(r, i);
-            i.WorkHours = r.Money(u"godziny_pracy");
-            i.Overtime50 = r.Money(u"nadgodziny_50");
-            i.Overtime100 = r.Money(u"nadgodziny_100");
-            i.RequiredDays = r.Int(u"dni_wymagane");
-            i.WorkedDays = r.Int(u"dni_przepracowane");
-            i.JustifiedDays = r.Int(u"dni_usprawiedliwione");
-            i.JustifiedDeduction = r.Money(u"potracenie_usprawiedliwione");
-            i.SocialBase = r.Money(u"podstawa_spoleczna");
-            i.PensionInsured = r.Money(u"emerytalna_ubezpieczony");
-            i.DisabilityInsured = r.Money(u"rentowa_ubezpieczony");
-            i.Sickness = r.Money(u"chorobowa");
-            i.Year = r.Int(u"rok");
-            i.Month = r.Int(u"miesiac");
-            i.PayrollStatus = TPayrollStatusHelper::FromCode(r.Int(u"stan_listy"));
-            items.append(std::move(i));
-        }
+        while (r.Next())
+            ReadPricingItemRow(r, items.emplaceBack());
     }
     if (items.isEmpty())
         return items;
@@ -64,37 +109,23 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
     // that no statement sorts them; each item's components take their order
     // on the item here.
     const QHash<qint32, qsizetype> byId = RecordIndexById(items);
-    TKeptRow rowKept = SelectKept(
-        QStringLiteral("SELECT s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.chorobowe, "
-                       "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s "
-                       "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja WHERE ") +
-            condition + QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id, s.id"),
-        params);
+    TKeptRow rowKept = SelectKept(PricingComponentColumns +
+                                      QStringLiteral("JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
+                                                     "WHERE ") +
+                                      condition + QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id, s.id"),
+                                  params);
     TDbRow& r = *rowKept;
     while (r.Next()) {
-        const auto at = byId.constFind(r.Int(u"id_lista_plac_pozycja"));
+        const auto at = byId.constFind(r.IntAt(0));
         if (at == byId.cend())
             continue;
-        TPayrollItem* item = &items[*at];
-        TPayComponent c;
-        c.ItemId = item->Id;
-        c.Kind = TPayComponentKindHelper::FromCode(r.Int(u"rodzaj"));
-        c.Name = r.Text(u"nazwa");
-        c.Amount = r.Money(u"kwota");
-        c.Fixed = r.Int(u"staly") == 1;
-        c.Zus = r.Int(u"zus") == 1;
-        c.SicknessBase = r.Int(u"chorobowe") == 1;
-        c.Auto = r.Int(u"z_umowy") == 1;
-        c.BonusPeriod = TBonusPeriodHelper::FromCode(r.Int(u"okres_premii"));
-        c.ForFrom = r.Date(u"za_okres_od");
-        c.ForTo = r.Date(u"za_okres_do");
-        c.Order = r.Int(u"kolejnosc");
-        item->Components.append(c);
+        TPayrollItem& item = items[*at];
+        TPayComponent& c = item.Components.emplaceBack();
+        c.ItemId = item.Id;
+        ReadPricingComponentRow(r, c);
     }
-    const auto inOrder = [](const TPayComponent& a, const TPayComponent& b) { return a.Order < b.Order; };
     for (TPayrollItem& item : items)
-        if (!std::is_sorted(item.Components.cbegin(), item.Components.cend(), inOrder))
-            std::stable_sort(item.Components.begin(), item.Components.end(), inOrder);
+        SortComponents(item);
     return items;
 }
 
@@ -124,23 +155,73 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         }
     };
     QList<qint32> wanted;
-    {
-        QSet<qint32> seen;
-        for (const qint32 id : personIds)
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                wanted.append(id);
-            }
-    }
+    QSet<qint32> seen;
+    for (const qint32 id : personIds)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            wanted.append(id);
+        }
+    // Most of the database's persons (the window opening at a large
+    // employer): the company's absences in one statement, and every approved
+    // item and every component in one each, in the order of their tables,
+    // the persons not asked for passed over. A hundred persons at a time go
+    // through the persons' indexes and fetch each row from elsewhere in the
+    // file, which took twice as long for the same rows. Either way each
+    // person gets the same rows in the same order.
+    const bool whole =
+        FCache->KeepsBatch() && wanted.size() > 1 &&
+        2 * qint64(wanted.size()) >= ReadInt64(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca")));
     // Only the company's own persons.
-    byChunks(wanted, [&](const TSqlParams& params) {
-        // The person of the absence's join: a list of the company's persons
-        // made for every statement grew with the company.
-        for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + persons +
-                                                   QStringLiteral(" AND w.id_firma = :id_firma"),
-                                               params))
-            absences[a.PersonId].append(a);
-    });
+    if (whole) {
+        for (const TAbsence& a : QueryAbsences(QStringLiteral("w.id_firma = :id_firma"), {{P(u"id_firma"), companyId}}))
+            if (seen.contains(a.PersonId))
+                absences[a.PersonId].append(a);
+    } else {
+        byChunks(wanted, [&](const TSqlParams& params) {
+            // The person of the absence's join: a list of the company's persons
+            // made for every statement grew with the company.
+            for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + persons +
+                                                       QStringLiteral(" AND w.id_firma = :id_firma"),
+                                                   params))
+                absences[a.PersonId].append(a);
+        });
+    }
+    if (whole && forPricing) {
+        const TSqlParams approved{{P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)}};
+        {
+            TKeptRow rowKept = SelectKept(PricingItemColumns +
+                                              QStringLiteral("FROM lista_plac_pozycja p CROSS JOIN lista_plac l WHERE "
+                                                             "l.id = p.id_lista_plac AND l.stan = :stan_zatwierdzona "
+                                                             "ORDER BY p.id"),
+                                          approved);
+            TDbRow& r = *rowKept;
+            while (r.Next()) {
+                const qint32 personId = r.IntAt(PricingItemPersonColumn);
+                if (absences.contains(personId))
+                    ReadPricingItemRow(r, items[personId].emplaceBack());
+            }
+        }
+        QHash<qint32, TPayrollItem*> byId;
+        for (auto& [personId, list] : items)
+            for (TPayrollItem& item : list)
+                byId.insert(item.Id, &item);
+        if (byId.isEmpty())
+            return;
+        TKeptRow rowKept = SelectKept(PricingComponentColumns + QStringLiteral("ORDER BY s.id"), {});
+        TDbRow& r = *rowKept;
+        while (r.Next()) {
+            TPayrollItem* item = byId.value(r.IntAt(0));
+            if (!item)
+                continue;
+            TPayComponent& c = item->Components.emplaceBack();
+            c.ItemId = item->Id;
+            ReadPricingComponentRow(r, c);
+        }
+        for (auto& [personId, list] : items)
+            for (TPayrollItem& item : list)
+                SortComponents(item);
+        return;
+    }
     QList<qint32> absent;
     for (const auto& [personId, list] : absences)
         absent.append(personId);
