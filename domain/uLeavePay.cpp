@@ -64,13 +64,15 @@ TLeavePayBasis LeavePayBasisOf(const TPayrollItems& items, const TEmploymentCont
     const QDate first(month.year(), month.month(), 1);
     for (int back = 1; back <= 12; ++back) {
         const QDate m = first.addMonths(-back);
+        // The month's parts once, not for every item of the years read.
+        const int year = m.year(), monthOfYear = m.month();
         const bool recent = back <= 3;
         bool found = false;
         Currency monthHours;
         TLeavePayMonth pay;
         const TPayrollItem* daysItem = nullptr;
         for (const TPayrollItem& item : items) {
-            if (item.PayrollStatus != prsApproved || item.Year != m.year() || item.Month != m.month())
+            if (item.PayrollStatus != prsApproved || item.Year != year || item.Month != monthOfYear)
                 continue;
             found = true;
             const bool hourly = IsHourlyContract(contracts, item.ContractId);

@@ -2,6 +2,7 @@
 // once (the absences window), read with one statement for the absences and
 // one for the items they are priced from, instead of two for every person.
 #include "payroll/storage/uPayrollCalcCache.h"
+#include "payroll/storage/uPayrollLeaveInputs.h"
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -188,6 +190,20 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
     }
     if (whole && forPricing) {
         const TSqlParams approved{{P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)}};
+        // Each absent person's list found once a row, with room for an item
+        // of every approved list of the company (as many as a person with one
+        // contract has), so that the lists do not grow item by item. The
+        // items come in the order of their ids, and so are kept in `ids` for
+        // their components.
+        const qsizetype lists = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE id_firma = :id_firma AND stan = :stan_zatwierdzona"),
+            {{P(u"id_firma"), companyId}, approved.first()}));
+        QHash<qint32, TPayrollItems*> into;
+        into.reserve(absences.size());
+        for (const auto& [personId, list] : absences)
+            into.insert(personId, nullptr);
+        std::vector<qint32> ids;
+        std::vector<std::pair<TPayrollItems*, qsizetype>> where;
         {
             TKeptRow rowKept = SelectKept(PricingItemColumns +
                                               QStringLiteral("FROM lista_plac_pozycja p CROSS JOIN lista_plac l WHERE "
@@ -196,25 +212,41 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
                                           approved);
             TDbRow& r = *rowKept;
             while (r.Next()) {
-                const qint32 personId = r.IntAt(PricingItemPersonColumn);
-                if (absences.contains(personId))
-                    ReadPricingItemRow(r, items[personId].emplaceBack());
+                const auto person = into.find(r.IntAt(PricingItemPersonColumn));
+                if (person == into.end())
+                    continue;
+                if (!*person) {
+                    *person = &items[person.key()];
+                    (*person)->reserve(lists);
+                }
+                TPayrollItem& item = (*person)->emplaceBack();
+                ReadPricingItemRow(r, item);
+                ids.push_back(item.Id);
+                where.emplace_back(*person, (*person)->size() - 1);
             }
         }
-        QHash<qint32, TPayrollItem*> byId;
-        for (auto& [personId, list] : items)
-            for (TPayrollItem& item : list)
-                byId.insert(item.Id, &item);
-        if (byId.isEmpty())
+        if (ids.empty())
             return;
+        // The components come in the order of their ids, which is mostly
+        // their items' order: the next one's item is usually the same or the
+        // next item, the others are searched.
         TKeptRow rowKept = SelectKept(PricingComponentColumns + QStringLiteral("ORDER BY s.id"), {});
         TDbRow& r = *rowKept;
+        std::size_t at = 0;
         while (r.Next()) {
-            TPayrollItem* item = byId.value(r.IntAt(0));
-            if (!item)
-                continue;
-            TPayComponent& c = item->Components.emplaceBack();
-            c.ItemId = item->Id;
+            const qint32 id = r.IntAt(0);
+            if (at >= ids.size() || ids[at] != id) {
+                if (at + 1 < ids.size() && ids[at + 1] == id)
+                    ++at;
+                else {
+                    at = std::size_t(std::lower_bound(ids.cbegin(), ids.cend(), id) - ids.cbegin());
+                    if (at == ids.size() || ids[at] != id)
+                        continue;
+                }
+            }
+            TPayrollItem& item = (*where[at].first)[where[at].second];
+            TPayComponent& c = item.Components.emplaceBack();
+            c.ItemId = item.Id;
             ReadPricingComponentRow(r, c);
         }
         for (auto& [personId, list] : items)
@@ -246,14 +278,29 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
     // For several persons the register and the contracts come from one read
     // each, handed to every person's pricing as its own reads would give
     // them; the window's repricing of one person keeps that person's reads.
+    // So are the opening data of the year a person came with, and which
+    // contracts have any change of terms (the others have none, and most
+    // contracts are such); the persons' work schedules are read a person at
+    // a time only if any person has a day of one.
     std::map<qint32, TContractPerson> people;
     std::map<qint32, TEmploymentContracts> contracts;
+    std::map<qint32, TPayrollOpenings> openings;
+    QSet<qint32> changed;
     const bool setReads = FCache->Keeps() && absences.size() > 1;
+    struct TScheduleReads {
+        bool& NoDays;
+        ~TScheduleReads() { NoDays = false; }
+    } scheduleReads{FCache->NoScheduleDays};
     if (setReads) {
         for (const TContractPerson& p : FPersons->GetPersons(companyId, true))
             people.emplace(p.Id, p);
         for (const TEmploymentContract& c : GetContracts(companyId, 0))
             contracts[c.PersonId].append(c);
+        for (const TPayrollOpening& o : GetOpenings(companyId, 0))
+            openings[o.PersonId].append(o);
+        changed = ContractsWithChanges(*FConnection, companyId);
+        FCache->NoScheduleDays = ReadInt64(FConnection->GetValue(QStringLiteral(
+                                     "SELECT CASE WHEN EXISTS (SELECT 1 FROM harmonogram_dzien) THEN 1 ELSE 0 END"))) == 0;
     }
     result.reserve(personIds.size());
     for (const qint32 personId : personIds) {
@@ -267,8 +314,15 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
                 if (person != people.end() && person->second.CompanyId == companyId) {
                     FCache->Persons.emplace(personId, std::make_pair(true, person->second));
                     const auto own = contracts.find(personId);
-                    FCache->PersonContracts.emplace(std::make_pair(companyId, personId),
-                                                    own != contracts.end() ? own->second : TEmploymentContracts());
+                    const TEmploymentContracts& personContracts =
+                        own != contracts.end() ? own->second : TEmploymentContracts();
+                    FCache->PersonContracts.emplace(std::make_pair(companyId, personId), personContracts);
+                    for (const TEmploymentContract& c : personContracts)
+                        if (!changed.contains(c.Id))
+                            FCache->Changes.emplace(c.Id, TEmploymentChanges());
+                    const auto opened = openings.find(personId);
+                    FCache->Openings.emplace(personId,
+                                             opened != openings.end() ? opened->second : TPayrollOpenings());
                 }
                 days.Days = CalculateAbsenceDays(personId, items[personId], absent->second);
             } catch (const EPayrollError& e) {

@@ -66,17 +66,17 @@ TAbsenceDays TPayrollRepository::CalculateAbsenceDays(qint32 personId, const TPa
         lastDay = std::max(lastDay, d.Date);
     }
     std::map<QDate, TScheduleDay> schedule;
-    for (const TScheduleDay& s : GetSchedule(personId, firstDay, lastDay))
-        schedule[s.Date] = s;
+    if (!FCache->NoScheduleDays)
+        for (const TScheduleDay& s : GetSchedule(personId, firstDay, lastDay))
+            schedule[s.Date] = s;
 
-    std::map<qint32, TEmploymentChanges> changes;
-    const auto changesOf = [&](qint32 contractId) {
-        auto at = changes.find(contractId);
-        if (at == changes.end())
-            at = changes.emplace(contractId, GetChanges(contractId)).first;
-        return at->second;
-    };
+    // The changes of terms as the rest of the operation reads them (for
+    // many persons those of the contracts without any are known up front).
+    const auto changesOf = [this](qint32 contractId) { return CachedChanges(contractId); };
     std::map<qint32, Currency> leaveRates;
+    // The rate of leave depends only on the month of the leave's first day:
+    // a person's leaves starting in one month share it.
+    std::map<QDate, Currency> monthRates;
     for (TAbsenceDay& d : days) {
         bool hourly = false;
         const TEmploymentTerms terms = TermsOfDay(contracts, d.Date, changesOf, hourly);
@@ -93,8 +93,12 @@ TAbsenceDays TPayrollRepository::CalculateAbsenceDays(qint32 personId, const TPa
         if (rate == leaveRates.end()) {
             const int a = TAbsenceArrayHelper::IndexOf(absences, d.AbsenceId);
             const QDate reference = a >= 0 ? absences[a].DateFrom : d.Date;
-            rate = leaveRates.emplace(d.AbsenceId, LeaveVariableHourRate(LeavePayBasisOf(personItems, contracts, reference)))
-                       .first;
+            const QDate month(reference.year(), reference.month(), 1);
+            auto ofMonth = monthRates.find(month);
+            if (ofMonth == monthRates.end())
+                ofMonth =
+                    monthRates.emplace(month, LeaveVariableHourRate(LeavePayBasisOf(personItems, contracts, month))).first;
+            rate = leaveRates.emplace(d.AbsenceId, ofMonth->second).first;
         }
         // The hourly wage counts at the rate due on the day of leave.
         d.HourRate = rate->second + (hourly ? terms.HourlyRate : Currency());

@@ -60,6 +60,9 @@ struct TPayrollRepository::TCalcCache {
         BenefitsPayerPays.clear();
         KeptStamp.reset();
     }
+    // Absence days of many persons at once (AbsenceDaysOf): no person has
+    // a day of a work schedule, so none is read a person at a time.
+    bool NoScheduleDays = false;
     std::map<qint32, TPpkSettingsList> PpkSettings;
     // Of the person whose items are calculated: read once for all the items
     // of a set of passes instead of once an item.

@@ -7,7 +7,11 @@
 #include "domain/uPayrollItem.h"
 #include "domain/uPayrollLeave.h"
 
+#include <QSet>
+
 #include <functional>
+
+class TdmDatabase;
 
 // The contracts as the leave rules see them, the work-time fraction taken at
 // each contract's end.
@@ -17,3 +21,6 @@ TLeaveContracts LeaveContractsOf(const TEmploymentContracts& contracts,
 int FirstLeaveYear(const TPayrollItems& items, const TAbsenceDays& days, const TLeaveAdjustments& adjustments);
 // The same from the earliest list year of the person's items (0: none).
 int FirstLeaveYear(int firstItemYear, const TAbsenceDays& days, const TLeaveAdjustments& adjustments);
+// The company's employment contracts with any change of terms: a read for
+// many persons reads the changes of these alone, the others have none.
+QSet<qint32> ContractsWithChanges(TdmDatabase& db, qint32 companyId);

@@ -17,6 +17,17 @@ const QString PersonsOfCompany =
 
 }  // namespace
 
+QSet<qint32> ContractsWithChanges(TdmDatabase& db, qint32 companyId)
+{
+    QSet<qint32> changed;
+    TDbRow row = db.Select(QStringLiteral("SELECT DISTINCT z.id_umowa_o_prace AS id FROM umowa_o_prace_zmiana z JOIN "
+                                          "umowa_o_prace c ON c.id = z.id_umowa_o_prace WHERE c.id_firma = :id_firma"),
+                           {{P(u"id_firma"), companyId}});
+    while (row.Next())
+        changed.insert(row.Int(u"id"));
+    return changed;
+}
+
 QList<TPayrollRepository::TPersonLeaveYear> TPayrollRepository::LeaveYears(qint32 companyId,
                                                                             const QList<qint32>& personIds, int year)
 {
@@ -38,15 +49,7 @@ QList<TPayrollRepository::TPersonLeaveYear> TPayrollRepository::LeaveYears(qint3
     ReadAbsentPersons(companyId, personIds, absences, items);
 
     // Most contracts have no change of terms; only those that do are read.
-    QSet<qint32> changed;
-    {
-        TDbRow row = FConnection->Select(
-            QStringLiteral("SELECT DISTINCT z.id_umowa_o_prace AS id FROM umowa_o_prace_zmiana z JOIN umowa_o_prace c "
-                           "ON c.id = z.id_umowa_o_prace WHERE c.id_firma = :id_firma"),
-            company);
-        while (row.Next())
-            changed.insert(row.Int(u"id"));
-    }
+    const QSet<qint32> changed = ContractsWithChanges(*FConnection, companyId);
     const auto changesOf = [&](qint32 contractId) {
         return changed.contains(contractId) ? GetChanges(contractId) : TEmploymentChanges();
     };

@@ -244,3 +244,87 @@ TEST_F(PayrollLeaveYears, AbsenceDaysOfManyArePricedFromTheSameItemsAsEachPerson
         EXPECT_TRUE(sickBase);
     }
 }
+
+// The days of many persons take each person's own opening data, changes of
+// terms and work schedule from reads of the whole company, and a person of
+// the company not asked for is passed over: each equals that person's own
+// pricing, with the reads kept and without them (a hundred persons a
+// statement), before and after one person gets a schedule.
+TEST_F(PayrollLeaveYears, AbsenceDaysOfManyTakeEachPersonsOwnOpeningChangesAndSchedule)
+{
+    Contract(Employee, QDate(2024, 1, 1));
+    const qint32 halved = AddEmployee(QStringLiteral("Nowak"), QStringLiteral("Jan"));
+    const TEmploymentContract c = Contract(halved, QDate(2024, 6, 1));
+    TEmploymentTerms terms = TEmploymentContractHelper::InitialTerms(c);
+    terms.WorkTimeNumerator = 1;
+    terms.WorkTimeDenominator = 2;
+    TEmploymentChange z = NewEmploymentChange(c, terms, QDate(2025, 3, 1));
+    Payroll->SaveChange(z, QStringLiteral("kadry"));
+    const qint32 notAsked = AddEmployee(QStringLiteral("Zając"), QStringLiteral("Piotr"));
+    Contract(notAsked, QDate(2024, 1, 1));
+    for (int month = 1; month <= 3; ++month) {
+        const TPayroll l = List(2025, month);
+        Payroll->AddEmployees(l.Id);
+        for (TPayrollItem item : Payroll->GetItems(l.Id)) {
+            item.Overtime50 = M(item.PersonId == Employee ? "6" : item.PersonId == halved ? "11" : "40");
+            item.Overtime100 = M(month == 3 ? "2" : "0");
+            Payroll->SaveItem(item);
+        }
+        Payroll->ApprovePayroll(l.Id, QStringLiteral("ewa"));
+    }
+    // 25 days of sick pay used with the previous employer's program.
+    TPayrollOpening o = NewPayrollOpening(CompanyId, Employee, 2025, QDate(2025, 2, 1));
+    o.SickPayDays = 25;
+    Payroll->SaveOpening(o, QStringLiteral("kadry"));
+    Absent(Employee, akSickness, QDate(2025, 4, 14), QDate(2025, 4, 25));
+    Absent(Employee, akLeave, QDate(2025, 4, 7), QDate(2025, 4, 8));
+    Absent(Employee, akLeave, QDate(2025, 4, 28), QDate(2025, 4, 28));
+    Absent(halved, akSickness, QDate(2025, 4, 1), QDate(2025, 4, 2));
+    Absent(halved, akLeave, QDate(2025, 4, 22), QDate(2025, 4, 23));
+    Absent(halved, akLeave, QDate(2025, 5, 6), QDate(2025, 5, 6));
+    Absent(notAsked, akLeave, QDate(2025, 4, 9), QDate(2025, 4, 11));
+    const QList<qint32> persons{halved, Employee};
+
+    const auto expectOwn = [&](const char* when) {
+        for (const bool kept : {true, false}) {
+            SCOPED_TRACE(std::string(when) + (kept ? ", reads kept" : ", reads not kept"));
+            Payroll->SetCalcReadsKept(kept);
+            const QList<TPayrollRepository::TPersonAbsenceDays> all = Payroll->AbsenceDaysOf(CompanyId, persons);
+            Payroll->SetCalcReadsKept(true);
+            ASSERT_EQ(all.size(), persons.size());
+            for (int i = 0; i < persons.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(all[i].PersonId, persons[i]);
+                EXPECT_TRUE(all[i].Error.isEmpty()) << all[i].Error.toStdString();
+                ExpectSameDays(all[i].Days, Payroll->AbsenceDays(persons[i]));
+            }
+        }
+    };
+    const auto leaveHours = [&](qint32 person, const QDate& day) {
+        for (const TAbsenceDay& d : Payroll->AbsenceDays(person))
+            if (d.Date == day)
+                return d.Hours;
+        return Currency::fromInt(-1);
+    };
+    expectOwn("without schedules");
+    // The cases differ where they should, so the comparison means something:
+    // the opening's days move the sickness's last days to ZUS, the change
+    // halves the hours of leave, and the leaves differ in rate.
+    bool zus = false;
+    for (const TAbsenceDay& d : Payroll->AbsenceDays(Employee))
+        zus = zus || d.Pay == apZus;
+    EXPECT_TRUE(zus);
+    for (const TAbsenceDay& d : Payroll->AbsenceDays(halved))
+        EXPECT_NE(d.Pay, apZus);
+    EXPECT_EQ(leaveHours(halved, QDate(2025, 4, 22)), M("4"));
+    EXPECT_EQ(leaveHours(Employee, QDate(2025, 4, 7)), M("8"));
+
+    TScheduleDays april;
+    for (QDate d(2025, 4, 1); d.month() == 4; d = d.addDays(1))
+        if (d.dayOfWeek() <= 5)
+            april.append(NewWorkScheduleDay(halved, d, 420, 360));
+    Payroll->SaveSchedule(CompanyId, halved, QDate(2025, 4, 1), QDate(2025, 4, 30), april, QStringLiteral("kadry"));
+    expectOwn("with a schedule");
+    EXPECT_EQ(leaveHours(halved, QDate(2025, 4, 22)), M("6"));
+    EXPECT_EQ(leaveHours(Employee, QDate(2025, 4, 7)), M("8"));
+}
