@@ -292,8 +292,8 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
         ~TScheduleReads() { NoDays = false; }
     } scheduleReads{FCache->NoScheduleDays};
     if (setReads) {
-        for (const TContractPerson& p : FPersons->GetPersons(companyId, true))
-            people.emplace(p.Id, p);
+        for (TContractPerson& p : FPersons->GetPersons(companyId, true))
+            people.emplace(p.Id, std::move(p));
         for (const TEmploymentContract& c : GetContracts(companyId, 0))
             contracts[c.PersonId].append(c);
         for (const TPayrollOpening& o : GetOpenings(companyId, 0))
