@@ -79,6 +79,19 @@ protected:
         Payroll->AddLeaveAdjustment(k, QStringLiteral("kadry"));
     }
 
+    // The days of many persons, each equal to that person's own pricing.
+    void ExpectEachPersonsOwnDays(const QList<TPayrollRepository::TPersonAbsenceDays>& all,
+                                  const QList<qint32>& persons)
+    {
+        ASSERT_EQ(all.size(), persons.size());
+        for (int i = 0; i < persons.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(all[i].PersonId, persons[i]);
+            EXPECT_TRUE(all[i].Error.isEmpty()) << all[i].Error.toStdString();
+            ExpectSameDays(all[i].Days, Payroll->AbsenceDays(persons[i]));
+        }
+    }
+
     // The persons of the cases below, each with what makes its leave differ.
     QList<qint32> Company()
     {
@@ -178,13 +191,7 @@ TEST_F(PayrollLeaveYears, AbsenceDaysOfManyEqualEachPersonsOwn)
     const TPayroll january = List(2025, 1);
     Payroll->AddEmployees(january.Id);
     const QList<TPayrollRepository::TPersonAbsenceDays> all = Payroll->AbsenceDaysOf(CompanyId, persons);
-    ASSERT_EQ(all.size(), persons.size());
-    for (int i = 0; i < persons.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(all[i].PersonId, persons[i]);
-        EXPECT_TRUE(all[i].Error.isEmpty()) << all[i].Error.toStdString();
-        ExpectSameDays(all[i].Days, Payroll->AbsenceDays(persons[i]));
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectEachPersonsOwnDays(all, persons));
     EXPECT_EQ(all[0].Days.size(), 5);
     EXPECT_GT(all[1].Days.size(), 3);
     EXPECT_TRUE(all[2].Days.isEmpty());
@@ -291,13 +298,7 @@ TEST_F(PayrollLeaveYears, AbsenceDaysOfManyTakeEachPersonsOwnOpeningChangesAndSc
             Payroll->SetCalcReadsKept(kept);
             const QList<TPayrollRepository::TPersonAbsenceDays> all = Payroll->AbsenceDaysOf(CompanyId, persons);
             Payroll->SetCalcReadsKept(true);
-            ASSERT_EQ(all.size(), persons.size());
-            for (int i = 0; i < persons.size(); ++i) {
-                SCOPED_TRACE(i);
-                EXPECT_EQ(all[i].PersonId, persons[i]);
-                EXPECT_TRUE(all[i].Error.isEmpty()) << all[i].Error.toStdString();
-                ExpectSameDays(all[i].Days, Payroll->AbsenceDays(persons[i]));
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectEachPersonsOwnDays(all, persons));
         }
     };
     const auto leaveHours = [&](qint32 person, const QDate& day) {
