@@ -4,6 +4,7 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbRow.h"
+#include "core/uDbValues.h"
 #include "declarations/uPayerDeclarations.h"
 #include "domain/indicators/uIndicatorCatalog.h"
 #include "domain/indicators/uIndicatorService.h"
@@ -131,14 +132,20 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
         FKeptYear.reset();
     }
     TdmDatabase* db = FPayroll->Connection();
+    // Only the maternity pay of the components: the month reads no other,
+    // and a year of a large employer's items has 130,000 of them.
     QHash<qint32, TPayComponents> components;
     {
+        TSqlParams params = YearParams(companyId, year);
+        params.append({QStringLiteral("macierzynski"), TPayComponentKindHelper::Code(pckMaternity)});
         TDbRow row = db->Select(QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.kwota, s.id_zrodla "
                                                "FROM lista_plac_skladnik s "
                                                "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
-                                               "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ")
-                                    + ItemsOfYear + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
-                                YearParams(companyId, year));
+                                               "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
+                                    ItemsOfYear +
+                                    QStringLiteral(" AND s.rodzaj = :macierzynski "
+                                                   "ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+                                params);
         while (row.Next()) {
             TPayComponent c;
             c.Id = row.IntAt(0);
@@ -150,8 +157,12 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
         }
     }
     TPayrollItems items;
-    // Nearly every item has a component: the count is a close reserve.
-    items.reserve(components.size());
+    // Counted from the list index first, so that a year of items is not
+    // moved again each time the list grows.
+    items.reserve(qsizetype(ReadInt64(db->GetValue(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja p "
+                                                                  "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
+                                                       ItemsOfYear,
+                                                   YearParams(companyId, year)))));
     TDbRow row = db->Select(YearItemsStatement(), YearParams(companyId, year));
     while (row.Next()) {
         TPayrollItem i;
