@@ -170,9 +170,9 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
     // through the persons' indexes and fetch each row from elsewhere in the
     // file, which took twice as long for the same rows. Either way each
     // person gets the same rows in the same order.
-    const bool whole =
-        FCache->KeepsBatch() && wanted.size() > 1 &&
-        2 * qint64(wanted.size()) >= ReadInt64(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca")));
+    const bool whole = FCache->KeepsBatch() && wanted.size() > 1 &&
+                       2 * qint64(wanted.size()) >=
+                           ReadInt64(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca")));
     // Only the company's own persons.
     if (whole) {
         for (const TAbsence& a : QueryAbsences(QStringLiteral("w.id_firma = :id_firma"), {{P(u"id_firma"), companyId}}))
@@ -299,8 +299,9 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
         for (const TPayrollOpening& o : GetOpenings(companyId, 0))
             openings[o.PersonId].append(o);
         changed = ContractsWithChanges(*FConnection, companyId);
-        FCache->NoScheduleDays = ReadInt64(FConnection->GetValue(QStringLiteral(
-                                     "SELECT CASE WHEN EXISTS (SELECT 1 FROM harmonogram_dzien) THEN 1 ELSE 0 END"))) == 0;
+        FCache->NoScheduleDays =
+            ReadInt64(FConnection->GetValue(QStringLiteral(
+                "SELECT CASE WHEN EXISTS (SELECT 1 FROM harmonogram_dzien) THEN 1 ELSE 0 END"))) == 0;
     }
     result.reserve(personIds.size());
     for (const qint32 personId : personIds) {

@@ -96,8 +96,9 @@ TAbsenceDays TPayrollRepository::CalculateAbsenceDays(qint32 personId, const TPa
             const QDate month(reference.year(), reference.month(), 1);
             auto ofMonth = monthRates.find(month);
             if (ofMonth == monthRates.end())
-                ofMonth =
-                    monthRates.emplace(month, LeaveVariableHourRate(LeavePayBasisOf(personItems, contracts, month))).first;
+                ofMonth = monthRates
+                              .emplace(month, LeaveVariableHourRate(LeavePayBasisOf(personItems, contracts, month)))
+                              .first;
             rate = leaveRates.emplace(d.AbsenceId, ofMonth->second).first;
         }
         // The hourly wage counts at the rate due on the day of leave.
