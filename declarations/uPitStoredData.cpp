@@ -4,6 +4,7 @@
 #include "core/uDataModule.h"
 #include "core/uDbRow.h"
 #include "core/uDbValues.h"
+#include "payroll/storage/uPayrollItemColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 TPitStoredData::TPitStoredData(TPayrollRepository& repository) : FRepository(repository) {}
@@ -45,6 +46,21 @@ TPpkSettingsList TPitStoredData::PpkSettings(qint32 companyId)
     return FRepository.GetPpkSettings(companyId);
 }
 
+namespace {
+
+// The amounts of a tax year's items, read by position after the keys.
+const TItemMoneyColumns& TaxAmounts()
+{
+    static const TItemMoneyColumns columns{
+        u"brutto", u"emerytalna_ubezpieczony", u"rentowa_ubezpieczony", u"chorobowa", u"zdrowotna", u"przychod",
+        u"przychod_zwolniony", u"skladki_odliczone", u"koszty", u"koszty_autorskie", u"podatek", u"zasilki",
+        u"zasilki_zaliczka", u"macierzynski", u"macierzynski_zwolniony", u"macierzynski_zaliczka", u"ppk_przychod",
+        u"ppk_pracodawca", u"ppk_pracodawca_dodatkowa", u"do_wyplaty"};
+    return columns;
+}
+
+}  // namespace
+
 TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int year)
 {
     // By the list's payment day: a December list paid in January belongs to
@@ -55,19 +71,15 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
     const TSqlParams params{{QStringLiteral("id_firma"), companyId},
                             {QStringLiteral("od"), QDate(year, 1, 1)},
                             {QStringLiteral("do"), QDate(year + 1, 1, 1)}};
-    TDbRow row = db.Select(
-        QStringLiteral(
-            "SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.kod_tytulu, p.brutto, "
-            "p.emerytalna_ubezpieczony, p.rentowa_ubezpieczony, p.chorobowa, p.zdrowotna, p.przychod, "
-            "p.przychod_zwolniony, p.ulga, p.skladki_odliczone, p.koszty, p.koszty_autorskie, p.podatek, "
-            "p.zasilki, p.zasilki_zaliczka, p.macierzynski, p.macierzynski_zwolniony, p.macierzynski_zaliczka, "
-            "p.ppk_przychod, p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, p.do_wyplaty, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan "
-            "FROM ") + itemsOfYear + QStringLiteral(" ORDER BY l.data_wyplaty, l.id, p.id"),
-        params);
-    // The rows are read by the position of their columns above: a year of a
-    // large employer's items is 120,000 of them.
+    // A year of a large employer's items is 120,000 rows: counted first, so
+    // that the list is not moved again as it grows, and read by position.
     TPayrollItems items;
     items.reserve(qsizetype(ReadInt64(db.GetValue(QStringLiteral("SELECT COUNT(*) FROM ") + itemsOfYear, params))));
+    TDbRow row = db.Select(QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, "
+                                          "p.kod_tytulu, p.ulga, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, ") +
+                               TaxAmounts().SelectList(QStringLiteral("p.")) + QStringLiteral(" FROM ") + itemsOfYear +
+                               QStringLiteral(" ORDER BY l.data_wyplaty, l.id, p.id"),
+                           params);
     while (row.Next()) {
         TPayrollItem i;
         i.Id = row.IntAt(0);
@@ -76,32 +88,13 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
         i.PersonId = row.IntAt(3);
         i.CompanyId = companyId;
         i.InsuranceCode = row.TextAt(4);
-        i.Gross = row.MoneyAt(5);
-        i.PensionInsured = row.MoneyAt(6);
-        i.DisabilityInsured = row.MoneyAt(7);
-        i.Sickness = row.MoneyAt(8);
-        i.Health = row.MoneyAt(9);
-        i.TaxRevenue = row.MoneyAt(10);
-        i.ExemptRevenue = row.MoneyAt(11);
-        i.Relief = TBillReliefHelper::FromCode(row.IntAt(12));
-        i.DeductedSocial = row.MoneyAt(13);
-        i.Costs = row.MoneyAt(14);
-        i.CopyrightCosts = row.MoneyAt(15);
-        i.Tax = row.MoneyAt(16);
-        i.Benefit = row.MoneyAt(17);
-        i.BenefitTax = row.MoneyAt(18);
-        i.Maternity = row.MoneyAt(19);
-        i.MaternityExempt = row.MoneyAt(20);
-        i.MaternityTax = row.MoneyAt(21);
-        i.PpkIncome = row.MoneyAt(22);
-        i.PpkEmployer = row.MoneyAt(23);
-        i.PpkEmployerExtra = row.MoneyAt(24);
-        i.Net = row.MoneyAt(25);
-        i.PayrollNumber = row.TextAt(26);
-        i.Year = row.IntAt(27);
-        i.Month = row.IntAt(28);
-        i.PaymentDate = row.DateAt(29);
-        i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(30));
+        i.Relief = TBillReliefHelper::FromCode(row.IntAt(5));
+        i.PayrollNumber = row.TextAt(6);
+        i.Year = row.IntAt(7);
+        i.Month = row.IntAt(8);
+        i.PaymentDate = row.DateAt(9);
+        i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(10));
+        TaxAmounts().Read(row, 11, i);
         items.append(std::move(i));
     }
     return items;

@@ -10,6 +10,7 @@
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/uMoney.h"
 #include "domain/uPpkMonth.h"
+#include "payroll/storage/uPayrollItemColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <utility>
@@ -62,39 +63,19 @@ TSqlParams YearParams(qint32 companyId, int year)
 
 namespace {
 
-// The item's amounts the ZUS month reads, by column: the statement is made
-// from this list and each row read by position, a year of a large
-// employer's items being 120,000 rows of them.
-struct TItemMoneyColumn {
-    const char16_t* Column;
-    Currency TPayrollItem::*Field;
-};
-constexpr TItemMoneyColumn ItemMoneyColumns[] = {
-    {u"brutto", &TPayrollItem::Gross},
-    {u"podstawa_emerytalna", &TPayrollItem::PensionBase},
-    {u"podstawa_spoleczna", &TPayrollItem::SocialBase},
-    {u"podstawa_zdrowotna", &TPayrollItem::HealthBase},
-    {u"emerytalna_ubezpieczony", &TPayrollItem::PensionInsured},
-    {u"emerytalna_platnik", &TPayrollItem::PensionPayer},
-    {u"rentowa_ubezpieczony", &TPayrollItem::DisabilityInsured},
-    {u"rentowa_platnik", &TPayrollItem::DisabilityPayer},
-    {u"chorobowa", &TPayrollItem::Sickness},
-    {u"wypadkowa", &TPayrollItem::Accident},
-    {u"fp", &TPayrollItem::LaborFund},
-    {u"fgsp", &TPayrollItem::Fgsp},
-    {u"fep", &TPayrollItem::Fep},
-    {u"zdrowotna_pelna", &TPayrollItem::HealthFull},
-    {u"zdrowotna", &TPayrollItem::Health},
-    {u"ppk_pracodawca", &TPayrollItem::PpkEmployer},
-    {u"ppk_pracodawca_dodatkowa", &TPayrollItem::PpkEmployerExtra},
-    {u"ppk_przychod", &TPayrollItem::PpkIncome},
-    {u"zasilki", &TPayrollItem::Benefit},
-    {u"macierzynski", &TPayrollItem::Maternity},
-    {u"macierzynski_podstawa", &TPayrollItem::MaternityPensionBase},
-    {u"macierzynski_emerytalna", &TPayrollItem::MaternityPension},
-    {u"macierzynski_rentowa", &TPayrollItem::MaternityDisability},
-    {u"podwyzszenie", &TPayrollItem::ParentalTopUp},
-};
+// The item's amounts the ZUS month reads: the statement is made from this
+// list and each row read by position, a year of a large employer's items
+// being 120,000 rows of them.
+const TItemMoneyColumns& ItemAmounts()
+{
+    static const TItemMoneyColumns columns{
+        u"brutto", u"podstawa_emerytalna", u"podstawa_spoleczna", u"podstawa_zdrowotna", u"emerytalna_ubezpieczony",
+        u"emerytalna_platnik", u"rentowa_ubezpieczony", u"rentowa_platnik", u"chorobowa", u"wypadkowa", u"fp", u"fgsp",
+        u"fep", u"zdrowotna_pelna", u"zdrowotna", u"ppk_pracodawca", u"ppk_pracodawca_dodatkowa", u"ppk_przychod",
+        u"zasilki", u"macierzynski", u"macierzynski_podstawa", u"macierzynski_emerytalna", u"macierzynski_rentowa",
+        u"podwyzszenie"};
+    return columns;
+}
 
 // The columns before the amounts, in this order.
 const QString ItemKeyColumns = QStringLiteral(
@@ -105,10 +86,7 @@ constexpr int ItemKeyColumnCount = 14;
 const QString& YearItemsStatement()
 {
     static const QString statement = [] {
-        QString columns = ItemKeyColumns;
-        for (const TItemMoneyColumn& c : ItemMoneyColumns)
-            columns += QStringLiteral(", p.") + QString::fromUtf16(c.Column);
-        return QStringLiteral("SELECT ") + columns +
+        return QStringLiteral("SELECT ") + ItemKeyColumns + QStringLiteral(", ") + ItemAmounts().SelectList(QStringLiteral("p.")) +
                QStringLiteral(" FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
                ItemsOfYear + QStringLiteral(" ORDER BY l.rok, l.miesiac, l.data_wyplaty, l.id, p.id");
     }();
@@ -180,9 +158,7 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
         i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(11));
         i.AccidentRate = row.MoneyAt(12);
         i.CompanyId = row.IntAt(13);
-        int column = ItemKeyColumnCount;
-        for (const TItemMoneyColumn& c : ItemMoneyColumns)
-            i.*c.Field = row.MoneyAt(column++);
+        ItemAmounts().Read(row, ItemKeyColumnCount, i);
         i.Components = components.take(i.Id);
         items.append(std::move(i));
     }
