@@ -2,6 +2,7 @@
 // once (the absences window), read with one statement for the absences and
 // one for the items they are priced from, instead of two for every person.
 #include "payroll/storage/uPayrollCalcCache.h"
+#include "payroll/storage/uPayrollItemColumns.h"
 #include "payroll/storage/uPayrollLeaveInputs.h"
 
 #include "contracts/uCivilContractRepository.h"
@@ -24,13 +25,31 @@ QString P(const char16_t* name) { return QString::fromUtf16(name); }
 // columns, the names and the deductions. The item's contract and person
 // are kept by the foreign keys, so they need no join. Read by position, in
 // the order of the list below (a name looked up in every row of a few
-// hundred thousand cost a tenth of the read).
-const QString PricingItemColumns = QStringLiteral(
-    "SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.okres_od, p.okres_do, "
-    "p.etat_licznik, p.etat_mianownik, p.godziny_pracy, p.nadgodziny_50, p.nadgodziny_100, p.dni_wymagane, "
-    "p.dni_przepracowane, p.dni_usprawiedliwione, p.potracenie_usprawiedliwione, p.podstawa_spoleczna, "
-    "p.emerytalna_ubezpieczony, p.rentowa_ubezpieczony, p.chorobowa, l.rok, l.miesiac, l.stan AS stan_listy ");
+// hundred thousand cost a tenth of the read), the amounts last.
+const TItemMoneyColumns& PricingAmounts()
+{
+    static const TItemMoneyColumns columns{u"godziny_pracy",
+                                           u"nadgodziny_50",
+                                           u"nadgodziny_100",
+                                           u"potracenie_usprawiedliwione",
+                                           u"podstawa_spoleczna",
+                                           u"emerytalna_ubezpieczony",
+                                           u"rentowa_ubezpieczony",
+                                           u"chorobowa"};
+    return columns;
+}
+
+const QString& PricingItemColumns()
+{
+    static const QString columns =
+        QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.okres_od, "
+                       "p.okres_do, p.etat_licznik, p.etat_mianownik, p.dni_wymagane, p.dni_przepracowane, "
+                       "p.dni_usprawiedliwione, l.rok, l.miesiac, l.stan AS stan_listy, ") +
+        PricingAmounts().SelectList(QStringLiteral("p.")) + u' ';
+    return columns;
+}
 constexpr int PricingItemPersonColumn = 3;
+constexpr int PricingItemAmountsColumn = 14;
 
 void ReadPricingItemRow(const TDbRow& r, TPayrollItem& i)
 {
@@ -42,20 +61,13 @@ void ReadPricingItemRow(const TDbRow& r, TPayrollItem& i)
     i.PeriodTo = r.DateAt(5);
     i.WorkTimeNumerator = r.IntAt(6);
     i.WorkTimeDenominator = r.IntAt(7);
-    i.WorkHours = r.MoneyAt(8);
-    i.Overtime50 = r.MoneyAt(9);
-    i.Overtime100 = r.MoneyAt(10);
-    i.RequiredDays = r.IntAt(11);
-    i.WorkedDays = r.IntAt(12);
-    i.JustifiedDays = r.IntAt(13);
-    i.JustifiedDeduction = r.MoneyAt(14);
-    i.SocialBase = r.MoneyAt(15);
-    i.PensionInsured = r.MoneyAt(16);
-    i.DisabilityInsured = r.MoneyAt(17);
-    i.Sickness = r.MoneyAt(18);
-    i.Year = r.IntAt(19);
-    i.Month = r.IntAt(20);
-    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(21));
+    i.RequiredDays = r.IntAt(8);
+    i.WorkedDays = r.IntAt(9);
+    i.JustifiedDays = r.IntAt(10);
+    i.Year = r.IntAt(11);
+    i.Month = r.IntAt(12);
+    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(13));
+    PricingAmounts().Read(r, PricingItemAmountsColumn, i);
 }
 
 // The item's id first, then the component's fields, by position.
@@ -94,7 +106,7 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
     withStatus.append({P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)});
     TPayrollItems items;
     {
-        TKeptRow rowKept = SelectKept(PricingItemColumns +
+        TKeptRow rowKept = SelectKept(PricingItemColumns() +
                                           QStringLiteral("FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = "
                                                          "p.id_lista_plac WHERE ") +
                                           condition +
@@ -205,7 +217,7 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         std::vector<qint32> ids;
         std::vector<std::pair<TPayrollItems*, qsizetype>> where;
         {
-            TKeptRow rowKept = SelectKept(PricingItemColumns +
+            TKeptRow rowKept = SelectKept(PricingItemColumns() +
                                               QStringLiteral("FROM lista_plac_pozycja p CROSS JOIN lista_plac l WHERE "
                                                              "l.id = p.id_lista_plac AND l.stan = :stan_zatwierdzona "
                                                              "ORDER BY p.id"),
