@@ -103,10 +103,14 @@ struct TPayrollRepository::TCalcCache {
     // before that are read again.
     QList<qint32> PersonsAhead;
     std::map<qint32, TPayrollItems> ItemsAhead;
+    // The contracts of the persons of the group read ahead, of every
+    // company: nothing writes a contract while the items are kept.
+    std::map<qint32, TEmploymentContracts> ContractsAhead;
     void ForgetItemsAhead()
     {
         PersonsAhead.clear();
         ItemsAhead.clear();
+        ContractsAhead.clear();
     }
 
     void ClearPersonReads()

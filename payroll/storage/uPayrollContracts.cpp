@@ -189,6 +189,31 @@ TEmploymentContracts TPayrollRepository::GetContracts(qint32 companyId, qint32 p
                           {{P(u"id_firma"), companyId}, {P(u"id_osoby"), personId}});
 }
 
+// The contracts of a group of persons in one read, in the order of a read of
+// each person's: the calculation of each person's items asks for them.
+void TPayrollRepository::ReadContractsAhead(qsizetype from)
+{
+    constexpr qsizetype GroupSize = 50;
+    FCache->ContractsAhead.clear();
+    const QList<qint32> group = FCache->PersonsAhead.mid(from, GroupSize);
+    if (group.isEmpty())
+        return;
+    QStringList marks;
+    TSqlParams params;
+    marks.reserve(group.size());
+    params.reserve(group.size());
+    for (qsizetype n = 0; n < group.size(); ++n) {
+        const QString name = QStringLiteral("o%1").arg(n);
+        marks.append(u':' + name);
+        params.append({name, group[n]});
+        // A person without contracts has them read as well: none.
+        FCache->ContractsAhead[group[n]];
+    }
+    for (TEmploymentContract& c :
+         QueryContracts(QStringLiteral("u.id_umowa_wykonawca IN (") + marks.join(u',') + u')', params))
+        FCache->ContractsAhead[c.PersonId].append(std::move(c));
+}
+
 bool TPayrollRepository::FindContract(qint32 id, TEmploymentContract& contract)
 {
     const TEmploymentContracts found = QueryContracts(QStringLiteral("u.id = :id"), {{P(u"id"), id}});

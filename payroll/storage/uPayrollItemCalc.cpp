@@ -158,6 +158,16 @@ bool TPayrollRepository::CachedContract(qint32 id, TEmploymentContract& contract
     if (!FCache->Keeps())
         return FindContract(id, contract);
     auto at = FCache->Contracts.find(id);
+    if (at == FCache->Contracts.end() && FCache->KeepsBatch()) {
+        // The person's contracts read for the same set of passes hold it
+        // as its own read gives it.
+        for (const auto& [key, contracts] : FCache->PersonContracts)
+            for (const TEmploymentContract& c : contracts)
+                if (c.Id == id) {
+                    at = FCache->Contracts.emplace(id, std::make_pair(true, c)).first;
+                    break;
+                }
+    }
     if (at == FCache->Contracts.end()) {
         TEmploymentContract read;
         const bool found = FindContract(id, read);
@@ -247,9 +257,27 @@ TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId,
         return GetContracts(companyId, personId);
     const auto key = std::make_pair(companyId, personId);
     auto at = FCache->PersonContracts.find(key);
-    if (at == FCache->PersonContracts.end())
-        at = FCache->PersonContracts.emplace(key, GetContracts(companyId, personId)).first;
-    return at->second;
+    if (at != FCache->PersonContracts.end())
+        return at->second;
+    if (FCache->KeepsItems() && personId != 0) {
+        auto ahead = FCache->ContractsAhead.find(personId);
+        if (ahead == FCache->ContractsAhead.end()) {
+            const qsizetype turn = FCache->PersonsAhead.indexOf(personId);
+            if (turn >= 0) {
+                ReadContractsAhead(turn);
+                ahead = FCache->ContractsAhead.find(personId);
+            }
+        }
+        if (ahead != FCache->ContractsAhead.end()) {
+            // The company's of them, in the order of its own read.
+            TEmploymentContracts contracts;
+            for (const TEmploymentContract& c : ahead->second)
+                if (c.CompanyId == companyId)
+                    contracts.append(c);
+            return FCache->PersonContracts.emplace(key, std::move(contracts)).first->second;
+        }
+    }
+    return FCache->PersonContracts.emplace(key, GetContracts(companyId, personId)).first->second;
 }
 
 TContractBills TPayrollRepository::PersonBills(qint32 personId)

@@ -53,7 +53,9 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
         return;
     const TContractBills bills = PersonBills(personId);
     const TAbsenceDays days = CalculateAbsenceDays(personId, CachedAbsences(personId), items);
-    std::stable_sort(items.begin(), items.end(), ItemPaidBefore);
+    // Kept items usually come in their order already, and stay shared.
+    if (!std::is_sorted(items.cbegin(), items.cend(), ItemPaidBefore))
+        std::stable_sort(items.begin(), items.end(), ItemPaidBefore);
 
     // Two passes: an item of an earlier payment may take figures from a
     // later list month (and the other way round), so the second pass settles
@@ -71,6 +73,12 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
                 continue;
             TPayrollItem item = stored;
             CalculateWith(item, items, bills, true, days);
+            if (passes == 1) {
+                // The lone draft: no other calculation reads its result.
+                StoreItemResult(item);
+                ItemsStored(personId, {item.Id});
+                return;
+            }
             items[n] = item;
             noted[n] = true;
         }

@@ -541,6 +541,8 @@ private:
     // for the persons' items: they are then read a group at a time.
     void PersonsInTurn(const QList<qint32>& persons);
     void ReadItemsAhead(qsizetype from);
+    // The contracts of the group of persons of the turn `from` on, as ReadItemsAhead reads their items.
+    void ReadContractsAhead(qsizetype from);
     void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
     void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);
