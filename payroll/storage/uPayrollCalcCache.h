@@ -103,14 +103,36 @@ struct TPayrollRepository::TCalcCache {
     // before that are read again.
     QList<qint32> PersonsAhead;
     std::map<qint32, TPayrollItems> ItemsAhead;
-    // The contracts of the persons of the group read ahead, of every
-    // company: nothing writes a contract while the items are kept.
+    // The contracts, PPK entries and deduction titles of the persons of the
+    // group read ahead, of every company: nothing writes them while the
+    // items are kept (the change of such a recalculation is written before).
     std::map<qint32, TEmploymentContracts> ContractsAhead;
+    std::map<qint32, TPpkMembers> PpkMembersAhead;
+    std::map<qint32, TDeductionTitles> DeductionTitlesAhead;
+    // The person's part of a group read ahead, the group read first when the
+    // person is of the turn (null: the person is not).
+    template <typename TList, typename TRead>
+    const TList* Ahead(std::map<qint32, TList>& ahead, qint32 personId, TRead read)
+    {
+        if (!KeepsItems() || personId == 0)
+            return nullptr;
+        auto at = ahead.find(personId);
+        if (at == ahead.end()) {
+            const qsizetype turn = PersonsAhead.indexOf(personId);
+            if (turn < 0)
+                return nullptr;
+            read(turn);
+            at = ahead.find(personId);
+        }
+        return at != ahead.end() ? &at->second : nullptr;
+    }
     void ForgetItemsAhead()
     {
         PersonsAhead.clear();
         ItemsAhead.clear();
         ContractsAhead.clear();
+        PpkMembersAhead.clear();
+        DeductionTitlesAhead.clear();
     }
 
     void ClearPersonReads()

@@ -189,28 +189,17 @@ TEmploymentContracts TPayrollRepository::GetContracts(qint32 companyId, qint32 p
                           {{P(u"id_firma"), companyId}, {P(u"id_osoby"), personId}});
 }
 
-// The contracts of a group of persons in one read, in the order of a read of
-// each person's: the calculation of each person's items asks for them.
+// The contracts of a group of persons in one read; each person's keep the
+// order of a read of the person's alone (the order is total).
 void TPayrollRepository::ReadContractsAhead(qsizetype from)
 {
-    constexpr qsizetype GroupSize = 50;
     FCache->ContractsAhead.clear();
-    const QList<qint32> group = FCache->PersonsAhead.mid(from, GroupSize);
-    if (group.isEmpty())
+    const TPersonGroup group = PersonGroupAhead(from);
+    for (qint32 person : group.Persons)
+        FCache->ContractsAhead[person];
+    if (group.Persons.isEmpty())
         return;
-    QStringList marks;
-    TSqlParams params;
-    marks.reserve(group.size());
-    params.reserve(group.size());
-    for (qsizetype n = 0; n < group.size(); ++n) {
-        const QString name = QStringLiteral("o%1").arg(n);
-        marks.append(u':' + name);
-        params.append({name, group[n]});
-        // A person without contracts has them read as well: none.
-        FCache->ContractsAhead[group[n]];
-    }
-    for (TEmploymentContract& c :
-         QueryContracts(QStringLiteral("u.id_umowa_wykonawca IN (") + marks.join(u',') + u')', params))
+    for (TEmploymentContract& c : QueryContracts(QStringLiteral("u.id_umowa_wykonawca") + group.In, group.Params))
         FCache->ContractsAhead[c.PersonId].append(std::move(c));
 }
 

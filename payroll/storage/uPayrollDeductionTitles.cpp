@@ -110,12 +110,29 @@ TDeductionTitles TPayrollRepository::QueryDeductions(const QString& condition, c
 TDeductionTitles TPayrollRepository::QueryPersonDeductionTitles(qint32 personId)
 {
     auto at = FCache->DeductionTitles.find(personId);
-    if (at == FCache->DeductionTitles.end())
-        at = FCache->DeductionTitles
-                 .emplace(personId, QueryDeductions(QStringLiteral("t.id_umowa_wykonawca = :id_osoby"),
-                                                    {{P(u"id_osoby"), personId}}, false))
-                 .first;
-    return at->second;
+    if (at != FCache->DeductionTitles.end())
+        return at->second;
+    if (const TDeductionTitles* ahead = FCache->Ahead(FCache->DeductionTitlesAhead, personId,
+                                                      [this](qsizetype turn) { ReadDeductionTitlesAhead(turn); }))
+        return FCache->DeductionTitles.emplace(personId, *ahead).first->second;
+    return FCache->DeductionTitles
+        .emplace(personId,
+                 QueryDeductions(QStringLiteral("t.id_umowa_wykonawca = :id_osoby"), {{P(u"id_osoby"), personId}}, false))
+        .first->second;
+}
+
+// The deduction titles of a group of persons in one read; each person's keep
+// the order of a read of the person's alone (the order is total).
+void TPayrollRepository::ReadDeductionTitlesAhead(qsizetype from)
+{
+    FCache->DeductionTitlesAhead.clear();
+    const TPersonGroup group = PersonGroupAhead(from);
+    for (qint32 person : group.Persons)
+        FCache->DeductionTitlesAhead[person];
+    if (group.Persons.isEmpty())
+        return;
+    for (TDeductionTitle& t : QueryDeductions(QStringLiteral("t.id_umowa_wykonawca") + group.In, group.Params, false))
+        FCache->DeductionTitlesAhead[t.PersonId].append(std::move(t));
 }
 
 TDeductionTitles TPayrollRepository::GetDeductions(qint32 companyId, qint32 personId)

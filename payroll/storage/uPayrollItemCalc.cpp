@@ -259,23 +259,14 @@ TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId,
     auto at = FCache->PersonContracts.find(key);
     if (at != FCache->PersonContracts.end())
         return at->second;
-    if (FCache->KeepsItems() && personId != 0) {
-        auto ahead = FCache->ContractsAhead.find(personId);
-        if (ahead == FCache->ContractsAhead.end()) {
-            const qsizetype turn = FCache->PersonsAhead.indexOf(personId);
-            if (turn >= 0) {
-                ReadContractsAhead(turn);
-                ahead = FCache->ContractsAhead.find(personId);
-            }
-        }
-        if (ahead != FCache->ContractsAhead.end()) {
-            // The company's of them, in the order of its own read.
-            TEmploymentContracts contracts;
-            for (const TEmploymentContract& c : ahead->second)
-                if (c.CompanyId == companyId)
-                    contracts.append(c);
-            return FCache->PersonContracts.emplace(key, std::move(contracts)).first->second;
-        }
+    if (const TEmploymentContracts* ahead =
+            FCache->Ahead(FCache->ContractsAhead, personId, [this](qsizetype turn) { ReadContractsAhead(turn); })) {
+        // The company's of them, in the order of its own read.
+        TEmploymentContracts contracts;
+        for (const TEmploymentContract& c : *ahead)
+            if (c.CompanyId == companyId)
+                contracts.append(c);
+        return FCache->PersonContracts.emplace(key, std::move(contracts)).first->second;
     }
     return FCache->PersonContracts.emplace(key, GetContracts(companyId, personId)).first->second;
 }

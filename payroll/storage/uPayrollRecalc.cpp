@@ -141,28 +141,35 @@ void TPayrollRepository::PersonsInTurn(const QList<qint32>& persons)
 // the persons next to each other on a list share them.
 void TPayrollRepository::ReadItemsAhead(qsizetype from)
 {
-    constexpr qsizetype GroupSize = 50;
     FCache->ItemsAhead.clear();
-    const QList<qint32> group = FCache->PersonsAhead.mid(from, GroupSize);
-    if (group.isEmpty())
+    const TPersonGroup group = PersonGroupAhead(from);
+    if (group.Persons.isEmpty())
         return;
-    QStringList marks;
-    TSqlParams params;
-    marks.reserve(group.size());
-    params.reserve(group.size());
-    for (qsizetype n = 0; n < group.size(); ++n) {
-        const QString name = QStringLiteral("o%1").arg(n);
-        marks.append(u':' + name);
-        params.append({name, group[n]});
-        // A person without items has them read as well: none.
-        FCache->ItemsAhead[group[n]];
-    }
-    TPayrollItems items =
-        QueryItems(QStringLiteral("p.id_umowa_wykonawca IN (") + marks.join(u',') + u')', params, true);
+    // A person without items has them read as well: none.
+    for (qint32 person : group.Persons)
+        FCache->ItemsAhead[person];
+    TPayrollItems items = QueryItems(QStringLiteral("p.id_umowa_wykonawca") + group.In, group.Params, true);
     // Each person's items stay in the order of their ids, as a read of the
     // person alone gives them.
     for (TPayrollItem& item : items)
         FCache->ItemsAhead[item.PersonId].append(std::move(item));
+}
+
+TPayrollRepository::TPersonGroup TPayrollRepository::PersonGroupAhead(qsizetype from) const
+{
+    constexpr qsizetype GroupSize = 50;
+    TPersonGroup group;
+    group.Persons = FCache->PersonsAhead.mid(from, GroupSize);
+    QStringList marks;
+    marks.reserve(group.Persons.size());
+    group.Params.reserve(group.Persons.size());
+    for (qsizetype n = 0; n < group.Persons.size(); ++n) {
+        const QString name = QStringLiteral("o%1").arg(n);
+        marks.append(u':' + name);
+        group.Params.append({name, group.Persons[n]});
+    }
+    group.In = QStringLiteral(" IN (") + marks.join(u',') + u')';
+    return group;
 }
 
 TPayrollItems TPayrollRepository::ItemPlacesOf(qint32 personId)

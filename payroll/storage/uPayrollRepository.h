@@ -541,8 +541,19 @@ private:
     // for the persons' items: they are then read a group at a time.
     void PersonsInTurn(const QList<qint32>& persons);
     void ReadItemsAhead(qsizetype from);
-    // The contracts of the group of persons of the turn `from` on, as ReadItemsAhead reads their items.
+    // The persons of the group read ahead from the turn `from` on, as a
+    // statement names them ("IN (:o0, ...)") with its values.
+    struct TPersonGroup {
+        QList<qint32> Persons;
+        QString In;
+        TSqlParams Params;
+    };
+    TPersonGroup PersonGroupAhead(qsizetype from) const;
+    // The contracts, PPK entries and deduction titles of that group, as
+    // ReadItemsAhead reads their items.
     void ReadContractsAhead(qsizetype from);
+    void ReadPpkMembersAhead(qsizetype from);
+    void ReadDeductionTitlesAhead(qsizetype from);
     void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
     void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);
