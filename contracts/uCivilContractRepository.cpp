@@ -450,6 +450,11 @@ bool TCivilContractRepository::FindPerson(qint32 id, TContractPerson& person)
     return !list.isEmpty();
 }
 
+TContractPersons TCivilContractRepository::FindPersons(const QString& idIn, const TSqlParams& params)
+{
+    return QueryPersons(QStringLiteral("id") + idIn, params);
+}
+
 TPersonStatements TCivilContractRepository::GetStatements(qint32 personId)
 {
     TPersonStatements list;

@@ -109,6 +109,8 @@ struct TPayrollRepository::TCalcCache {
     std::map<qint32, TEmploymentContracts> ContractsAhead;
     std::map<qint32, TPpkMembers> PpkMembersAhead;
     std::map<qint32, TDeductionTitles> DeductionTitlesAhead;
+    // The person's own row (none when there is no such person).
+    std::map<qint32, TContractPersons> PersonsRowsAhead;
     // The person's part of a group read ahead, the group read first when the
     // person is of the turn (null: the person is not).
     template <typename TList, typename TRead>
@@ -133,6 +135,7 @@ struct TPayrollRepository::TCalcCache {
         ContractsAhead.clear();
         PpkMembersAhead.clear();
         DeductionTitlesAhead.clear();
+        PersonsRowsAhead.clear();
     }
 
     void ClearPersonReads()

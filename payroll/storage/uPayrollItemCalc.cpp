@@ -183,12 +183,33 @@ bool TPayrollRepository::CachedPerson(qint32 id, TContractPerson& person)
         return FPersons->FindPerson(id, person);
     auto at = FCache->Persons.find(id);
     if (at == FCache->Persons.end()) {
-        TContractPerson read;
-        const bool found = FPersons->FindPerson(id, read);
-        at = FCache->Persons.emplace(id, std::make_pair(found, read)).first;
+        if (const TContractPersons* ahead =
+                FCache->Ahead(FCache->PersonsRowsAhead, id, [this](qsizetype turn) { ReadPersonsAhead(turn); })) {
+            at = FCache->Persons
+                     .emplace(id, ahead->isEmpty() ? std::make_pair(false, TContractPerson())
+                                                   : std::make_pair(true, ahead->first()))
+                     .first;
+        } else {
+            TContractPerson read;
+            const bool found = FPersons->FindPerson(id, read);
+            at = FCache->Persons.emplace(id, std::make_pair(found, read)).first;
+        }
     }
     person = at->second.second;
     return at->second.first;
+}
+
+// The persons' own rows of a group read ahead, in one read.
+void TPayrollRepository::ReadPersonsAhead(qsizetype from)
+{
+    FCache->PersonsRowsAhead.clear();
+    const TPersonGroup group = PersonGroupAhead(from);
+    for (qint32 person : group.Persons)
+        FCache->PersonsRowsAhead[person];
+    if (group.Persons.isEmpty())
+        return;
+    for (TContractPerson& p : FPersons->FindPersons(group.In, group.Params))
+        FCache->PersonsRowsAhead[p.Id].append(std::move(p));
 }
 
 TEmploymentChanges TPayrollRepository::CachedChanges(qint32 contractId)

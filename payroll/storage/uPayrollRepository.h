@@ -554,6 +554,7 @@ private:
     void ReadContractsAhead(qsizetype from);
     void ReadPpkMembersAhead(qsizetype from);
     void ReadDeductionTitlesAhead(qsizetype from);
+    void ReadPersonsAhead(qsizetype from);
     void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
     void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);
