@@ -464,6 +464,15 @@ TPersonStatements TCivilContractRepository::GetStatements(qint32 personId)
     return list;
 }
 
+TPersonStatements TCivilContractRepository::GetStatementsOf(const QString& personIn, const TSqlParams& params)
+{
+    TPersonStatements list;
+    ForEachRow(StatementTable().SelectSql() + QStringLiteral(" WHERE id_umowa_wykonawca") + personIn +
+                   QStringLiteral(" ORDER BY obowiazuje_od DESC, id DESC"),
+               params, [&list](const TDbRow& row) { list.append(StatementFromRow(row)); });
+    return list;
+}
+
 TPersonStatement TCivilContractRepository::StatementOn(qint32 personId, const QDate& day)
 {
     return TPersonStatementArrayHelper::StatementOn(GetStatements(personId), day);

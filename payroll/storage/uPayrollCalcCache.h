@@ -111,6 +111,8 @@ struct TPayrollRepository::TCalcCache {
     std::map<qint32, TDeductionTitles> DeductionTitlesAhead;
     // The person's own row (none when there is no such person).
     std::map<qint32, TContractPersons> PersonsRowsAhead;
+    std::map<qint32, TPersonStatements> StatementsAhead;
+    std::map<qint32, TAbsences> AbsencesAhead;
     // The person's part of a group read ahead, the group read first when the
     // person is of the turn (null: the person is not).
     template <typename TList, typename TRead>
@@ -136,6 +138,8 @@ struct TPayrollRepository::TCalcCache {
         PpkMembersAhead.clear();
         DeductionTitlesAhead.clear();
         PersonsRowsAhead.clear();
+        StatementsAhead.clear();
+        AbsencesAhead.clear();
     }
 
     void ClearPersonReads()

@@ -234,8 +234,11 @@ TPersonStatement TPayrollRepository::CachedStatement(qint32 personId, const QDat
         // The person's statements are read once; the one in force on each
         // payment day is picked from them as the register picks it.
         auto list = FCache->StatementLists.find(personId);
-        if (list == FCache->StatementLists.end())
-            list = FCache->StatementLists.emplace(personId, FPersons->GetStatements(personId)).first;
+        if (list == FCache->StatementLists.end()) {
+            const TPersonStatements* ahead = FCache->Ahead(FCache->StatementsAhead, personId,
+                                                           [this](qsizetype turn) { ReadStatementsAhead(turn); });
+            list = FCache->StatementLists.emplace(personId, ahead ? *ahead : FPersons->GetStatements(personId)).first;
+        }
         at = FCache->Statements.emplace(key, TPersonStatementArrayHelper::StatementOn(list->second, day)).first;
     }
     return at->second;
@@ -267,9 +270,39 @@ TAbsences TPayrollRepository::CachedAbsences(qint32 personId)
     if (!FCache->KeepsBatch())
         return PersonAbsences(personId);
     auto at = FCache->Absences.find(personId);
-    if (at == FCache->Absences.end())
-        at = FCache->Absences.emplace(personId, PersonAbsences(personId)).first;
+    if (at == FCache->Absences.end()) {
+        const TAbsences* ahead =
+            FCache->Ahead(FCache->AbsencesAhead, personId, [this](qsizetype turn) { ReadAbsencesAhead(turn); });
+        at = FCache->Absences.emplace(personId, ahead ? *ahead : PersonAbsences(personId)).first;
+    }
     return at->second;
+}
+
+// The statements and the absences of a group read ahead, in one read each;
+// each person's keep the order of a read of the person's alone (the orders
+// are total).
+void TPayrollRepository::ReadStatementsAhead(qsizetype from)
+{
+    FCache->StatementsAhead.clear();
+    const TPersonGroup group = PersonGroupAhead(from);
+    for (qint32 person : group.Persons)
+        FCache->StatementsAhead[person];
+    if (group.Persons.isEmpty())
+        return;
+    for (TPersonStatement& s : FPersons->GetStatementsOf(group.In, group.Params))
+        FCache->StatementsAhead[s.PersonId].append(std::move(s));
+}
+
+void TPayrollRepository::ReadAbsencesAhead(qsizetype from)
+{
+    FCache->AbsencesAhead.clear();
+    const TPersonGroup group = PersonGroupAhead(from);
+    for (qint32 person : group.Persons)
+        FCache->AbsencesAhead[person];
+    if (group.Persons.isEmpty())
+        return;
+    for (TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + group.In, group.Params))
+        FCache->AbsencesAhead[a.PersonId].append(std::move(a));
 }
 
 TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId, qint32 personId)

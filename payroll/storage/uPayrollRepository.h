@@ -555,6 +555,8 @@ private:
     void ReadPpkMembersAhead(qsizetype from);
     void ReadDeductionTitlesAhead(qsizetype from);
     void ReadPersonsAhead(qsizetype from);
+    void ReadStatementsAhead(qsizetype from);
+    void ReadAbsencesAhead(qsizetype from);
     void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
     void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);

@@ -19,7 +19,8 @@ protected:
     static constexpr int Persons = 60;
 
     // Persons with contracts from 2020 (every tenth from the fifth on from
-    // mid-September 2024), every fifth sick in October, every
+    // mid-September 2024, every eighth from the third on without PIT-2 from
+    // October 2024), every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
     // November, every third in PPK, every sixth with an enforcement, every
     // twenty-fifth earning past the yearly pension-base limit; draft lists
@@ -54,6 +55,14 @@ protected:
                 Payroll->SaveContract(c, user);
             } else {
                 Hire(salary, person);
+            }
+            if (i % 8 == 3) {
+                // From October without PIT-2: the tax of this person's own statements.
+                TPersonStatement s;
+                s.PersonId = person;
+                s.ValidFrom = QDate(2024, 10, 1);
+                s.Pit2 = TPit2Fraction::p2None;
+                Payroll->Persons().SaveStatement(s, user);
             }
             if (i % 5 == 0) {
                 TAbsence sick = NewAbsence(CompanyId, person, akSickness, QDate(2024, 10, 7), QDate(2024, 10, 11));
