@@ -113,6 +113,9 @@ struct TPayrollRepository::TCalcCache {
     std::map<qint32, TContractPersons> PersonsRowsAhead;
     std::map<qint32, TPersonStatements> StatementsAhead;
     std::map<qint32, TAbsences> AbsencesAhead;
+    // The group of the turn GroupAheadFrom on (-1: none made).
+    qsizetype GroupAheadFrom = -1;
+    TPayrollRepository::TPersonGroup GroupAhead;
     // The person's part of a group read ahead, the group read first when the
     // person is of the turn (null: the person is not).
     template <typename TList, typename TRead>
@@ -140,6 +143,8 @@ struct TPayrollRepository::TCalcCache {
         PersonsRowsAhead.clear();
         StatementsAhead.clear();
         AbsencesAhead.clear();
+        GroupAheadFrom = -1;
+        GroupAhead = {};
     }
 
     void ClearPersonReads()

@@ -194,7 +194,7 @@ TEmploymentContracts TPayrollRepository::GetContracts(qint32 companyId, qint32 p
 void TPayrollRepository::ReadContractsAhead(qsizetype from)
 {
     FCache->ContractsAhead.clear();
-    const TPersonGroup group = PersonGroupAhead(from);
+    const TPersonGroup& group = PersonGroupAhead(from);
     for (qint32 person : group.Persons)
         FCache->ContractsAhead[person];
     if (group.Persons.isEmpty())

@@ -126,7 +126,7 @@ TDeductionTitles TPayrollRepository::QueryPersonDeductionTitles(qint32 personId)
 void TPayrollRepository::ReadDeductionTitlesAhead(qsizetype from)
 {
     FCache->DeductionTitlesAhead.clear();
-    const TPersonGroup group = PersonGroupAhead(from);
+    const TPersonGroup& group = PersonGroupAhead(from);
     for (qint32 person : group.Persons)
         FCache->DeductionTitlesAhead[person];
     if (group.Persons.isEmpty())

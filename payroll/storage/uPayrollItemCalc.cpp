@@ -203,7 +203,7 @@ bool TPayrollRepository::CachedPerson(qint32 id, TContractPerson& person)
 void TPayrollRepository::ReadPersonsAhead(qsizetype from)
 {
     FCache->PersonsRowsAhead.clear();
-    const TPersonGroup group = PersonGroupAhead(from);
+    const TPersonGroup& group = PersonGroupAhead(from);
     for (qint32 person : group.Persons)
         FCache->PersonsRowsAhead[person];
     if (group.Persons.isEmpty())
@@ -284,7 +284,7 @@ TAbsences TPayrollRepository::CachedAbsences(qint32 personId)
 void TPayrollRepository::ReadStatementsAhead(qsizetype from)
 {
     FCache->StatementsAhead.clear();
-    const TPersonGroup group = PersonGroupAhead(from);
+    const TPersonGroup& group = PersonGroupAhead(from);
     for (qint32 person : group.Persons)
         FCache->StatementsAhead[person];
     if (group.Persons.isEmpty())
@@ -296,7 +296,7 @@ void TPayrollRepository::ReadStatementsAhead(qsizetype from)
 void TPayrollRepository::ReadAbsencesAhead(qsizetype from)
 {
     FCache->AbsencesAhead.clear();
-    const TPersonGroup group = PersonGroupAhead(from);
+    const TPersonGroup& group = PersonGroupAhead(from);
     for (qint32 person : group.Persons)
         FCache->AbsencesAhead[person];
     if (group.Persons.isEmpty())

@@ -268,23 +268,34 @@ TPayComponent ReadComponentRow(const TDbRow& r, const TComponentColumnsAt& at)
     return c;
 }
 
-// The values of every result and input column of an item.
+// The values of every result and input column of an item. The names are
+// made once: every stored result binds them all.
 TSqlParams BindItemColumns(const TPayrollItem& i)
 {
+    static const QStringList names = [] {
+        QStringList list{P(u"okres_od"), P(u"okres_do"),       P(u"etat_licznik"),   P(u"etat_mianownik"),
+                         P(u"kod_tytulu"), P(u"ulga"), P(u"godziny_reczne"), P(u"braki_wskaznikow")};
+        for (const TMoneyColumn& c : MoneyColumns)
+            list.append(P(c.Name));
+        for (const TIntColumn& c : DayColumns)
+            list.append(P(c.Name));
+        return list;
+    }();
     TSqlParams values;
-    values.reserve(ItemColumns().size() + 1);
-    values.append({P(u"okres_od"), i.PeriodFrom});
-    values.append({P(u"okres_do"), i.PeriodTo});
-    values.append({P(u"etat_licznik"), i.WorkTimeNumerator > 0 ? i.WorkTimeNumerator : 1});
-    values.append({P(u"etat_mianownik"), i.WorkTimeDenominator > 0 ? i.WorkTimeDenominator : 1});
-    values.append({P(u"kod_tytulu"), SqlTextOrNull(i.InsuranceCode)});
-    values.append({P(u"ulga"), TBillReliefHelper::Code(i.Relief)});
-    values.append({P(u"godziny_reczne"), i.ManualHours ? 1 : 0});
-    values.append({P(u"braki_wskaznikow"), SqlTextOrNull(i.IndicatorNotes)});
+    values.reserve(names.size() + 1);
+    qsizetype n = 0;
+    values.append({names[n++], i.PeriodFrom});
+    values.append({names[n++], i.PeriodTo});
+    values.append({names[n++], i.WorkTimeNumerator > 0 ? i.WorkTimeNumerator : 1});
+    values.append({names[n++], i.WorkTimeDenominator > 0 ? i.WorkTimeDenominator : 1});
+    values.append({names[n++], SqlTextOrNull(i.InsuranceCode)});
+    values.append({names[n++], TBillReliefHelper::Code(i.Relief)});
+    values.append({names[n++], i.ManualHours ? 1 : 0});
+    values.append({names[n++], SqlTextOrNull(i.IndicatorNotes)});
     for (const TMoneyColumn& c : MoneyColumns)
-        values.append({P(c.Name), i.*c.Field});
+        values.append({names[n++], i.*c.Field});
     for (const TIntColumn& c : DayColumns)
-        values.append({P(c.Name), i.*c.Field});
+        values.append({names[n++], i.*c.Field});
     return values;
 }
 

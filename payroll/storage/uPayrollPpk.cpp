@@ -369,7 +369,7 @@ TPpkMembers TPayrollRepository::CachedPpkMembers(qint32 companyId, qint32 person
 void TPayrollRepository::ReadPpkMembersAhead(qsizetype from)
 {
     FCache->PpkMembersAhead.clear();
-    const TPersonGroup group = PersonGroupAhead(from);
+    const TPersonGroup& group = PersonGroupAhead(from);
     for (qint32 person : group.Persons)
         FCache->PpkMembersAhead[person];
     if (group.Persons.isEmpty())

@@ -68,7 +68,7 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
     QList<bool> noted(items.size(), false);
     for (int pass = 0; pass < passes; ++pass)
         for (qsizetype n = 0; n < items.size(); ++n) {
-            const TPayrollItem& stored = items[n];
+            const TPayrollItem& stored = items.at(n);
             if (!recalculated(stored))
                 continue;
             TPayrollItem item = stored;
@@ -142,7 +142,7 @@ void TPayrollRepository::PersonsInTurn(const QList<qint32>& persons)
 void TPayrollRepository::ReadItemsAhead(qsizetype from)
 {
     FCache->ItemsAhead.clear();
-    const TPersonGroup group = PersonGroupAhead(from);
+    const TPersonGroup& group = PersonGroupAhead(from);
     if (group.Persons.isEmpty())
         return;
     // A person without items has them read as well: none.
@@ -155,10 +155,15 @@ void TPayrollRepository::ReadItemsAhead(qsizetype from)
         FCache->ItemsAhead[item.PersonId].append(std::move(item));
 }
 
-TPayrollRepository::TPersonGroup TPayrollRepository::PersonGroupAhead(qsizetype from) const
+// Made once for the group: each of the group's reads names it.
+const TPayrollRepository::TPersonGroup& TPayrollRepository::PersonGroupAhead(qsizetype from)
 {
     constexpr qsizetype GroupSize = 50;
-    TPersonGroup group;
+    if (FCache->GroupAheadFrom == from)
+        return FCache->GroupAhead;
+    FCache->GroupAheadFrom = from;
+    TPersonGroup& group = FCache->GroupAhead;
+    group = {};
     group.Persons = FCache->PersonsAhead.mid(from, GroupSize);
     QStringList marks;
     marks.reserve(group.Persons.size());

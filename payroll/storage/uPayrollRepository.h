@@ -548,7 +548,7 @@ private:
         QString In;
         TSqlParams Params;
     };
-    TPersonGroup PersonGroupAhead(qsizetype from) const;
+    const TPersonGroup& PersonGroupAhead(qsizetype from);
     // The contracts, PPK entries and deduction titles of that group, as
     // ReadItemsAhead reads their items.
     void ReadContractsAhead(qsizetype from);
