@@ -61,8 +61,8 @@ TPayerPaymentReads PaymentReads(TPayrollRepository* payroll)
     return reads;
 }
 
-// The ZUS data of the payroll storage; made per call, it keeps no state of
-// its own.
+// The ZUS data of the payroll storage; made per call, it keeps nothing
+// unless told to.
 std::shared_ptr<TZusStorageSource> ZusSourceOf(const TPelvoSession* s)
 {
     return std::make_shared<TZusStorageSource>(s->Payroll.get(), [s] { return s->Indicators.get(); });
@@ -216,16 +216,24 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
     const QString user = access.UserName;
     TPayrollRepository* payroll = s->Payroll.get();
     const TCompany company = s->Company;
-    auto source = [s] { return ZusSourceOf(s); };
+    // One source for the window's life: it keeps the year's items, and the
+    // month built last is kept beside it, while nothing is written to the
+    // database, so that going from month to month and the payments of the
+    // month shown read and build a large employer's year once.
+    const std::shared_ptr<TZusStorageSource> kept = ZusSourceOf(s);
+    kept->KeepYearItems();
+    auto source = [kept] { return kept; };
+    auto months = std::make_shared<TKeptZusMonth>();
+    auto zusMonth = [kept, months](qint32 companyId, int year, int month) {
+        return months->Get(*kept, companyId, year, month);
+    };
     TdmDatabase* db = s->Database.get();
     form->OwnerZus = [db, company](int year, int month) {
         return OwnerTablesExist(db) ? ReadOwnerZus(db, company, year, month) : TPayerOwnerZus();
     };
     const QString version = QCoreApplication::applicationVersion();
     form->KeduProgram.Version = version.isEmpty() ? QStringLiteral("1.0") : version;
-    form->ReadZusMonth = [source, company](int year, int month) {
-        return TPayerDeclarations::ZusMonth(*source(), company.Id, year, month);
-    };
+    form->ReadZusMonth = [zusMonth, company](int year, int month) { return zusMonth(company.Id, year, month); };
     form->KeduMonthXml = [form, source, payroll, company](const TPayerZusMonth& month, const TPayerOwnerZus& owner) {
         const TContractPayerSettings settings = payroll->Persons().GetPayerSettings(company.Id);
         const auto zus = source();
@@ -254,8 +262,10 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
     form->ReadTaxTable = PitTaxTableReader(payroll, company.Id);
     form->PitPayerData = PitPayerReader(payroll, company);
     form->ReadPit11 = Pit11RowsReader(payroll, company.Id);
-    form->ReadPayments = [source, payroll, company](int year, int month, const TPayerOwnerZus& owner) {
-        return TPayerPayments::ForMonth(*payroll, *source(), company, year, month, owner, PaymentReads(payroll));
+    form->ReadPayments = [source, payroll, company, zusMonth](int year, int month, const TPayerOwnerZus& owner) {
+        TPayerPaymentReads reads = PaymentReads(payroll);
+        reads.ZusMonth = zusMonth;
+        return TPayerPayments::ForMonth(*payroll, *source(), company, year, month, owner, reads);
     };
     WirePayments(form, s);
     WireSending(form, s, access);

@@ -265,7 +265,8 @@ TPayerPaymentArray TPayerPayments::ForMonth(TPayrollRepository& repository, IZus
     d.Items = repository.GetCompanyItemsPaidIn(company.Id, year, month);
     d.Bills = contracts.GetBills(company.Id, TContractBillFilterHelper::Make(year, month));
     d.PayerSettings = contracts.GetPayerSettings(company.Id);
-    d.Zus = TPayerDeclarations::ZusMonth(zus, company.Id, year, month);
+    d.Zus = reads.ZusMonth ? reads.ZusMonth(company.Id, year, month)
+                           : TPayerDeclarations::ZusMonth(zus, company.Id, year, month);
     d.Tax = TPayerDeclarations::PitMonthTable(repository, company.Id, year);
     if (reads.PpkMonth)
         d.Ppk = reads.PpkMonth(company.Id, year, month);

@@ -76,6 +76,9 @@ struct TPayerPaymentData {
 // Reads of payroll storage the host hands in (PPK groups, deduction titles and
 // their history); unwired they give nothing.
 struct TPayerPaymentReads {
+    // The month's ZUS reports, when the caller keeps them built (else built
+    // from the ZUS source).
+    std::function<TPayerZusMonth(qint32 companyId, int year, int month)> ZusMonth;
     std::function<TPpkMonth(qint32 companyId, int year, int month)> PpkMonth;
     std::function<TDeductionTitles(qint32 companyId)> Deductions;
     std::function<TDeductionHistoryLines(qint32 companyId)> DeductionHistory;

@@ -2,6 +2,9 @@
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
+#include "core/uDbRow.h"
+#include "core/uDbValues.h"
+#include "payroll/storage/uPayrollItemColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 TPitStoredData::TPitStoredData(TPayrollRepository& repository) : FRepository(repository) {}
@@ -43,59 +46,56 @@ TPpkSettingsList TPitStoredData::PpkSettings(qint32 companyId)
     return FRepository.GetPpkSettings(companyId);
 }
 
+namespace {
+
+// The amounts of a tax year's items, read by position after the keys.
+const TItemMoneyColumns& TaxAmounts()
+{
+    static const TItemMoneyColumns columns{
+        u"brutto", u"emerytalna_ubezpieczony", u"rentowa_ubezpieczony", u"chorobowa", u"zdrowotna", u"przychod",
+        u"przychod_zwolniony", u"skladki_odliczone", u"koszty", u"koszty_autorskie", u"podatek", u"zasilki",
+        u"zasilki_zaliczka", u"macierzynski", u"macierzynski_zwolniony", u"macierzynski_zaliczka", u"ppk_przychod",
+        u"ppk_pracodawca", u"ppk_pracodawca_dodatkowa", u"do_wyplaty"};
+    return columns;
+}
+
+}  // namespace
+
 TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int year)
 {
     // By the list's payment day: a December list paid in January belongs to
     // the next tax year.
-    TDbRow row = db.Select(
-        QStringLiteral(
-            "SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.kod_tytulu, p.brutto, "
-            "p.emerytalna_ubezpieczony, p.rentowa_ubezpieczony, p.chorobowa, p.zdrowotna, p.przychod, "
-            "p.przychod_zwolniony, p.ulga, p.skladki_odliczone, p.koszty, p.koszty_autorskie, p.podatek, "
-            "p.zasilki, p.zasilki_zaliczka, p.macierzynski, p.macierzynski_zwolniony, p.macierzynski_zaliczka, "
-            "p.ppk_przychod, p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, p.do_wyplaty, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan "
-            "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
-            "WHERE l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do "
-            "ORDER BY l.data_wyplaty, l.id, p.id"),
-        {{QStringLiteral("id_firma"), companyId},
-         {QStringLiteral("od"), QDate(year, 1, 1)},
-         {QStringLiteral("do"), QDate(year + 1, 1, 1)}});
+    const QString itemsOfYear = QStringLiteral(
+        "lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
+        "WHERE l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do");
+    const TSqlParams params{{QStringLiteral("id_firma"), companyId},
+                            {QStringLiteral("od"), QDate(year, 1, 1)},
+                            {QStringLiteral("do"), QDate(year + 1, 1, 1)}};
+    // A year of a large employer's items is 120,000 rows: counted first, so
+    // that the list is not moved again as it grows, and read by position.
     TPayrollItems items;
+    items.reserve(qsizetype(ReadInt64(db.GetValue(QStringLiteral("SELECT COUNT(*) FROM ") + itemsOfYear, params))));
+    TDbRow row = db.Select(QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, "
+                                          "p.kod_tytulu, p.ulga, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, ") +
+                               TaxAmounts().SelectList(QStringLiteral("p.")) + QStringLiteral(" FROM ") + itemsOfYear +
+                               QStringLiteral(" ORDER BY l.data_wyplaty, l.id, p.id"),
+                           params);
     while (row.Next()) {
         TPayrollItem i;
-        i.Id = row.Int(u"id");
-        i.PayrollId = row.Int(u"id_lista_plac");
-        i.ContractId = row.Int(u"id_umowa_o_prace");
-        i.PersonId = row.Int(u"id_umowa_wykonawca");
+        i.Id = row.IntAt(0);
+        i.PayrollId = row.IntAt(1);
+        i.ContractId = row.IntAt(2);
+        i.PersonId = row.IntAt(3);
         i.CompanyId = companyId;
-        i.InsuranceCode = row.Text(u"kod_tytulu");
-        i.Gross = row.Money(u"brutto");
-        i.PensionInsured = row.Money(u"emerytalna_ubezpieczony");
-        i.DisabilityInsured = row.Money(u"rentowa_ubezpieczony");
-        i.Sickness = row.Money(u"chorobowa");
-        i.Health = row.Money(u"zdrowotna");
-        i.TaxRevenue = row.Money(u"przychod");
-        i.ExemptRevenue = row.Money(u"przychod_zwolniony");
-        i.Relief = TBillReliefHelper::FromCode(row.Int(u"ulga"));
-        i.DeductedSocial = row.Money(u"skladki_odliczone");
-        i.Costs = row.Money(u"koszty");
-        i.CopyrightCosts = row.Money(u"koszty_autorskie");
-        i.Tax = row.Money(u"podatek");
-        i.Benefit = row.Money(u"zasilki");
-        i.BenefitTax = row.Money(u"zasilki_zaliczka");
-        i.Maternity = row.Money(u"macierzynski");
-        i.MaternityExempt = row.Money(u"macierzynski_zwolniony");
-        i.MaternityTax = row.Money(u"macierzynski_zaliczka");
-        i.PpkIncome = row.Money(u"ppk_przychod");
-        i.PpkEmployer = row.Money(u"ppk_pracodawca");
-        i.PpkEmployerExtra = row.Money(u"ppk_pracodawca_dodatkowa");
-        i.Net = row.Money(u"do_wyplaty");
-        i.PayrollNumber = row.Text(u"numer");
-        i.Year = row.Int(u"rok");
-        i.Month = row.Int(u"miesiac");
-        i.PaymentDate = row.Date(u"data_wyplaty");
-        i.PayrollStatus = TPayrollStatusHelper::FromCode(row.Int(u"stan"));
-        items << i;
+        i.InsuranceCode = row.TextAt(4);
+        i.Relief = TBillReliefHelper::FromCode(row.IntAt(5));
+        i.PayrollNumber = row.TextAt(6);
+        i.Year = row.IntAt(7);
+        i.Month = row.IntAt(8);
+        i.PaymentDate = row.DateAt(9);
+        i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(10));
+        TaxAmounts().Read(row, 11, i);
+        items.append(std::move(i));
     }
     return items;
 }

@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 TZusMonthBuilder::TZusMonthBuilder(IZusDataSource& source, qint32 companyId, int year, int month)
     : FSource(source), FCompanyId(companyId), FYear(year), FMonth(month)
@@ -81,7 +82,7 @@ void TZusMonthBuilder::ReadRsaDays()
     // the RSA's breaks): one read for every person gives them, instead of
     // every item of every person read for the few with an absence.
     QDate from = FFirst, to = FLast;
-    for (const TPayrollItem& i : FItems) {
+    for (const TPayrollItem& i : std::as_const(FItems)) {
         if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate) || !InList(i.PersonId))
             continue;
         const QDate first(i.Year, i.Month, 1);
@@ -166,7 +167,7 @@ void TZusMonthBuilder::MarkAnnualLimit()
     QSet<qint32> reportedEarlier;
     QSet<QPair<qint32, QString>> itemLines;
     QSet<qint32> billLines;
-    for (const TPayrollItem& i : FItems) {
+    for (const TPayrollItem& i : std::as_const(FItems)) {
         if (i.PayrollStatus != prsApproved || i.PensionBase >= i.SocialBase)
             continue;
         const int key = ZusMonthKey(i);
@@ -202,7 +203,7 @@ void TZusMonthBuilder::MarkAnnualLimit()
 void TZusMonthBuilder::AddMaternityLines()
 {
     // The payment date decides here, not the list's month.
-    for (const TPayrollItem& i : FItems) {
+    for (const TPayrollItem& i : std::as_const(FItems)) {
         if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate))
             continue;
         if (i.Maternity + i.ParentalTopUp <= Currency() || !InList(i.PersonId))
@@ -245,7 +246,7 @@ void TZusMonthBuilder::AddMaternityWithoutPayment()
         for (qsizetype at : FLinesOf.value(a.PersonId))
             if (TPayerZusReportHelper::IsMaternity(FMonthData.Reports.at(at)))
                 covered = true;
-        for (const TPayrollItem& i : FItems)
+        for (const TPayrollItem& i : std::as_const(FItems))
             if (i.PersonId == a.PersonId && i.PayrollStatus != prsApproved && i.Maternity > Currency()
                 && InRange(i.PaymentDate))
                 covered = true;
@@ -398,7 +399,7 @@ void TZusMonthBuilder::AddFep()
     bool contractsRead = false;
     QSet<qint32> persons;
     QStringList positions;
-    for (const TPayrollItem& i : FItems) {
+    for (const TPayrollItem& i : std::as_const(FItems)) {
         if (i.PayrollStatus != prsApproved || !ZusMonthHolds(i, FYear, FMonth) || i.Fep <= Currency())
             continue;
         FMonthData.Fep += i.Fep;
@@ -503,11 +504,11 @@ void TZusMonthBuilder::RsaPaidDays()
 {
     // The top-ups of each person's list month paid in the settled month.
     QHash<QString, Currency> topUps;
-    for (const TPayrollItem& o : FItems)
+    for (const TPayrollItem& o : std::as_const(FItems))
         if (o.PayrollStatus == prsApproved && InRange(o.PaymentDate))
             topUps[QStringLiteral("%1|%2|%3").arg(o.PersonId).arg(o.Year).arg(o.Month)] += o.ParentalTopUp;
     QSet<QString> done;
-    for (const TPayrollItem& i : FItems) {
+    for (const TPayrollItem& i : std::as_const(FItems)) {
         if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate) || !InList(i.PersonId))
             continue;
         const QString combination = QStringLiteral("%1|%2|%3").arg(i.PersonId).arg(i.Year).arg(i.Month);
@@ -550,7 +551,7 @@ void TZusMonthBuilder::RsaPaidDays()
 void TZusMonthBuilder::RsaMaternityComponents()
 {
     const auto yearFilter = [this](int year) { return PayerPays(year); };
-    for (const TPayrollItem& i : FItems) {
+    for (const TPayrollItem& i : std::as_const(FItems)) {
         if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate) || !InList(i.PersonId))
             continue;
         for (const TPayComponent& c : i.Components) {

@@ -64,8 +64,10 @@ public:
     virtual TPersonStatements Statements(qint32 personId) = 0;
     // Bills of every status whose payment date lies in the year.
     virtual TContractBills YearBills(qint32 companyId, int year) = 0;
-    // Items of every status (with their components and their list's data)
-    // whose list year or payment year is the year.
+    // Items of every status (with their list's data) whose list year or
+    // payment year is the year. Of their components the month reads only
+    // the maternity pay (the RSA's top-ups, by the absence it pays): a
+    // source may give those alone.
     virtual TPayrollItems YearItems(qint32 companyId, int year) = 0;
     virtual TCivilContracts CivilContracts(qint32 companyId) = 0;
     virtual TEmploymentContracts EmploymentContracts(qint32 companyId) = 0;

@@ -4,10 +4,13 @@
 #include "core/uCompanyRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbRow.h"
+#include "core/uDbValues.h"
+#include "declarations/uPayerDeclarations.h"
 #include "domain/indicators/uIndicatorCatalog.h"
 #include "domain/indicators/uIndicatorService.h"
 #include "domain/uMoney.h"
 #include "domain/uPpkMonth.h"
+#include "payroll/storage/uPayrollItemColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <utility>
@@ -58,82 +61,109 @@ TSqlParams YearParams(qint32 companyId, int year)
 
 }  // namespace
 
+namespace {
+
+// The item's amounts the ZUS month reads: the statement is made from this
+// list and each row read by position, a year of a large employer's items
+// being 120,000 rows of them.
+const TItemMoneyColumns& ItemAmounts()
+{
+    static const TItemMoneyColumns columns{
+        u"brutto", u"podstawa_emerytalna", u"podstawa_spoleczna", u"podstawa_zdrowotna", u"emerytalna_ubezpieczony",
+        u"emerytalna_platnik", u"rentowa_ubezpieczony", u"rentowa_platnik", u"chorobowa", u"wypadkowa", u"fp", u"fgsp",
+        u"fep", u"zdrowotna_pelna", u"zdrowotna", u"ppk_pracodawca", u"ppk_pracodawca_dodatkowa", u"ppk_przychod",
+        u"zasilki", u"macierzynski", u"macierzynski_podstawa", u"macierzynski_emerytalna", u"macierzynski_rentowa",
+        u"podwyzszenie"};
+    return columns;
+}
+
+// The columns before the amounts, in this order.
+const QString ItemKeyColumns = QStringLiteral(
+    "p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.etat_licznik, p.etat_mianownik, p.kod_tytulu, "
+    "l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, l.stopa_wypadkowa, l.id_firma");
+constexpr int ItemKeyColumnCount = 14;
+
+const QString& YearItemsStatement()
+{
+    static const QString statement = [] {
+        return QStringLiteral("SELECT ") + ItemKeyColumns + QStringLiteral(", ") + ItemAmounts().SelectList(QStringLiteral("p.")) +
+               QStringLiteral(" FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
+               ItemsOfYear + QStringLiteral(" ORDER BY l.rok, l.miesiac, l.data_wyplaty, l.id, p.id");
+    }();
+    return statement;
+}
+
+}  // namespace
+
+std::optional<TDbChangeStamp> TZusStorageSource::ChangeStamp() const { return FPayroll->Connection()->ChangeStamp(); }
+
 TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
 {
+    // The stamp is taken before the read: a write while it reads leaves
+    // the kept items older than the stamp the next read sees.
+    std::optional<TDbChangeStamp> stamp;
+    if (FKeepYearItems) {
+        stamp = ChangeStamp();
+        if (stamp && FKeptYear && FKeptYear->Stamp == *stamp && FKeptYear->CompanyId == companyId &&
+            FKeptYear->Year == year)
+            return FKeptYear->Items;
+        FKeptYear.reset();
+    }
     TdmDatabase* db = FPayroll->Connection();
+    // Only the maternity pay of the components: the month reads no other,
+    // and a year of a large employer's items has 130,000 of them.
     QHash<qint32, TPayComponents> components;
     {
+        TSqlParams params = YearParams(companyId, year);
+        params.append({QStringLiteral("macierzynski"), TPayComponentKindHelper::Code(pckMaternity)});
         TDbRow row = db->Select(QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.kwota, s.id_zrodla "
                                                "FROM lista_plac_skladnik s "
                                                "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
-                                               "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ")
-                                    + ItemsOfYear + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
-                                YearParams(companyId, year));
+                                               "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
+                                    ItemsOfYear +
+                                    QStringLiteral(" AND s.rodzaj = :macierzynski "
+                                                   "ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+                                params);
         while (row.Next()) {
             TPayComponent c;
-            c.Id = row.Int(u"id");
-            c.ItemId = row.Int(u"id_lista_plac_pozycja");
-            c.Kind = TPayComponentKindHelper::FromCode(row.Int(u"rodzaj"));
-            c.Amount = row.Money(u"kwota");
-            c.SourceId = row.Int(u"id_zrodla");
+            c.Id = row.IntAt(0);
+            c.ItemId = row.IntAt(1);
+            c.Kind = TPayComponentKindHelper::FromCode(row.IntAt(2));
+            c.Amount = row.MoneyAt(3);
+            c.SourceId = row.IntAt(4);
             components[c.ItemId].append(c);
         }
     }
     TPayrollItems items;
-    TDbRow row = db->Select(
-        QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.etat_licznik, "
-                       "p.etat_mianownik, p.brutto, p.kod_tytulu, p.podstawa_emerytalna, p.podstawa_spoleczna, "
-                       "p.podstawa_zdrowotna, p.emerytalna_ubezpieczony, p.emerytalna_platnik, p.rentowa_ubezpieczony, "
-                       "p.rentowa_platnik, p.chorobowa, p.wypadkowa, p.fp, p.fgsp, p.fep, p.zdrowotna_pelna, p.zdrowotna, "
-                       "p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, p.ppk_przychod, p.zasilki, p.macierzynski, "
-                       "p.macierzynski_podstawa, p.macierzynski_emerytalna, p.macierzynski_rentowa, p.podwyzszenie, "
-                       "l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, l.stopa_wypadkowa, l.id_firma "
-                       "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ")
-            + ItemsOfYear + QStringLiteral(" ORDER BY l.rok, l.miesiac, l.data_wyplaty, l.id, p.id"),
-        YearParams(companyId, year));
+    // Counted from the list index first, so that a year of items is not
+    // moved again each time the list grows.
+    items.reserve(qsizetype(ReadInt64(db->GetValue(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja p "
+                                                                  "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
+                                                       ItemsOfYear,
+                                                   YearParams(companyId, year)))));
+    TDbRow row = db->Select(YearItemsStatement(), YearParams(companyId, year));
     while (row.Next()) {
         TPayrollItem i;
-        i.Id = row.Int(u"id");
-        i.PayrollId = row.Int(u"id_lista_plac");
-        i.ContractId = row.Int(u"id_umowa_o_prace");
-        i.PersonId = row.Int(u"id_umowa_wykonawca");
-        i.WorkTimeNumerator = row.Int(u"etat_licznik");
-        i.WorkTimeDenominator = row.Int(u"etat_mianownik");
-        i.Gross = row.Money(u"brutto");
-        i.InsuranceCode = row.Text(u"kod_tytulu");
-        i.PensionBase = row.Money(u"podstawa_emerytalna");
-        i.SocialBase = row.Money(u"podstawa_spoleczna");
-        i.HealthBase = row.Money(u"podstawa_zdrowotna");
-        i.PensionInsured = row.Money(u"emerytalna_ubezpieczony");
-        i.PensionPayer = row.Money(u"emerytalna_platnik");
-        i.DisabilityInsured = row.Money(u"rentowa_ubezpieczony");
-        i.DisabilityPayer = row.Money(u"rentowa_platnik");
-        i.Sickness = row.Money(u"chorobowa");
-        i.Accident = row.Money(u"wypadkowa");
-        i.LaborFund = row.Money(u"fp");
-        i.Fgsp = row.Money(u"fgsp");
-        i.Fep = row.Money(u"fep");
-        i.HealthFull = row.Money(u"zdrowotna_pelna");
-        i.Health = row.Money(u"zdrowotna");
-        i.PpkEmployer = row.Money(u"ppk_pracodawca");
-        i.PpkEmployerExtra = row.Money(u"ppk_pracodawca_dodatkowa");
-        i.PpkIncome = row.Money(u"ppk_przychod");
-        i.Benefit = row.Money(u"zasilki");
-        i.Maternity = row.Money(u"macierzynski");
-        i.MaternityPensionBase = row.Money(u"macierzynski_podstawa");
-        i.MaternityPension = row.Money(u"macierzynski_emerytalna");
-        i.MaternityDisability = row.Money(u"macierzynski_rentowa");
-        i.ParentalTopUp = row.Money(u"podwyzszenie");
-        i.PayrollNumber = row.Text(u"numer");
-        i.Year = row.Int(u"rok");
-        i.Month = row.Int(u"miesiac");
-        i.PaymentDate = row.Date(u"data_wyplaty");
-        i.PayrollStatus = TPayrollStatusHelper::FromCode(row.Int(u"stan"));
-        i.AccidentRate = row.Money(u"stopa_wypadkowa");
-        i.CompanyId = row.Int(u"id_firma");
+        i.Id = row.IntAt(0);
+        i.PayrollId = row.IntAt(1);
+        i.ContractId = row.IntAt(2);
+        i.PersonId = row.IntAt(3);
+        i.WorkTimeNumerator = row.IntAt(4);
+        i.WorkTimeDenominator = row.IntAt(5);
+        i.InsuranceCode = row.TextAt(6);
+        i.PayrollNumber = row.TextAt(7);
+        i.Year = row.IntAt(8);
+        i.Month = row.IntAt(9);
+        i.PaymentDate = row.DateAt(10);
+        i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(11));
+        i.AccidentRate = row.MoneyAt(12);
+        i.CompanyId = row.IntAt(13);
+        ItemAmounts().Read(row, ItemKeyColumnCount, i);
         i.Components = components.take(i.Id);
         items.append(std::move(i));
     }
+    if (stamp)
+        FKeptYear = TKeptYear{*stamp, companyId, year, items};
     return items;
 }
 
@@ -277,4 +307,17 @@ TZusFilings TZusStorageSource::Filings(qint32 companyId)
         list.append(f);
     }
     return list;
+}
+
+TPayerZusMonth TKeptZusMonth::Get(TZusStorageSource& source, qint32 companyId, int year, int month)
+{
+    const std::optional<TDbChangeStamp> stamp = source.ChangeStamp();
+    if (stamp && FKept && FKept->Stamp == *stamp && FKept->CompanyId == companyId && FKept->Year == year &&
+        FKept->Month == month)
+        return FKept->Built;
+    FKept.reset();
+    TPayerZusMonth built = TPayerDeclarations::ZusMonth(source, companyId, year, month);
+    if (stamp)
+        FKept = TKept{*stamp, companyId, year, month, built};
+    return built;
 }

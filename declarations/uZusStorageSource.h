@@ -7,7 +7,11 @@
 // childcare-leave base and the employer's PPK contributions come from payroll
 // storage unless a caller (a test) puts functions of its own in their place.
 
+#include "core/uDataModule.h"
+#include "declarations/uZusMonth.h"
 #include "declarations/uZusSource.h"
+
+#include <optional>
 
 class TPayrollRepository;
 class TIndicatorService;
@@ -24,6 +28,13 @@ public:
     void SetAbsenceDays(TAbsenceDaysFunc f) { FAbsenceDays = std::move(f); }
     void SetParentalLeaveBase(TParentalLeaveBaseFunc f) { FParentalBase = std::move(f); }
     void SetPpkEmployerTransfers(TZusPpkTransfersFunc f) { FPpk = std::move(f); }
+    // Keeps the year's items read last while the database says nothing was
+    // written to it since (its change stamp): a clerk going from month to
+    // month of a year, and the payments of the month shown, read a large
+    // employer's year once. A source made for one build keeps nothing.
+    void KeepYearItems() { FKeepYearItems = true; }
+    // The database's change stamp now; none where the database gives none.
+    std::optional<TDbChangeStamp> ChangeStamp() const;
 
     TCompany Company(qint32 companyId) override;
     // From the payer settings of the civil-contract repository.
@@ -63,4 +74,29 @@ private:
     TAbsenceDaysFunc FAbsenceDays;
     TParentalLeaveBaseFunc FParentalBase;
     TZusPpkTransfersFunc FPpk;
+    struct TKeptYear {
+        TDbChangeStamp Stamp;
+        qint32 CompanyId = 0;
+        int Year = 0;
+        TPayrollItems Items;
+    };
+    bool FKeepYearItems = false;
+    std::optional<TKeptYear> FKeptYear;
+};
+
+// The ZUS month built last over a source, kept while the database says
+// nothing was written to it since: the payments of the month the ZUS tab
+// shows are made from that same month, not from a second build of it.
+class TKeptZusMonth {
+public:
+    TPayerZusMonth Get(TZusStorageSource& source, qint32 companyId, int year, int month);
+
+private:
+    struct TKept {
+        TDbChangeStamp Stamp;
+        qint32 CompanyId = 0;
+        int Year = 0, Month = 0;
+        TPayerZusMonth Built;
+    };
+    std::optional<TKept> FKept;
 };

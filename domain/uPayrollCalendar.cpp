@@ -1,5 +1,10 @@
 #include "domain/uPayrollCalendar.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <unordered_map>
+
 QDate EasterSunday(int year)
 {
     const int Y = year;
@@ -76,32 +81,82 @@ bool IsWorkingDay(const QDate& date)
     return date.dayOfWeek() <= 5 && !IsPublicHoliday(date);
 }
 
+namespace {
+
+// A year's working days and norm days as running sums by day of the year:
+// the pricing of absences and the payroll ask for the norm of months and
+// years over and over, and a walk day by day (every date broken into its
+// parts, Easter computed again) made a visible part of a large employer's
+// absences window. Each year's table is made once per thread from the rules
+// above, so what it answers is what the walk answered.
+struct TYearCalendar {
+    qint64 FirstDay = 0;
+    int Days = 0;
+    // [i]: the working days (and the norm's days, a Saturday holiday that
+    // lowers it counted -1) of the year before its day i (0-based).
+    std::array<int, 367> WorkingBefore{};
+    std::array<int, 367> NormBefore{};
+};
+
+const TYearCalendar& YearCalendar(int year)
+{
+    thread_local std::unordered_map<int, std::unique_ptr<TYearCalendar>> years;
+    std::unique_ptr<TYearCalendar>& kept = years[year];
+    if (!kept) {
+        kept = std::make_unique<TYearCalendar>();
+        const QDate first(year, 1, 1);
+        kept->FirstDay = first.toJulianDay();
+        kept->Days = first.daysInYear();
+        QDate d = first;
+        for (int i = 0; i < kept->Days; ++i, d = d.addDays(1)) {
+            const int dow = d.dayOfWeek();
+            const bool holiday = IsPublicHoliday(d);
+            int working = 0, norm = 0;
+            if (dow <= 5 && !holiday)
+                working = norm = 1;
+            else if (dow == 6 && holiday && SaturdayHolidayLowersNorm(d))
+                norm = -1;
+            kept->WorkingBefore[i + 1] = kept->WorkingBefore[i] + working;
+            kept->NormBefore[i + 1] = kept->NormBefore[i] + norm;
+        }
+    }
+    return *kept;
+}
+
+// The sum of a table over the days from `from` to `to`, both included.
+template <typename Table>
+int SumOverDays(const QDate& from, const QDate& to, Table table)
+{
+    const qint64 a = from.toJulianDay(), b = to.toJulianDay();
+    int total = 0;
+    for (int year = from.year(); year <= to.year(); ++year) {
+        if (year == 0)  // the proleptic calendar has no year 0
+            continue;
+        const TYearCalendar& y = YearCalendar(year);
+        const qint64 first = std::max(a, y.FirstDay) - y.FirstDay;
+        const qint64 last = std::min(b, y.FirstDay + y.Days - 1) - y.FirstDay;
+        if (first <= last) {
+            const auto& sums = y.*table;
+            total += sums[std::size_t(last + 1)] - sums[std::size_t(first)];
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
 int CountWorkingDays(const QDate& from, const QDate& to)
 {
     if (!from.isValid() || !to.isValid() || to < from)
         return 0;
-    int n = 0;
-    for (QDate d = from; d <= to; d = d.addDays(1))
-        if (IsWorkingDay(d))
-            ++n;
-    return n;
+    return SumOverDays(from, to, &TYearCalendar::WorkingBefore);
 }
 
 int WorkingHoursNorm(const QDate& from, const QDate& to)
 {
     if (!from.isValid() || !to.isValid() || to < from)
         return 0;
-    int total = 0;
-    for (QDate d = from; d <= to; d = d.addDays(1)) {
-        const int dow = d.dayOfWeek();
-        if (dow <= 5) {
-            if (!IsPublicHoliday(d))
-                total += 8;
-        } else if (dow == 6 && IsPublicHoliday(d) && SaturdayHolidayLowersNorm(d)) {
-            // A holiday on a Saturday entitles to another day off.
-            total -= 8;
-        }
-    }
+    const int total = 8 * SumOverDays(from, to, &TYearCalendar::NormBefore);
     return total < 0 ? 0 : total;
 }
 

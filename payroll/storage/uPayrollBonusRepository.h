@@ -125,6 +125,11 @@ public:
     // The contract of the person in force on the day, else the most recently
     // started one; false without any.
     bool ContractOn(qint32 personId, const QDate& date, TEmploymentContract& contract);
+    // The same choice among the person's contracts as they are read.
+    static bool ContractOfOn(const TEmploymentContracts& contracts, const QDate& date, TEmploymentContract& contract);
+    // The salary and the base of an award under that contract's terms on the day.
+    Currency MonthlySalaryOf(const TEmploymentContract& contract, const QDate& date);
+    Currency JubileeBaseOf(const TEmploymentContract& contract, const QDate& date, bool withAllowances);
 
 private:
     void RequireCompanyPerson(qint32 companyId, qint32 personId);

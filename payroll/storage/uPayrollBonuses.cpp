@@ -162,7 +162,13 @@ bool TPayrollBonusRepository::ContractOn(qint32 personId, const QDate& date, TEm
     TContractPerson person;
     if (!FPayroll->Persons().FindPerson(personId, person))
         return false;
-    const TEmploymentContracts contracts = FPayroll->GetContracts(person.CompanyId, personId);
+    return ContractOfOn(FPayroll->GetContracts(person.CompanyId, personId), date, contract);
+}
+
+bool TPayrollBonusRepository::ContractOfOn(const TEmploymentContracts& contracts, const QDate& date,
+                                           TEmploymentContract& contract)
+{
+    contract = {};
     if (contracts.isEmpty())
         return false;
     for (const TEmploymentContract& c : contracts)

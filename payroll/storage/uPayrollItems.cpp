@@ -2,6 +2,7 @@
 // an item with its entered inputs, replacing the entered components and
 // storing the result of a calculation.
 #include "payroll/storage/uPayrollCalcCache.h"
+#include "payroll/storage/uPayrollItemColumns.h"
 
 #include "domain/uRecordLists.h"
 
@@ -559,4 +560,12 @@ void ReadItemKeys(const TDbRow& r, TPayrollItem& item)
     item.PeriodTo = r.Date(u"okres_do");
     item.WorkTimeNumerator = r.Int(u"etat_licznik");
     item.WorkTimeDenominator = r.Int(u"etat_mianownik");
+}
+
+Currency TPayrollItem::*ItemMoneyField(QStringView column)
+{
+    for (const TMoneyColumn& c : MoneyColumns)
+        if (column == QStringView(c.Name))
+            return c.Field;
+    return nullptr;
 }

@@ -373,6 +373,11 @@ Currency TPayrollBonusRepository::MonthlySalaryOn(qint32 personId, const QDate& 
     TEmploymentContract contract;
     if (!ContractOn(personId, date, contract))
         return {};
+    return MonthlySalaryOf(contract, date);
+}
+
+Currency TPayrollBonusRepository::MonthlySalaryOf(const TEmploymentContract& contract, const QDate& date)
+{
     const TEmploymentTerms terms =
         TEmploymentChangeArrayHelper::TermsOn(FPayroll->GetChanges(contract.Id), contract, date);
     if (terms.PayKind != epkHourly)
@@ -410,10 +415,18 @@ Currency TPayrollBonusRepository::FixedAllowancesOn(qint32 personId, const QDate
 
 Currency TPayrollBonusRepository::JubileeBaseOn(qint32 personId, const QDate& date)
 {
-    Currency base = MonthlySalaryOn(personId, date);
     TEmploymentContract contract;
-    if (ContractOn(personId, date, contract) && GetJubileeWithAllowances(contract.CompanyId))
-        base += FixedAllowancesOn(personId, date);
+    if (!ContractOn(personId, date, contract))
+        return {};
+    return JubileeBaseOf(contract, date, GetJubileeWithAllowances(contract.CompanyId));
+}
+
+Currency TPayrollBonusRepository::JubileeBaseOf(const TEmploymentContract& contract, const QDate& date,
+                                                bool withAllowances)
+{
+    Currency base = MonthlySalaryOf(contract, date);
+    if (withAllowances)
+        base += FixedAllowancesOn(contract.PersonId, date);
     return base;
 }
 

@@ -11,6 +11,7 @@
 #include "domain/uContractCalc.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollError.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <algorithm>
@@ -118,6 +119,11 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 companyId, con
     TPayroll newest;
     const Currency lastAccident = FPayroll->NewestPayrollHeading(companyId, newest) ? newest.AccidentRate : Currency();
     const QDate overdueLimit = day.addMonths(-12);
+    // One operation: its statements are prepared once and the rates read
+    // once a month, not once a forecast; each person's contracts come from
+    // the company's read below, not from two reads of the person a forecast.
+    TCalcScope operation(*FPayroll);
+    const bool withAllowances = GetJubileeWithAllowances(companyId);
 
     // The company's seniority and persons read once for all of them.
     const TSeniorityInputs seniority = CompanySeniorityInputs(companyId);
@@ -144,6 +150,8 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 companyId, con
         if (known == register_.end())
             continue;
         const TContractPerson& person = known->second;
+        const auto own = seniority.Contracts.find(personId);
+        const TEmploymentContracts contracts = own != seniority.Contracts.end() ? own->second : TEmploymentContracts();
         const TEmploymentPeriods periods = EmploymentPeriodsOf(seniority, personId, day);
         if (!periods.ContinuousStart.isValid())
             continue;
@@ -167,18 +175,20 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 companyId, con
             f.RightDate = right;
             f.Percent = t.Percent;
             const QDate baseDay = std::max(right, day);
-            f.BaseSalary = JubileeBaseOn(personId, baseDay);
+            TEmploymentContract atBase;
+            f.BaseSalary = ContractOfOn(contracts, baseDay, atBase) ? JubileeBaseOf(atBase, baseDay, withAllowances)
+                                                                    : Currency();
             f.Amount = JubileeAmount(f.BaseSalary, f.Percent);
             f.Overdue = right < day;
             if (FPayroll->Rates()) {
                 try {
                     const QDate reference(baseDay.year(), baseDay.month(), 1);
-                    const TPayrollRates rates = FPayroll->Rates()->RatesOn(reference);
+                    const TPayrollRates rates = FPayroll->RatesOn(reference);
                     Currency rate = rates.PensionPayer + rates.DisabilityPayer +
                                     (lastAccident > Currency() ? lastAccident : rates.Accident);
                     if (!LaborFundAgeExempt(person, reference)) {
                         TEmploymentContract contract;
-                        const bool exempt = ContractOn(personId, reference, contract) &&
+                        const bool exempt = ContractOfOn(contracts, reference, contract) &&
                                             FPayroll->FundsExemptIn(contract, reference.year(), reference.month());
                         if (!exempt)
                             rate += rates.LaborFund + rates.Fgsp;

@@ -308,3 +308,44 @@ TEST_F(ZusStorageSource, FebruaryListPaidInMarchIsInMarchsFileAndPayment)
 }
 
 }  // namespace
+
+namespace {
+
+// A window's source keeps the year's items and its last month while nothing
+// is written; a write on the same connection or on another workstation's
+// connection to the file is read at the next build.
+TEST_F(ZusStorageSource, KeptYearAndMonthAreReadAgainAfterAnyWrite)
+{
+    const qint32 item = AddApprovedItem(2025, 4, QDate(2025, 4, 30), "5000");
+    TZusStorageSource source(Payroll.get(), nullptr);
+    source.KeepYearItems();
+    TKeptZusMonth months;
+    const auto pensionBase = [&] {
+        const TPayerZusMonth m = months.Get(source, CompanyId, 2025, 4);
+        return m.Reports.size() == 1 ? m.Reports.first().Report.PensionBase : Currency();
+    };
+    ASSERT_EQ(pensionBase(), ZusTest::M("5000"));
+    EXPECT_EQ(source.YearItems(CompanyId, 2025).first().PensionBase, ZusTest::M("5000"));
+
+    const auto setBase = [item](TdmDatabase& db, const char* base) {
+        db.ExecSQL(QStringLiteral("UPDATE lista_plac_pozycja SET podstawa_emerytalna = :b WHERE id = :i"),
+                   {{QStringLiteral("b"), QString::fromUtf8(base)}, {QStringLiteral("i"), item}});
+    };
+    setBase(*Db, "5100");
+    EXPECT_EQ(pensionBase(), ZusTest::M("5100"));
+    EXPECT_EQ(source.YearItems(CompanyId, 2025).first().PensionBase, ZusTest::M("5100"));
+
+    const std::unique_ptr<TdmDatabase> other = Connect();
+    ASSERT_TRUE(other);
+    setBase(*other, "5200");
+    EXPECT_EQ(source.YearItems(CompanyId, 2025).first().PensionBase, ZusTest::M("5200"));
+    setBase(*other, "5300");
+    EXPECT_EQ(pensionBase(), ZusTest::M("5300"));
+
+    // Another month or year is its own read.
+    EXPECT_TRUE(months.Get(source, CompanyId, 2025, 5).Reports.isEmpty());
+    EXPECT_TRUE(source.YearItems(CompanyId, 2024).isEmpty());
+    EXPECT_EQ(pensionBase(), ZusTest::M("5300"));
+}
+
+}  // namespace

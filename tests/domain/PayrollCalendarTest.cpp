@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(PayrollCalendar, EasterAndMovableFeasts)
 {
     struct Row { int year; QDate easter; };
@@ -73,4 +75,37 @@ TEST(PayrollCalendar, WorkingDaysAndNorms)
     EXPECT_EQ(MonthHoursNorm(2011, 1), 160);
     EXPECT_TRUE(IsWorkingDay(QDate(2025, 1, 2)));
     EXPECT_FALSE(IsWorkingDay(QDate(2025, 1, 4)));
+}
+
+// The norms of ranges of any length and across years agree with counting
+// the days one by one by the rules of each day.
+TEST(PayrollCalendar, NormsOfLongRangesAgreeWithTheDays)
+{
+    const auto byDays = [](const QDate& from, const QDate& to, bool norm) {
+        int total = 0;
+        for (QDate d = from; d <= to; d = d.addDays(1)) {
+            if (IsWorkingDay(d))
+                ++total;
+            else if (norm && d.dayOfWeek() == 6 && IsPublicHoliday(d) &&
+                     (d < QDate(2011, 1, 1) || d > QDate(2012, 10, 7)))
+                --total;
+        }
+        return std::max(0, total);
+    };
+    struct Row { QDate from, to; };
+    const Row rows[] = {
+        {QDate(2010, 12, 15), QDate(2013, 1, 10)},  // through the years a Saturday holiday kept the norm
+        {QDate(2023, 12, 31), QDate(2024, 12, 31)},  // a leap year whole, from the day before it
+        {QDate(2024, 2, 28), QDate(2024, 3, 1)},
+        {QDate(2025, 12, 24), QDate(2026, 1, 6)},
+        {QDate(2026, 8, 15), QDate(2026, 8, 16)},    // a Saturday holiday and a Sunday: never below 0
+        {QDate(1999, 1, 1), QDate(2031, 12, 31)},
+        {QDate(2026, 12, 31), QDate(2026, 12, 31)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.from.toString(Qt::ISODate).toStdString() + " – " + r.to.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(CountWorkingDays(r.from, r.to), byDays(r.from, r.to, false));
+        EXPECT_EQ(WorkingHoursNorm(r.from, r.to), 8 * byDays(r.from, r.to, true));
+        EXPECT_EQ(CountDaysToWork(r.from, r.to), byDays(r.from, r.to, true));
+    }
 }

@@ -5,6 +5,9 @@
 #include "domain/uMoney.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 class PayrollJubilee : public TPayrollItemsTest {
@@ -301,6 +304,35 @@ TEST_F(PayrollJubilee, ForecastAndReminder)
 }  // namespace
 
 namespace {
+
+// The forecast takes each person's contracts from one read of the company:
+// its base is the one of the contract in force on the base day, as the
+// person's own reads give it, whichever of several contracts that is.
+TEST_F(PayrollJubilee, ForecastBaseIsTheContractInForceOnItsDay)
+{
+    Thresholds({{25, "100"}});
+    const QDate today(2025, 3, 10);
+    // 25 years on 31 March 2025 under the second of two contracts.
+    const qint32 second = AddEmployee(QStringLiteral("Adamska"));
+    Employ(second, QDate(2000, 4, 1), QDate(2010, 12, 31), "3000");
+    Employ(second, QDate(2011, 1, 1), QDate(), "7000");
+    // 25 years on 31 May 2025, the last day of a contract followed by another.
+    const qint32 ending = AddEmployee(QStringLiteral("Bielska"));
+    Employ(ending, QDate(2000, 6, 1), QDate(2025, 5, 31), "4000");
+    Employ(ending, QDate(2025, 6, 1), QDate(), "6500");
+    const qint32 single = AddEmployee(QStringLiteral("Cicha"));
+    Employ(single, QDate(2000, 7, 1), QDate(), "5200");
+
+    const TJubileeForecasts forecast = Bonuses->JubileeForecast(CompanyId, today, 12);
+    ASSERT_EQ(forecast.size(), 3);
+    const std::map<qint32, Currency> expected{{second, M("7000")}, {ending, M("4000")}, {single, M("5200")}};
+    for (const TJubileeForecast& f : forecast) {
+        SCOPED_TRACE(f.PersonName.toStdString());
+        EXPECT_EQ(f.BaseSalary, expected.at(f.PersonId));
+        EXPECT_EQ(f.BaseSalary, Bonuses->JubileeBaseOn(f.PersonId, std::max(f.RightDate, today)));
+        EXPECT_EQ(f.Amount, f.BaseSalary);
+    }
+}
 
 TEST_F(PayrollJubilee, BaseOfAnHourlyContractFollowsTheHoursNormOfTheMonth)
 {
