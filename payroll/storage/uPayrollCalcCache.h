@@ -133,6 +133,31 @@ struct TPayrollRepository::TCalcCache {
         }
         return at != ahead.end() ? &at->second : nullptr;
     }
+    // Of a person's rows read ahead, those of the company, in the order of a
+    // read of the company's alone.
+    template <typename TList>
+    static TList OfCompany(const TList& rows, qint32 companyId)
+    {
+        TList of;
+        for (const auto& row : rows)
+            if (row.CompanyId == companyId)
+                of.append(row);
+        return of;
+    }
+    // A group's read ahead: each person of the group with the rows the
+    // query gives the person (a person with none has none read as well).
+    template <typename TList, typename TQuery, typename TPersonOf>
+    static void ReadAhead(std::map<qint32, TList>& ahead, const TPayrollRepository::TPersonGroup& group,
+                          TQuery query, TPersonOf personOf)
+    {
+        ahead.clear();
+        if (group.Persons.isEmpty())
+            return;
+        for (qint32 person : group.Persons)
+            ahead[person];
+        for (auto& row : query())
+            ahead[personOf(row)].append(std::move(row));
+    }
     void ForgetItemsAhead()
     {
         PersonsAhead.clear();

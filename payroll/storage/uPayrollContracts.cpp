@@ -193,14 +193,11 @@ TEmploymentContracts TPayrollRepository::GetContracts(qint32 companyId, qint32 p
 // order of a read of the person's alone (the order is total).
 void TPayrollRepository::ReadContractsAhead(qsizetype from)
 {
-    FCache->ContractsAhead.clear();
     const TPersonGroup& group = PersonGroupAhead(from);
-    for (qint32 person : group.Persons)
-        FCache->ContractsAhead[person];
-    if (group.Persons.isEmpty())
-        return;
-    for (TEmploymentContract& c : QueryContracts(QStringLiteral("u.id_umowa_wykonawca") + group.In, group.Params))
-        FCache->ContractsAhead[c.PersonId].append(std::move(c));
+    FCache->ReadAhead(
+        FCache->ContractsAhead, group,
+        [&] { return QueryContracts(QStringLiteral("u.id_umowa_wykonawca") + group.In, group.Params); },
+        [](const TEmploymentContract& c) { return c.PersonId; });
 }
 
 bool TPayrollRepository::FindContract(qint32 id, TEmploymentContract& contract)

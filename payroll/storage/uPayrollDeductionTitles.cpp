@@ -125,14 +125,11 @@ TDeductionTitles TPayrollRepository::QueryPersonDeductionTitles(qint32 personId)
 // the order of a read of the person's alone (the order is total).
 void TPayrollRepository::ReadDeductionTitlesAhead(qsizetype from)
 {
-    FCache->DeductionTitlesAhead.clear();
     const TPersonGroup& group = PersonGroupAhead(from);
-    for (qint32 person : group.Persons)
-        FCache->DeductionTitlesAhead[person];
-    if (group.Persons.isEmpty())
-        return;
-    for (TDeductionTitle& t : QueryDeductions(QStringLiteral("t.id_umowa_wykonawca") + group.In, group.Params, false))
-        FCache->DeductionTitlesAhead[t.PersonId].append(std::move(t));
+    FCache->ReadAhead(
+        FCache->DeductionTitlesAhead, group,
+        [&] { return QueryDeductions(QStringLiteral("t.id_umowa_wykonawca") + group.In, group.Params, false); },
+        [](const TDeductionTitle& t) { return t.PersonId; });
 }
 
 TDeductionTitles TPayrollRepository::GetDeductions(qint32 companyId, qint32 personId)

@@ -202,14 +202,10 @@ bool TPayrollRepository::CachedPerson(qint32 id, TContractPerson& person)
 // The persons' own rows of a group read ahead, in one read.
 void TPayrollRepository::ReadPersonsAhead(qsizetype from)
 {
-    FCache->PersonsRowsAhead.clear();
     const TPersonGroup& group = PersonGroupAhead(from);
-    for (qint32 person : group.Persons)
-        FCache->PersonsRowsAhead[person];
-    if (group.Persons.isEmpty())
-        return;
-    for (TContractPerson& p : FPersons->FindPersons(group.In, group.Params))
-        FCache->PersonsRowsAhead[p.Id].append(std::move(p));
+    FCache->ReadAhead(
+        FCache->PersonsRowsAhead, group, [&] { return FPersons->FindPersons(group.In, group.Params); },
+        [](const TContractPerson& p) { return p.Id; });
 }
 
 TEmploymentChanges TPayrollRepository::CachedChanges(qint32 contractId)
@@ -283,26 +279,19 @@ TAbsences TPayrollRepository::CachedAbsences(qint32 personId)
 // are total).
 void TPayrollRepository::ReadStatementsAhead(qsizetype from)
 {
-    FCache->StatementsAhead.clear();
     const TPersonGroup& group = PersonGroupAhead(from);
-    for (qint32 person : group.Persons)
-        FCache->StatementsAhead[person];
-    if (group.Persons.isEmpty())
-        return;
-    for (TPersonStatement& s : FPersons->GetStatementsOf(group.In, group.Params))
-        FCache->StatementsAhead[s.PersonId].append(std::move(s));
+    FCache->ReadAhead(
+        FCache->StatementsAhead, group, [&] { return FPersons->GetStatementsOf(group.In, group.Params); },
+        [](const TPersonStatement& s) { return s.PersonId; });
 }
 
 void TPayrollRepository::ReadAbsencesAhead(qsizetype from)
 {
-    FCache->AbsencesAhead.clear();
     const TPersonGroup& group = PersonGroupAhead(from);
-    for (qint32 person : group.Persons)
-        FCache->AbsencesAhead[person];
-    if (group.Persons.isEmpty())
-        return;
-    for (TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + group.In, group.Params))
-        FCache->AbsencesAhead[a.PersonId].append(std::move(a));
+    FCache->ReadAhead(
+        FCache->AbsencesAhead, group,
+        [&] { return QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + group.In, group.Params); },
+        [](const TAbsence& a) { return a.PersonId; });
 }
 
 TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId, qint32 personId)
@@ -314,14 +303,8 @@ TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId,
     if (at != FCache->PersonContracts.end())
         return at->second;
     if (const TEmploymentContracts* ahead =
-            FCache->Ahead(FCache->ContractsAhead, personId, [this](qsizetype turn) { ReadContractsAhead(turn); })) {
-        // The company's of them, in the order of its own read.
-        TEmploymentContracts contracts;
-        for (const TEmploymentContract& c : *ahead)
-            if (c.CompanyId == companyId)
-                contracts.append(c);
-        return FCache->PersonContracts.emplace(key, std::move(contracts)).first->second;
-    }
+            FCache->Ahead(FCache->ContractsAhead, personId, [this](qsizetype turn) { ReadContractsAhead(turn); }))
+        return FCache->PersonContracts.emplace(key, FCache->OfCompany(*ahead, companyId)).first->second;
     return FCache->PersonContracts.emplace(key, GetContracts(companyId, personId)).first->second;
 }
 

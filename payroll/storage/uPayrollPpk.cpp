@@ -353,14 +353,8 @@ TPpkMembers TPayrollRepository::CachedPpkMembers(qint32 companyId, qint32 person
     if (at != FCache->PpkMembers.end())
         return at->second;
     if (const TPpkMembers* ahead =
-            FCache->Ahead(FCache->PpkMembersAhead, personId, [this](qsizetype turn) { ReadPpkMembersAhead(turn); })) {
-        // The company's of them, in the order of its own read.
-        TPpkMembers members;
-        for (const TPpkMember& m : *ahead)
-            if (m.CompanyId == companyId)
-                members.append(m);
-        return FCache->PpkMembers.emplace(key, std::move(members)).first->second;
-    }
+            FCache->Ahead(FCache->PpkMembersAhead, personId, [this](qsizetype turn) { ReadPpkMembersAhead(turn); }))
+        return FCache->PpkMembers.emplace(key, FCache->OfCompany(*ahead, companyId)).first->second;
     return FCache->PpkMembers.emplace(key, read()).first->second;
 }
 
@@ -368,14 +362,11 @@ TPpkMembers TPayrollRepository::CachedPpkMembers(qint32 companyId, qint32 person
 // order of a read of the person's alone (the order is total).
 void TPayrollRepository::ReadPpkMembersAhead(qsizetype from)
 {
-    FCache->PpkMembersAhead.clear();
     const TPersonGroup& group = PersonGroupAhead(from);
-    for (qint32 person : group.Persons)
-        FCache->PpkMembersAhead[person];
-    if (group.Persons.isEmpty())
-        return;
-    for (TPpkMember& m : QueryPpkMembers(QStringLiteral("c.id_umowa_wykonawca") + group.In, group.Params))
-        FCache->PpkMembersAhead[m.PersonId].append(std::move(m));
+    FCache->ReadAhead(
+        FCache->PpkMembersAhead, group,
+        [&] { return QueryPpkMembers(QStringLiteral("c.id_umowa_wykonawca") + group.In, group.Params); },
+        [](const TPpkMember& m) { return m.PersonId; });
 }
 
 TPpkRates TPayrollRepository::PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day)

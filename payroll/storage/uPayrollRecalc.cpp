@@ -141,18 +141,13 @@ void TPayrollRepository::PersonsInTurn(const QList<qint32>& persons)
 // the persons next to each other on a list share them.
 void TPayrollRepository::ReadItemsAhead(qsizetype from)
 {
-    FCache->ItemsAhead.clear();
-    const TPersonGroup& group = PersonGroupAhead(from);
-    if (group.Persons.isEmpty())
-        return;
-    // A person without items has them read as well: none.
-    for (qint32 person : group.Persons)
-        FCache->ItemsAhead[person];
-    TPayrollItems items = QueryItems(QStringLiteral("p.id_umowa_wykonawca") + group.In, group.Params, true);
     // Each person's items stay in the order of their ids, as a read of the
     // person alone gives them.
-    for (TPayrollItem& item : items)
-        FCache->ItemsAhead[item.PersonId].append(std::move(item));
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->ItemsAhead, group,
+        [&] { return QueryItems(QStringLiteral("p.id_umowa_wykonawca") + group.In, group.Params, true); },
+        [](const TPayrollItem& item) { return item.PersonId; });
 }
 
 // Made once for the group: each of the group's reads names it.
