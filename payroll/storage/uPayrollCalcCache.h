@@ -155,7 +155,15 @@ struct TPayrollRepository::TCalcCache {
             return;
         for (qint32 person : group.Persons)
             ahead[person];
-        for (auto& row : query())
+        auto rows = query();
+        // Each person's list is made to its size at once: a person's three
+        // years of items would otherwise move several times as it grows.
+        std::map<qint32, qsizetype> counts;
+        for (const auto& row : std::as_const(rows))
+            ++counts[personOf(row)];
+        for (const auto& [person, count] : counts)
+            ahead[person].reserve(count);
+        for (auto& row : rows)
             ahead[personOf(row)].append(std::move(row));
     }
     void ForgetItemsAhead()
