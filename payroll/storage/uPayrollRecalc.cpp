@@ -35,7 +35,7 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
     if (FCache->KeepsItems() && FCache->ItemsPersonId == personId) {
         // The person's items are kept as they stand: they tell whether there
         // is a draft to recalculate.
-        if (std::none_of(FCache->PersonItems.begin(), FCache->PersonItems.end(), recalculated))
+        if (std::none_of(FCache->PersonItems.cbegin(), FCache->PersonItems.cend(), recalculated))
             return;
     } else if (FCache->KeepsBatch()) {
         // A person with no draft item to recalculate has nothing read.
@@ -63,7 +63,7 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
     // lone draft takes nothing from another item the pass changes, and a
     // calculation of its own result gives that result again, so it needs
     // one pass (the plain path keeps both, for the tests that compare).
-    const auto drafts = std::count_if(items.begin(), items.end(), recalculated);
+    const auto drafts = std::count_if(items.cbegin(), items.cend(), recalculated);
     const int passes = FCache->KeepsBatch() && drafts == 1 ? 1 : 2;
     QList<bool> noted(items.size(), false);
     for (int pass = 0; pass < passes; ++pass)
