@@ -113,6 +113,8 @@ struct TPayrollRepository::TCalcCache {
     std::map<qint32, TContractPersons> PersonsRowsAhead;
     std::map<qint32, TPersonStatements> StatementsAhead;
     std::map<qint32, TAbsences> AbsencesAhead;
+    // How many items the group read last had.
+    qsizetype GroupItemsRead = 0;
     // The group of the turn GroupAheadFrom on (-1: none made).
     qsizetype GroupAheadFrom = -1;
     TPayrollRepository::TPersonGroup GroupAhead;

@@ -326,12 +326,14 @@ TSqlParams ComponentValues(qint32 itemId, const TPayComponent& c, const QString&
 
 }  // namespace
 
-TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params, bool byPerson)
+TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params, bool byPerson,
+                                             qsizetype expected)
 {
     // By person, the rows come in the order of the person index and no
     // statement sorts them: a sort of the wide item rows cost as much as
     // reading them.
     TPayrollItems items;
+    items.reserve(expected);
     {
         TKeptRow rowKept = SelectKept(ItemSelect() + QStringLiteral(" WHERE ") + condition +
                                           (byPerson ? QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id")

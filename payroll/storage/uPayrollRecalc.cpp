@@ -143,10 +143,16 @@ void TPayrollRepository::ReadItemsAhead(qsizetype from)
 {
     // Each person's items stay in the order of their ids, as a read of the
     // person alone gives them.
+    // The group before tells about how many items a group has.
     const TPersonGroup& group = PersonGroupAhead(from);
     FCache->ReadAhead(
         FCache->ItemsAhead, group,
-        [&] { return QueryItems(QStringLiteral("p.id_umowa_wykonawca") + group.In, group.Params, true); },
+        [&] {
+            TPayrollItems items = QueryItems(QStringLiteral("p.id_umowa_wykonawca") + group.In, group.Params, true,
+                                             FCache->GroupItemsRead);
+            FCache->GroupItemsRead = items.size();
+            return items;
+        },
         [](const TPayrollItem& item) { return item.PersonId; });
 }
 

@@ -489,7 +489,9 @@ private:
     // Items and their writes.
     // The items of the condition by id; byPerson: by person, each person's
     // by id.
-    TPayrollItems QueryItems(const QString& condition, const TSqlParams& params, bool byPerson = false);
+    // `expected`: about how many items the condition gives (room made ahead).
+    TPayrollItems QueryItems(const QString& condition, const TSqlParams& params, bool byPerson = false,
+                             qsizetype expected = 0);
     qint32 InsertItem(const TPayrollItem& item);
     void WriteComponents(const TPayrollItem& item);
     void StoreItemResult(const TPayrollItem& item);
