@@ -450,12 +450,26 @@ bool TCivilContractRepository::FindPerson(qint32 id, TContractPerson& person)
     return !list.isEmpty();
 }
 
+TContractPersons TCivilContractRepository::FindPersons(const QString& idIn, const TSqlParams& params)
+{
+    return QueryPersons(QStringLiteral("id") + idIn, params);
+}
+
 TPersonStatements TCivilContractRepository::GetStatements(qint32 personId)
 {
     TPersonStatements list;
     ForEachRow(StatementTable().SelectSql() +
                    QStringLiteral(" WHERE id_umowa_wykonawca = :id ORDER BY obowiazuje_od DESC, id DESC"),
                {{QStringLiteral("id"), personId}}, [&list](const TDbRow& row) { list.append(StatementFromRow(row)); });
+    return list;
+}
+
+TPersonStatements TCivilContractRepository::GetStatementsOf(const QString& personIn, const TSqlParams& params)
+{
+    TPersonStatements list;
+    ForEachRow(StatementTable().SelectSql() + QStringLiteral(" WHERE id_umowa_wykonawca") + personIn +
+                   QStringLiteral(" ORDER BY obowiazuje_od DESC, id DESC"),
+               params, [&list](const TDbRow& row) { list.append(StatementFromRow(row)); });
     return list;
 }
 

@@ -145,6 +145,12 @@ public:
     // case aside), equal names by id.
     TContractPersons GetPersons(qint32 companyId, bool includeInactive);
     bool FindPerson(qint32 id, TContractPerson& person);
+    // The persons of the ids (a condition on the person's id, "IN (...)",
+    // with its values), in one read, each as FindPerson gives it.
+    TContractPersons FindPersons(const QString& idIn, const TSqlParams& params);
+    // The statements of the persons (a condition on the person, "IN (...)",
+    // with its values), in one read, each person's as GetStatements gives them.
+    TPersonStatements GetStatementsOf(const QString& personIn, const TSqlParams& params);
     // Newest first.
     TPersonStatements GetStatements(qint32 personId);
     // The statement in force on the day, or an empty one.

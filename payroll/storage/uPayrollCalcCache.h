@@ -106,10 +106,83 @@ struct TPayrollRepository::TCalcCache {
     // before that are read again.
     QList<qint32> PersonsAhead;
     std::map<qint32, TPayrollItems> ItemsAhead;
+    // The contracts, PPK entries and deduction titles of the persons of the
+    // group read ahead, of every company: nothing writes them while the
+    // items are kept (the change of such a recalculation is written before).
+    std::map<qint32, TEmploymentContracts> ContractsAhead;
+    std::map<qint32, TPpkMembers> PpkMembersAhead;
+    std::map<qint32, TDeductionTitles> DeductionTitlesAhead;
+    // The person's own row (none when there is no such person).
+    std::map<qint32, TContractPersons> PersonsRowsAhead;
+    std::map<qint32, TPersonStatements> StatementsAhead;
+    std::map<qint32, TAbsences> AbsencesAhead;
+    // How many items the group read last had.
+    qsizetype GroupItemsRead = 0;
+    // The group of the turn GroupAheadFrom on (-1: none made).
+    qsizetype GroupAheadFrom = -1;
+    TPayrollRepository::TPersonGroup GroupAhead;
+    // The person's part of a group read ahead, the group read first when the
+    // person is of the turn (null: the person is not).
+    template <typename TList, typename TRead>
+    const TList* Ahead(std::map<qint32, TList>& ahead, qint32 personId, TRead read)
+    {
+        if (!KeepsItems() || personId == 0)
+            return nullptr;
+        auto at = ahead.find(personId);
+        if (at == ahead.end()) {
+            const qsizetype turn = PersonsAhead.indexOf(personId);
+            if (turn < 0)
+                return nullptr;
+            read(turn);
+            at = ahead.find(personId);
+        }
+        return at != ahead.end() ? &at->second : nullptr;
+    }
+    // Of a person's rows read ahead, those of the company, in the order of a
+    // read of the company's alone.
+    template <typename TList>
+    static TList OfCompany(const TList& rows, qint32 companyId)
+    {
+        TList of;
+        for (const auto& row : rows)
+            if (row.CompanyId == companyId)
+                of.append(row);
+        return of;
+    }
+    // A group's read ahead: each person of the group with the rows the
+    // query gives the person (a person with none has none read as well).
+    template <typename TList, typename TQuery, typename TPersonOf>
+    static void ReadAhead(std::map<qint32, TList>& ahead, const TPayrollRepository::TPersonGroup& group,
+                          TQuery query, TPersonOf personOf)
+    {
+        ahead.clear();
+        if (group.Persons.isEmpty())
+            return;
+        for (qint32 person : group.Persons)
+            ahead[person];
+        auto rows = query();
+        // Each person's list is made to its size at once: a person's three
+        // years of items would otherwise move several times as it grows.
+        std::map<qint32, qsizetype> counts;
+        for (const auto& row : std::as_const(rows))
+            ++counts[personOf(row)];
+        for (const auto& [person, count] : counts)
+            ahead[person].reserve(count);
+        for (auto& row : rows)
+            ahead[personOf(row)].append(std::move(row));
+    }
     void ForgetItemsAhead()
     {
         PersonsAhead.clear();
         ItemsAhead.clear();
+        ContractsAhead.clear();
+        PpkMembersAhead.clear();
+        DeductionTitlesAhead.clear();
+        PersonsRowsAhead.clear();
+        StatementsAhead.clear();
+        AbsencesAhead.clear();
+        GroupAheadFrom = -1;
+        GroupAhead = {};
     }
 
     void ClearPersonReads()

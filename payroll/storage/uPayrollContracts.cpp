@@ -189,6 +189,17 @@ TEmploymentContracts TPayrollRepository::GetContracts(qint32 companyId, qint32 p
                           {{P(u"id_firma"), companyId}, {P(u"id_osoby"), personId}});
 }
 
+// The contracts of a group of persons in one read; each person's keep the
+// order of a read of the person's alone (the order is total).
+void TPayrollRepository::ReadContractsAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->ContractsAhead, group,
+        [&] { return QueryContracts(QStringLiteral("u.id_umowa_wykonawca") + group.In, group.Params); },
+        [](const TEmploymentContract& c) { return c.PersonId; });
+}
+
 bool TPayrollRepository::FindContract(qint32 id, TEmploymentContract& contract)
 {
     const TEmploymentContracts found = QueryContracts(QStringLiteral("u.id = :id"), {{P(u"id"), id}});

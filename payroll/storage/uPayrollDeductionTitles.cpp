@@ -110,12 +110,26 @@ TDeductionTitles TPayrollRepository::QueryDeductions(const QString& condition, c
 TDeductionTitles TPayrollRepository::QueryPersonDeductionTitles(qint32 personId)
 {
     auto at = FCache->DeductionTitles.find(personId);
-    if (at == FCache->DeductionTitles.end())
-        at = FCache->DeductionTitles
-                 .emplace(personId, QueryDeductions(QStringLiteral("t.id_umowa_wykonawca = :id_osoby"),
-                                                    {{P(u"id_osoby"), personId}}, false))
-                 .first;
-    return at->second;
+    if (at != FCache->DeductionTitles.end())
+        return at->second;
+    if (const TDeductionTitles* ahead = FCache->Ahead(FCache->DeductionTitlesAhead, personId,
+                                                      [this](qsizetype turn) { ReadDeductionTitlesAhead(turn); }))
+        return FCache->DeductionTitles.emplace(personId, *ahead).first->second;
+    return FCache->DeductionTitles
+        .emplace(personId,
+                 QueryDeductions(QStringLiteral("t.id_umowa_wykonawca = :id_osoby"), {{P(u"id_osoby"), personId}}, false))
+        .first->second;
+}
+
+// The deduction titles of a group of persons in one read; each person's keep
+// the order of a read of the person's alone (the order is total).
+void TPayrollRepository::ReadDeductionTitlesAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->DeductionTitlesAhead, group,
+        [&] { return QueryDeductions(QStringLiteral("t.id_umowa_wykonawca") + group.In, group.Params, false); },
+        [](const TDeductionTitle& t) { return t.PersonId; });
 }
 
 TDeductionTitles TPayrollRepository::GetDeductions(qint32 companyId, qint32 personId)

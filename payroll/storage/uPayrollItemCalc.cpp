@@ -158,6 +158,16 @@ bool TPayrollRepository::CachedContract(qint32 id, TEmploymentContract& contract
     if (!FCache->Keeps())
         return FindContract(id, contract);
     auto at = FCache->Contracts.find(id);
+    if (at == FCache->Contracts.end() && FCache->KeepsBatch()) {
+        // The person's contracts read for the same set of passes hold it
+        // as its own read gives it.
+        for (const auto& [key, contracts] : FCache->PersonContracts)
+            for (const TEmploymentContract& c : contracts)
+                if (c.Id == id) {
+                    at = FCache->Contracts.emplace(id, std::make_pair(true, c)).first;
+                    break;
+                }
+    }
     if (at == FCache->Contracts.end()) {
         TEmploymentContract read;
         const bool found = FindContract(id, read);
@@ -173,12 +183,29 @@ bool TPayrollRepository::CachedPerson(qint32 id, TContractPerson& person)
         return FPersons->FindPerson(id, person);
     auto at = FCache->Persons.find(id);
     if (at == FCache->Persons.end()) {
-        TContractPerson read;
-        const bool found = FPersons->FindPerson(id, read);
-        at = FCache->Persons.emplace(id, std::make_pair(found, read)).first;
+        if (const TContractPersons* ahead =
+                FCache->Ahead(FCache->PersonsRowsAhead, id, [this](qsizetype turn) { ReadPersonsAhead(turn); })) {
+            at = FCache->Persons
+                     .emplace(id, ahead->isEmpty() ? std::make_pair(false, TContractPerson())
+                                                   : std::make_pair(true, ahead->first()))
+                     .first;
+        } else {
+            TContractPerson read;
+            const bool found = FPersons->FindPerson(id, read);
+            at = FCache->Persons.emplace(id, std::make_pair(found, read)).first;
+        }
     }
     person = at->second.second;
     return at->second.first;
+}
+
+// The persons' own rows of a group read ahead, in one read.
+void TPayrollRepository::ReadPersonsAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->PersonsRowsAhead, group, [&] { return FPersons->FindPersons(group.In, group.Params); },
+        [](const TContractPerson& p) { return p.Id; });
 }
 
 TEmploymentChanges TPayrollRepository::CachedChanges(qint32 contractId)
@@ -203,8 +230,11 @@ TPersonStatement TPayrollRepository::CachedStatement(qint32 personId, const QDat
         // The person's statements are read once; the one in force on each
         // payment day is picked from them as the register picks it.
         auto list = FCache->StatementLists.find(personId);
-        if (list == FCache->StatementLists.end())
-            list = FCache->StatementLists.emplace(personId, FPersons->GetStatements(personId)).first;
+        if (list == FCache->StatementLists.end()) {
+            const TPersonStatements* ahead = FCache->Ahead(FCache->StatementsAhead, personId,
+                                                           [this](qsizetype turn) { ReadStatementsAhead(turn); });
+            list = FCache->StatementLists.emplace(personId, ahead ? *ahead : FPersons->GetStatements(personId)).first;
+        }
         at = FCache->Statements.emplace(key, TPersonStatementArrayHelper::StatementOn(list->second, day)).first;
     }
     return at->second;
@@ -236,9 +266,32 @@ TAbsences TPayrollRepository::CachedAbsences(qint32 personId)
     if (!FCache->KeepsBatch())
         return PersonAbsences(personId);
     auto at = FCache->Absences.find(personId);
-    if (at == FCache->Absences.end())
-        at = FCache->Absences.emplace(personId, PersonAbsences(personId)).first;
+    if (at == FCache->Absences.end()) {
+        const TAbsences* ahead =
+            FCache->Ahead(FCache->AbsencesAhead, personId, [this](qsizetype turn) { ReadAbsencesAhead(turn); });
+        at = FCache->Absences.emplace(personId, ahead ? *ahead : PersonAbsences(personId)).first;
+    }
     return at->second;
+}
+
+// The statements and the absences of a group read ahead, in one read each;
+// each person's keep the order of a read of the person's alone (the orders
+// are total).
+void TPayrollRepository::ReadStatementsAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->StatementsAhead, group, [&] { return FPersons->GetStatementsOf(group.In, group.Params); },
+        [](const TPersonStatement& s) { return s.PersonId; });
+}
+
+void TPayrollRepository::ReadAbsencesAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->AbsencesAhead, group,
+        [&] { return QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + group.In, group.Params); },
+        [](const TAbsence& a) { return a.PersonId; });
 }
 
 TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId, qint32 personId)
@@ -247,9 +300,12 @@ TEmploymentContracts TPayrollRepository::CachedPersonContracts(qint32 companyId,
         return GetContracts(companyId, personId);
     const auto key = std::make_pair(companyId, personId);
     auto at = FCache->PersonContracts.find(key);
-    if (at == FCache->PersonContracts.end())
-        at = FCache->PersonContracts.emplace(key, GetContracts(companyId, personId)).first;
-    return at->second;
+    if (at != FCache->PersonContracts.end())
+        return at->second;
+    if (const TEmploymentContracts* ahead =
+            FCache->Ahead(FCache->ContractsAhead, personId, [this](qsizetype turn) { ReadContractsAhead(turn); }))
+        return FCache->PersonContracts.emplace(key, FCache->OfCompany(*ahead, companyId)).first->second;
+    return FCache->PersonContracts.emplace(key, GetContracts(companyId, personId)).first->second;
 }
 
 TContractBills TPayrollRepository::PersonBills(qint32 personId)

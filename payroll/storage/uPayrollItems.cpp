@@ -148,28 +148,57 @@ QString ItemSelect()
 // person's three years of items are read column by column.
 struct TItemColumnsAt {
     explicit TItemColumnsAt(const TDbRow& r)
-        : InsuranceCode(r.Column(u"kod_tytulu")), Relief(r.Column(u"ulga")), ManualHours(r.Column(u"godziny_reczne")),
-          Notes(r.Column(u"uwagi")), IndicatorNotes(r.Column(u"braki_wskaznikow")), Version(r.Column(u"wersja")), PayrollNumber(r.Column(u"numer_listy")),
-          Year(r.Column(u"rok")), Month(r.Column(u"miesiac")), PaymentDate(r.Column(u"data_wyplaty")),
-          PayrollStatus(r.Column(u"stan_listy")), AccidentRate(r.Column(u"stopa_wypadkowa")),
-          CompanyId(r.Column(u"id_firma")), ContractNumber(r.Column(u"numer_umowy")), LastName(r.Column(u"nazwisko")),
-          FirstName(r.Column(u"imie"))
+        : Id(r.Column(u"id")), PayrollId(r.Column(u"id_lista_plac")), ContractId(r.Column(u"id_umowa_o_prace")),
+          PersonId(r.Column(u"id_umowa_wykonawca")), PeriodFrom(r.Column(u"okres_od")), PeriodTo(r.Column(u"okres_do")),
+          WorkTimeNumerator(r.Column(u"etat_licznik")), WorkTimeDenominator(r.Column(u"etat_mianownik")),
+          InsuranceCode(r.Column(u"kod_tytulu")), Relief(r.Column(u"ulga")), ManualHours(r.Column(u"godziny_reczne")),
+          Notes(r.Column(u"uwagi")), IndicatorNotes(r.Column(u"braki_wskaznikow")), Version(r.Column(u"wersja")),
+          PayrollNumber(r.Column(u"numer_listy")), Year(r.Column(u"rok")), Month(r.Column(u"miesiac")),
+          PaymentDate(r.Column(u"data_wyplaty")), PayrollStatus(r.Column(u"stan_listy")),
+          AccidentRate(r.Column(u"stopa_wypadkowa")), CompanyId(r.Column(u"id_firma")),
+          ContractNumber(r.Column(u"numer_umowy")), LastName(r.Column(u"nazwisko")), FirstName(r.Column(u"imie"))
     {
         for (size_t n = 0; n < std::size(MoneyColumns); ++n)
             Money[n] = r.Column(MoneyColumns[n].Name);
         for (size_t n = 0; n < std::size(DayColumns); ++n)
             Days[n] = r.Column(DayColumns[n].Name);
     }
-    int InsuranceCode, Relief, ManualHours, Notes, IndicatorNotes, Version, PayrollNumber, Year, Month, PaymentDate, PayrollStatus,
-        AccidentRate, CompanyId, ContractNumber, LastName, FirstName;
+    int Id, PayrollId, ContractId, PersonId, PeriodFrom, PeriodTo, WorkTimeNumerator, WorkTimeDenominator,
+        InsuranceCode, Relief, ManualHours, Notes, IndicatorNotes, Version, PayrollNumber, Year, Month, PaymentDate,
+        PayrollStatus, AccidentRate, CompanyId, ContractNumber, LastName, FirstName;
     std::array<int, std::size(MoneyColumns)> Money{};
     std::array<int, std::size(DayColumns)> Days{};
 };
 
-TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at)
+// The columns of the list, the contract and the person are the same for
+// every item of one list, contract or person within one statement: a
+// person's items, or a group's, come from a few dozen lists and one contract
+// and person each, so each is read at its first row and shared after it.
+struct TItemJoinedRead {
+    struct TList {
+        QString Number;
+        int Year = 0, Month = 0;
+        QDate PaymentDate;
+        TPayrollStatus Status = prsDraft;
+        Currency AccidentRate;
+        qint32 CompanyId = 0;
+    };
+    QHash<qint32, TList> Lists;
+    QHash<qint32, QString> ContractNumbers;
+    QHash<qint32, QString> PersonNames;
+};
+
+TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at, TItemJoinedRead& joined)
 {
     TPayrollItem i;
-    ReadItemKeys(r, i);
+    i.Id = r.IntAt(at.Id);
+    i.PayrollId = r.IntAt(at.PayrollId);
+    i.ContractId = r.IntAt(at.ContractId);
+    i.PersonId = r.IntAt(at.PersonId);
+    i.PeriodFrom = r.DateAt(at.PeriodFrom);
+    i.PeriodTo = r.DateAt(at.PeriodTo);
+    i.WorkTimeNumerator = r.IntAt(at.WorkTimeNumerator);
+    i.WorkTimeDenominator = r.IntAt(at.WorkTimeDenominator);
     i.InsuranceCode = r.TextAt(at.InsuranceCode);
     i.Relief = TBillReliefHelper::FromCode(r.IntAt(at.Relief));
     i.ManualHours = r.IntAt(at.ManualHours) == 1;
@@ -180,15 +209,28 @@ TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at)
     i.Notes = r.TextAt(at.Notes);
     i.IndicatorNotes = r.TextAt(at.IndicatorNotes);
     i.Version = r.IntAt(at.Version);
-    i.PayrollNumber = r.TextAt(at.PayrollNumber);
-    i.Year = r.IntAt(at.Year);
-    i.Month = r.IntAt(at.Month);
-    i.PaymentDate = r.DateAt(at.PaymentDate);
-    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(at.PayrollStatus));
-    i.AccidentRate = r.MoneyAt(at.AccidentRate);
-    i.CompanyId = r.IntAt(at.CompanyId);
-    i.ContractNumber = r.TextAt(at.ContractNumber);
-    i.PersonName = (r.TextAt(at.LastName) + u' ' + r.TextAt(at.FirstName)).trimmed();
+    auto list = joined.Lists.constFind(i.PayrollId);
+    if (list == joined.Lists.cend())
+        list = joined.Lists.insert(i.PayrollId, {r.TextAt(at.PayrollNumber), r.IntAt(at.Year), r.IntAt(at.Month),
+                                                 r.DateAt(at.PaymentDate),
+                                                 TPayrollStatusHelper::FromCode(r.IntAt(at.PayrollStatus)),
+                                                 r.MoneyAt(at.AccidentRate), r.IntAt(at.CompanyId)});
+    i.PayrollNumber = list->Number;
+    i.Year = list->Year;
+    i.Month = list->Month;
+    i.PaymentDate = list->PaymentDate;
+    i.PayrollStatus = list->Status;
+    i.AccidentRate = list->AccidentRate;
+    i.CompanyId = list->CompanyId;
+    auto contract = joined.ContractNumbers.constFind(i.ContractId);
+    if (contract == joined.ContractNumbers.cend())
+        contract = joined.ContractNumbers.insert(i.ContractId, r.TextAt(at.ContractNumber));
+    i.ContractNumber = *contract;
+    auto name = joined.PersonNames.constFind(i.PersonId);
+    if (name == joined.PersonNames.cend())
+        name = joined.PersonNames.insert(i.PersonId,
+                                         (r.TextAt(at.LastName) + u' ' + r.TextAt(at.FirstName)).trimmed());
+    i.PersonName = *name;
     return i;
 }
 
@@ -227,23 +269,34 @@ TPayComponent ReadComponentRow(const TDbRow& r, const TComponentColumnsAt& at)
     return c;
 }
 
-// The values of every result and input column of an item.
+// The values of every result and input column of an item. The names are
+// made once: every stored result binds them all.
 TSqlParams BindItemColumns(const TPayrollItem& i)
 {
+    static const QStringList names = [] {
+        QStringList list{P(u"okres_od"), P(u"okres_do"),       P(u"etat_licznik"),   P(u"etat_mianownik"),
+                         P(u"kod_tytulu"), P(u"ulga"), P(u"godziny_reczne"), P(u"braki_wskaznikow")};
+        for (const TMoneyColumn& c : MoneyColumns)
+            list.append(P(c.Name));
+        for (const TIntColumn& c : DayColumns)
+            list.append(P(c.Name));
+        return list;
+    }();
     TSqlParams values;
-    values.reserve(ItemColumns().size() + 1);
-    values.append({P(u"okres_od"), i.PeriodFrom});
-    values.append({P(u"okres_do"), i.PeriodTo});
-    values.append({P(u"etat_licznik"), i.WorkTimeNumerator > 0 ? i.WorkTimeNumerator : 1});
-    values.append({P(u"etat_mianownik"), i.WorkTimeDenominator > 0 ? i.WorkTimeDenominator : 1});
-    values.append({P(u"kod_tytulu"), SqlTextOrNull(i.InsuranceCode)});
-    values.append({P(u"ulga"), TBillReliefHelper::Code(i.Relief)});
-    values.append({P(u"godziny_reczne"), i.ManualHours ? 1 : 0});
-    values.append({P(u"braki_wskaznikow"), SqlTextOrNull(i.IndicatorNotes)});
+    values.reserve(names.size() + 1);
+    qsizetype n = 0;
+    values.append({names[n++], i.PeriodFrom});
+    values.append({names[n++], i.PeriodTo});
+    values.append({names[n++], i.WorkTimeNumerator > 0 ? i.WorkTimeNumerator : 1});
+    values.append({names[n++], i.WorkTimeDenominator > 0 ? i.WorkTimeDenominator : 1});
+    values.append({names[n++], SqlTextOrNull(i.InsuranceCode)});
+    values.append({names[n++], TBillReliefHelper::Code(i.Relief)});
+    values.append({names[n++], i.ManualHours ? 1 : 0});
+    values.append({names[n++], SqlTextOrNull(i.IndicatorNotes)});
     for (const TMoneyColumn& c : MoneyColumns)
-        values.append({P(c.Name), i.*c.Field});
+        values.append({names[n++], i.*c.Field});
     for (const TIntColumn& c : DayColumns)
-        values.append({P(c.Name), i.*c.Field});
+        values.append({names[n++], i.*c.Field});
     return values;
 }
 
@@ -273,12 +326,14 @@ TSqlParams ComponentValues(qint32 itemId, const TPayComponent& c, const QString&
 
 }  // namespace
 
-TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params, bool byPerson)
+TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params, bool byPerson,
+                                             qsizetype expected)
 {
     // By person, the rows come in the order of the person index and no
     // statement sorts them: a sort of the wide item rows cost as much as
     // reading them.
     TPayrollItems items;
+    items.reserve(expected);
     {
         TKeptRow rowKept = SelectKept(ItemSelect() + QStringLiteral(" WHERE ") + condition +
                                           (byPerson ? QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id")
@@ -286,10 +341,11 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                                       params);
         TDbRow& row = *rowKept;
         std::optional<TItemColumnsAt> at;
+        TItemJoinedRead joined;
         while (row.Next()) {
             if (!at)
                 at.emplace(row);
-            items.append(ReadItemRow(row, *at));
+            items.append(ReadItemRow(row, *at, joined));
         }
     }
     if (items.isEmpty())

@@ -97,8 +97,22 @@ TPayrolls TPayrollRepository::QueryPayrolls(const QString& condition, const TSql
 
 TPayrolls TPayrollRepository::GetPayrolls(qint32 companyId, const QDate& dateFrom, const QDate& dateTo)
 {
+    // The statement already leaves out the lists paid well outside the days,
+    // so their items are not summed (a year's lists of a large employer out
+    // of three years'); the days themselves are compared here as always, a
+    // day wider on each side there whatever way the database keeps a time.
+    QString condition = QStringLiteral("l.id_firma = :id_firma");
+    TSqlParams params{{P(u"id_firma"), companyId}};
+    if (dateFrom.isValid()) {
+        condition += QStringLiteral(" AND (l.data_wyplaty IS NULL OR l.data_wyplaty >= :od)");
+        params.append({P(u"od"), dateFrom.addDays(-1)});
+    }
+    if (dateTo.isValid()) {
+        condition += QStringLiteral(" AND (l.data_wyplaty IS NULL OR l.data_wyplaty < :do)");
+        params.append({P(u"do"), dateTo.addDays(2)});
+    }
     TPayrolls list;
-    for (const TPayroll& l : QueryPayrolls(QStringLiteral("l.id_firma = :id_firma"), {{P(u"id_firma"), companyId}})) {
+    for (const TPayroll& l : QueryPayrolls(condition, params)) {
         if (dateFrom.isValid() && l.PaymentDate < dateFrom)
             continue;
         if (dateTo.isValid() && l.PaymentDate > dateTo)

@@ -350,9 +350,23 @@ TPpkMembers TPayrollRepository::CachedPpkMembers(qint32 companyId, qint32 person
         return read();
     const auto key = std::make_pair(companyId, personId);
     auto at = FCache->PpkMembers.find(key);
-    if (at == FCache->PpkMembers.end())
-        at = FCache->PpkMembers.emplace(key, read()).first;
-    return at->second;
+    if (at != FCache->PpkMembers.end())
+        return at->second;
+    if (const TPpkMembers* ahead =
+            FCache->Ahead(FCache->PpkMembersAhead, personId, [this](qsizetype turn) { ReadPpkMembersAhead(turn); }))
+        return FCache->PpkMembers.emplace(key, FCache->OfCompany(*ahead, companyId)).first->second;
+    return FCache->PpkMembers.emplace(key, read()).first->second;
+}
+
+// The PPK entries of a group of persons in one read; each person's keep the
+// order of a read of the person's alone (the order is total).
+void TPayrollRepository::ReadPpkMembersAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->PpkMembersAhead, group,
+        [&] { return QueryPpkMembers(QStringLiteral("c.id_umowa_wykonawca") + group.In, group.Params); },
+        [](const TPpkMember& m) { return m.PersonId; });
 }
 
 TPpkRates TPayrollRepository::PersonPpkRatesOf(qint32 companyId, const TContractPerson& person, const QDate& day)

@@ -35,7 +35,7 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
     if (FCache->KeepsItems() && FCache->ItemsPersonId == personId) {
         // The person's items are kept as they stand: they tell whether there
         // is a draft to recalculate.
-        if (std::none_of(FCache->PersonItems.begin(), FCache->PersonItems.end(), recalculated))
+        if (std::none_of(FCache->PersonItems.cbegin(), FCache->PersonItems.cend(), recalculated))
             return;
     } else if (FCache->KeepsBatch()) {
         // A person with no draft item to recalculate has nothing read.
@@ -53,7 +53,9 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
         return;
     const TContractBills bills = PersonBills(personId);
     const TAbsenceDays days = CalculateAbsenceDays(personId, CachedAbsences(personId), items);
-    std::stable_sort(items.begin(), items.end(), ItemPaidBefore);
+    // Kept items usually come in their order already, and stay shared.
+    if (!std::is_sorted(items.cbegin(), items.cend(), ItemPaidBefore))
+        std::stable_sort(items.begin(), items.end(), ItemPaidBefore);
 
     // Two passes: an item of an earlier payment may take figures from a
     // later list month (and the other way round), so the second pass settles
@@ -61,16 +63,22 @@ void TPayrollRepository::RecalculateItems(qint32 personId, const QDate& fromDate
     // lone draft takes nothing from another item the pass changes, and a
     // calculation of its own result gives that result again, so it needs
     // one pass (the plain path keeps both, for the tests that compare).
-    const auto drafts = std::count_if(items.begin(), items.end(), recalculated);
+    const auto drafts = std::count_if(items.cbegin(), items.cend(), recalculated);
     const int passes = FCache->KeepsBatch() && drafts == 1 ? 1 : 2;
     QList<bool> noted(items.size(), false);
     for (int pass = 0; pass < passes; ++pass)
         for (qsizetype n = 0; n < items.size(); ++n) {
-            const TPayrollItem& stored = items[n];
+            const TPayrollItem& stored = items.at(n);
             if (!recalculated(stored))
                 continue;
             TPayrollItem item = stored;
             CalculateWith(item, items, bills, true, days);
+            if (passes == 1) {
+                // The lone draft: no other calculation reads its result.
+                StoreItemResult(item);
+                ItemsStored(personId, {item.Id});
+                return;
+            }
             items[n] = item;
             noted[n] = true;
         }
@@ -133,28 +141,41 @@ void TPayrollRepository::PersonsInTurn(const QList<qint32>& persons)
 // the persons next to each other on a list share them.
 void TPayrollRepository::ReadItemsAhead(qsizetype from)
 {
-    constexpr qsizetype GroupSize = 50;
-    FCache->ItemsAhead.clear();
-    const QList<qint32> group = FCache->PersonsAhead.mid(from, GroupSize);
-    if (group.isEmpty())
-        return;
-    QStringList marks;
-    TSqlParams params;
-    marks.reserve(group.size());
-    params.reserve(group.size());
-    for (qsizetype n = 0; n < group.size(); ++n) {
-        const QString name = QStringLiteral("o%1").arg(n);
-        marks.append(u':' + name);
-        params.append({name, group[n]});
-        // A person without items has them read as well: none.
-        FCache->ItemsAhead[group[n]];
-    }
-    TPayrollItems items =
-        QueryItems(QStringLiteral("p.id_umowa_wykonawca IN (") + marks.join(u',') + u')', params, true);
     // Each person's items stay in the order of their ids, as a read of the
     // person alone gives them.
-    for (TPayrollItem& item : items)
-        FCache->ItemsAhead[item.PersonId].append(std::move(item));
+    // The group before tells about how many items a group has.
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->ItemsAhead, group,
+        [&] {
+            TPayrollItems items = QueryItems(QStringLiteral("p.id_umowa_wykonawca") + group.In, group.Params, true,
+                                             FCache->GroupItemsRead);
+            FCache->GroupItemsRead = items.size();
+            return items;
+        },
+        [](const TPayrollItem& item) { return item.PersonId; });
+}
+
+// Made once for the group: each of the group's reads names it.
+const TPayrollRepository::TPersonGroup& TPayrollRepository::PersonGroupAhead(qsizetype from)
+{
+    constexpr qsizetype GroupSize = 50;
+    if (FCache->GroupAheadFrom == from)
+        return FCache->GroupAhead;
+    FCache->GroupAheadFrom = from;
+    TPersonGroup& group = FCache->GroupAhead;
+    group = {};
+    group.Persons = FCache->PersonsAhead.mid(from, GroupSize);
+    QStringList marks;
+    marks.reserve(group.Persons.size());
+    group.Params.reserve(group.Persons.size());
+    for (qsizetype n = 0; n < group.Persons.size(); ++n) {
+        const QString name = QStringLiteral("o%1").arg(n);
+        marks.append(u':' + name);
+        group.Params.append({name, group.Persons[n]});
+    }
+    group.In = QStringLiteral(" IN (") + marks.join(u',') + u')';
+    return group;
 }
 
 TPayrollItems TPayrollRepository::ItemPlacesOf(qint32 personId)

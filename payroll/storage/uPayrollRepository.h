@@ -489,7 +489,9 @@ private:
     // Items and their writes.
     // The items of the condition by id; byPerson: by person, each person's
     // by id.
-    TPayrollItems QueryItems(const QString& condition, const TSqlParams& params, bool byPerson = false);
+    // `expected`: about how many items the condition gives (room made ahead).
+    TPayrollItems QueryItems(const QString& condition, const TSqlParams& params, bool byPerson = false,
+                             qsizetype expected = 0);
     qint32 InsertItem(const TPayrollItem& item);
     void WriteComponents(const TPayrollItem& item);
     void StoreItemResult(const TPayrollItem& item);
@@ -541,6 +543,22 @@ private:
     // for the persons' items: they are then read a group at a time.
     void PersonsInTurn(const QList<qint32>& persons);
     void ReadItemsAhead(qsizetype from);
+    // The persons of the group read ahead from the turn `from` on, as a
+    // statement names them ("IN (:o0, ...)") with its values.
+    struct TPersonGroup {
+        QList<qint32> Persons;
+        QString In;
+        TSqlParams Params;
+    };
+    const TPersonGroup& PersonGroupAhead(qsizetype from);
+    // The contracts, PPK entries and deduction titles of that group, as
+    // ReadItemsAhead reads their items.
+    void ReadContractsAhead(qsizetype from);
+    void ReadPpkMembersAhead(qsizetype from);
+    void ReadDeductionTitlesAhead(qsizetype from);
+    void ReadPersonsAhead(qsizetype from);
+    void ReadStatementsAhead(qsizetype from);
+    void ReadAbsencesAhead(qsizetype from);
     void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
     void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);

@@ -18,7 +18,9 @@ protected:
     // more persons than one batch of the company's recalculation holds.
     static constexpr int Persons = 60;
 
-    // Persons with contracts from 2020, every fifth sick in October, every
+    // Persons with contracts from 2020 (every tenth from the fifth on from
+    // mid-September 2024, every eighth from the third on without PIT-2 from
+    // October 2024), every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
     // November, every third in PPK, every sixth with an enforcement, every
     // twenty-fifth earning past the yearly pension-base limit; draft lists
@@ -44,7 +46,24 @@ protected:
         for (int i = 0; i < Persons; ++i) {
             const qint32 person = i == 0 ? Employee : AddEmployee(QStringLiteral("Nowak%1").arg(i, 3, 10, QChar(u'0')));
             const char* salary = i % 25 == 0 ? "100000" : (i % 2 == 0 ? "6150.50" : "4666");
-            Hire(salary, person);
+            if (i % 10 == 5) {
+                // Hired in mid-September: the sickness in October falls in the
+                // waiting period, which only this person's own contract tells.
+                TEmploymentContract c =
+                    MakeContract(QStringLiteral("UP/%1/2024").arg(i), QDate(2024, 9, 16), 0, person);
+                c.MonthlySalary = M(salary);
+                Payroll->SaveContract(c, user);
+            } else {
+                Hire(salary, person);
+            }
+            if (i % 8 == 3) {
+                // From October without PIT-2: the tax of this person's own statements.
+                TPersonStatement s;
+                s.PersonId = person;
+                s.ValidFrom = QDate(2024, 10, 1);
+                s.Pit2 = TPit2Fraction::p2None;
+                Payroll->Persons().SaveStatement(s, user);
+            }
             if (i % 5 == 0) {
                 TAbsence sick = NewAbsence(CompanyId, person, akSickness, QDate(2024, 10, 7), QDate(2024, 10, 11));
                 Payroll->SaveAbsence(sick, user);

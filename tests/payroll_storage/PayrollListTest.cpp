@@ -120,6 +120,46 @@ TEST_F(PayrollLists, SaveReadsBackWithTotalsExactToTheGrosz)
     EXPECT_EQ(ids(QDate(2025, 5, 11), QDate(2025, 6, 9)), QList<qint32>{});
 }
 
+// The days of a read bound the lists in the statement as well: each read of
+// a range gives exactly the lists (with their totals) of the whole read whose
+// payment day lies in it, also where the day is stored with a time of day.
+TEST_F(PayrollLists, RangeReadMatchesTheWholeReadFiltered)
+{
+    const TEmploymentContract c = AddContract(QStringLiteral("UP/1/2025"), QDate(2025, 1, 1), 5000);
+    const TPayroll march = AddList(QStringLiteral("LP/1/2025"), 2025, 3, QDate(2025, 4, 10));
+    const TPayroll april = AddList(QStringLiteral("LP/2/2025"), 2025, 4, QDate(2025, 5, 10));
+    const TPayroll may = AddList(QStringLiteral("LP/3/2025"), 2025, 5, QDate(2025, 6, 10));
+    AddItem(march, c, "1000.10", "700.10", "10.10", "0.10");
+    AddItem(april, c, "2000.20", "1400.20", "20.20", "0.20");
+    AddItem(may, c, "3000.30", "2100.30", "30.30", "0.30");
+    Db->ExecSQL(QStringLiteral("UPDATE lista_plac SET data_wyplaty = '2025-05-10 23:59:59' WHERE id = :id"),
+                {{QStringLiteral("id"), april.Id}});
+    const TPayrolls whole = Payroll->GetPayrolls(CompanyId, QDate(), QDate());
+    ASSERT_EQ(whole.size(), 3);
+    const struct {
+        QDate From, To;
+    } ranges[] = {{QDate(2025, 5, 10), QDate()},          {QDate(2025, 5, 11), QDate()},
+                  {QDate(), QDate(2025, 5, 10)},          {QDate(), QDate(2025, 5, 9)},
+                  {QDate(2025, 5, 10), QDate(2025, 5, 10)}, {QDate(2025, 4, 11), QDate(2025, 6, 9)},
+                  {QDate(2025, 4, 10), QDate(2025, 6, 10)}, {QDate(2025, 6, 11), QDate(2025, 12, 31)}};
+    for (const auto& r : ranges) {
+        TPayrolls expected;
+        for (const TPayroll& l : whole)
+            if ((!r.From.isValid() || l.PaymentDate >= r.From) && (!r.To.isValid() || l.PaymentDate <= r.To))
+                expected.append(l);
+        const TPayrolls read = Payroll->GetPayrolls(CompanyId, r.From, r.To);
+        ASSERT_EQ(read.size(), expected.size()) << r.From.toString().toStdString() << " " << r.To.toString().toStdString();
+        for (qsizetype n = 0; n < read.size(); ++n) {
+            EXPECT_EQ(read[n].Id, expected[n].Id);
+            EXPECT_EQ(read[n].ItemCount, expected[n].ItemCount);
+            EXPECT_EQ(read[n].Gross, expected[n].Gross);
+            EXPECT_EQ(read[n].Net, expected[n].Net);
+            EXPECT_EQ(read[n].Tax, expected[n].Tax);
+            EXPECT_EQ(read[n].ZusTotal, expected[n].ZusTotal);
+        }
+    }
+}
+
 TEST_F(PayrollLists, SaveRefusalsAndBothConflicts)
 {
     const TPayroll first = AddList(QStringLiteral("LP/1/2025"), 2025, 1);
