@@ -280,6 +280,13 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
 QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(qint32 companyId,
                                                                                 const QList<qint32>& personIds)
 {
+    return PriceAbsentPersons(companyId, personIds, true);
+}
+
+QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPersons(qint32 companyId,
+                                                                                     const QList<qint32>& personIds,
+                                                                                     bool keepErrors)
+{
     QList<TPersonAbsenceDays> result;
     if (personIds.isEmpty())
         return result;
@@ -339,6 +346,8 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
                 }
                 days.Days = CalculateAbsenceDays(personId, items[personId], absent->second);
             } catch (const EPayrollError& e) {
+                if (!keepErrors)
+                    throw;
                 days.Days.clear();
                 days.Error = e.message();
             }

@@ -594,6 +594,9 @@ private:
                            std::map<qint32, TPayrollItems>& items, bool forPricing = false);
     // By person, each person's by id.
     TPayrollItems QueryPricingItems(const QString& condition, const TSqlParams& params);
+    // AbsenceDaysOf's pricing; with keepErrors false a person's refusal
+    // passes through instead of being kept with the person.
+    QList<TPersonAbsenceDays> PriceAbsentPersons(qint32 companyId, const QList<qint32>& personIds, bool keepErrors);
     // Absences (uPayrollAbsences.cpp).
     TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);
     // The one write behind SaveAbsence and DeleteAbsence; the id written.
