@@ -263,42 +263,50 @@ bool TDbRow::IsNull(QStringView column) const
 
 // Straight from the statement, the common types read as the readers of
 // uDbValues.h read the driver's value; any other (and every value the
-// driver gave, counted as a blob here) goes through them.
+// driver gave, counted as a blob here) goes through them. The column's value
+// is taken once and its type and content read from it: every column call
+// takes the connection's lock again, and an approval at a large employer
+// reads some twenty million amounts.
+sqlite3_value* TDbRow::DirectAt(int i) const { return FDirect ? sqlite3_column_value(FDirect, i) : nullptr; }
+
 QString TDbRow::TextAt(int i) const
 {
-    const int type = FDirect ? sqlite3_column_type(FDirect, i) : SQLITE_BLOB;
+    sqlite3_value* v = DirectAt(i);
+    const int type = v ? sqlite3_value_type(v) : SQLITE_BLOB;
     if (type == SQLITE_NULL)
         return QString();
     if (type == SQLITE_TEXT) {
         // The stored UTF-8 made into the string at once: asking SQLite for
         // UTF-16 converts it into a buffer of SQLite's own first.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FDirect, i));
-        return QString::fromUtf8(text, sqlite3_column_bytes(FDirect, i));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QString::fromUtf8(text, sqlite3_value_bytes(v));
     }
     return ReadString(ValueAt(i));
 }
 
 qint64 TDbRow::Int64At(int i) const
 {
-    const int type = FDirect ? sqlite3_column_type(FDirect, i) : SQLITE_BLOB;
+    sqlite3_value* v = DirectAt(i);
+    const int type = v ? sqlite3_value_type(v) : SQLITE_BLOB;
     if (type == SQLITE_NULL)
         return 0;
     if (type == SQLITE_INTEGER)
-        return sqlite3_column_int64(FDirect, i);
+        return sqlite3_value_int64(v);
     return ReadInt64(ValueAt(i));
 }
 
 Currency TDbRow::MoneyAt(int i) const
 {
-    const int type = FDirect ? sqlite3_column_type(FDirect, i) : SQLITE_BLOB;
+    sqlite3_value* v = DirectAt(i);
+    const int type = v ? sqlite3_value_type(v) : SQLITE_BLOB;
     if (type == SQLITE_NULL)
         return Currency();
     if (type == SQLITE_INTEGER)
-        return Currency::fromInt(sqlite3_column_int64(FDirect, i));
+        return Currency::fromInt(sqlite3_value_int64(v));
     if (type == SQLITE_FLOAT) {
         const QSql::NumericalPrecisionPolicy policy = FQuery.numericalPrecisionPolicy();
         if (policy != QSql::LowPrecisionInt32 && policy != QSql::LowPrecisionInt64)
-            return Currency::fromDouble(sqlite3_column_double(FDirect, i));
+            return Currency::fromDouble(sqlite3_value_double(v));
     }
     return ReadCurrency(ValueAt(i));
 }
@@ -307,8 +315,9 @@ QDate TDbRow::DateAt(int i) const
 {
     // The stored "yyyy-MM-dd" (of a day or the start of a time) without a
     // text made of it; anything else is read as before.
-    if (FDirect && sqlite3_column_type(FDirect, i) == SQLITE_TEXT && sqlite3_column_bytes(FDirect, i) >= 10) {
-        const unsigned char* t = sqlite3_column_text(FDirect, i);
+    sqlite3_value* v = DirectAt(i);
+    if (v && sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) >= 10) {
+        const unsigned char* t = sqlite3_value_text(v);
         if (t && IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[2]) && IsDigit(t[3]) && t[4] == '-' && IsDigit(t[5]) &&
             IsDigit(t[6]) && t[7] == '-' && IsDigit(t[8]) && IsDigit(t[9])) {
             const QDate d((t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0'),

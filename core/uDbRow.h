@@ -24,6 +24,7 @@
 #include <QVariant>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 class QSqlDatabase;
 
 // Rows of SQLite are stepped straight from the statement Qt's driver owns
@@ -116,6 +117,8 @@ private:
     // QVariant and keep it in its row cache, and that costs more than the
     // reading itself when a calculation reads a person's three years of
     // items. The values are the ones the driver would give.
+    // The value of a column of the statement stepped here; null without one.
+    sqlite3_value* DirectAt(int i) const;
     sqlite3_stmt* FDirect = nullptr;
     bool FDirectEnd = false;
     // A statement kept for many executions (TdmDatabase::ExecRow) on
