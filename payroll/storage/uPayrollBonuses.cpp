@@ -601,16 +601,10 @@ TPayComponents BonusComponents(TPayrollRepository& payroll, const TPayrollItem& 
     // The person's contracts with an item on this list (the item being
     // calculated is on it, saved or not).
     QList<qint32> onList{contract.Id};
-    if (item.PayrollId != 0) {
-        TPayrollRepository::TKeptRow rowKept = payroll.SelectKept(
-            QStringLiteral("SELECT id_umowa_o_prace FROM lista_plac_pozycja WHERE id_lista_plac = :id_lista_plac AND "
-                           "id_umowa_wykonawca = :id_osoby"),
-            {{P(u"id_lista_plac"), item.PayrollId}, {P(u"id_osoby"), contract.PersonId}});
-        TDbRow& row = *rowKept;
-        while (row.Next())
-            if (!onList.contains(row.Int(u"id_umowa_o_prace")))
-                onList.append(row.Int(u"id_umowa_o_prace"));
-    }
+    if (item.PayrollId != 0)
+        for (const qint32 id : payroll.CalcContractsOnList(item.PayrollId, contract.PersonId))
+            if (!onList.contains(id))
+                onList.append(id);
     TEmploymentContract carrier;
     if (BonusCarryingContract(payroll.CalcPersonContracts(contract.CompanyId, contract.PersonId), onList, item.Year,
                               item.Month, item.PaymentDate, carrier) &&

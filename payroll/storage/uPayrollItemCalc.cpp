@@ -245,6 +245,27 @@ TEmploymentContracts TPayrollRepository::CalcPersonContracts(qint32 companyId, q
     return FCache->KeepsBatch() ? CachedPersonContracts(companyId, personId) : GetContracts(companyId, personId);
 }
 
+QList<qint32> TPayrollRepository::CalcContractsOnList(qint32 payrollId, qint32 personId)
+{
+    QList<qint32> contracts;
+    // The kept items are the person's whole stored items: a recalculation
+    // that keeps them stores only figures, never an item's list or contract.
+    if (FCache->KeepsItems() && FCache->ItemsPersonId == personId) {
+        for (const TPayrollItem& i : std::as_const(FCache->PersonItems))
+            if (i.PayrollId == payrollId && !contracts.contains(i.ContractId))
+                contracts.append(i.ContractId);
+        return contracts;
+    }
+    TKeptRow rowKept = SelectKept(QStringLiteral("SELECT id_umowa_o_prace FROM lista_plac_pozycja WHERE id_lista_plac = "
+                                                 ":id_lista_plac AND id_umowa_wykonawca = :id_osoby"),
+                                  {{QStringLiteral("id_lista_plac"), payrollId}, {QStringLiteral("id_osoby"), personId}});
+    TDbRow& row = *rowKept;
+    while (row.Next())
+        if (!contracts.contains(row.IntAt(0)))
+            contracts.append(row.IntAt(0));
+    return contracts;
+}
+
 bool TPayrollRepository::CalcPersonMayHaveBonuses(qint32 personId)
 {
     if (!FCache->KeepsBatch())

@@ -470,6 +470,9 @@ public:
     // all (counted once for the person's set of passes; always true outside
     // an operation).
     bool CalcPersonMayHaveBonuses(qint32 personId);
+    // The person's contracts with an item on the list, stored: from the
+    // person's items kept by a recalculation of many persons, else read.
+    QList<qint32> CalcContractsOnList(qint32 payrollId, qint32 personId);
 
 private:
     struct TCalcCache;

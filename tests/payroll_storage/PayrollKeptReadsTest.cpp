@@ -20,7 +20,8 @@ protected:
 
     // Persons with contracts from 2020 (every tenth from the fifth on from
     // mid-September 2024, every eighth from the third on without PIT-2 from
-    // October 2024), every fifth sick in October, every
+    // October 2024, every twelfth from the fourth on with a second contract
+    // from March 2023), every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
     // November, every third in PPK, every sixth with an enforcement, every
     // twenty-fifth earning past the yearly pension-base limit; draft lists
@@ -55,6 +56,16 @@ protected:
                 Payroll->SaveContract(c, user);
             } else {
                 Hire(salary, person);
+            }
+            if (i % 12 == 4) {
+                // A second contract on every list: the bonus goes with one of
+                // the two, which only this person's items on the list tell.
+                TEmploymentContract c =
+                    MakeContract(QStringLiteral("UP/%1/2023").arg(i), QDate(2023, 3, 1), 0, person);
+                c.MonthlySalary = M("2100");
+                c.WorkTimeNumerator = 1;
+                c.WorkTimeDenominator = 4;
+                Payroll->SaveContract(c, user);
             }
             if (i % 8 == 3) {
                 // From October without PIT-2: the tax of this person's own statements.
