@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -282,6 +283,36 @@ QString TDbRow::TextAt(int i) const
         return QString::fromUtf8(text, sqlite3_value_bytes(v));
     }
     return ReadString(ValueAt(i));
+}
+
+QString TDbRow::TextAt(int i, TDbTextPool& pool) const
+{
+    sqlite3_value* v = DirectAt(i);
+    if (v && sqlite3_value_type(v) == SQLITE_TEXT)
+        return pool.Take(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    return TextAt(i);
+}
+
+QString TDbTextPool::Take(const char* utf8, int bytes)
+{
+    const auto same = [&](const TEntry& e) {
+        return e.Bytes.size() == bytes && (bytes == 0 || std::memcmp(e.Bytes.constData(), utf8, std::size_t(bytes)) == 0);
+    };
+    // The rows mostly repeat the value before.
+    if (FLast < FEntries.size() && same(FEntries[FLast]))
+        return FEntries[FLast].Text;
+    for (std::size_t k = 0; k < FEntries.size(); ++k)
+        if (same(FEntries[k])) {
+            FLast = k;
+            return FEntries[k].Text;
+        }
+    QString text = QString::fromUtf8(utf8, bytes);
+    constexpr std::size_t MaxValues = 64;
+    if (FEntries.size() < MaxValues) {
+        FEntries.push_back({QByteArray(utf8, bytes), text});
+        FLast = FEntries.size() - 1;
+    }
+    return text;
 }
 
 qint64 TDbRow::Int64At(int i) const

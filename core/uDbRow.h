@@ -23,6 +23,8 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <vector>
+
 struct sqlite3_stmt;
 struct sqlite3_value;
 class QSqlDatabase;
@@ -42,6 +44,24 @@ void CheckSqliteLibrary(const QSqlDatabase& connection);
 // one); the next connection compares again.
 void SetLinkedSqliteSourceId(const QString& sourceId);
 class TdmDatabase;
+
+// The texts of a column that repeats a few values over many rows (the names
+// of pay components), each value made into a string once and shared by the
+// rows that have it: a large employer's years of components are hundreds of
+// thousands of rows with a few dozen names. Past a few dozen values each
+// further one is made afresh, so an unexpected column cannot grow it.
+class TDbTextPool {
+public:
+    QString Take(const char* utf8, int bytes);
+
+private:
+    struct TEntry {
+        QByteArray Bytes;
+        QString Text;
+    };
+    std::vector<TEntry> FEntries;
+    std::size_t FLast = 0;
+};
 
 class TDbRow {
 public:
@@ -84,6 +104,8 @@ public:
     int Column(QStringView column) const;
     QVariant ValueAt(int column) const;
     QString TextAt(int column) const;
+    // The same text, shared through `pool` with the rows before.
+    QString TextAt(int column, TDbTextPool& pool) const;
     int IntAt(int column) const;
     qint64 Int64At(int column) const;
     Currency MoneyAt(int column) const;

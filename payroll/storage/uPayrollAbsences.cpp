@@ -8,6 +8,7 @@
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbTable.h"
+#include "core/uDbValues.h"
 #include "domain/uPayrollError.h"
 
 namespace {
@@ -34,32 +35,34 @@ const QString AbsenceSelect = QStringLiteral(
     "n.opieka_nad, n.opieka_dni_wykorzystane, n.uwagi, n.utworzyl, n.data_utworzenia, n.zmienil, n.data_modyfikacji, "
     "n.wersja, w.nazwisko, w.imie FROM nieobecnosc n JOIN umowa_wykonawca w ON w.id = n.id_umowa_wykonawca WHERE ");
 
+// By position, in the order of the select list above: a name looked up in
+// every row cost a large employer's absences window a tenth of its reading.
 TAbsence ReadAbsenceRow(const TDbRow& r)
 {
     TAbsence a;
-    a.Id = r.Int(u"id");
-    a.CompanyId = r.Int(u"id_firma");
-    a.PersonId = r.Int(u"id_umowa_wykonawca");
-    a.Kind = TAbsenceKindHelper::FromCode(r.Int(u"rodzaj"));
-    a.DateFrom = r.Date(u"data_od");
-    a.DateTo = r.Date(u"data_do");
-    a.Certificate = r.Text(u"zaswiadczenie");
-    a.ManualBase = r.Money(u"podstawa");
-    a.MaternityLeave = TMaternityLeaveHelper::FromCode(r.Int(u"urlop_rodzaj"));
-    a.HospitalFrom = r.Date(u"szpital_od");
-    a.HospitalTo = r.Date(u"szpital_do");
-    a.OtherTitles = TMaternityOtherTitlesHelper::FromCode(r.Int(u"inne_tytuly"));
-    a.OtherBenefit = r.Money(u"zasilek_inne_tytuly");
-    a.CompensationRequest = r.Date(u"wyrownanie_wniosek");
-    a.CareFor = TCareRecipientHelper::FromCode(r.Int(u"opieka_nad"));
-    a.CareDaysUsed = r.Int(u"opieka_dni_wykorzystane");
-    a.Notes = r.Text(u"uwagi");
-    a.CreatedBy = r.Text(u"utworzyl");
-    a.CreatedAt = r.DateTime(u"data_utworzenia");
-    a.ModifiedBy = r.Text(u"zmienil");
-    a.ModifiedAt = r.DateTime(u"data_modyfikacji");
-    a.Version = r.Int(u"wersja");
-    a.PersonName = (r.Text(u"nazwisko") + u' ' + r.Text(u"imie")).trimmed();
+    a.Id = r.IntAt(0);
+    a.CompanyId = r.IntAt(1);
+    a.PersonId = r.IntAt(2);
+    a.Kind = TAbsenceKindHelper::FromCode(r.IntAt(3));
+    a.DateFrom = r.DateAt(4);
+    a.DateTo = r.DateAt(5);
+    a.Certificate = r.TextAt(6);
+    a.ManualBase = r.MoneyAt(7);
+    a.MaternityLeave = TMaternityLeaveHelper::FromCode(r.IntAt(8));
+    a.HospitalFrom = r.DateAt(9);
+    a.HospitalTo = r.DateAt(10);
+    a.OtherTitles = TMaternityOtherTitlesHelper::FromCode(r.IntAt(11));
+    a.OtherBenefit = r.MoneyAt(12);
+    a.CompensationRequest = r.DateAt(13);
+    a.CareFor = TCareRecipientHelper::FromCode(r.IntAt(14));
+    a.CareDaysUsed = r.IntAt(15);
+    a.Notes = r.TextAt(16);
+    a.CreatedBy = r.TextAt(17);
+    a.CreatedAt = ReadDateTime(r.ValueAt(18));
+    a.ModifiedBy = r.TextAt(19);
+    a.ModifiedAt = ReadDateTime(r.ValueAt(20));
+    a.Version = r.IntAt(21);
+    a.PersonName = (r.TextAt(22) + u' ' + r.TextAt(23)).trimmed();
     return a;
 }
 

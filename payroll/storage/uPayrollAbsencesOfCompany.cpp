@@ -7,6 +7,7 @@
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
+#include "core/uSqlDialect.h"
 #include "domain/uRecordLists.h"
 
 #include <QSet>
@@ -39,22 +40,32 @@ const TItemMoneyColumns& PricingAmounts()
     return columns;
 }
 
-const QString& PricingItemColumns()
+// The item's own columns and amounts; the list's year, month and state after
+// them where the list is joined (a company's few lists are otherwise read
+// once, so that the items alone are scanned and no list is sought a row).
+const QString& PricingItemOwnColumns()
 {
     static const QString columns =
         QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.okres_od, "
                        "p.okres_do, p.etat_licznik, p.etat_mianownik, p.dni_wymagane, p.dni_przepracowane, "
-                       "p.dni_usprawiedliwione, l.rok, l.miesiac, l.stan AS stan_listy, ") +
-        PricingAmounts().SelectList(QStringLiteral("p.")) + u' ';
+                       "p.dni_usprawiedliwione, ") +
+        PricingAmounts().SelectList(QStringLiteral("p."));
     return columns;
 }
+const QString& PricingItemColumns()
+{
+    static const QString columns =
+        PricingItemOwnColumns() + QStringLiteral(", l.rok, l.miesiac, l.stan AS stan_listy ");
+    return columns;
+}
+constexpr int PricingItemListColumn = 1;
 constexpr int PricingItemPersonColumn = 3;
-constexpr int PricingItemAmountsColumn = 14;
+constexpr int PricingItemAmountsColumn = 11;
 
-void ReadPricingItemRow(const TDbRow& r, TPayrollItem& i)
+void ReadPricingItemOwnRow(const TDbRow& r, TPayrollItem& i)
 {
     i.Id = r.IntAt(0);
-    i.PayrollId = r.IntAt(1);
+    i.PayrollId = r.IntAt(PricingItemListColumn);
     i.ContractId = r.IntAt(2);
     i.PersonId = r.IntAt(PricingItemPersonColumn);
     i.PeriodFrom = r.DateAt(4);
@@ -64,10 +75,16 @@ void ReadPricingItemRow(const TDbRow& r, TPayrollItem& i)
     i.RequiredDays = r.IntAt(8);
     i.WorkedDays = r.IntAt(9);
     i.JustifiedDays = r.IntAt(10);
-    i.Year = r.IntAt(11);
-    i.Month = r.IntAt(12);
-    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(13));
     PricingAmounts().Read(r, PricingItemAmountsColumn, i);
+}
+
+void ReadPricingItemRow(const TDbRow& r, TPayrollItem& i)
+{
+    ReadPricingItemOwnRow(r, i);
+    const int list = PricingItemAmountsColumn + PricingAmounts().Count();
+    i.Year = r.IntAt(list);
+    i.Month = r.IntAt(list + 1);
+    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(list + 2));
 }
 
 // The item's id first, then the component's fields, by position.
@@ -75,10 +92,10 @@ const QString PricingComponentColumns =
     QStringLiteral("SELECT s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.chorobowe, "
                    "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s ");
 
-void ReadPricingComponentRow(const TDbRow& r, TPayComponent& c)
+void ReadPricingComponentRow(const TDbRow& r, TPayComponent& c, TDbTextPool& names)
 {
     c.Kind = TPayComponentKindHelper::FromCode(r.IntAt(1));
-    c.Name = r.TextAt(2);
+    c.Name = r.TextAt(2, names);
     c.Amount = r.MoneyAt(3);
     c.Fixed = r.IntAt(4) == 1;
     c.Zus = r.IntAt(5) == 1;
@@ -129,14 +146,16 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
                                       condition + QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id, s.id"),
                                   params);
     TDbRow& r = *rowKept;
+    TDbTextPool names;
+    TPayrollItem* const first = items.data();
     while (r.Next()) {
         const auto at = byId.constFind(r.IntAt(0));
         if (at == byId.cend())
             continue;
-        TPayrollItem& item = items[*at];
+        TPayrollItem& item = first[*at];
         TPayComponent& c = item.Components.emplaceBack();
         c.ItemId = item.Id;
-        ReadPricingComponentRow(r, c);
+        ReadPricingComponentRow(r, c, names);
     }
     for (TPayrollItem& item : items)
         SortComponents(item);
@@ -191,25 +210,41 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
             if (seen.contains(a.PersonId))
                 absences[a.PersonId].append(a);
     } else {
+        // The person of the absence's join: a list of the company's persons
+        // made for every statement grew with the company. SQLite would go
+        // through every person of the company by its company index for each
+        // hundred (the company's persons for every hundred of them); the
+        // unary plus keeps the company to a check of the persons found.
+        const QString company =
+            IsSqlite(*FConnection) ? QStringLiteral(" AND +w.id_firma = :id_firma") : QStringLiteral(" AND w.id_firma = :id_firma");
         byChunks(wanted, [&](const TSqlParams& params) {
-            // The person of the absence's join: a list of the company's persons
-            // made for every statement grew with the company.
-            for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + persons +
-                                                       QStringLiteral(" AND w.id_firma = :id_firma"),
-                                                   params))
+            for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + persons + company, params))
                 absences[a.PersonId].append(a);
         });
     }
     if (whole && forPricing) {
         const TSqlParams approved{{P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)}};
-        // Each absent person's list found once a row, with room for an item
-        // of every approved list of the company (as many as a person with one
-        // contract has), so that the lists do not grow item by item. The
-        // items come in the order of their ids, and so are kept in `ids` for
-        // their components.
-        const qsizetype lists = ReadInt64(FConnection->GetValue(
-            QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE id_firma = :id_firma AND stan = :stan_zatwierdzona"),
-            {{P(u"id_firma"), companyId}, approved.first()}));
+        // Each absent person's list is found once a row. The items come in
+        // the order of their ids, and so are kept in `ids` for their
+        // components. The approved lists, read once: the items alone are scanned, each
+        // taking its list's year and month from here.
+        struct TListOfItems {
+            qint32 Year = 0;
+            qint32 Month = 0;
+        };
+        QHash<qint32, TListOfItems> lists;
+        qsizetype companyLists = 0;
+        {
+            TKeptRow rowKept = SelectKept(
+                QStringLiteral("SELECT id, rok, miesiac, id_firma FROM lista_plac WHERE stan = :stan_zatwierdzona"),
+                approved);
+            TDbRow& r = *rowKept;
+            while (r.Next()) {
+                lists.insert(r.IntAt(0), {r.IntAt(1), r.IntAt(2)});
+                if (r.IntAt(3) == companyId)
+                    ++companyLists;
+            }
+        }
         QHash<qint32, TPayrollItems*> into;
         into.reserve(absences.size());
         for (const auto& [personId, list] : absences)
@@ -217,33 +252,52 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         std::vector<qint32> ids;
         std::vector<std::pair<TPayrollItems*, qsizetype>> where;
         {
-            TKeptRow rowKept = SelectKept(PricingItemColumns() +
-                                              QStringLiteral("FROM lista_plac_pozycja p CROSS JOIN lista_plac l WHERE "
-                                                             "l.id = p.id_lista_plac AND l.stan = :stan_zatwierdzona "
-                                                             "ORDER BY p.id"),
-                                          approved);
+            TKeptRow rowKept = SelectKept(PricingItemOwnColumns() + QStringLiteral(" FROM lista_plac_pozycja p ORDER BY p.id"), {});
             TDbRow& r = *rowKept;
+            qint32 lastList = 0;
+            const TListOfItems* list = nullptr;
             while (r.Next()) {
                 const auto person = into.find(r.IntAt(PricingItemPersonColumn));
                 if (person == into.end())
                     continue;
+                const qint32 listId = r.IntAt(PricingItemListColumn);
+                if (listId != lastList || !list) {
+                    const auto found = lists.constFind(listId);
+                    list = found == lists.cend() ? nullptr : &*found;
+                    lastList = listId;
+                }
+                if (!list)
+                    continue;
                 if (!*person) {
+                    // Room for an item of every approved list of the
+                    // company (as many as a person with one contract has),
+                    // so that the lists do not grow item by item.
                     *person = &items[person.key()];
-                    (*person)->reserve(lists);
+                    (*person)->reserve(companyLists);
                 }
                 TPayrollItem& item = (*person)->emplaceBack();
-                ReadPricingItemRow(r, item);
+                ReadPricingItemOwnRow(r, item);
+                item.Year = list->Year;
+                item.Month = list->Month;
+                item.PayrollStatus = prsApproved;
                 ids.push_back(item.Id);
                 where.emplace_back(*person, (*person)->size() - 1);
             }
         }
         if (ids.empty())
             return;
+        // Each item found by its place once its person's list is complete,
+        // so that a component does not go through the list.
+        std::vector<TPayrollItem*> itemOf;
+        itemOf.reserve(where.size());
+        for (const auto& [list, index] : where)
+            itemOf.push_back(list->data() + index);
         // The components come in the order of their ids, which is mostly
         // their items' order: the next one's item is usually the same or the
         // next item, the others are searched.
         TKeptRow rowKept = SelectKept(PricingComponentColumns + QStringLiteral("ORDER BY s.id"), {});
         TDbRow& r = *rowKept;
+        TDbTextPool names;
         std::size_t at = 0;
         while (r.Next()) {
             const qint32 id = r.IntAt(0);
@@ -256,10 +310,10 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
                         continue;
                 }
             }
-            TPayrollItem& item = (*where[at].first)[where[at].second];
+            TPayrollItem& item = *itemOf[at];
             TPayComponent& c = item.Components.emplaceBack();
             c.ItemId = item.Id;
-            ReadPricingComponentRow(r, c);
+            ReadPricingComponentRow(r, c, names);
         }
         for (auto& [personId, list] : items)
             for (TPayrollItem& item : list)

@@ -227,6 +227,7 @@ TEST_F(DbTableTest, EveryRowReadsAsTheDriverGivesItHoweverTheStatementIsRun)
     ASSERT_EQ(driver.size(), qsizetype(std::size(values)));
 
     const auto expectRows = [&](TDbRow& row, const char* how) {
+        TDbTextPool pool;
         for (qsizetype n = 0; n < driver.size(); ++n) {
             SCOPED_TRACE(std::string(how) + ", row " + std::to_string(n));
             ASSERT_TRUE(row.Next());
@@ -245,6 +246,8 @@ TEST_F(DbTableTest, EveryRowReadsAsTheDriverGivesItHoweverTheStatementIsRun)
             EXPECT_EQ(row.Blob(u"x"), v.isNull() ? QByteArray() : v.toByteArray());
             const int at = row.Column(u"y");
             EXPECT_EQ(row.TextAt(at), ReadString(v));
+            EXPECT_EQ(row.TextAt(at, pool), ReadString(v));
+            EXPECT_EQ(row.TextAt(at, pool).isNull(), ReadString(v).isNull());
             EXPECT_EQ(Got<Currency>([&] { return row.MoneyAt(at); }), Got<Currency>([&] { return ReadCurrency(v); }));
             EXPECT_EQ(Got<QDate>([&] { return row.DateAt(at); }), Got<QDate>([&] { return ReadDate(v); }));
         }
@@ -264,6 +267,32 @@ TEST_F(DbTableTest, EveryRowReadsAsTheDriverGivesItHoweverTheStatementIsRun)
     expectRows(kept, "kept, run by the driver");
     Db.ExecRow(kept, {{QStringLiteral(":od"), 0}});
     expectRows(kept, "kept again");
+}
+
+// Texts shared over the rows are each row's own: values that begin alike or
+// differ in a letter's accent only, the empty text against NULL, and more
+// distinct values than are kept.
+TEST_F(DbTableTest, SharedTextsAreEachRowsOwnText)
+{
+    Db.ExecSQL(QStringLiteral("CREATE TABLE t (n INTEGER PRIMARY KEY, x TEXT)"));
+    QList<QVariant> texts = {QStringLiteral("Premia"), QStringLiteral("Premia uznaniowa"), QStringLiteral("Premia "),
+                             QStringLiteral("Zażółć"), QStringLiteral("Zazółć"), QStringLiteral(""),
+                             QVariant(QMetaType::fromType<QString>())};
+    for (int k = 0; k < 80; ++k)
+        texts << QStringLiteral("Składnik %1").arg(k);
+    int n = 0;
+    for (int pass = 0; pass < 3; ++pass)
+        for (const QVariant& text : texts)
+            Db.ExecSQL(QStringLiteral("INSERT INTO t (n, x) VALUES (:n, :x)"), {{QStringLiteral("n"), n++}, {QStringLiteral("x"), text}});
+    TDbRow row = Db.Select(QStringLiteral("SELECT x FROM t ORDER BY n"));
+    TDbTextPool pool;
+    for (int k = 0; k < n; ++k) {
+        ASSERT_TRUE(row.Next());
+        const QString expected = texts[k % texts.size()].toString();
+        EXPECT_EQ(row.TextAt(0, pool), expected) << "row " << k;
+        EXPECT_EQ(row.TextAt(0, pool).isNull(), texts[k % texts.size()].isNull()) << "row " << k;
+    }
+    EXPECT_FALSE(row.Next());
 }
 
 // A kept statement executed again before its rows were read to the end, or
