@@ -368,7 +368,15 @@ bool TDbRow::Bool(QStringView column) const { return Int64(column) != 0; }
 Currency TDbRow::Money(QStringView column) const { return MoneyAt(Index(column)); }
 Currency TDbRow::MoneySum(QStringView column) const { return ReadMoneySum(Value(column)); }
 QDate TDbRow::Date(QStringView column) const { return DateAt(Index(column)); }
-QDateTime TDbRow::DateTime(QStringView column) const { return ReadDateTime(Value(column)); }
+QDateTime TDbRow::DateTime(QStringView column) const { return DateTimeAt(Index(column)); }
+
+QDateTime TDbRow::DateTimeAt(int i) const
+{
+    sqlite3_value* v = DirectAt(i);
+    if (v && sqlite3_value_type(v) == SQLITE_TEXT)
+        return ReadDateTimeUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    return ReadDateTime(ValueAt(i));
+}
 
 QByteArray TDbRow::Blob(QStringView column) const
 {

@@ -110,6 +110,7 @@ public:
     qint64 Int64At(int column) const;
     Currency MoneyAt(int column) const;
     QDate DateAt(int column) const;
+    QDateTime DateTimeAt(int column) const;
 
 private:
     friend class TdmDatabase;

@@ -90,13 +90,18 @@ QDate ReadDate(const QVariant& v)
 
 namespace {
 
+// The character at i of a string or of stored UTF-8 bytes, as a code unit.
+char16_t CodeAt(const QString& text, qsizetype i) { return text[i].unicode(); }
+char16_t CodeAt(const char* text, qsizetype i) { return char16_t(static_cast<unsigned char>(text[i])); }
+
 // The digits of text[from, from + count) as a number; ok becomes false for
 // anything but ASCII digits.
-int Digits(const QString& text, int from, int count, bool& ok)
+template <typename Text>
+int Digits(const Text& text, int from, int count, bool& ok)
 {
     int n = 0;
     for (int i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = CodeAt(text, i);
         if (c < u'0' || c > u'9') {
             ok = false;
             return 0;
@@ -108,14 +113,15 @@ int Digits(const QString& text, int from, int count, bool& ok)
 
 // The stored forms SqliteDateTimeText writes and older rows hold:
 // "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd HH:mm",
-// read by hand into the wall-clock day and time. False for any other text.
-bool ParseStoredWallClock(const QString& s, QDate& day, QTime& time)
+// read by hand into the wall-clock day and time. False for any other text
+// (of n code units).
+template <typename Text>
+bool ParseStoredWallClock(const Text& s, qsizetype n, QDate& day, QTime& time)
 {
-    const qsizetype n = s.size();
     if (n != 16 && n != 19 && n != 23)
         return false;
-    if (s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || (n >= 19 && s[16] != u':') ||
-        (n == 23 && s[19] != u'.'))
+    if (CodeAt(s, 4) != u'-' || CodeAt(s, 7) != u'-' || CodeAt(s, 10) != u' ' || CodeAt(s, 13) != u':' ||
+        (n >= 19 && CodeAt(s, 16) != u':') || (n == 23 && CodeAt(s, 19) != u'.'))
         return false;
     bool ok = true;
     day = QDate(Digits(s, 0, 4, ok), Digits(s, 5, 2, ok), Digits(s, 8, 2, ok));
@@ -211,9 +217,21 @@ QDateTime ReadDateTime(const QVariant& v)
     QDate day;
     QTime time;
     int offset = 0;
-    if (ParseStoredWallClock(s, day, time) && LocalDayOffsets.Steady(day, offset))
+    if (ParseStoredWallClock(s, s.size(), day, time) && LocalDayOffsets.Steady(day, offset))
         return QDateTime(day, time, Qt::OffsetFromUTC, offset);
     return ParseLocalTimeText(s);
+}
+
+QDateTime ReadDateTimeUtf8(const char* text, int bytes)
+{
+    // A stored form begins and ends with a digit, so it has nothing to trim
+    // and its bytes are its characters: read as the text would be.
+    QDate day;
+    QTime time;
+    int offset = 0;
+    if (ParseStoredWallClock(text, bytes, day, time) && LocalDayOffsets.Steady(day, offset))
+        return QDateTime(day, time, Qt::OffsetFromUTC, offset);
+    return ReadDateTime(QVariant(QString::fromUtf8(text, bytes)));
 }
 
 QString SqliteDateText(const QDate& date)

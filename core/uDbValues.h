@@ -72,6 +72,8 @@ Currency ReadMoneySum(const QVariant& v);
 QDate ReadDate(const QVariant& v);
 // NULL gives an invalid QDateTime. Reads QDateTime, QDate and ISO text.
 QDateTime ReadDateTime(const QVariant& v);
+// ReadDateTime of a stored text given as its UTF-8 bytes.
+QDateTime ReadDateTimeUtf8(const char* text, int bytes);
 
 // The text form of dates and times in SQLite.
 QString SqliteDateText(const QDate& date);

@@ -8,7 +8,6 @@
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbTable.h"
-#include "core/uDbValues.h"
 #include "domain/uPayrollError.h"
 
 namespace {
@@ -58,9 +57,9 @@ TAbsence ReadAbsenceRow(const TDbRow& r)
     a.CareDaysUsed = r.IntAt(15);
     a.Notes = r.TextAt(16);
     a.CreatedBy = r.TextAt(17);
-    a.CreatedAt = ReadDateTime(r.ValueAt(18));
+    a.CreatedAt = r.DateTimeAt(18);
     a.ModifiedBy = r.TextAt(19);
-    a.ModifiedAt = ReadDateTime(r.ValueAt(20));
+    a.ModifiedAt = r.DateTimeAt(20);
     a.Version = r.IntAt(21);
     a.PersonName = (r.TextAt(22) + u' ' + r.TextAt(23)).trimmed();
     return a;
