@@ -8,6 +8,7 @@
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
 #include "core/uDbTable.h"
+#include "core/uSqlDialect.h"
 #include "domain/uPayrollError.h"
 
 namespace {
@@ -28,11 +29,14 @@ const TDbTable& AbsenceTable()
     return table;
 }
 
-const QString AbsenceSelect = QStringLiteral(
+const QString AbsenceColumns = QStringLiteral(
     "SELECT n.id, n.id_firma, n.id_umowa_wykonawca, n.rodzaj, n.data_od, n.data_do, n.zaswiadczenie, n.podstawa, "
     "n.urlop_rodzaj, n.szpital_od, n.szpital_do, n.inne_tytuly, n.zasilek_inne_tytuly, n.wyrownanie_wniosek, "
     "n.opieka_nad, n.opieka_dni_wykorzystane, n.uwagi, n.utworzyl, n.data_utworzenia, n.zmienil, n.data_modyfikacji, "
-    "n.wersja, w.nazwisko, w.imie FROM nieobecnosc n JOIN umowa_wykonawca w ON w.id = n.id_umowa_wykonawca WHERE ");
+    "n.wersja, w.nazwisko, w.imie ");
+const QString AbsenceSelect =
+    AbsenceColumns + QStringLiteral("FROM nieobecnosc n JOIN umowa_wykonawca w ON w.id = n.id_umowa_wykonawca WHERE ");
+const QString AbsenceOrder = QStringLiteral(" ORDER BY n.data_od, n.id");
 
 // By position, in the order of the select list above: a name looked up in
 // every row cost a large employer's absences window a tenth of its reading.
@@ -93,7 +97,27 @@ bool IsParentalAbsence(const TAbsence& a) { return a.Kind == akMaternity && IsPa
 TAbsences TPayrollRepository::QueryAbsences(const QString& condition, const TSqlParams& params)
 {
     TAbsences list;
-    TKeptRow rowKept = SelectKept(AbsenceSelect + condition + QStringLiteral(" ORDER BY n.data_od, n.id"), params);
+    TKeptRow rowKept = SelectKept(AbsenceSelect + condition + AbsenceOrder, params);
+    TDbRow& row = *rowKept;
+    while (row.Next())
+        list.append(ReadAbsenceRow(row));
+    return list;
+}
+
+TAbsences TPayrollRepository::CompanyAbsences(qint32 companyId)
+{
+    // Most of a large company's absences: SQLite would go through the
+    // company's persons by its index and fetch each of their absences from
+    // elsewhere in the file; the absences read in the order of their table,
+    // each with its person, take two thirds of that time for the same rows.
+    if (!IsSqlite(*FConnection))
+        return QueryAbsences(QStringLiteral("w.id_firma = :id_firma"), {{P(u"id_firma"), companyId}});
+    TAbsences list;
+    TKeptRow rowKept = SelectKept(AbsenceColumns +
+                                      QStringLiteral("FROM nieobecnosc n NOT INDEXED JOIN umowa_wykonawca w ON w.id = "
+                                                     "n.id_umowa_wykonawca WHERE +w.id_firma = :id_firma") +
+                                      AbsenceOrder,
+                                  {{P(u"id_firma"), companyId}});
     TDbRow& row = *rowKept;
     while (row.Next())
         list.append(ReadAbsenceRow(row));

@@ -206,7 +206,7 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
                            ReadInt64(FConnection->GetValue(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca")));
     // Only the company's own persons.
     if (whole) {
-        for (const TAbsence& a : QueryAbsences(QStringLiteral("w.id_firma = :id_firma"), {{P(u"id_firma"), companyId}}))
+        for (const TAbsence& a : CompanyAbsences(companyId))
             if (seen.contains(a.PersonId))
                 absences[a.PersonId].append(a);
     } else {

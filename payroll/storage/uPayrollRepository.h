@@ -602,6 +602,8 @@ private:
     QList<TPersonAbsenceDays> PriceAbsentPersons(qint32 companyId, const QList<qint32>& personIds, bool keepErrors);
     // Absences (uPayrollAbsences.cpp).
     TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);
+    // Every absence of the company's persons, in the order of QueryAbsences.
+    TAbsences CompanyAbsences(qint32 companyId);
     // The one write behind SaveAbsence and DeleteAbsence; the id written.
     qint32 ChangeAbsence(const TAbsence& absence, qint32 removeId, const QString& user);
     void RequireApprovedAbsenceDaysUnchanged(const TPayrollItems& items, const TAbsenceDays& before,
