@@ -443,6 +443,14 @@ TContractPersons TCivilContractRepository::GetPersons(qint32 companyId, bool inc
     return QueryPersons(where, {{QStringLiteral("id_firma"), companyId}});
 }
 
+TContractPersons TCivilContractRepository::PersonsOfCompany(qint32 companyId)
+{
+    TContractPersons list;
+    ForEachRow(PersonTable().SelectSql() + QStringLiteral(" WHERE id_firma = :id_firma ORDER BY id"),
+               {{QStringLiteral("id_firma"), companyId}}, [&list](const TDbRow& row) { list.append(PersonFromRow(row)); });
+    return list;
+}
+
 bool TCivilContractRepository::FindPerson(qint32 id, TContractPerson& person)
 {
     const TContractPersons list = QueryPersons(QStringLiteral("id = :id"), {{QStringLiteral("id"), id}});

@@ -144,6 +144,9 @@ public:
     // In display order: last name and first name (Polish collation, letter
     // case aside), equal names by id.
     TContractPersons GetPersons(qint32 companyId, bool includeInactive);
+    // Every person of the company, active or not, in the order of their ids:
+    // for a reader that looks them up by id, without the sorts of names.
+    TContractPersons PersonsOfCompany(qint32 companyId);
     bool FindPerson(qint32 id, TContractPerson& person);
     // The persons of the ids (a condition on the person's id, "IN (...)",
     // with its values), in one read, each as FindPerson gives it.

@@ -365,7 +365,7 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
         ~TScheduleReads() { NoDays = false; }
     } scheduleReads{FCache->NoScheduleDays};
     if (setReads) {
-        for (TContractPerson& p : FPersons->GetPersons(companyId, true))
+        for (TContractPerson& p : FPersons->PersonsOfCompany(companyId))
             people.emplace(p.Id, std::move(p));
         for (const TEmploymentContract& c : GetContracts(companyId, 0))
             contracts[c.PersonId].append(c);

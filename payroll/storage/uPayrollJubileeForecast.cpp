@@ -128,7 +128,7 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 companyId, con
     // The company's seniority and persons read once for all of them.
     const TSeniorityInputs seniority = CompanySeniorityInputs(companyId);
     std::map<qint32, TContractPerson> register_;
-    for (const TContractPerson& p : FPayroll->Persons().GetPersons(companyId, true))
+    for (const TContractPerson& p : FPayroll->Persons().PersonsOfCompany(companyId))
         register_[p.Id] = p;
     QList<qint32> persons;
     QSet<qint32> listed;
