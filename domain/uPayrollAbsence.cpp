@@ -471,6 +471,14 @@ TAbsenceDays TAbsenceCalc::Classify(const TAbsences& absences, const TSicknessSe
 
     QHash<int, TCareYear> careYears;
 
+    // A day for every day of every valid absence, so that the list does not
+    // grow day by day (a large employer's window classifies a year of them).
+    qint64 dayCount = 0;
+    for (const TAbsence& a : sorted)
+        if (a.DateFrom.isValid() && a.DateTo.isValid() && a.DateFrom <= a.DateTo)
+            dayCount += a.DateFrom.daysTo(a.DateTo) + 1;
+    result.reserve(qsizetype(std::min<qint64>(dayCount, 1 << 20)));
+
     bool hasQ = false;
     TAbsenceDay Q;
     int C = 0;

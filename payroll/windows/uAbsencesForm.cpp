@@ -312,6 +312,11 @@ void TfrmAbsences::ReloadAbsences(qint32 selectId, const QSet<qint32>& changedPe
     for (TPayrollRepository::TPersonAbsenceDays& d : FRepository->AbsenceDaysOf(FCompany.Id, toPrice))
         FPersonDays.insert(d.PersonId, std::move(d));
     FDays.clear();
+    qsizetype dayCount = 0;
+    for (const qint32 id : persons)
+        if (const auto at = FPersonDays.constFind(id); at != FPersonDays.cend())
+            dayCount += at->Days.size();
+    FDays.reserve(dayCount);
     QString failure;
     QHash<qint32, TPayrollRepository::TPersonAbsenceDays> kept;
     for (const qint32 id : persons) {
