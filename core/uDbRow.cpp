@@ -347,6 +347,9 @@ QDate TDbRow::DateAt(int i) const
     // The stored "yyyy-MM-dd" (of a day or the start of a time) without a
     // text made of it; anything else is read as before.
     sqlite3_value* v = DirectAt(i);
+    // No day, as ReadDate gives for NULL, without a value made of it.
+    if (v && sqlite3_value_type(v) == SQLITE_NULL)
+        return QDate();
     if (v && sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) >= 10) {
         const unsigned char* t = sqlite3_value_text(v);
         if (t && IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[2]) && IsDigit(t[3]) && t[4] == '-' && IsDigit(t[5]) &&
@@ -373,6 +376,8 @@ QDateTime TDbRow::DateTime(QStringView column) const { return DateTimeAt(Index(c
 QDateTime TDbRow::DateTimeAt(int i) const
 {
     sqlite3_value* v = DirectAt(i);
+    if (v && sqlite3_value_type(v) == SQLITE_NULL)
+        return QDateTime();
     if (v && sqlite3_value_type(v) == SQLITE_TEXT)
         return ReadDateTimeUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     return ReadDateTime(ValueAt(i));
