@@ -115,6 +115,32 @@ void SortComponents(TPayrollItem& item)
         std::stable_sort(item.Components.begin(), item.Components.end(), inOrder);
 }
 
+// A hundred persons a statement, the list padded with 0 (no person), so
+// that one prepared statement serves every read: " IN (:o0, …, :o99)".
+constexpr int Chunk = 100;
+const QString& PersonsIn()
+{
+    static const QString persons = [] {
+        QStringList names;
+        for (int i = 0; i < Chunk; ++i)
+            names << QStringLiteral(":o%1").arg(i);
+        return QStringLiteral(" IN (") + names.join(QStringLiteral(", ")) + u')';
+    }();
+    return persons;
+}
+
+// `read` for each hundred of the persons, with the company first in its
+// parameters and the persons of PersonsIn after it.
+void ForChunks(qint32 companyId, const QList<qint32>& ids, const std::function<void(const TSqlParams&)>& read)
+{
+    for (qsizetype from = 0; from < ids.size(); from += Chunk) {
+        TSqlParams params{{P(u"id_firma"), companyId}};
+        for (int i = 0; i < Chunk; ++i)
+            params.append({QStringLiteral("o%1").arg(i), from + i < ids.size() ? ids[from + i] : 0});
+        read(params);
+    }
+}
+
 }  // namespace
 
 TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, const TSqlParams& params)
@@ -168,24 +194,12 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
 {
     absences.clear();
     items.clear();
-    // A hundred persons a statement, the list padded with 0 (no person), so
-    // that one prepared statement serves every read. A person's own reads
-    // take the absences and items by person alone, each by first day or id,
-    // which the reads below keep within each person.
-    constexpr int Chunk = 100;
-    static const QString persons = [] {
-        QStringList names;
-        for (int i = 0; i < Chunk; ++i)
-            names << QStringLiteral(":o%1").arg(i);
-        return QStringLiteral(" IN (") + names.join(QStringLiteral(", ")) + u')';
-    }();
+    // A person's own reads take the absences and items by person alone,
+    // each by first day or id, which the reads below keep within each
+    // person.
+    const QString& persons = PersonsIn();
     const auto byChunks = [&](const QList<qint32>& ids, const std::function<void(const TSqlParams&)>& read) {
-        for (qsizetype from = 0; from < ids.size(); from += Chunk) {
-            TSqlParams params{{P(u"id_firma"), companyId}};
-            for (int i = 0; i < Chunk; ++i)
-                params.append({QStringLiteral("o%1").arg(i), from + i < ids.size() ? ids[from + i] : 0});
-            read(params);
-        }
+        ForChunks(companyId, ids, read);
     };
     QList<qint32> wanted;
     QSet<qint32> seen;
@@ -365,10 +379,29 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
         ~TScheduleReads() { NoDays = false; }
     } scheduleReads{FCache->NoScheduleDays};
     if (setReads) {
-        for (TContractPerson& p : FPersons->PersonsOfCompany(companyId))
-            people.emplace(p.Id, std::move(p));
-        for (const TEmploymentContract& c : GetContracts(companyId, 0))
-            contracts[c.PersonId].append(c);
+        // A few of a large company's persons (a month's absent persons)
+        // have their own rows and contracts read, a hundred at a time,
+        // rather than the whole company's.
+        const qint64 companyPersons = ReadInt64(FConnection->GetValue(
+            QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca WHERE id_firma = :id_firma"), {{P(u"id_firma"), companyId}}));
+        if (2 * qint64(absences.size()) >= companyPersons) {
+            for (TContractPerson& p : FPersons->PersonsOfCompany(companyId))
+                people.emplace(p.Id, std::move(p));
+            for (const TEmploymentContract& c : GetContracts(companyId, 0))
+                contracts[c.PersonId].append(c);
+        } else {
+            QList<qint32> absent;
+            for (const auto& [personId, list] : absences)
+                absent.append(personId);
+            ForChunks(companyId, absent, [&](const TSqlParams& params) {
+                const TSqlParams own(params.cbegin() + 1, params.cend());
+                for (TContractPerson& p : FPersons->FindPersons(PersonsIn(), own))
+                    people.emplace(p.Id, std::move(p));
+                for (const TEmploymentContract& c :
+                     QueryContracts(QStringLiteral("u.id_firma = :id_firma AND u.id_umowa_wykonawca") + PersonsIn(), params))
+                    contracts[c.PersonId].append(c);
+            });
+        }
         for (const TPayrollOpening& o : GetOpenings(companyId, 0))
             openings[o.PersonId].append(o);
         changed = ContractsWithChanges(*FConnection, companyId);

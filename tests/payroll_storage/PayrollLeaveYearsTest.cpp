@@ -328,4 +328,10 @@ TEST_F(PayrollLeaveYears, AbsenceDaysOfManyTakeEachPersonsOwnOpeningChangesAndSc
     expectOwn("with a schedule");
     EXPECT_EQ(leaveHours(halved, QDate(2025, 4, 22)), M("6"));
     EXPECT_EQ(leaveHours(Employee, QDate(2025, 4, 7)), M("8"));
+
+    // The absent persons now a few of the company's: their own rows and
+    // contracts are read for them, not the company's.
+    for (const QString& name : {QStringLiteral("Wójcik"), QStringLiteral("Lis")})
+        Contract(AddEmployee(name, QStringLiteral("Anna")), QDate(2024, 1, 1));
+    expectOwn("a few of the company's persons");
 }
