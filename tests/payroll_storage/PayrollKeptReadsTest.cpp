@@ -7,7 +7,10 @@
 // files are compared as sqlite3 dumps them.
 
 #include "payroll/storage/uPayrollBonusRepository.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
+
+#include <QSet>
 
 namespace {
 
@@ -188,6 +191,86 @@ TEST_F(PayrollKeptReads, ApprovalAndRecalculationStoreWhatReadingEveryInputPerIt
             }
         FAIL() << "the dumps differ (" << a.size() << " and " << b.size() << " lines)";
     }
+}
+
+// An item as every read of it must give it: its own columns, its list's,
+// contract's and person's, its components and deductions.
+QString ItemText(const TPayrollItem& i)
+{
+    QStringList parts{QString::number(i.Id),
+                      QString::number(i.PayrollId),
+                      QString::number(i.ContractId),
+                      QString::number(i.PersonId),
+                      i.PersonName,
+                      i.ContractNumber,
+                      i.PayrollNumber,
+                      QStringLiteral("%1-%2").arg(i.Year).arg(i.Month),
+                      i.PaymentDate.toString(Qt::ISODate),
+                      QString::number(TPayrollStatusHelper::Code(i.PayrollStatus)),
+                      i.AccidentRate.toString(),
+                      QString::number(i.CompanyId),
+                      i.PeriodFrom.toString(Qt::ISODate),
+                      i.PeriodTo.toString(Qt::ISODate),
+                      QStringLiteral("%1/%2").arg(i.WorkTimeNumerator).arg(i.WorkTimeDenominator),
+                      i.InsuranceCode,
+                      i.Notes,
+                      i.IndicatorNotes,
+                      QString::number(i.Version),
+                      QStringLiteral("%1 %2 %3 %4 %5")
+                          .arg(i.RequiredDays)
+                          .arg(i.WorkedDays)
+                          .arg(i.JustifiedDays)
+                          .arg(i.SickPayDays)
+                          .arg(i.BenefitDays)};
+    for (const Currency& figure : ItemMoneyFigures(i))
+        parts << figure.toString();
+    for (const TPayComponent& c : i.Components)
+        parts << QStringLiteral("c%1:%2:%3:%4:%5").arg(c.Id).arg(c.Name).arg(c.Amount.toString()).arg(c.Order).arg(c.SourceId);
+    for (const TItemDeduction& d : i.Deductions)
+        parts << QStringLiteral("d%1:%2:%3:%4").arg(d.Id).arg(d.TitleId).arg(d.Amount.toString(), d.Description);
+    return parts.join(u'|');
+}
+
+// During an approval the items of the persons in turn are read a group of
+// persons at a time, their lists, contracts and persons apart from the
+// items: each person's items, taken from there between two persons of the
+// approval, must be the items a read of that person alone gives at that
+// moment, the person's name and the contract's and list's numbers included.
+TEST_F(PayrollKeptReads, ItemsReadForAGroupOfPersonsAreEachPersonsOwn)
+{
+    BuildCompany();
+    QList<qint32> persons;
+    {
+        TDbRow row = Db->Select(QStringLiteral("SELECT DISTINCT id_umowa_wykonawca FROM lista_plac_pozycja ORDER BY 1"));
+        while (row.Next())
+            persons.append(row.Int(u"id_umowa_wykonawca"));
+    }
+    ASSERT_EQ(persons.size(), Persons);
+    TPayrollRepository alone(Db.get(), Rates, nullptr);
+    alone.SetCalcReadsKept(false);
+    qint64 compared = 0;
+    int withTwoContracts = 0;
+    // After the first person of the approval and after one of the second
+    // group (the persons in turn go fifty at a time).
+    Payroll->SetProgress([&](int done, int) {
+        if (done != 1 && done != 55)
+            return;
+        for (qint32 person : persons) {
+            const TPayrollItems kept = Payroll->GetPersonItems(person);
+            const TPayrollItems read = alone.GetPersonItems(person);
+            ASSERT_EQ(kept.size(), read.size()) << "person " << person;
+            QSet<qint32> contracts;
+            for (qsizetype n = 0; n < kept.size(); ++n) {
+                ASSERT_EQ(ItemText(kept[n]).toStdString(), ItemText(read[n]).toStdString());
+                contracts.insert(kept[n].ContractId);
+            }
+            compared += kept.size();
+            withTwoContracts += contracts.size() > 1 ? 1 : 0;
+        }
+    });
+    ASSERT_NO_THROW(Payroll->ApprovePayroll(Lists[0], QStringLiteral("kadry")));
+    EXPECT_EQ(compared, 2 * Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")));
+    EXPECT_GT(withTwoContracts, 0);
 }
 
 // Rates read from the database, counted.
