@@ -302,8 +302,11 @@ QString IdsIn(const TPayrollItems& items, IdOf idOf)
 {
     QList<qint32> ids;
     ids.reserve(items.size());
+    // A person's items come one after the other: a repeat of the id before
+    // is passed over at once.
     for (const TPayrollItem& i : items)
-        ids.append(idOf(i));
+        if (const qint32 id = idOf(i); ids.isEmpty() || ids.constLast() != id)
+            ids.append(id);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QString in = QStringLiteral(" IN (");

@@ -157,6 +157,18 @@ bool TPayrollRepository::ScheduleSettingsOn(qint32 personId, const QDate& date, 
 TScheduleDays TPayrollRepository::GetSchedule(qint32 personId, const QDate& from, const QDate& to)
 {
     TScheduleDays days;
+    if (FCache->KeepsItems() && personId != 0) {
+        auto scheduled = FCache->ScheduledAhead.find(personId);
+        if (scheduled == FCache->ScheduledAhead.end()) {
+            const qsizetype turn = FCache->PersonsAhead.indexOf(personId);
+            if (turn >= 0) {
+                ReadScheduledAhead(turn);
+                scheduled = FCache->ScheduledAhead.find(personId);
+            }
+        }
+        if (scheduled != FCache->ScheduledAhead.end() && !scheduled->second)
+            return days;
+    }
     TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty, uwagi, utworzyl, "
                        "data_utworzenia, zmienil, data_modyfikacji FROM harmonogram_dzien WHERE id_umowa_wykonawca = "
@@ -166,6 +178,25 @@ TScheduleDays TPayrollRepository::GetSchedule(qint32 personId, const QDate& from
     while (row.Next())
         days.append(ReadScheduleRow(row));
     return days;
+}
+
+// Within a recalculation of persons in turn nothing writes a schedule (the
+// change of such a recalculation is written before it), so a person of the
+// group without a single day has none in any range.
+void TPayrollRepository::ReadScheduledAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ScheduledAhead.clear();
+    for (qint32 person : group.Persons)
+        FCache->ScheduledAhead[person] = false;
+    if (group.Persons.isEmpty())
+        return;
+    TKeptRow rowKept = SelectKept(
+        QStringLiteral("SELECT DISTINCT id_umowa_wykonawca FROM harmonogram_dzien WHERE id_umowa_wykonawca") + group.In,
+        group.Params);
+    TDbRow& row = *rowKept;
+    while (row.Next())
+        FCache->ScheduledAhead[row.IntAt(0)] = true;
 }
 
 TWorkRecordDays TPayrollRepository::GetWorkRecords(qint32 personId, const QDate& from, const QDate& to)

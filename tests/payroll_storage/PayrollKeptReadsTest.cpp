@@ -27,8 +27,11 @@ protected:
     // from March 2023), every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
     // November, every third in PPK, every sixth with an enforcement, every
-    // twenty-fifth earning past the yearly pension-base limit; draft lists
-    // from September 2024 to February 2025, December's paid in January.
+    // twenty-fifth earning past the yearly pension-base limit, every ninth
+    // from the third on with the year's figures from an earlier program
+    // (moved over on 1 September 2024), every eleventh from the seventh on
+    // with a work schedule of six-hour days in October; draft lists from
+    // September 2024 to February 2025, December's paid in January.
     void BuildCompany()
     {
         const QString user = QStringLiteral("kadry");
@@ -69,6 +72,23 @@ protected:
                 c.WorkTimeNumerator = 1;
                 c.WorkTimeDenominator = 4;
                 Payroll->SaveContract(c, user);
+            }
+            if (i % 9 == 2) {
+                // The sick days before the move count towards the year's 33.
+                TPayrollOpening o = NewPayrollOpening(CompanyId, person, 2024, QDate(2024, 9, 1));
+                o.Revenue = M("41000");
+                o.Costs = M("2000");
+                o.TaxBase = M("33000");
+                o.Advance = M("2700");
+                o.SickPayDays = 30;
+                Payroll->SaveOpening(o, user);
+            }
+            if (i % 11 == 6) {
+                TScheduleDays october;
+                for (QDate d(2024, 10, 1); d.month() == 10; d = d.addDays(1))
+                    if (d.dayOfWeek() <= 5)
+                        october.append(NewWorkScheduleDay(person, d, 420, 360));
+                Payroll->SaveSchedule(CompanyId, person, QDate(2024, 10, 1), QDate(2024, 10, 31), october, user);
             }
             if (i % 8 == 3) {
                 // From October without PIT-2: the tax of this person's own statements.
