@@ -157,18 +157,10 @@ bool TPayrollRepository::ScheduleSettingsOn(qint32 personId, const QDate& date, 
 TScheduleDays TPayrollRepository::GetSchedule(qint32 personId, const QDate& from, const QDate& to)
 {
     TScheduleDays days;
-    if (FCache->KeepsItems() && personId != 0) {
-        auto scheduled = FCache->ScheduledAhead.find(personId);
-        if (scheduled == FCache->ScheduledAhead.end()) {
-            const qsizetype turn = FCache->PersonsAhead.indexOf(personId);
-            if (turn >= 0) {
-                ReadScheduledAhead(turn);
-                scheduled = FCache->ScheduledAhead.find(personId);
-            }
-        }
-        if (scheduled != FCache->ScheduledAhead.end() && !scheduled->second)
-            return days;
-    }
+    if (const bool* scheduled = FCache->Ahead(FCache->ScheduledAhead, personId,
+                                              [this](qsizetype turn) { ReadScheduledAhead(turn); });
+        scheduled && !*scheduled)
+        return days;
     TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty, uwagi, utworzyl, "
                        "data_utworzenia, zmienil, data_modyfikacji FROM harmonogram_dzien WHERE id_umowa_wykonawca = "
