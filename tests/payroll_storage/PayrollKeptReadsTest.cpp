@@ -27,12 +27,13 @@ protected:
     // from March 2023), every fifth sick in October, every
     // seventh on leave in November, every fourth with a bonus paid in
     // November, every third in PPK, every sixth with an enforcement, every
-    // twenty-fifth earning past the yearly pension-base limit, every ninth
-    // from the third on with the year's figures from an earlier program
-    // (moved over on 1 September 2024), every eleventh from the seventh on
-    // with a work schedule of six-hour days in October; draft lists from
-    // September 2024 to February 2025, December's paid in January.
-    void BuildCompany()
+    // twenty-fifth earning past the yearly pension-base limit; draft lists
+    // from September 2024 to February 2025, December's paid in January.
+    // `fromEarlierProgram`: besides, every ninth from the third on with the
+    // year's figures from an earlier program (moved over on 1 September
+    // 2024) and every eleventh from the seventh on with a work schedule of
+    // six-hour days in October.
+    void BuildCompany(bool fromEarlierProgram = false)
     {
         const QString user = QStringLiteral("kadry");
         TPpkSettings settings = NewPpkSettings(CompanyId, QDate(2024, 1, 1));
@@ -73,7 +74,7 @@ protected:
                 c.WorkTimeDenominator = 4;
                 Payroll->SaveContract(c, user);
             }
-            if (i % 9 == 2) {
+            if (fromEarlierProgram && i % 9 == 2) {
                 // The sick days before the move count towards the year's 33.
                 TPayrollOpening o = NewPayrollOpening(CompanyId, person, 2024, QDate(2024, 9, 1));
                 o.Revenue = M("41000");
@@ -83,7 +84,7 @@ protected:
                 o.SickPayDays = 30;
                 Payroll->SaveOpening(o, user);
             }
-            if (i % 11 == 6) {
+            if (fromEarlierProgram && i % 11 == 6) {
                 TScheduleDays october;
                 for (QDate d(2024, 10, 1); d.month() == 10; d = d.addDays(1))
                     if (d.dayOfWeek() <= 5)
@@ -166,6 +167,50 @@ protected:
 
     qint64 Count(const QString& sql) { return ReadInt64(Db->GetValue(sql)); }
 
+    // The company operated on with the kept reads and, on a copy, without
+    // them: the two files must be the same.
+    void CompareWithPlainPath()
+    {
+        const QString plainFile = Dir.filePath(QStringLiteral("Plain.db"));
+        Db->ExecSQL(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), plainFile}});
+
+        ASSERT_NO_THROW(Operate(*Payroll));
+        {
+            TdmDatabase plainDb;
+            ASSERT_TRUE(plainDb.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + plainFile));
+            TPayrollRepository plain(&plainDb, Rates, nullptr);
+            plain.SetClock([this] { return Now; });
+            plain.SetCalcReadsKept(false);
+            ASSERT_NO_THROW(Operate(plain));
+        }
+
+        // The company has what the comparison is about.
+        const auto kind = [](TPayComponentKind k) { return QString::number(TPayComponentKindHelper::Code(k)); };
+        const QString components = QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik WHERE rodzaj = ");
+        EXPECT_GT(Count(components + kind(pckSickPay)), 0);
+        EXPECT_GT(Count(components + kind(pckBonusGrant)), 0);
+        EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_potracenie WHERE kwota > 0")), 0);
+        EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE ppk_pracodawca > 0")), 0);
+        EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE podstawa_emerytalna > 0 AND "
+                                       "podstawa_emerytalna < brutto")),
+                  0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE stan = 2")), 4);
+
+        const QString kept = Dump(DatabaseFile());
+        const QString plain = Dump(plainFile);
+        ASSERT_TRUE(kept.contains(QStringLiteral("INSERT INTO lista_plac_pozycja")));
+        if (kept != plain) {
+            const QStringList a = kept.split(u'\n'), b = plain.split(u'\n');
+            for (qsizetype n = 0; n < std::min(a.size(), b.size()); ++n)
+                if (a[n] != b[n]) {
+                    ADD_FAILURE() << "first difference, line " << n + 1 << "\nkept:  " << a[n].toStdString()
+                                  << "\nplain: " << b[n].toStdString();
+                    break;
+                }
+            FAIL() << "the dumps differ (" << a.size() << " and " << b.size() << " lines)";
+        }
+    }
+
     QList<qint32> Lists;
     qint32 SecondFebruary = 0;
 };
@@ -173,44 +218,16 @@ protected:
 TEST_F(PayrollKeptReads, ApprovalAndRecalculationStoreWhatReadingEveryInputPerItemStores)
 {
     BuildCompany();
-    const QString plainFile = Dir.filePath(QStringLiteral("Plain.db"));
-    Db->ExecSQL(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), plainFile}});
+    CompareWithPlainPath();
+}
 
-    ASSERT_NO_THROW(Operate(*Payroll));
-    {
-        TdmDatabase plainDb;
-        ASSERT_TRUE(plainDb.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + plainFile));
-        TPayrollRepository plain(&plainDb, Rates, nullptr);
-        plain.SetClock([this] { return Now; });
-        plain.SetCalcReadsKept(false);
-        ASSERT_NO_THROW(Operate(plain));
-    }
-
-    // The company has what the comparison is about.
-    const auto kind = [](TPayComponentKind k) { return QString::number(TPayComponentKindHelper::Code(k)); };
-    const QString components = QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik WHERE rodzaj = ");
-    EXPECT_GT(Count(components + kind(pckSickPay)), 0);
-    EXPECT_GT(Count(components + kind(pckBonusGrant)), 0);
-    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_potracenie WHERE kwota > 0")), 0);
-    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE ppk_pracodawca > 0")), 0);
-    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE podstawa_emerytalna > 0 AND "
-                                   "podstawa_emerytalna < brutto")),
-              0);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE stan = 2")), 4);
-
-    const QString kept = Dump(DatabaseFile());
-    const QString plain = Dump(plainFile);
-    ASSERT_TRUE(kept.contains(QStringLiteral("INSERT INTO lista_plac_pozycja")));
-    if (kept != plain) {
-        const QStringList a = kept.split(u'\n'), b = plain.split(u'\n');
-        for (qsizetype n = 0; n < std::min(a.size(), b.size()); ++n)
-            if (a[n] != b[n]) {
-                ADD_FAILURE() << "first difference, line " << n + 1 << "\nkept:  " << a[n].toStdString()
-                              << "\nplain: " << b[n].toStdString();
-                break;
-            }
-        FAIL() << "the dumps differ (" << a.size() << " and " << b.size() << " lines)";
-    }
+// Opening data and work schedules are read for a group of persons in turn.
+TEST_F(PayrollKeptReads, OpeningDataAndWorkSchedulesReadForAGroupStoreWhatReadingThemPerItemStores)
+{
+    BuildCompany(true);
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM pracownik_dane_poczatkowe")), 0);
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM harmonogram_dzien")), 0);
+    CompareWithPlainPath();
 }
 
 // An item as every read of it must give it: its own columns, its list's,
