@@ -116,6 +116,11 @@ struct TPayrollRepository::TCalcCache {
     std::map<qint32, TContractPersons> PersonsRowsAhead;
     std::map<qint32, TPersonStatements> StatementsAhead;
     std::map<qint32, TAbsences> AbsencesAhead;
+    // Of every company, as the contracts.
+    std::map<qint32, TPayrollOpenings> OpeningsAhead;
+    // Whether the person has a day of a work schedule on any date: most
+    // have none, and then no range of dates is read for them.
+    std::map<qint32, bool> ScheduledAhead;
     // How many items the group read last had.
     qsizetype GroupItemsRead = 0;
     // The group of the turn GroupAheadFrom on (-1: none made).
@@ -181,6 +186,8 @@ struct TPayrollRepository::TCalcCache {
         PersonsRowsAhead.clear();
         StatementsAhead.clear();
         AbsencesAhead.clear();
+        OpeningsAhead.clear();
+        ScheduledAhead.clear();
         GroupAheadFrom = -1;
         GroupAhead = {};
     }

@@ -133,39 +133,65 @@ bool OnItemColumnsOnly(const QString& condition)
     return true;
 }
 
+QString ItemOwnColumns()
+{
+    static const QString columns = QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.") +
+                                   ItemColumns().join(QStringLiteral(", p.")) + QStringLiteral(", p.uwagi, p.wersja");
+    return columns;
+}
+
 QString ItemSelect()
 {
-    static const QString select = QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.") +
-                                  ItemColumns().join(QStringLiteral(", p.")) +
-                                  QStringLiteral(", p.uwagi, p.wersja, l.numer AS numer_listy, l.rok, l.miesiac, "
+    static const QString select = ItemOwnColumns() +
+                                  QStringLiteral(", l.numer AS numer_listy, l.rok, l.miesiac, "
                                                  "l.data_wyplaty, l.stan AS stan_listy, l.stopa_wypadkowa, l.id_firma, "
                                                  "u.numer AS numer_umowy, w.nazwisko, w.imie") +
                                   ItemJoins;
     return select;
 }
 
+// The item's own columns alone: the list, the contract and the person are
+// read apart, once each (see ReadItemJoins).
+QString ItemOwnSelect()
+{
+    static const QString select = ItemOwnColumns() + QStringLiteral(" FROM lista_plac_pozycja p");
+    return select;
+}
+
 // The positions of the item select's columns, found at its first row: a
-// person's three years of items are read column by column.
+// person's three years of items are read column by column. `joined`: the
+// select has the list's, the contract's and the person's columns.
 struct TItemColumnsAt {
-    explicit TItemColumnsAt(const TDbRow& r)
+    TItemColumnsAt(const TDbRow& r, bool joined)
         : Id(r.Column(u"id")), PayrollId(r.Column(u"id_lista_plac")), ContractId(r.Column(u"id_umowa_o_prace")),
           PersonId(r.Column(u"id_umowa_wykonawca")), PeriodFrom(r.Column(u"okres_od")), PeriodTo(r.Column(u"okres_do")),
           WorkTimeNumerator(r.Column(u"etat_licznik")), WorkTimeDenominator(r.Column(u"etat_mianownik")),
           InsuranceCode(r.Column(u"kod_tytulu")), Relief(r.Column(u"ulga")), ManualHours(r.Column(u"godziny_reczne")),
           Notes(r.Column(u"uwagi")), IndicatorNotes(r.Column(u"braki_wskaznikow")), Version(r.Column(u"wersja")),
-          PayrollNumber(r.Column(u"numer_listy")), Year(r.Column(u"rok")), Month(r.Column(u"miesiac")),
-          PaymentDate(r.Column(u"data_wyplaty")), PayrollStatus(r.Column(u"stan_listy")),
-          AccidentRate(r.Column(u"stopa_wypadkowa")), CompanyId(r.Column(u"id_firma")),
-          ContractNumber(r.Column(u"numer_umowy")), LastName(r.Column(u"nazwisko")), FirstName(r.Column(u"imie"))
+          Joined(joined)
     {
+        if (joined) {
+            PayrollNumber = r.Column(u"numer_listy");
+            Year = r.Column(u"rok");
+            Month = r.Column(u"miesiac");
+            PaymentDate = r.Column(u"data_wyplaty");
+            PayrollStatus = r.Column(u"stan_listy");
+            AccidentRate = r.Column(u"stopa_wypadkowa");
+            CompanyId = r.Column(u"id_firma");
+            ContractNumber = r.Column(u"numer_umowy");
+            LastName = r.Column(u"nazwisko");
+            FirstName = r.Column(u"imie");
+        }
         for (size_t n = 0; n < std::size(MoneyColumns); ++n)
             Money[n] = r.Column(MoneyColumns[n].Name);
         for (size_t n = 0; n < std::size(DayColumns); ++n)
             Days[n] = r.Column(DayColumns[n].Name);
     }
     int Id, PayrollId, ContractId, PersonId, PeriodFrom, PeriodTo, WorkTimeNumerator, WorkTimeDenominator,
-        InsuranceCode, Relief, ManualHours, Notes, IndicatorNotes, Version, PayrollNumber, Year, Month, PaymentDate,
-        PayrollStatus, AccidentRate, CompanyId, ContractNumber, LastName, FirstName;
+        InsuranceCode, Relief, ManualHours, Notes, IndicatorNotes, Version;
+    bool Joined;
+    int PayrollNumber = -1, Year = -1, Month = -1, PaymentDate = -1, PayrollStatus = -1, AccidentRate = -1,
+        CompanyId = -1, ContractNumber = -1, LastName = -1, FirstName = -1;
     std::array<int, std::size(MoneyColumns)> Money{};
     std::array<int, std::size(DayColumns)> Days{};
 };
@@ -188,6 +214,50 @@ struct TItemJoinedRead {
     QHash<qint32, QString> PersonNames;
 };
 
+TItemJoinedRead::TList ReadListRow(const TDbRow& r, int number, int year, int month, int paymentDate, int status,
+                                   int accidentRate, int companyId)
+{
+    return {r.TextAt(number),
+            r.IntAt(year),
+            r.IntAt(month),
+            r.DateAt(paymentDate),
+            TPayrollStatusHelper::FromCode(r.IntAt(status)),
+            r.MoneyAt(accidentRate),
+            r.IntAt(companyId)};
+}
+
+QString PersonNameOf(const TDbRow& r, int lastName, int firstName)
+{
+    return (r.TextAt(lastName) + u' ' + r.TextAt(firstName)).trimmed();
+}
+
+void SetItemJoins(TPayrollItem& i, const TItemJoinedRead::TList& list, const QString& contractNumber,
+                  const QString& personName)
+{
+    i.PayrollNumber = list.Number;
+    i.Year = list.Year;
+    i.Month = list.Month;
+    i.PaymentDate = list.PaymentDate;
+    i.PayrollStatus = list.Status;
+    i.AccidentRate = list.AccidentRate;
+    i.CompanyId = list.CompanyId;
+    i.ContractNumber = contractNumber;
+    i.PersonName = personName;
+}
+
+// The list's, the contract's and the person's columns of the item; false
+// when one of them is missing (the joined select would not give the item).
+bool FillItemJoins(TPayrollItem& i, const TItemJoinedRead& joined)
+{
+    const auto list = joined.Lists.constFind(i.PayrollId);
+    const auto contract = joined.ContractNumbers.constFind(i.ContractId);
+    const auto name = joined.PersonNames.constFind(i.PersonId);
+    if (list == joined.Lists.cend() || contract == joined.ContractNumbers.cend() || name == joined.PersonNames.cend())
+        return false;
+    SetItemJoins(i, *list, *contract, *name);
+    return true;
+}
+
 TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at, TItemJoinedRead& joined)
 {
     TPayrollItem i;
@@ -209,30 +279,72 @@ TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at, TItemJoinedR
     i.Notes = r.TextAt(at.Notes);
     i.IndicatorNotes = r.TextAt(at.IndicatorNotes);
     i.Version = r.IntAt(at.Version);
+    if (!at.Joined)
+        return i;
     auto list = joined.Lists.constFind(i.PayrollId);
     if (list == joined.Lists.cend())
-        list = joined.Lists.insert(i.PayrollId, {r.TextAt(at.PayrollNumber), r.IntAt(at.Year), r.IntAt(at.Month),
-                                                 r.DateAt(at.PaymentDate),
-                                                 TPayrollStatusHelper::FromCode(r.IntAt(at.PayrollStatus)),
-                                                 r.MoneyAt(at.AccidentRate), r.IntAt(at.CompanyId)});
-    i.PayrollNumber = list->Number;
-    i.Year = list->Year;
-    i.Month = list->Month;
-    i.PaymentDate = list->PaymentDate;
-    i.PayrollStatus = list->Status;
-    i.AccidentRate = list->AccidentRate;
-    i.CompanyId = list->CompanyId;
+        list = joined.Lists.insert(i.PayrollId, ReadListRow(r, at.PayrollNumber, at.Year, at.Month, at.PaymentDate,
+                                                            at.PayrollStatus, at.AccidentRate, at.CompanyId));
     auto contract = joined.ContractNumbers.constFind(i.ContractId);
     if (contract == joined.ContractNumbers.cend())
         contract = joined.ContractNumbers.insert(i.ContractId, r.TextAt(at.ContractNumber));
-    i.ContractNumber = *contract;
     auto name = joined.PersonNames.constFind(i.PersonId);
     if (name == joined.PersonNames.cend())
-        name = joined.PersonNames.insert(i.PersonId,
-                                         (r.TextAt(at.LastName) + u' ' + r.TextAt(at.FirstName)).trimmed());
-    i.PersonName = *name;
+        name = joined.PersonNames.insert(i.PersonId, PersonNameOf(r, at.LastName, at.FirstName));
+    SetItemJoins(i, *list, *contract, *name);
     return i;
 }
+
+// The ids, each once, as a list for IN ( … ): numbers read from the
+// database, never a text.
+template <typename IdOf>
+QString IdsIn(const TPayrollItems& items, IdOf idOf)
+{
+    QList<qint32> ids;
+    ids.reserve(items.size());
+    // A person's items come one after the other: a repeat of the id before
+    // is passed over at once.
+    for (const TPayrollItem& i : items)
+        if (const qint32 id = idOf(i); ids.isEmpty() || ids.constLast() != id)
+            ids.append(id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QString in = QStringLiteral(" IN (");
+    for (qsizetype n = 0; n < ids.size(); ++n) {
+        if (n > 0)
+            in += u',';
+        in += QString::number(ids[n]);
+    }
+    return in + u')';
+}
+
+// The lists, contracts and persons the items name, each read once.
+TItemJoinedRead ReadItemJoins(TdmDatabase& db, const TPayrollItems& items)
+{
+    TItemJoinedRead joined;
+    {
+        TDbRow r = db.Select(
+            QStringLiteral("SELECT id, numer, rok, miesiac, data_wyplaty, stan, stopa_wypadkowa, id_firma FROM "
+                           "lista_plac WHERE id") +
+            IdsIn(items, [](const TPayrollItem& i) { return i.PayrollId; }));
+        while (r.Next())
+            joined.Lists.insert(r.IntAt(0), ReadListRow(r, 1, 2, 3, 4, 5, 6, 7));
+    }
+    {
+        TDbRow r = db.Select(QStringLiteral("SELECT id, numer FROM umowa_o_prace WHERE id") +
+                             IdsIn(items, [](const TPayrollItem& i) { return i.ContractId; }));
+        while (r.Next())
+            joined.ContractNumbers.insert(r.IntAt(0), r.TextAt(1));
+    }
+    {
+        TDbRow r = db.Select(QStringLiteral("SELECT id, nazwisko, imie FROM umowa_wykonawca WHERE id") +
+                             IdsIn(items, [](const TPayrollItem& i) { return i.PersonId; }));
+        while (r.Next())
+            joined.PersonNames.insert(r.IntAt(0), PersonNameOf(r, 1, 2));
+    }
+    return joined;
+}
+
 
 // The positions of the component select's columns, found at its first row.
 struct TComponentColumnsAt {
@@ -332,10 +444,16 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
     // By person, the rows come in the order of the person index and no
     // statement sorts them: a sort of the wide item rows cost as much as
     // reading them.
+    // By person on the item's own columns, the statement reads the items
+    // alone: joined, every row would seek its list, contract and person,
+    // while a group's items name a few dozen lists and one contract and
+    // person each, read once after them.
+    const bool ownColumns = byPerson && OnItemColumnsOnly(condition);
     TPayrollItems items;
     items.reserve(expected);
     {
-        TKeptRow rowKept = SelectKept(ItemSelect() + QStringLiteral(" WHERE ") + condition +
+        TKeptRow rowKept = SelectKept((ownColumns ? ItemOwnSelect() : ItemSelect()) + QStringLiteral(" WHERE ") +
+                                          condition +
                                           (byPerson ? QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id")
                                                     : QStringLiteral(" ORDER BY p.id")),
                                       params);
@@ -344,20 +462,48 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
         TItemJoinedRead joined;
         while (row.Next()) {
             if (!at)
-                at.emplace(row);
+                at.emplace(row, !ownColumns);
             items.append(ReadItemRow(row, *at, joined));
         }
     }
     if (items.isEmpty())
         return items;
+    if (ownColumns) {
+        // An item whose list, contract or person is missing is left out, as
+        // the joined statement leaves it out.
+        const TItemJoinedRead joined = ReadItemJoins(*FConnection, items);
+        TPayrollItem* const all = items.data();
+        qsizetype kept = 0;
+        for (qsizetype n = 0; n < items.size(); ++n)
+            if (FillItemJoins(all[n], joined)) {
+                if (kept != n)
+                    all[kept] = std::move(all[n]);
+                ++kept;
+            }
+        items.resize(kept);
+        if (items.isEmpty())
+            return items;
+    }
     QHash<qint32, qsizetype> byId;
     if (byPerson)
         byId = RecordIndexById(items);
+    // The item list is complete: its items are reached through one pointer
+    // from here on, and an item's components and deductions come one after
+    // the other, so the item found last is looked at first.
+    TPayrollItem* const all = items.data();
+    TPayrollItem* const end = all + items.size();
+    TPayrollItem* last = nullptr;
     const auto itemOf = [&](qint32 id) -> TPayrollItem* {
-        if (!byPerson)
-            return ItemOfId(items, id);
-        const auto at = byId.constFind(id);
-        return at != byId.cend() ? &items[*at] : nullptr;
+        if (last && last->Id == id)
+            return last;
+        if (byPerson) {
+            const auto at = byId.constFind(id);
+            last = at != byId.cend() ? all + *at : nullptr;
+        } else {
+            TPayrollItem* found = std::lower_bound(all, end, id, [](const TPayrollItem& i, qint32 v) { return i.Id < v; });
+            last = found != end && found->Id == id ? found : nullptr;
+        }
+        return last;
     };
     // Rows of items not read above are passed over, so a condition on the
     // item's own columns needs none of the item's joins here.
@@ -397,19 +543,20 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                           : QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id")),
             params);
         TDbRow& row = *rowKept;
+        // By the positions of the select above.
         while (row.Next()) {
-            TPayrollItem* item = itemOf(row.Int(u"id_lista_plac_pozycja"));
+            TPayrollItem* item = itemOf(row.IntAt(1));
             if (!item)
                 continue;
             TItemDeduction d;
-            d.Id = row.Int(u"id");
+            d.Id = row.IntAt(0);
             d.ItemId = item->Id;
-            d.TitleId = row.Int(u"id_potracenie");
-            d.Amount = row.Money(u"kwota");
+            d.TitleId = row.IntAt(2);
+            d.Amount = row.MoneyAt(3);
             TDeductionTitle title;
-            title.Kind = TDeductionKindHelper::FromCode(row.Int(u"rodzaj"));
-            title.Creditor = row.Text(u"wierzyciel");
-            title.Reference = row.Text(u"sygnatura");
+            title.Kind = TDeductionKindHelper::FromCode(row.IntAt(4));
+            title.Creditor = row.TextAt(5);
+            title.Reference = row.TextAt(6);
             d.Kind = title.Kind;
             d.Description = DeductionTitleText(title);
             item->Deductions.append(d);

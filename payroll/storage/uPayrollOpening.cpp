@@ -106,11 +106,39 @@ TPayrollOpenings TPayrollRepository::PersonOpenings(qint32 personId)
         return at->second;
     TContractPerson person;
     TPayrollOpenings list;
-    if (CachedPerson(personId, person))
-        list = GetOpenings(person.CompanyId, personId);
+    if (CachedPerson(personId, person)) {
+        if (const TPayrollOpenings* ahead = FCache->Ahead(FCache->OpeningsAhead, personId,
+                                                          [this](qsizetype turn) { ReadOpeningsAhead(turn); }))
+            list = TCalcCache::OfCompany(*ahead, person.CompanyId);
+        else
+            list = GetOpenings(person.CompanyId, personId);
+    }
     if (FCache->Depth > 0)
         FCache->Openings.emplace(personId, list);
     return list;
+}
+
+// The opening data of a group of persons in one read, of every company; a
+// person's rows come in the order of a read of the person's alone (the
+// year, then the id, the person's name being one).
+void TPayrollRepository::ReadOpeningsAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ReadAhead(
+        FCache->OpeningsAhead, group,
+        [&] {
+            TPayrollOpenings list;
+            TKeptRow rowKept = SelectKept(OpeningColumns +
+                                              QStringLiteral("JOIN umowa_wykonawca w ON w.id = d.id_umowa_wykonawca "
+                                                             "WHERE d.id_umowa_wykonawca") +
+                                              group.In + QStringLiteral(" ORDER BY d.rok, w.nazwisko, w.imie, d.id"),
+                                          group.Params);
+            TDbRow& row = *rowKept;
+            while (row.Next())
+                list.append(ReadOpeningRow(row));
+            return list;
+        },
+        [](const TPayrollOpening& o) { return o.PersonId; });
 }
 
 bool TPayrollRepository::FindOpening(qint32 personId, int year, TPayrollOpening& opening)

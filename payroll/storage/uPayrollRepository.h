@@ -562,6 +562,9 @@ private:
     void ReadPersonsAhead(qsizetype from);
     void ReadStatementsAhead(qsizetype from);
     void ReadAbsencesAhead(qsizetype from);
+    void ReadOpeningsAhead(qsizetype from);
+    // Which persons of that group have any day of a work schedule at all.
+    void ReadScheduledAhead(qsizetype from);
     void ItemsStored(qint32 personId, const QList<qint32>& itemIds);
     void ListStatusChanged(qint32 payrollId);
     TContractBills PersonBills(qint32 personId);

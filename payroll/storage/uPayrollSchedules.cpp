@@ -157,6 +157,10 @@ bool TPayrollRepository::ScheduleSettingsOn(qint32 personId, const QDate& date, 
 TScheduleDays TPayrollRepository::GetSchedule(qint32 personId, const QDate& from, const QDate& to)
 {
     TScheduleDays days;
+    if (const bool* scheduled = FCache->Ahead(FCache->ScheduledAhead, personId,
+                                              [this](qsizetype turn) { ReadScheduledAhead(turn); });
+        scheduled && !*scheduled)
+        return days;
     TKeptRow rowKept = SelectKept(
         QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty, uwagi, utworzyl, "
                        "data_utworzenia, zmienil, data_modyfikacji FROM harmonogram_dzien WHERE id_umowa_wykonawca = "
@@ -166,6 +170,25 @@ TScheduleDays TPayrollRepository::GetSchedule(qint32 personId, const QDate& from
     while (row.Next())
         days.append(ReadScheduleRow(row));
     return days;
+}
+
+// Within a recalculation of persons in turn nothing writes a schedule (the
+// change of such a recalculation is written before it), so a person of the
+// group without a single day has none in any range.
+void TPayrollRepository::ReadScheduledAhead(qsizetype from)
+{
+    const TPersonGroup& group = PersonGroupAhead(from);
+    FCache->ScheduledAhead.clear();
+    for (qint32 person : group.Persons)
+        FCache->ScheduledAhead[person] = false;
+    if (group.Persons.isEmpty())
+        return;
+    TKeptRow rowKept = SelectKept(
+        QStringLiteral("SELECT DISTINCT id_umowa_wykonawca FROM harmonogram_dzien WHERE id_umowa_wykonawca") + group.In,
+        group.Params);
+    TDbRow& row = *rowKept;
+    while (row.Next())
+        FCache->ScheduledAhead[row.IntAt(0)] = true;
 }
 
 TWorkRecordDays TPayrollRepository::GetWorkRecords(qint32 personId, const QDate& from, const QDate& to)

@@ -7,7 +7,10 @@
 // files are compared as sqlite3 dumps them.
 
 #include "payroll/storage/uPayrollBonusRepository.h"
+#include "payroll/storage/uPayrollCalcCache.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
+
+#include <QSet>
 
 namespace {
 
@@ -26,7 +29,11 @@ protected:
     // November, every third in PPK, every sixth with an enforcement, every
     // twenty-fifth earning past the yearly pension-base limit; draft lists
     // from September 2024 to February 2025, December's paid in January.
-    void BuildCompany()
+    // `fromEarlierProgram`: besides, every ninth from the third on with the
+    // year's figures from an earlier program (moved over on 1 September
+    // 2024) and every eleventh from the seventh on with a work schedule of
+    // six-hour days in October.
+    void BuildCompany(bool fromEarlierProgram = false)
     {
         const QString user = QStringLiteral("kadry");
         TPpkSettings settings = NewPpkSettings(CompanyId, QDate(2024, 1, 1));
@@ -66,6 +73,23 @@ protected:
                 c.WorkTimeNumerator = 1;
                 c.WorkTimeDenominator = 4;
                 Payroll->SaveContract(c, user);
+            }
+            if (fromEarlierProgram && i % 9 == 2) {
+                // The sick days before the move count towards the year's 33.
+                TPayrollOpening o = NewPayrollOpening(CompanyId, person, 2024, QDate(2024, 9, 1));
+                o.Revenue = M("41000");
+                o.Costs = M("2000");
+                o.TaxBase = M("33000");
+                o.Advance = M("2700");
+                o.SickPayDays = 30;
+                Payroll->SaveOpening(o, user);
+            }
+            if (fromEarlierProgram && i % 11 == 6) {
+                TScheduleDays october;
+                for (QDate d(2024, 10, 1); d.month() == 10; d = d.addDays(1))
+                    if (d.dayOfWeek() <= 5)
+                        october.append(NewWorkScheduleDay(person, d, 420, 360));
+                Payroll->SaveSchedule(CompanyId, person, QDate(2024, 10, 1), QDate(2024, 10, 31), october, user);
             }
             if (i % 8 == 3) {
                 // From October without PIT-2: the tax of this person's own statements.
@@ -143,6 +167,50 @@ protected:
 
     qint64 Count(const QString& sql) { return ReadInt64(Db->GetValue(sql)); }
 
+    // The company operated on with the kept reads and, on a copy, without
+    // them: the two files must be the same.
+    void CompareWithPlainPath()
+    {
+        const QString plainFile = Dir.filePath(QStringLiteral("Plain.db"));
+        Db->ExecSQL(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), plainFile}});
+
+        ASSERT_NO_THROW(Operate(*Payroll));
+        {
+            TdmDatabase plainDb;
+            ASSERT_TRUE(plainDb.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + plainFile));
+            TPayrollRepository plain(&plainDb, Rates, nullptr);
+            plain.SetClock([this] { return Now; });
+            plain.SetCalcReadsKept(false);
+            ASSERT_NO_THROW(Operate(plain));
+        }
+
+        // The company has what the comparison is about.
+        const auto kind = [](TPayComponentKind k) { return QString::number(TPayComponentKindHelper::Code(k)); };
+        const QString components = QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik WHERE rodzaj = ");
+        EXPECT_GT(Count(components + kind(pckSickPay)), 0);
+        EXPECT_GT(Count(components + kind(pckBonusGrant)), 0);
+        EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_potracenie WHERE kwota > 0")), 0);
+        EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE ppk_pracodawca > 0")), 0);
+        EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE podstawa_emerytalna > 0 AND "
+                                       "podstawa_emerytalna < brutto")),
+                  0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE stan = 2")), 4);
+
+        const QString kept = Dump(DatabaseFile());
+        const QString plain = Dump(plainFile);
+        ASSERT_TRUE(kept.contains(QStringLiteral("INSERT INTO lista_plac_pozycja")));
+        if (kept != plain) {
+            const QStringList a = kept.split(u'\n'), b = plain.split(u'\n');
+            for (qsizetype n = 0; n < std::min(a.size(), b.size()); ++n)
+                if (a[n] != b[n]) {
+                    ADD_FAILURE() << "first difference, line " << n + 1 << "\nkept:  " << a[n].toStdString()
+                                  << "\nplain: " << b[n].toStdString();
+                    break;
+                }
+            FAIL() << "the dumps differ (" << a.size() << " and " << b.size() << " lines)";
+        }
+    }
+
     QList<qint32> Lists;
     qint32 SecondFebruary = 0;
 };
@@ -150,44 +218,96 @@ protected:
 TEST_F(PayrollKeptReads, ApprovalAndRecalculationStoreWhatReadingEveryInputPerItemStores)
 {
     BuildCompany();
-    const QString plainFile = Dir.filePath(QStringLiteral("Plain.db"));
-    Db->ExecSQL(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), plainFile}});
+    CompareWithPlainPath();
+}
 
-    ASSERT_NO_THROW(Operate(*Payroll));
+// Opening data and work schedules are read for a group of persons in turn.
+TEST_F(PayrollKeptReads, OpeningDataAndWorkSchedulesReadForAGroupStoreWhatReadingThemPerItemStores)
+{
+    BuildCompany(true);
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM pracownik_dane_poczatkowe")), 0);
+    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM harmonogram_dzien")), 0);
+    CompareWithPlainPath();
+}
+
+// An item as every read of it must give it: its own columns, its list's,
+// contract's and person's, its components and deductions.
+QString ItemText(const TPayrollItem& i)
+{
+    QStringList parts{QString::number(i.Id),
+                      QString::number(i.PayrollId),
+                      QString::number(i.ContractId),
+                      QString::number(i.PersonId),
+                      i.PersonName,
+                      i.ContractNumber,
+                      i.PayrollNumber,
+                      QStringLiteral("%1-%2").arg(i.Year).arg(i.Month),
+                      i.PaymentDate.toString(Qt::ISODate),
+                      QString::number(TPayrollStatusHelper::Code(i.PayrollStatus)),
+                      i.AccidentRate.toString(),
+                      QString::number(i.CompanyId),
+                      i.PeriodFrom.toString(Qt::ISODate),
+                      i.PeriodTo.toString(Qt::ISODate),
+                      QStringLiteral("%1/%2").arg(i.WorkTimeNumerator).arg(i.WorkTimeDenominator),
+                      i.InsuranceCode,
+                      i.Notes,
+                      i.IndicatorNotes,
+                      QString::number(i.Version),
+                      QStringLiteral("%1 %2 %3 %4 %5")
+                          .arg(i.RequiredDays)
+                          .arg(i.WorkedDays)
+                          .arg(i.JustifiedDays)
+                          .arg(i.SickPayDays)
+                          .arg(i.BenefitDays)};
+    for (const Currency& figure : ItemMoneyFigures(i))
+        parts << figure.toString();
+    for (const TPayComponent& c : i.Components)
+        parts << QStringLiteral("c%1:%2:%3:%4:%5").arg(c.Id).arg(c.Name).arg(c.Amount.toString()).arg(c.Order).arg(c.SourceId);
+    for (const TItemDeduction& d : i.Deductions)
+        parts << QStringLiteral("d%1:%2:%3:%4").arg(d.Id).arg(d.TitleId).arg(d.Amount.toString(), d.Description);
+    return parts.join(u'|');
+}
+
+// During an approval the items of the persons in turn are read a group of
+// persons at a time, their lists, contracts and persons apart from the
+// items: each person's items, taken from there between two persons of the
+// approval, must be the items a read of that person alone gives at that
+// moment, the person's name and the contract's and list's numbers included.
+TEST_F(PayrollKeptReads, ItemsReadForAGroupOfPersonsAreEachPersonsOwn)
+{
+    BuildCompany();
+    QList<qint32> persons;
     {
-        TdmDatabase plainDb;
-        ASSERT_TRUE(plainDb.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + plainFile));
-        TPayrollRepository plain(&plainDb, Rates, nullptr);
-        plain.SetClock([this] { return Now; });
-        plain.SetCalcReadsKept(false);
-        ASSERT_NO_THROW(Operate(plain));
+        TDbRow row = Db->Select(QStringLiteral("SELECT DISTINCT id_umowa_wykonawca FROM lista_plac_pozycja ORDER BY 1"));
+        while (row.Next())
+            persons.append(row.Int(u"id_umowa_wykonawca"));
     }
-
-    // The company has what the comparison is about.
-    const auto kind = [](TPayComponentKind k) { return QString::number(TPayComponentKindHelper::Code(k)); };
-    const QString components = QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik WHERE rodzaj = ");
-    EXPECT_GT(Count(components + kind(pckSickPay)), 0);
-    EXPECT_GT(Count(components + kind(pckBonusGrant)), 0);
-    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_potracenie WHERE kwota > 0")), 0);
-    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE ppk_pracodawca > 0")), 0);
-    EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE podstawa_emerytalna > 0 AND "
-                                   "podstawa_emerytalna < brutto")),
-              0);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE stan = 2")), 4);
-
-    const QString kept = Dump(DatabaseFile());
-    const QString plain = Dump(plainFile);
-    ASSERT_TRUE(kept.contains(QStringLiteral("INSERT INTO lista_plac_pozycja")));
-    if (kept != plain) {
-        const QStringList a = kept.split(u'\n'), b = plain.split(u'\n');
-        for (qsizetype n = 0; n < std::min(a.size(), b.size()); ++n)
-            if (a[n] != b[n]) {
-                ADD_FAILURE() << "first difference, line " << n + 1 << "\nkept:  " << a[n].toStdString()
-                              << "\nplain: " << b[n].toStdString();
-                break;
+    ASSERT_EQ(persons.size(), Persons);
+    TPayrollRepository alone(Db.get(), Rates, nullptr);
+    alone.SetCalcReadsKept(false);
+    qint64 compared = 0;
+    int withTwoContracts = 0;
+    // After the first person of the approval and after one of the second
+    // group (the persons in turn go fifty at a time).
+    Payroll->SetProgress([&](int done, int) {
+        if (done != 1 && done != 55)
+            return;
+        for (qint32 person : persons) {
+            const TPayrollItems kept = Payroll->GetPersonItems(person);
+            const TPayrollItems read = alone.GetPersonItems(person);
+            ASSERT_EQ(kept.size(), read.size()) << "person " << person;
+            QSet<qint32> contracts;
+            for (qsizetype n = 0; n < kept.size(); ++n) {
+                ASSERT_EQ(ItemText(kept[n]).toStdString(), ItemText(read[n]).toStdString());
+                contracts.insert(kept[n].ContractId);
             }
-        FAIL() << "the dumps differ (" << a.size() << " and " << b.size() << " lines)";
-    }
+            compared += kept.size();
+            withTwoContracts += contracts.size() > 1 ? 1 : 0;
+        }
+    });
+    ASSERT_NO_THROW(Payroll->ApprovePayroll(Lists[0], QStringLiteral("kadry")));
+    EXPECT_EQ(compared, 2 * Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")));
+    EXPECT_GT(withTwoContracts, 0);
 }
 
 // Rates read from the database, counted.
