@@ -91,6 +91,7 @@ void TdmDatabase::ExecRow(TDbRow& row, const TSqlParams& params)
         query.finish();
     // Set before anything can fail: its failures are told as a row's are.
     row.FDirect = stmt;
+    row.FPrecision = query.numericalPrecisionPolicy();
     const QString file = FParams.Database.trimmed();
     int code = sqlite3_reset(stmt);
     if (code != SQLITE_OK)

@@ -133,8 +133,10 @@ bool TDbRow::Next()
         }
         return false;
     }
-    if (FQuery.at() == 0)
+    if (FQuery.at() == 0) {
         FDirect = SqliteStatement(FQuery);
+        FPrecision = FQuery.numericalPrecisionPolicy();
+    }
     return true;
 }
 
@@ -157,7 +159,7 @@ QVariant TDbRow::DirectValue(int column) const
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(FDirect, column)));
     case SQLITE_FLOAT:
-        switch (FQuery.numericalPrecisionPolicy()) {
+        switch (FPrecision) {
         case QSql::LowPrecisionInt32:
             return QVariant(sqlite3_column_int(FDirect, column));
         case QSql::LowPrecisionInt64:
@@ -335,8 +337,7 @@ Currency TDbRow::MoneyAt(int i) const
     if (type == SQLITE_INTEGER)
         return Currency::fromInt(sqlite3_value_int64(v));
     if (type == SQLITE_FLOAT) {
-        const QSql::NumericalPrecisionPolicy policy = FQuery.numericalPrecisionPolicy();
-        if (policy != QSql::LowPrecisionInt32 && policy != QSql::LowPrecisionInt64)
+        if (FPrecision != QSql::LowPrecisionInt32 && FPrecision != QSql::LowPrecisionInt64)
             return Currency::fromDouble(sqlite3_value_double(v));
     }
     return ReadCurrency(ValueAt(i));

@@ -144,6 +144,10 @@ private:
     sqlite3_value* DirectAt(int i) const;
     sqlite3_stmt* FDirect = nullptr;
     bool FDirectEnd = false;
+    // The query's precision for the stepped statement, taken when it is
+    // executed (it holds until the next execution): a large employer's
+    // years of amounts ask it for every value otherwise.
+    QSql::NumericalPrecisionPolicy FPrecision = QSql::LowPrecisionDouble;
     // A statement kept for many executions (TdmDatabase::ExecRow) on
     // SQLite is bound, executed and stepped here and never by the driver,
     // which keeps owning it (and finalizes it when the connection closes).
