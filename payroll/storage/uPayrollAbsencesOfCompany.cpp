@@ -141,6 +141,15 @@ void ForChunks(qint32 companyId, const QList<qint32>& ids, const std::function<v
     }
 }
 
+// "<column> = :id_firma" for a read of a hundred persons, which must only
+// check the company of the rows found by person: SQLite would otherwise go
+// through the company's index, every row of the company for every hundred
+// persons. The unary plus keeps it from the index.
+QString CompanyCheck(TdmDatabase& db, const QString& column)
+{
+    return (IsSqlite(db) ? u'+' + column : column) + QStringLiteral(" = :id_firma");
+}
+
 }  // namespace
 
 TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, const TSqlParams& params)
@@ -225,12 +234,8 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
                 absences[a.PersonId].append(a);
     } else {
         // The person of the absence's join: a list of the company's persons
-        // made for every statement grew with the company. SQLite would go
-        // through every person of the company by its company index for each
-        // hundred (the company's persons for every hundred of them); the
-        // unary plus keeps the company to a check of the persons found.
-        const QString company =
-            IsSqlite(*FConnection) ? QStringLiteral(" AND +w.id_firma = :id_firma") : QStringLiteral(" AND w.id_firma = :id_firma");
+        // made for every statement grew with the company.
+        const QString company = QStringLiteral(" AND ") + CompanyCheck(*FConnection, QStringLiteral("w.id_firma"));
         byChunks(wanted, [&](const TSqlParams& params) {
             for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + persons + company, params))
                 absences[a.PersonId].append(a);
@@ -398,7 +403,9 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
                 for (TContractPerson& p : FPersons->FindPersons(PersonsIn(), own))
                     people.emplace(p.Id, std::move(p));
                 for (const TEmploymentContract& c :
-                     QueryContracts(QStringLiteral("u.id_firma = :id_firma AND u.id_umowa_wykonawca") + PersonsIn(), params))
+                     QueryContracts(CompanyCheck(*FConnection, QStringLiteral("u.id_firma")) +
+                                        QStringLiteral(" AND u.id_umowa_wykonawca") + PersonsIn(),
+                                    params))
                     contracts[c.PersonId].append(c);
             });
         }
