@@ -13,7 +13,10 @@
 #include "payroll/storage/uPayrollItemColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 TZusStorageSource::TZusStorageSource(TPayrollRepository* payroll, TServiceFunc indicators)
     : FPayroll(payroll), FIndicators(std::move(indicators))
@@ -77,18 +80,25 @@ const TItemMoneyColumns& ItemAmounts()
     return columns;
 }
 
-// The columns before the amounts, in this order.
-const QString ItemKeyColumns = QStringLiteral(
-    "p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.etat_licznik, p.etat_mianownik, p.kod_tytulu, "
-    "l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, l.stopa_wypadkowa, l.id_firma");
-constexpr int ItemKeyColumnCount = 14;
+// A year's lists in the order their items are read: the statement sorts
+// the few lists, and each list's items are put in the order of their ids
+// here. Sorting a year of the items' rows in the statement (120,000 rows of
+// forty columns at a large employer) took a fifth of the window's opening.
+const QString YearListsStatement = QStringLiteral(
+    "SELECT l.id, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, l.stopa_wypadkowa, l.id_firma FROM lista_plac l "
+    "WHERE ") + ItemsOfYear + QStringLiteral(" ORDER BY l.rok, l.miesiac, l.data_wyplaty, l.id");
 
-const QString& YearItemsStatement()
+// The item's own columns before the amounts, in this order.
+const QString ItemKeyColumns = QStringLiteral(
+    "p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.etat_licznik, p.etat_mianownik, p.kod_tytulu");
+constexpr int ItemKeyColumnCount = 7;
+
+const QString& ListItemsStatement()
 {
     static const QString statement = [] {
-        return QStringLiteral("SELECT ") + ItemKeyColumns + QStringLiteral(", ") + ItemAmounts().SelectList(QStringLiteral("p.")) +
-               QStringLiteral(" FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
-               ItemsOfYear + QStringLiteral(" ORDER BY l.rok, l.miesiac, l.data_wyplaty, l.id, p.id");
+        return QStringLiteral("SELECT ") + ItemKeyColumns + QStringLiteral(", ") +
+               ItemAmounts().SelectList(QStringLiteral("p.")) +
+               QStringLiteral(" FROM lista_plac_pozycja p WHERE p.id_lista_plac = :lista");
     }();
     return statement;
 }
@@ -141,26 +151,55 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
                                                                   "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
                                                        ItemsOfYear,
                                                    YearParams(companyId, year)))));
-    TDbRow row = db->Select(YearItemsStatement(), YearParams(companyId, year));
-    while (row.Next()) {
-        TPayrollItem i;
-        i.Id = row.IntAt(0);
-        i.PayrollId = row.IntAt(1);
-        i.ContractId = row.IntAt(2);
-        i.PersonId = row.IntAt(3);
-        i.WorkTimeNumerator = row.IntAt(4);
-        i.WorkTimeDenominator = row.IntAt(5);
-        i.InsuranceCode = row.TextAt(6);
-        i.PayrollNumber = row.TextAt(7);
-        i.Year = row.IntAt(8);
-        i.Month = row.IntAt(9);
-        i.PaymentDate = row.DateAt(10);
-        i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(11));
-        i.AccidentRate = row.MoneyAt(12);
-        i.CompanyId = row.IntAt(13);
-        ItemAmounts().Read(row, ItemKeyColumnCount, i);
-        i.Components = components.take(i.Id);
-        items.append(std::move(i));
+    // The lists first, then each list's items, by list and id.
+    struct TYearList {
+        qint32 Id = 0;
+        QString Number;
+        int Year = 0;
+        int Month = 0;
+        QDate PaymentDate;
+        TPayrollStatus Status = prsDraft;
+        Currency AccidentRate;
+        qint32 CompanyId = 0;
+    };
+    QList<TYearList> lists;
+    {
+        TDbRow row = db->Select(YearListsStatement, YearParams(companyId, year));
+        while (row.Next())
+            lists.append({row.IntAt(0), row.TextAt(1), row.IntAt(2), row.IntAt(3), row.DateAt(4),
+                          TPayrollStatusHelper::FromCode(row.IntAt(5)), row.MoneyAt(6), row.IntAt(7)});
+    }
+    TPayrollItems ofList;
+    std::vector<qsizetype> byId;
+    for (const TYearList& list : std::as_const(lists)) {
+        ofList.clear();
+        TDbRow row = db->Select(ListItemsStatement(), {{QStringLiteral("lista"), list.Id}});
+        while (row.Next()) {
+            TPayrollItem& i = ofList.emplaceBack();
+            i.Id = row.IntAt(0);
+            i.PayrollId = row.IntAt(1);
+            i.ContractId = row.IntAt(2);
+            i.PersonId = row.IntAt(3);
+            i.WorkTimeNumerator = row.IntAt(4);
+            i.WorkTimeDenominator = row.IntAt(5);
+            i.InsuranceCode = row.TextAt(6);
+            i.PayrollNumber = list.Number;
+            i.Year = list.Year;
+            i.Month = list.Month;
+            i.PaymentDate = list.PaymentDate;
+            i.PayrollStatus = list.Status;
+            i.AccidentRate = list.AccidentRate;
+            i.CompanyId = list.CompanyId;
+            ItemAmounts().Read(row, ItemKeyColumnCount, i);
+        }
+        byId.resize(std::size_t(ofList.size()));
+        std::iota(byId.begin(), byId.end(), qsizetype(0));
+        std::sort(byId.begin(), byId.end(), [&](qsizetype a, qsizetype b) { return ofList.at(a).Id < ofList.at(b).Id; });
+        for (const qsizetype at : byId) {
+            TPayrollItem& i = ofList[at];
+            i.Components = components.take(i.Id);
+            items.append(std::move(i));
+        }
     }
     if (stamp)
         FKeptYear = TKeptYear{*stamp, companyId, year, items};

@@ -110,6 +110,61 @@ TEST_F(ZusStorageSource, ItemsAbsencesAndFilingsComeFromThePayrollTables)
     EXPECT_EQ(TPayerDeclarations::PayerAccidentRate(source, CompanyId, 2025, 1), ZusTest::M("1.67"));
 }
 
+// A year's items come by list (year, month, payment day, list) and by id
+// within a list, whatever the order of their contracts, each with its own
+// list's data: as one statement ordering them all gives them.
+TEST_F(ZusStorageSource, YearItemsComeByListAndIdWithTheirListsData)
+{
+    const TEmploymentContract second = AddContract(QStringLiteral("UP/2/2025"), QDate(2025, 1, 1), 4000);
+    const auto list = [&](const char* number, int year, int month, const QDate& paid) {
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stan, "
+                                   "stopa_wypadkowa) VALUES (:f, :n, :r, :m, :d, 2, 1.67)"),
+                    {{QStringLiteral("f"), CompanyId}, {QStringLiteral("n"), QString::fromUtf8(number)},
+                     {QStringLiteral("r"), year}, {QStringLiteral("m"), month}, {QStringLiteral("d"), paid}});
+        return qint32(ReadInt64(Db->GetValue(QStringLiteral("SELECT MAX(id) FROM lista_plac"))));
+    };
+    const auto item = [&](qint32 listId, const TEmploymentContract& c) {
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, "
+                                   "id_umowa_wykonawca, kod_tytulu, podstawa_spoleczna) VALUES (:l, :u, :p, "
+                                   "'011000', :b)"),
+                    {{QStringLiteral("l"), listId}, {QStringLiteral("u"), c.Id}, {QStringLiteral("p"), PersonId},
+                     {QStringLiteral("b"), c.Id * 100}});
+    };
+    // Paid later in the same month than the list after it.
+    const qint32 late = list("LP/1/2025", 2025, 3, QDate(2025, 4, 10));
+    const qint32 early = list("LP/2/2025", 2025, 3, QDate(2025, 3, 28));
+    const qint32 january = list("LP/3/2025", 2025, 1, QDate(2025, 1, 31));
+    const qint32 lastYear = list("LP/12/2024", 2024, 12, QDate(2025, 1, 10));
+    // Within each list the later contract's item first.
+    for (const qint32 l : {late, early, january, lastYear}) {
+        item(l, second);
+        item(l, Contract);
+    }
+
+    QList<qint32> expected;
+    TDbRow ordered = Db->Select(QStringLiteral(
+        "SELECT p.id FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :f "
+        "ORDER BY l.rok, l.miesiac, l.data_wyplaty, l.id, p.id"), {{QStringLiteral("f"), CompanyId}});
+    while (ordered.Next())
+        expected.append(ordered.IntAt(0));
+    TZusStorageSource source(Payroll.get(), nullptr);
+    const TPayrollItems items = source.YearItems(CompanyId, 2025);
+    QList<qint32> got;
+    for (const TPayrollItem& i : items) {
+        got.append(i.Id);
+        TPayroll own;
+        ASSERT_TRUE(Payroll->FindPayroll(i.PayrollId, own));
+        EXPECT_EQ(i.PayrollNumber, own.Number);
+        EXPECT_EQ(i.Month, own.Month);
+        EXPECT_EQ(i.PaymentDate, own.PaymentDate);
+        EXPECT_EQ(i.SocialBase, Currency::fromInt(i.ContractId * 100));
+    }
+    EXPECT_EQ(got, expected);
+    ASSERT_EQ(items.size(), 8);
+    EXPECT_EQ(items.first().PayrollId, lastYear);
+    EXPECT_EQ(items.last().PayrollId, late);
+}
+
 TEST_F(ZusStorageSource, MonthFileFromStoredDataValidates)
 {
     AddApprovedItem(2025, 4, QDate(2025, 4, 30), "5000");
