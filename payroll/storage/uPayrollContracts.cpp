@@ -28,52 +28,52 @@ const QString ContractSelect = QStringLiteral(
     "u.rozwiazanie_podstawa_opis, u.rozwiazanie_strona, u.warunki_szczegolne, u.zwolnienie_fp_do, u.miejsce_pracy, "
     "w.nazwisko, w.imie FROM umowa_o_prace u JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca WHERE ");
 
-// A flag is set only by exactly 1, whatever else a foreign program stored.
-bool Flag(const TDbRow& row, QStringView column) { return row.Int(column) == 1; }
-
+// By position, in the order of the select list above: a large employer's
+// contracts are read whole by several windows. A flag is set only by exactly
+// 1, whatever else a foreign program stored.
 TEmploymentContract ReadContractRow(const TDbRow& r)
 {
     TEmploymentContract c;
-    c.Id = r.Int(u"id");
-    c.CompanyId = r.Int(u"id_firma");
-    c.PersonId = r.Int(u"id_umowa_wykonawca");
-    c.Number = r.Text(u"numer");
-    c.Kind = TEmploymentKindHelper::FromCode(r.Int(u"rodzaj"));
-    c.ConclusionDate = r.Date(u"data_zawarcia");
-    c.StartDate = r.Date(u"data_rozpoczecia");
-    c.EndDate = r.Date(u"data_zakonczenia");
-    c.Position = r.Text(u"stanowisko");
-    c.WorkTimeNumerator = r.Int(u"etat_licznik");
-    c.WorkTimeDenominator = r.Int(u"etat_mianownik");
-    c.PayKind = TEmploymentPayKindHelper::FromCode(r.Int(u"sposob_wynagrodzenia"));
-    c.MonthlySalary = r.Money(u"wynagrodzenie");
-    c.HourlyRate = r.Money(u"stawka_godzinowa");
-    c.CostsKind = TEmploymentCostsKindHelper::FromCode(r.Int(u"koszty"));
-    c.CopyrightPercent = r.Int(u"prawa_autorskie");
-    c.Notes = r.Text(u"uwagi");
-    c.CreatedBy = r.Text(u"utworzyl");
-    c.CreatedAt = r.DateTime(u"data_utworzenia");
-    c.ModifiedBy = r.Text(u"zmienil");
-    c.ModifiedAt = r.DateTime(u"data_modyfikacji");
-    c.Version = r.Int(u"wersja");
-    c.SicknessInsuredFrom = r.Date(u"ubezpieczenie_chorobowe_od");
-    c.NoWaitingPeriod = Flag(r, u"bez_okresu_wyczekiwania");
-    c.PreviousSickDays = r.Int(u"dni_chorobowe_poprzednio");
-    c.PriorExperienceMonths = r.Int(u"staz_przed_umowa");
-    c.Education = TEducationLevelHelper::FromCode(r.Int(u"wyksztalcenie"));
-    c.FirstJob = Flag(r, u"pierwsza_praca");
-    c.WorkTimeSystem = TWorkTimeSystemHelper::FromCode(r.Int(u"system_czasu_pracy"));
-    c.SettlementMonths = r.Int(u"okres_rozliczeniowy");
-    c.LimitedNightWork = Flag(r, u"praca_nocna_8");
-    c.OccupationCode = r.Text(u"kod_zawodu");
-    c.TerminationModeCode = r.Text(u"rozwiazanie_tryb");
-    c.TerminationLegalCode = r.Text(u"rozwiazanie_podstawa");
-    c.TerminationLegalText = r.Text(u"rozwiazanie_podstawa_opis");
-    c.TerminationInitiatedBy = r.Int(u"rozwiazanie_strona");
-    c.SpecialConditions = Flag(r, u"warunki_szczegolne");
-    c.FundsExemptTo = r.Date(u"zwolnienie_fp_do");
-    c.WorkPlace = r.Text(u"miejsce_pracy");
-    c.PersonName = (r.Text(u"nazwisko") + u' ' + r.Text(u"imie")).trimmed();
+    c.Id = r.IntAt(0);
+    c.CompanyId = r.IntAt(1);
+    c.PersonId = r.IntAt(2);
+    c.Number = r.TextAt(3);
+    c.Kind = TEmploymentKindHelper::FromCode(r.IntAt(4));
+    c.ConclusionDate = r.DateAt(5);
+    c.StartDate = r.DateAt(6);
+    c.EndDate = r.DateAt(7);
+    c.Position = r.TextAt(8);
+    c.WorkTimeNumerator = r.IntAt(9);
+    c.WorkTimeDenominator = r.IntAt(10);
+    c.PayKind = TEmploymentPayKindHelper::FromCode(r.IntAt(11));
+    c.MonthlySalary = r.MoneyAt(12);
+    c.HourlyRate = r.MoneyAt(13);
+    c.CostsKind = TEmploymentCostsKindHelper::FromCode(r.IntAt(14));
+    c.CopyrightPercent = r.IntAt(15);
+    c.Notes = r.TextAt(16);
+    c.CreatedBy = r.TextAt(17);
+    c.CreatedAt = r.DateTimeAt(18);
+    c.ModifiedBy = r.TextAt(19);
+    c.ModifiedAt = r.DateTimeAt(20);
+    c.Version = r.IntAt(21);
+    c.SicknessInsuredFrom = r.DateAt(22);
+    c.NoWaitingPeriod = r.IntAt(23) == 1;
+    c.PreviousSickDays = r.IntAt(24);
+    c.PriorExperienceMonths = r.IntAt(25);
+    c.Education = TEducationLevelHelper::FromCode(r.IntAt(26));
+    c.FirstJob = r.IntAt(27) == 1;
+    c.WorkTimeSystem = TWorkTimeSystemHelper::FromCode(r.IntAt(28));
+    c.SettlementMonths = r.IntAt(29);
+    c.LimitedNightWork = r.IntAt(30) == 1;
+    c.OccupationCode = r.TextAt(31);
+    c.TerminationModeCode = r.TextAt(32);
+    c.TerminationLegalCode = r.TextAt(33);
+    c.TerminationLegalText = r.TextAt(34);
+    c.TerminationInitiatedBy = r.IntAt(35);
+    c.SpecialConditions = r.IntAt(36) == 1;
+    c.FundsExemptTo = r.DateAt(37);
+    c.WorkPlace = r.TextAt(38);
+    c.PersonName = (r.TextAt(39) + u' ' + r.TextAt(40)).trimmed();
     return c;
 }
 
