@@ -380,6 +380,14 @@ TContractPersons TCivilContractRepository::QueryPersons(const QString& where, co
     return list;
 }
 
+TContractPersons TCivilContractRepository::QueryPersonsById(const QString& where, const TSqlParams& params)
+{
+    TContractPersons list;
+    ForEachRow(PersonTable().SelectSql() + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY id"), params,
+               [&list](const TDbRow& row) { list.append(PersonFromRow(row)); });
+    return list;
+}
+
 TCivilContracts TCivilContractRepository::QueryContracts(const QString& where, const TSqlParams& params)
 {
     TCivilContracts list;
@@ -445,10 +453,7 @@ TContractPersons TCivilContractRepository::GetPersons(qint32 companyId, bool inc
 
 TContractPersons TCivilContractRepository::PersonsOfCompany(qint32 companyId)
 {
-    TContractPersons list;
-    ForEachRow(PersonTable().SelectSql() + QStringLiteral(" WHERE id_firma = :id_firma ORDER BY id"),
-               {{QStringLiteral("id_firma"), companyId}}, [&list](const TDbRow& row) { list.append(PersonFromRow(row)); });
-    return list;
+    return QueryPersonsById(QStringLiteral("id_firma = :id_firma"), {{QStringLiteral("id_firma"), companyId}});
 }
 
 bool TCivilContractRepository::FindPerson(qint32 id, TContractPerson& person)
@@ -460,7 +465,7 @@ bool TCivilContractRepository::FindPerson(qint32 id, TContractPerson& person)
 
 TContractPersons TCivilContractRepository::FindPersons(const QString& idIn, const TSqlParams& params)
 {
-    return QueryPersons(QStringLiteral("id") + idIn, params);
+    return QueryPersonsById(QStringLiteral("id") + idIn, params);
 }
 
 TPersonStatements TCivilContractRepository::GetStatements(qint32 personId)

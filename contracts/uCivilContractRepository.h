@@ -149,7 +149,8 @@ public:
     TContractPersons PersonsOfCompany(qint32 companyId);
     bool FindPerson(qint32 id, TContractPerson& person);
     // The persons of the ids (a condition on the person's id, "IN (...)",
-    // with its values), in one read, each as FindPerson gives it.
+    // with its values), in one read, each as FindPerson gives it, in the
+    // order of their ids (for readers that look them up by id).
     TContractPersons FindPersons(const QString& idIn, const TSqlParams& params);
     // The statements of the persons (a condition on the person, "IN (...)",
     // with its values), in one read, each person's as GetStatements gives them.
@@ -261,6 +262,8 @@ private:
     int ExecPrepared(const QString& sql, const TSqlParams& params);
 
     TContractPersons QueryPersons(const QString& where, const TSqlParams& params);
+    // The same persons in the order of their ids, without the sorts of names.
+    TContractPersons QueryPersonsById(const QString& where, const TSqlParams& params);
     TCivilContracts QueryContracts(const QString& where, const TSqlParams& params);
     TContractBills QueryBills(const QString& where, const TSqlParams& params);
     void LoadBillDeductions(TContractBills& bills);
