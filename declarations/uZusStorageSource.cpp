@@ -152,28 +152,17 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
                                                        ItemsOfYear,
                                                    YearParams(companyId, year)))));
     // The lists first, then each list's items, by list and id.
-    struct TYearList {
-        qint32 Id = 0;
-        QString Number;
-        int Year = 0;
-        int Month = 0;
-        QDate PaymentDate;
-        TPayrollStatus Status = prsDraft;
-        Currency AccidentRate;
-        qint32 CompanyId = 0;
-    };
-    QList<TYearList> lists;
+    QList<std::pair<qint32, TItemList>> lists;
     {
         TDbRow row = db->Select(YearListsStatement, YearParams(companyId, year));
         while (row.Next())
-            lists.append({row.IntAt(0), row.TextAt(1), row.IntAt(2), row.IntAt(3), row.DateAt(4),
-                          TPayrollStatusHelper::FromCode(row.IntAt(5)), row.MoneyAt(6), row.IntAt(7)});
+            lists.append({row.IntAt(0), ReadItemListRow(row, 1, 2, 3, 4, 5, 6, 7)});
     }
     TPayrollItems ofList;
     std::vector<qsizetype> byId;
-    for (const TYearList& list : std::as_const(lists)) {
+    for (const auto& [listId, list] : std::as_const(lists)) {
         ofList.clear();
-        TDbRow row = db->Select(ListItemsStatement(), {{QStringLiteral("lista"), list.Id}});
+        TDbRow row = db->Select(ListItemsStatement(), {{QStringLiteral("lista"), listId}});
         while (row.Next()) {
             TPayrollItem& i = ofList.emplaceBack();
             i.Id = row.IntAt(0);
@@ -183,13 +172,7 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
             i.WorkTimeNumerator = row.IntAt(4);
             i.WorkTimeDenominator = row.IntAt(5);
             i.InsuranceCode = row.TextAt(6);
-            i.PayrollNumber = list.Number;
-            i.Year = list.Year;
-            i.Month = list.Month;
-            i.PaymentDate = list.PaymentDate;
-            i.PayrollStatus = list.Status;
-            i.AccidentRate = list.AccidentRate;
-            i.CompanyId = list.CompanyId;
+            SetItemList(i, list);
             ItemAmounts().Read(row, ItemKeyColumnCount, i);
         }
         byId.resize(std::size_t(ofList.size()));

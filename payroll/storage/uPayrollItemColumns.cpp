@@ -31,3 +31,26 @@ void TItemMoneyColumns::Read(const TDbRow& row, int first, TPayrollItem& item) c
     for (Currency TPayrollItem::*field : FFields)
         item.*field = row.MoneyAt(column++);
 }
+
+TItemList ReadItemListRow(const TDbRow& r, int number, int year, int month, int paymentDate, int status,
+                          int accidentRate, int companyId)
+{
+    return {r.TextAt(number),
+            r.IntAt(year),
+            r.IntAt(month),
+            r.DateAt(paymentDate),
+            TPayrollStatusHelper::FromCode(r.IntAt(status)),
+            r.MoneyAt(accidentRate),
+            r.IntAt(companyId)};
+}
+
+void SetItemList(TPayrollItem& item, const TItemList& list)
+{
+    item.PayrollNumber = list.Number;
+    item.Year = list.Year;
+    item.Month = list.Month;
+    item.PaymentDate = list.PaymentDate;
+    item.PayrollStatus = list.Status;
+    item.AccidentRate = list.AccidentRate;
+    item.CompanyId = list.CompanyId;
+}

@@ -32,3 +32,20 @@ private:
     QList<QString> FColumns;
     QList<Currency TPayrollItem::*> FFields;
 };
+
+// A payroll list's data every item of it carries (TPayrollItem's copies of
+// its list), for the reads that take the list's row once for its items.
+struct TItemList {
+    QString Number;
+    int Year = 0;
+    int Month = 0;
+    QDate PaymentDate;
+    TPayrollStatus Status = prsDraft;
+    Currency AccidentRate;
+    qint32 CompanyId = 0;
+};
+
+// The list's data from the row's columns at the positions given.
+TItemList ReadItemListRow(const TDbRow& r, int number, int year, int month, int paymentDate, int status,
+                          int accidentRate, int companyId);
+void SetItemList(TPayrollItem& item, const TItemList& list);

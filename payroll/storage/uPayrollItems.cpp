@@ -201,46 +201,19 @@ struct TItemColumnsAt {
 // person's items, or a group's, come from a few dozen lists and one contract
 // and person each, so each is read at its first row and shared after it.
 struct TItemJoinedRead {
-    struct TList {
-        QString Number;
-        int Year = 0, Month = 0;
-        QDate PaymentDate;
-        TPayrollStatus Status = prsDraft;
-        Currency AccidentRate;
-        qint32 CompanyId = 0;
-    };
-    QHash<qint32, TList> Lists;
+    QHash<qint32, TItemList> Lists;
     QHash<qint32, QString> ContractNumbers;
     QHash<qint32, QString> PersonNames;
 };
-
-TItemJoinedRead::TList ReadListRow(const TDbRow& r, int number, int year, int month, int paymentDate, int status,
-                                   int accidentRate, int companyId)
-{
-    return {r.TextAt(number),
-            r.IntAt(year),
-            r.IntAt(month),
-            r.DateAt(paymentDate),
-            TPayrollStatusHelper::FromCode(r.IntAt(status)),
-            r.MoneyAt(accidentRate),
-            r.IntAt(companyId)};
-}
 
 QString PersonNameOf(const TDbRow& r, int lastName, int firstName)
 {
     return (r.TextAt(lastName) + u' ' + r.TextAt(firstName)).trimmed();
 }
 
-void SetItemJoins(TPayrollItem& i, const TItemJoinedRead::TList& list, const QString& contractNumber,
-                  const QString& personName)
+void SetItemJoins(TPayrollItem& i, const TItemList& list, const QString& contractNumber, const QString& personName)
 {
-    i.PayrollNumber = list.Number;
-    i.Year = list.Year;
-    i.Month = list.Month;
-    i.PaymentDate = list.PaymentDate;
-    i.PayrollStatus = list.Status;
-    i.AccidentRate = list.AccidentRate;
-    i.CompanyId = list.CompanyId;
+    SetItemList(i, list);
     i.ContractNumber = contractNumber;
     i.PersonName = personName;
 }
@@ -283,7 +256,7 @@ TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at, TItemJoinedR
         return i;
     auto list = joined.Lists.constFind(i.PayrollId);
     if (list == joined.Lists.cend())
-        list = joined.Lists.insert(i.PayrollId, ReadListRow(r, at.PayrollNumber, at.Year, at.Month, at.PaymentDate,
+        list = joined.Lists.insert(i.PayrollId, ReadItemListRow(r, at.PayrollNumber, at.Year, at.Month, at.PaymentDate,
                                                             at.PayrollStatus, at.AccidentRate, at.CompanyId));
     auto contract = joined.ContractNumbers.constFind(i.ContractId);
     if (contract == joined.ContractNumbers.cend())
@@ -328,7 +301,7 @@ TItemJoinedRead ReadItemJoins(TdmDatabase& db, const TPayrollItems& items)
                            "lista_plac WHERE id") +
             IdsIn(items, [](const TPayrollItem& i) { return i.PayrollId; }));
         while (r.Next())
-            joined.Lists.insert(r.IntAt(0), ReadListRow(r, 1, 2, 3, 4, 5, 6, 7));
+            joined.Lists.insert(r.IntAt(0), ReadItemListRow(r, 1, 2, 3, 4, 5, 6, 7));
     }
     {
         TDbRow r = db.Select(QStringLiteral("SELECT id, numer FROM umowa_o_prace WHERE id") +
