@@ -207,9 +207,6 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
     // each by first day or id, which the reads below keep within each
     // person.
     const QString& persons = PersonsIn();
-    const auto byChunks = [&](const QList<qint32>& ids, const std::function<void(const TSqlParams&)>& read) {
-        ForChunks(companyId, ids, read);
-    };
     QList<qint32> wanted;
     QSet<qint32> seen;
     for (const qint32 id : personIds)
@@ -236,7 +233,7 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         // The person of the absence's join: a list of the company's persons
         // made for every statement grew with the company.
         const QString company = QStringLiteral(" AND ") + CompanyCheck(*FConnection, QStringLiteral("w.id_firma"));
-        byChunks(wanted, [&](const TSqlParams& params) {
+        ForChunks(companyId, wanted, [&](const TSqlParams& params) {
             for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca") + persons + company, params))
                 absences[a.PersonId].append(a);
         });
@@ -342,7 +339,7 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
     QList<qint32> absent;
     for (const auto& [personId, list] : absences)
         absent.append(personId);
-    byChunks(absent, [&](const TSqlParams& params) {
+    ForChunks(companyId, absent, [&](const TSqlParams& params) {
         TSqlParams own(params.cbegin() + 1, params.cend());
         const QString condition = QStringLiteral("p.id_umowa_wykonawca") + persons;
         for (TPayrollItem& i : forPricing ? QueryPricingItems(condition, own) : QueryItems(condition, own, true))
