@@ -204,6 +204,10 @@ struct TItemJoinedRead {
     QHash<qint32, TItemList> Lists;
     QHash<qint32, QString> ContractNumbers;
     QHash<qint32, QString> PersonNames;
+    // The item's texts repeat over the rows as well: the insurance code, and
+    // the notes of missing indicators, the same long text on every item of a
+    // month the indicators lack.
+    TDbTextPool Codes, Notes, IndicatorNotes;
 };
 
 QString PersonNameOf(const TDbRow& r, int lastName, int firstName)
@@ -242,15 +246,15 @@ TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at, TItemJoinedR
     i.PeriodTo = r.DateAt(at.PeriodTo);
     i.WorkTimeNumerator = r.IntAt(at.WorkTimeNumerator);
     i.WorkTimeDenominator = r.IntAt(at.WorkTimeDenominator);
-    i.InsuranceCode = r.TextAt(at.InsuranceCode);
+    i.InsuranceCode = r.TextAt(at.InsuranceCode, joined.Codes);
     i.Relief = TBillReliefHelper::FromCode(r.IntAt(at.Relief));
     i.ManualHours = r.IntAt(at.ManualHours) == 1;
     for (size_t n = 0; n < std::size(MoneyColumns); ++n)
         i.*MoneyColumns[n].Field = r.MoneyAt(at.Money[n]);
     for (size_t n = 0; n < std::size(DayColumns); ++n)
         i.*DayColumns[n].Field = r.IntAt(at.Days[n]);
-    i.Notes = r.TextAt(at.Notes);
-    i.IndicatorNotes = r.TextAt(at.IndicatorNotes);
+    i.Notes = r.TextAt(at.Notes, joined.Notes);
+    i.IndicatorNotes = r.TextAt(at.IndicatorNotes, joined.IndicatorNotes);
     i.Version = r.IntAt(at.Version);
     if (!at.Joined)
         return i;
