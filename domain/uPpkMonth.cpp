@@ -5,6 +5,9 @@
 #include "domain/uMoney.h"
 #include "domain/uRecordLists.h"
 
+#include <QHash>
+#include <QPair>
+
 namespace {
 
 bool InMonth(const QDate& d, int year, int month) { return d.isValid() && d.year() == year && d.month() == month; }
@@ -200,6 +203,24 @@ QDate PpkIncomeMonth(const TPpkSettingsList& settings, const QDate& paymentDate)
     return first;
 }
 
+namespace {
+
+// The transfer added to the entry of its person and source.
+void MergePpkEmployerTransfer(TPpkEmployerTransfer& e, const TPpkEmployerTransfer& transfer)
+{
+    e.Amount += transfer.Amount;
+    // The latest payment gives the title code and work time; on equal
+    // days the later one in list order.
+    if (!e.PaymentDate.isValid() || (transfer.PaymentDate.isValid() && transfer.PaymentDate >= e.PaymentDate)) {
+        e.InsuranceCode = transfer.InsuranceCode;
+        e.WorkTimeNumerator = transfer.WorkTimeNumerator;
+        e.WorkTimeDenominator = transfer.WorkTimeDenominator;
+        e.PaymentDate = transfer.PaymentDate;
+    }
+}
+
+}  // namespace
+
 TPpkEmployerTransfers PpkEmployerTransfers(const TPayrollItems& items, const TContractBills& bills,
                                            const TPpkSettingsList& settings, int year, int month)
 {
@@ -207,41 +228,43 @@ TPpkEmployerTransfers PpkEmployerTransfers(const TPayrollItems& items, const TCo
     if (month < 1 || month > 12)
         return result;
     const QDate monthStart(year, month, 1);
+    // Each person's entry found by key: a large employer's month has ten
+    // thousand of them, searched for every item.
+    QHash<QPair<qint32, bool>, qsizetype> entries;
+    const auto add = [&](const TPpkEmployerTransfer& transfer) {
+        const QPair<qint32, bool> key(transfer.PersonId, transfer.FromBill);
+        const auto at = entries.constFind(key);
+        if (at != entries.cend()) {
+            MergePpkEmployerTransfer(result[*at], transfer);
+            return;
+        }
+        entries.insert(key, result.size());
+        result.append(transfer);
+    };
     for (const TPayrollItem& item : items) {
         const Currency amount = TPayrollItemHelper::PpkEmployerTotal(item);
         if (item.PayrollStatus != prsApproved || amount <= Currency()
             || PpkIncomeMonth(settings, item.PaymentDate) != monthStart)
             continue;
-        AddPpkEmployerTransfer(result, TPpkEmployerTransfer{item.PersonId, false, item.InsuranceCode,
-                                                            item.WorkTimeNumerator, item.WorkTimeDenominator,
-                                                            item.PaymentDate, amount});
+        add(TPpkEmployerTransfer{item.PersonId, false, item.InsuranceCode, item.WorkTimeNumerator,
+                                 item.WorkTimeDenominator, item.PaymentDate, amount});
     }
     for (const TContractBill& bill : bills) {
         const Currency amount = TContractBillHelper::PpkEmployerTotal(bill);
         if (bill.Status != TContractBillStatus::cbsApproved || amount <= Currency()
             || PpkIncomeMonth(settings, bill.PaymentDate) != monthStart)
             continue;
-        AddPpkEmployerTransfer(result, TPpkEmployerTransfer{bill.PersonId, true, bill.InsuranceCode, 0, 0,
-                                                            bill.PaymentDate, amount});
+        add(TPpkEmployerTransfer{bill.PersonId, true, bill.InsuranceCode, 0, 0, bill.PaymentDate, amount});
     }
     return result;
 }
 
 void AddPpkEmployerTransfer(TPpkEmployerTransfers& list, const TPpkEmployerTransfer& transfer)
 {
-    for (TPpkEmployerTransfer& e : list) {
-        if (e.PersonId != transfer.PersonId || e.FromBill != transfer.FromBill)
-            continue;
-        e.Amount += transfer.Amount;
-        // The latest payment gives the title code and work time; on equal
-        // days the later one in list order.
-        if (!e.PaymentDate.isValid() || (transfer.PaymentDate.isValid() && transfer.PaymentDate >= e.PaymentDate)) {
-            e.InsuranceCode = transfer.InsuranceCode;
-            e.WorkTimeNumerator = transfer.WorkTimeNumerator;
-            e.WorkTimeDenominator = transfer.WorkTimeDenominator;
-            e.PaymentDate = transfer.PaymentDate;
+    for (TPpkEmployerTransfer& e : list)
+        if (e.PersonId == transfer.PersonId && e.FromBill == transfer.FromBill) {
+            MergePpkEmployerTransfer(e, transfer);
+            return;
         }
-        return;
-    }
     list.append(transfer);
 }

@@ -252,4 +252,18 @@ TEST(PpkMonth, EmployerTransfersByIncomeMonth)
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].InsuranceCode, QStringLiteral("B"));
     EXPECT_EQ(list[0].Amount, Amt(3));
+
+    // The persons' items interleaved (a month of several lists): each
+    // person's entry takes the person's own items, in the order the persons
+    // first come.
+    TPayrollItem second = Item(5, 2, QDate(2025, 2, 12), true, Amt(4));
+    TPayrollItem third = Item(6, 1, QDate(2025, 2, 25), true, Amt(1));
+    third.InsuranceCode = QStringLiteral("0112");
+    const TPpkEmployerTransfers interleaved = PpkEmployerTransfers({later, second, third}, {}, next, 2025, 3);
+    ASSERT_EQ(interleaved.size(), 2);
+    EXPECT_EQ(interleaved[0].PersonId, later.PersonId);
+    EXPECT_EQ(interleaved[0].Amount, Amt(11));
+    EXPECT_EQ(interleaved[0].InsuranceCode, QStringLiteral("0112"));
+    EXPECT_EQ(interleaved[1].PersonId, 2);
+    EXPECT_EQ(interleaved[1].Amount, Amt(4));
 }
