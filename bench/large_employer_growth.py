@@ -3,18 +3,22 @@
 same way, with the growth of each figure: how the program's cost follows the
 company (five times the data).
 
-    bench/large_employer_growth.py [PELVO_BENCH] [FILTER]
+    bench/large_employer_growth.py [PELVO_BENCH] [FILTER] [ROUNDS]
 
 PELVO_BENCH is a Release build's pelvo_bench (build/release/bench/pelvo_bench
 by default), FILTER a benchmark filter (the large employer's benchmarks by
-default). Each size runs in a process of its own, three repetitions, and the
-medians are compared; the peak resident memory is that whole process's. A
-size's company file is made on its first run (about 3 minutes for 2,000,
+default), ROUNDS how many times each size runs (3 by default). Each run is a
+process of its own with three repetitions; the sizes take turns, so that a
+busy spell of a shared machine falls on both. Every figure is the best of all
+its repetitions (the machine's own speed, which the others only lose to
+neighbours), with the median beside it; the growth is that of the best
+figures. The peak resident memory is that of the largest process of a size.
+A size's company file is made on its first run (about 3 minutes for 2,000,
 about 15 minutes for 10,000, in Release) and kept in the build folder.
 """
 import json
 import os
-import resource
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -23,42 +27,67 @@ SIZES = (2000, 10000)
 
 
 def run(bench, bench_filter, employees, out):
+    """One process: each benchmark's repetition times, its unit, and the
+    process's peak resident memory in kB."""
     env = dict(os.environ, PELVO_BENCH_EMPLOYEES=str(employees))
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    subprocess.run([bench, f"--benchmark_filter={bench_filter}", "--benchmark_repetitions=3",
-                    "--benchmark_report_aggregates_only=true", f"--benchmark_out={out}",
-                    "--benchmark_out_format=json"], env=env, check=True, stdout=subprocess.DEVNULL)
-    # ru_maxrss of the children is the largest of them so far, in kB.
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    proc = subprocess.Popen([bench, f"--benchmark_filter={bench_filter}", "--benchmark_repetitions=3",
+                             f"--benchmark_out={out}", "--benchmark_out_format=json"],
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The child's own peak, in kB, from its end.
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    peak = usage.ru_maxrss
+    if proc.returncode != 0:
+        raise SystemExit(f"{bench} at {employees} ended with {proc.returncode}")
     with open(out, encoding="utf-8") as f:
         data = json.load(f)
-    medians = {b["run_name"]: b["real_time"] for b in data["benchmarks"]
-               if b.get("aggregate_name") == "median" and b.get("error_occurred") is not True}
-    unit = {b["run_name"]: b.get("time_unit", "ns") for b in data["benchmarks"]}
-    return medians, unit, (peak if peak > before else None)
+    times, units = {}, {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration" or b.get("error_occurred") is True:
+            continue
+        times.setdefault(b["run_name"], []).append(b["real_time"])
+        units[b["run_name"]] = b.get("time_unit", "ns")
+    return times, units, peak
 
 
 def main():
     bench = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/pelvo_bench"
     bench_filter = sys.argv[2] if len(sys.argv) > 2 else "LargeEmployer"
-    results = {}
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    times = {n: {} for n in SIZES}
+    units = {}
+    peaks = {n: None for n in SIZES}
+    order = []
     with tempfile.TemporaryDirectory() as tmp:
-        for n in SIZES:
-            results[n] = run(bench, bench_filter, n, os.path.join(tmp, f"{n}.json"))
-    small, large = (results[n][0] for n in SIZES)
-    units = results[SIZES[0]][1]
-    print(f"{'benchmark':60} {'2,000':>12} {'10,000':>12} {'growth':>8}")
-    for name in small:
-        if name not in large:
-            print(f"{name:60} {small[name]:12.1f} {'-':>12}")
-            continue
-        growth = large[name] / small[name] if small[name] else float("nan")
-        print(f"{name:60} {small[name]:10.1f}{units[name]:>2} {large[name]:10.1f}{units[name]:>2} {growth:7.2f}x")
+        for r in range(rounds):
+            for n in SIZES:
+                got, unit, peak = run(bench, bench_filter, n, os.path.join(tmp, f"{n}-{r}.json"))
+                for name, values in got.items():
+                    times[n].setdefault(name, []).extend(values)
+                    if name not in order:
+                        order.append(name)
+                units.update(unit)
+                if peak is not None:
+                    peaks[n] = peak if peaks[n] is None else max(peaks[n], peak)
+    small, large = times[SIZES[0]], times[SIZES[1]]
+    print(f"best of {rounds} rounds of 3 repetitions each (median in brackets)")
+    print(f"{'benchmark':60} {'2,000':>22} {'10,000':>22} {'growth':>8}")
+    for name in order:
+        unit = units.get(name, "")
+        cells = []
+        for size in (small, large):
+            if name in size:
+                cells.append(f"{min(size[name]):9.1f}{unit:>2} ({statistics.median(size[name]):7.1f})")
+            else:
+                cells.append(f"{'-':>22}")
+        growth = ""
+        if name in small and name in large and min(small[name]) > 0:
+            growth = f"{min(large[name]) / min(small[name]):7.2f}x"
+        print(f"{name:60} {cells[0]:>22} {cells[1]:>22} {growth:>8}")
     for n in SIZES:
-        peak = results[n][2]
-        if peak is not None:
-            print(f"peak resident memory of the run at {n}: {peak / 1024:.0f} MB")
+        if peaks[n] is not None:
+            print(f"peak resident memory of a run at {n}: {peaks[n] / 1024:.0f} MB")
 
 
 if __name__ == "__main__":
