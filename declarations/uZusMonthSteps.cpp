@@ -230,7 +230,7 @@ void TZusMonthBuilder::AddMaternityWithoutPayment()
     if (!FSource.PayerPaysBenefits(FCompanyId, FFirst.year()))
         return;
     QSet<qint32> seen;
-    for (const TAbsence& a : FSource.Absences(FCompanyId, 0, FFirst, FLast)) {
+    for (const TAbsence& a : MonthAbsences()) {
         if (a.Kind != akMaternity || !AbsenceOverlaps(a, FFirst, FLast) || seen.contains(a.PersonId))
             continue;
         seen.insert(a.PersonId);
@@ -267,7 +267,7 @@ void TZusMonthBuilder::AddChildcareLeave()
         return;
     const int daysOfMonth = int(FFirst.daysTo(FLast)) + 1;
     QSet<qint32> seen;
-    for (const TAbsence& a : FSource.Absences(FCompanyId, 0, FFirst, FLast)) {
+    for (const TAbsence& a : MonthAbsences()) {
         if (a.Kind != akParentalLeave || !AbsenceOverlaps(a, FFirst, FLast) || seen.contains(a.PersonId))
             continue;
         seen.insert(a.PersonId);
@@ -575,10 +575,17 @@ void TZusMonthBuilder::RsaMaternityComponents()
     }
 }
 
+const TAbsences& TZusMonthBuilder::MonthAbsences()
+{
+    if (!FMonthAbsences)
+        FMonthAbsences = FSource.Absences(FCompanyId, 0, FFirst, FLast);
+    return *FMonthAbsences;
+}
+
 void TZusMonthBuilder::RsaBreaks()
 {
     QSet<qint32> seen;
-    for (const TAbsence& a : FSource.Absences(FCompanyId, 0, FFirst, FLast)) {
+    for (const TAbsence& a : MonthAbsences()) {
         if (seen.contains(a.PersonId))
             continue;
         seen.insert(a.PersonId);

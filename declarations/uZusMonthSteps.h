@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 class TZusMonthBuilder {
 public:
     TZusMonthBuilder(IZusDataSource& source, qint32 companyId, int year, int month);
@@ -35,6 +37,10 @@ private:
     TPersonStatement StatementOn(qint32 personId, const QDate& date);
     QString EmployeeCodeOn(qint32 personId, const QDate& date);
     const TAbsenceDays& DaysOf(qint32 personId);
+    // The company's absences that touch the month, read once for the steps
+    // that go through them: the read passes over every earlier absence of
+    // the company.
+    const TAbsences& MonthAbsences();
     // The person's absence days in from..to.
     TAbsenceDays DaysBetween(qint32 personId, const QDate& from, const QDate& to);
     bool IsPaidByPayer(const TAbsenceDay& day) const;
@@ -58,6 +64,7 @@ private:
     TPayrollItems FItems;
     QHash<qint32, TPersonStatements> FStatements;
     QHash<qint32, TAbsenceDays> FDays;
+    std::optional<TAbsences> FMonthAbsences;
     // The range of the absence days read for every person at once: a person
     // not in FDays has no absence day within it.
     QDate FDaysFrom;
