@@ -221,7 +221,7 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
     // database, so that going from month to month and the payments of the
     // month shown read and build a large employer's year once.
     const std::shared_ptr<TZusStorageSource> kept = ZusSourceOf(s);
-    kept->KeepYearItems();
+    kept->KeepReads();
     auto source = [kept] { return kept; };
     auto months = std::make_shared<TKeptZusMonth>();
     auto zusMonth = [kept, months](qint32 companyId, int year, int month) {

@@ -38,7 +38,26 @@ TZusPayerKind TZusStorageSource::PayerKind(qint32 companyId)
     return FPayroll->Persons().GetPayerSettings(companyId).PayerKind;
 }
 
-TContractPersons TZusStorageSource::Persons(qint32 companyId) { return FPayroll->Persons().GetPersons(companyId, true); }
+template <typename T, typename Read>
+T TZusStorageSource::KeptOfCompany(std::optional<TKeptOfCompany<T>>& kept, qint32 companyId, Read read)
+{
+    if (!FKeepReads)
+        return read();
+    // Taken before the read, as for the year's items.
+    const std::optional<TDbChangeStamp> stamp = ChangeStamp();
+    if (stamp && kept && kept->Stamp == *stamp && kept->CompanyId == companyId)
+        return kept->Value;
+    kept.reset();
+    T value = read();
+    if (stamp)
+        kept = TKeptOfCompany<T>{*stamp, companyId, value};
+    return value;
+}
+
+TContractPersons TZusStorageSource::Persons(qint32 companyId)
+{
+    return KeptOfCompany(FKeptPersons, companyId, [&] { return FPayroll->Persons().GetPersons(companyId, true); });
+}
 
 TPersonStatements TZusStorageSource::Statements(qint32 personId) { return FPayroll->Persons().GetStatements(personId); }
 
@@ -112,7 +131,7 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
     // The stamp is taken before the read: a write while it reads leaves
     // the kept items older than the stamp the next read sees.
     std::optional<TDbChangeStamp> stamp;
-    if (FKeepYearItems) {
+    if (FKeepReads) {
         stamp = ChangeStamp();
         if (stamp && FKeptYear && FKeptYear->Stamp == *stamp && FKeptYear->CompanyId == companyId &&
             FKeptYear->Year == year)
@@ -191,7 +210,10 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
 
 TCivilContracts TZusStorageSource::CivilContracts(qint32 companyId) { return FPayroll->Persons().GetContracts(companyId); }
 
-TEmploymentContracts TZusStorageSource::EmploymentContracts(qint32 companyId) { return FPayroll->GetContracts(companyId, 0); }
+TEmploymentContracts TZusStorageSource::EmploymentContracts(qint32 companyId)
+{
+    return KeptOfCompany(FKeptContracts, companyId, [&] { return FPayroll->GetContracts(companyId, 0); });
+}
 
 TEmploymentChanges TZusStorageSource::Changes(qint32 contractId) { return FPayroll->GetChanges(contractId); }
 

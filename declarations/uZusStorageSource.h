@@ -28,11 +28,12 @@ public:
     void SetAbsenceDays(TAbsenceDaysFunc f) { FAbsenceDays = std::move(f); }
     void SetParentalLeaveBase(TParentalLeaveBaseFunc f) { FParentalBase = std::move(f); }
     void SetPpkEmployerTransfers(TZusPpkTransfersFunc f) { FPpk = std::move(f); }
-    // Keeps the year's items read last while the database says nothing was
-    // written to it since (its change stamp): a clerk going from month to
-    // month of a year, and the payments of the month shown, read a large
-    // employer's year once. A source made for one build keeps nothing.
-    void KeepYearItems() { FKeepYearItems = true; }
+    // Keeps the year's items, the company's persons and its employment
+    // contracts read last while the database says nothing was written to it
+    // since (its change stamp): a clerk going from month to month of a year,
+    // and the payments of the month shown, read a large employer's year and
+    // register once. A source made for one build keeps nothing.
+    void KeepReads() { FKeepReads = true; }
     // The database's change stamp now; none where the database gives none.
     std::optional<TDbChangeStamp> ChangeStamp() const;
 
@@ -80,8 +81,19 @@ private:
         int Year = 0;
         TPayrollItems Items;
     };
-    bool FKeepYearItems = false;
+    template <typename T>
+    struct TKeptOfCompany {
+        TDbChangeStamp Stamp;
+        qint32 CompanyId = 0;
+        T Value;
+    };
+    // The value kept for the company while the stamp holds, else `read`'s.
+    template <typename T, typename Read>
+    T KeptOfCompany(std::optional<TKeptOfCompany<T>>& kept, qint32 companyId, Read read);
+    bool FKeepReads = false;
     std::optional<TKeptYear> FKeptYear;
+    std::optional<TKeptOfCompany<TContractPersons>> FKeptPersons;
+    std::optional<TKeptOfCompany<TEmploymentContracts>> FKeptContracts;
 };
 
 // The ZUS month built last over a source, kept while the database says

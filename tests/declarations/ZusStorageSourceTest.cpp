@@ -373,7 +373,7 @@ TEST_F(ZusStorageSource, KeptYearAndMonthAreReadAgainAfterAnyWrite)
 {
     const qint32 item = AddApprovedItem(2025, 4, QDate(2025, 4, 30), "5000");
     TZusStorageSource source(Payroll.get(), nullptr);
-    source.KeepYearItems();
+    source.KeepReads();
     TKeptZusMonth months;
     const auto pensionBase = [&] {
         const TPayerZusMonth m = months.Get(source, CompanyId, 2025, 4);
@@ -401,6 +401,20 @@ TEST_F(ZusStorageSource, KeptYearAndMonthAreReadAgainAfterAnyWrite)
     EXPECT_TRUE(months.Get(source, CompanyId, 2025, 5).Reports.isEmpty());
     EXPECT_TRUE(source.YearItems(CompanyId, 2024).isEmpty());
     EXPECT_EQ(pensionBase(), ZusTest::M("5300"));
+
+    // The register and the employment contracts kept beside them follow a
+    // write of another workstation as well.
+    const auto lastName = [&] { return source.Persons(CompanyId).value(0).LastName; };
+    const auto contractEnd = [&] { return source.EmploymentContracts(CompanyId).value(0).EndDate; };
+    ASSERT_EQ(lastName(), QStringLiteral("Zieliński"));
+    ASSERT_FALSE(contractEnd().isValid());
+    other->ExecSQL(QStringLiteral("UPDATE umowa_wykonawca SET nazwisko = 'Zielińska' WHERE id = :id"),
+                   {{QStringLiteral("id"), PersonId}});
+    EXPECT_EQ(lastName(), QStringLiteral("Zielińska"));
+    other->ExecSQL(QStringLiteral("UPDATE umowa_o_prace SET data_zakonczenia = :d WHERE id = :id"),
+                   {{QStringLiteral("d"), QDate(2025, 6, 30)}, {QStringLiteral("id"), Contract.Id}});
+    EXPECT_EQ(contractEnd(), QDate(2025, 6, 30));
+    EXPECT_EQ(lastName(), QStringLiteral("Zielińska"));
 }
 
 }  // namespace
