@@ -3,13 +3,15 @@
 same way, with the growth of each figure: how the program's cost follows the
 company (five times the data).
 
-    bench/large_employer_growth.py [PELVO_BENCH] [FILTER] [ROUNDS]
+    bench/large_employer_growth.py [PELVO_BENCH] [FILTER] [ROUNDS] [REPETITIONS]
 
 PELVO_BENCH is a Release build's pelvo_bench (build/release/bench/pelvo_bench
 by default), FILTER a benchmark filter (the large employer's benchmarks by
-default), ROUNDS how many times each size runs (3 by default). Each run is a
-process of its own with three repetitions; the sizes take turns, so that a
-busy spell of a shared machine falls on both. Every figure is the best of all
+default), ROUNDS how many times each size runs (3 by default), REPETITIONS
+the repetitions of each benchmark in a run (3 by default). Each run is a
+process of its own; the sizes take turns, so that a busy spell of a shared
+machine falls on both, and more rounds of fewer repetitions spread the
+samples over more time. Every figure is the best of all
 its repetitions (the machine's own speed, which the others only lose to
 neighbours), with the median beside it; the growth is that of the best
 figures. The peak resident memory is that of the largest process of a size.
@@ -26,12 +28,12 @@ import tempfile
 SIZES = (2000, 10000)
 
 
-def run(bench, bench_filter, employees, out):
+def run(bench, bench_filter, employees, out, repetitions):
     """One process: each benchmark's repetition times, its unit, and the
     process's peak resident memory in kB."""
     env = dict(os.environ, PELVO_BENCH_EMPLOYEES=str(employees))
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    proc = subprocess.Popen([bench, f"--benchmark_filter={bench_filter}", "--benchmark_repetitions=3",
+    proc = subprocess.Popen([bench, f"--benchmark_filter={bench_filter}", f"--benchmark_repetitions={repetitions}",
                              f"--benchmark_out={out}", "--benchmark_out_format=json"],
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # The child's own peak, in kB, from its end.
@@ -55,6 +57,7 @@ def main():
     bench = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/pelvo_bench"
     bench_filter = sys.argv[2] if len(sys.argv) > 2 else "LargeEmployer"
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    repetitions = int(sys.argv[4]) if len(sys.argv) > 4 else 3
     times = {n: {} for n in SIZES}
     units = {}
     peaks = {n: None for n in SIZES}
@@ -62,7 +65,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         for r in range(rounds):
             for n in SIZES:
-                got, unit, peak = run(bench, bench_filter, n, os.path.join(tmp, f"{n}-{r}.json"))
+                got, unit, peak = run(bench, bench_filter, n, os.path.join(tmp, f"{n}-{r}.json"), repetitions)
                 for name, values in got.items():
                     times[n].setdefault(name, []).extend(values)
                     if name not in order:
@@ -71,7 +74,7 @@ def main():
                 if peak is not None:
                     peaks[n] = peak if peaks[n] is None else max(peaks[n], peak)
     small, large = times[SIZES[0]], times[SIZES[1]]
-    print(f"best of {rounds} rounds of 3 repetitions each (median in brackets)")
+    print(f"best of {rounds} rounds of {repetitions} repetitions each (median in brackets)")
     print(f"{'benchmark':60} {'2,000':>22} {'10,000':>22} {'growth':>8}")
     for name in order:
         unit = units.get(name, "")
