@@ -293,12 +293,20 @@ void TPayrollBonusRepository::FillGrantPayState(qint32 companyId, TBonusGrants& 
     for (const TBonusGrant& g : grants)
         if (!persons.contains(g.PersonId) && persons.size() <= FewPersons)
             persons.append(g.PersonId);
-    QString sql = QStringLiteral(
-        "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = "
-        "s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = :rodzaj AND l.id_firma = "
-        ":id_firma");
+    const bool few = persons.size() <= FewPersons;
+    // The whole company's: the components are scanned once for the paid
+    // bonuses, a small part of them, and only those seek their item and
+    // list. From the company's lists SQLite went through every item and
+    // sought each of its components, all years' of them.
+    QString sql = few ? QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN "
+                                       "lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja JOIN lista_plac l ON l.id "
+                                       "= p.id_lista_plac WHERE s.rodzaj = :rodzaj AND l.id_firma = :id_firma")
+                      : QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s CROSS "
+                                       "JOIN lista_plac_pozycja p CROSS JOIN lista_plac l WHERE p.id = "
+                                       "s.id_lista_plac_pozycja AND l.id = p.id_lista_plac AND s.rodzaj = :rodzaj AND "
+                                       "l.id_firma = :id_firma");
     TSqlParams params{{P(u"rodzaj"), TPayComponentKindHelper::Code(pckBonusGrant)}, {P(u"id_firma"), companyId}};
-    if (persons.size() <= FewPersons) {
+    if (few) {
         QStringList marks;
         for (qsizetype n = 0; n < persons.size(); ++n) {
             marks.append(QStringLiteral(":w%1").arg(n));

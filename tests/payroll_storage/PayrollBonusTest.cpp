@@ -133,6 +133,50 @@ TEST_F(PayrollBonus, QuarterlyGrantIsPaidOnTheMarchItemAndShowsItsPayState)
         Q("Rodzaj premii „Premia kwartalna” ma przyznane premie - usuń je albo oznacz rodzaj jako nieaktywny."));
 }
 
+// The company's grants of more persons than a read by person takes come
+// with the pay state of their own components on the company's own lists: a
+// component of another company's list naming the same grant counts nothing.
+TEST_F(PayrollBonus, PayStateOfTheWholeCompanysGrantsComesFromItsOwnLists)
+{
+    const TEmploymentContract c = Hire("6000");
+    const TPayroll march = List(2025, 3);
+    Payroll->AddEmployees(march.Id);
+    const TBonusType type = SaveType(QStringLiteral("Premia kwartalna"), bnpQuarterly, bmPercent, "10");
+    TBonusGrant paid = Quarter(type, Employee);
+    Bonuses->SaveBonusGrant(paid, QStringLiteral("kadry"));
+    QList<qint32> unpaid;
+    for (int n = 0; n < 60; ++n) {
+        TBonusGrant g = Quarter(type, AddEmployee(QStringLiteral("Osoba%1").arg(n)));
+        g.Amount = M("100");
+        Bonuses->SaveBonusGrant(g, QStringLiteral("kadry"));
+        unpaid.append(g.Id);
+    }
+    const qint32 other = AddCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stan, stopa_wypadkowa) "
+                               "VALUES (:f, 'LP/9/2025', 2025, 3, :d, 2, 1.67)"),
+                {{QStringLiteral("f"), other}, {QStringLiteral("d"), QDate(2025, 3, 31)}});
+    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, id_umowa_wykonawca) "
+                               "VALUES ((SELECT MAX(id) FROM lista_plac), :u, :p)"),
+                {{QStringLiteral("u"), c.Id}, {QStringLiteral("p"), Employee}});
+    for (const qint32 grant : {paid.Id, unpaid.first()})
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, "
+                                   "id_zrodla) VALUES ((SELECT MAX(id) FROM lista_plac_pozycja), 15, 'Premia', 999, :g)"),
+                    {{QStringLiteral("g"), grant}});
+
+    const TBonusGrants grants = Bonuses->GetBonusGrants(CompanyId, 0, 0);
+    ASSERT_EQ(grants.size(), 61);
+    for (const TBonusGrant& g : grants) {
+        if (g.Id == paid.Id) {
+            EXPECT_EQ(g.PaidAmount, M("1800.00"));
+            EXPECT_EQ(g.PayrollNumber, march.Number);
+            EXPECT_FALSE(g.Approved);
+        } else {
+            EXPECT_EQ(g.PaidAmount, Currency()) << g.PersonName.toStdString();
+            EXPECT_TRUE(g.PayrollNumber.isEmpty()) << g.PersonName.toStdString();
+        }
+    }
+}
+
 TEST_F(PayrollBonus, GrantOnAChosenListIsPaidThereOnlyAndTakesItsMonth)
 {
     const TEmploymentContract c = Hire("6000");
