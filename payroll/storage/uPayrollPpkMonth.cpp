@@ -73,10 +73,13 @@ TPpkNotices TPayrollRepository::PpkNotices(qint32 companyId, const QDate& today)
     if (!settings.isEmpty() || !members.isEmpty()) {
         // Who was paid in which of those months, from the lists alone (with
         // the joins of the items' own read, so that the same items count).
+        // The set takes each person's month once: a person has mostly one
+        // item a month, so a DISTINCT of the statement only sorted the
+        // months' items to find hardly any repeat.
         std::set<std::pair<qint32, QDate>> paid;
         {
             TDbRow row = FConnection->Select(
-                QStringLiteral("SELECT DISTINCT p.id_umowa_wykonawca AS osoba, l.data_wyplaty FROM lista_plac_pozycja p "
+                QStringLiteral("SELECT p.id_umowa_wykonawca AS osoba, l.data_wyplaty FROM lista_plac_pozycja p "
                                "JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u ON u.id = "
                                "p.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE "
                                "l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
