@@ -2,6 +2,7 @@
 // group, the amount of a grant, the checks that tie a grant or an award to a
 // payroll list, and the components grants and awards add to payroll items.
 #include "payroll/storage/uPayrollBonusRepository.h"
+#include "payroll/storage/uPayrollPaidComponents.h"
 
 #include "base/uPolishText.h"
 #include "contracts/uCivilContractRepository.h"
@@ -294,17 +295,10 @@ void TPayrollBonusRepository::FillGrantPayState(qint32 companyId, TBonusGrants& 
         if (!persons.contains(g.PersonId) && persons.size() <= FewPersons)
             persons.append(g.PersonId);
     const bool few = persons.size() <= FewPersons;
-    // The whole company's: the components are scanned once for the paid
-    // bonuses, a small part of them, and only those seek their item and
-    // list. From the company's lists SQLite went through every item and
-    // sought each of its components, all years' of them.
     QString sql = few ? QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN "
                                        "lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja JOIN lista_plac l ON l.id "
                                        "= p.id_lista_plac WHERE s.rodzaj = :rodzaj AND l.id_firma = :id_firma")
-                      : QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s CROSS "
-                                       "JOIN lista_plac_pozycja p CROSS JOIN lista_plac l WHERE p.id = "
-                                       "s.id_lista_plac_pozycja AND l.id = p.id_lista_plac AND s.rodzaj = :rodzaj AND "
-                                       "l.id_firma = :id_firma");
+                      : CompanyPaidComponentsSelect();
     TSqlParams params{{P(u"rodzaj"), TPayComponentKindHelper::Code(pckBonusGrant)}, {P(u"id_firma"), companyId}};
     if (few) {
         QStringList marks;
@@ -315,20 +309,8 @@ void TPayrollBonusRepository::FillGrantPayState(qint32 companyId, TBonusGrants& 
         sql += QStringLiteral(" AND p.id_umowa_wykonawca IN (") + marks.join(u',') + u')';
     }
     TDbRow row = FPayroll->Connection()->Select(sql, params);
-    // The grants by id: every paid bonus of the company is one row here, so a
-    // walk over the grants for each row would grow with the square of it.
-    QMultiHash<qint32, int> grantAt;
-    for (int i = 0; i < int(grants.size()); ++i)
-        grantAt.insert(grants[i].Id, i);
-    while (row.Next()) {
-        const auto [from, to] = grantAt.equal_range(row.Int(u"id_zrodla"));
-        for (auto at = from; at != to; ++at) {
-            TBonusGrant& g = grants[*at];
-            g.PaidAmount += row.Money(u"kwota");
-            g.PayrollNumber = row.Text(u"numer");
-            g.Approved = row.Int(u"stan") == ApprovedCode;
-        }
-    }
+    // Every paid bonus of the company is one row here.
+    AddPaidComponents(row, grants);
 }
 
 // ---------------------------------------------------------------- bonus types

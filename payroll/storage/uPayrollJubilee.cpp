@@ -10,9 +10,8 @@
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
 #include "domain/uPayrollError.h"
+#include "payroll/storage/uPayrollPaidComponents.h"
 #include "payroll/storage/uPayrollRepository.h"
-
-#include <QHash>
 
 #include <algorithm>
 
@@ -68,8 +67,6 @@ const TDbTable& AwardTable()
                                 TDbAudit::Full);
     return table;
 }
-
-constexpr int ApprovedCode = 2;
 
 const QString AwardColumns = QStringLiteral(
     "SELECT a.id, a.id_firma, a.id_umowa_wykonawca, a.lata, a.data_nabycia, a.procent, a.podstawa, a.kwota, "
@@ -448,27 +445,10 @@ void TPayrollBonusRepository::FillAwardPayState(qint32 companyId, TJubileeAwards
 {
     if (awards.isEmpty())
         return;
-    // The components are scanned once for the paid awards, and only those
-    // seek their item and list: from the company's lists every item of
-    // every year sought its components.
     TDbRow row = FPayroll->Connection()->Select(
-        QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s CROSS JOIN "
-                       "lista_plac_pozycja p CROSS JOIN lista_plac l WHERE p.id = s.id_lista_plac_pozycja AND l.id = "
-                       "p.id_lista_plac AND s.rodzaj = :rodzaj AND l.id_firma = :id_firma"),
+        CompanyPaidComponentsSelect(),
         {{P(u"rodzaj"), TPayComponentKindHelper::Code(pckJubilee)}, {P(u"id_firma"), companyId}});
-    // The awards by id, not walked for every paid component.
-    QMultiHash<qint32, qsizetype> awardAt;
-    for (qsizetype i = 0; i < awards.size(); ++i)
-        awardAt.insert(awards[i].Id, i);
-    while (row.Next()) {
-        const auto [from, to] = awardAt.equal_range(row.Int(u"id_zrodla"));
-        for (auto at = from; at != to; ++at) {
-            TJubileeAward& a = awards[*at];
-            a.PaidAmount += row.Money(u"kwota");
-            a.PayrollNumber = row.Text(u"numer");
-            a.Approved = row.Int(u"stan") == ApprovedCode;
-        }
-    }
+    AddPaidComponents(row, awards);
 }
 
 TJubileeAwards TPayrollBonusRepository::GetJubileeAwards(qint32 companyId, qint32 personId)

@@ -39,6 +39,23 @@ protected:
         return t;
     }
 
+    // The fixture's employee at 6,000 zł on the March 2025 draft list, and a
+    // quarterly bonus type of 10 %.
+    struct TMarchWithType {
+        TEmploymentContract Contract;
+        TPayroll March;
+        TBonusType Type;
+    };
+    TMarchWithType MarchWithQuarterlyType()
+    {
+        TMarchWithType m;
+        m.Contract = Hire("6000");
+        m.March = List(2025, 3);
+        Payroll->AddEmployees(m.March.Id);
+        m.Type = SaveType(QStringLiteral("Premia kwartalna"), bnpQuarterly, bmPercent, "10");
+        return m;
+    }
+
     // A grant for the first quarter of 2025 paid in March.
     TBonusGrant Quarter(const TBonusType& type, qint32 personId, qint32 payrollId = 0)
     {
@@ -89,10 +106,7 @@ TEST_F(PayrollBonus, TypeNamesAreUniqueWithTheCaseOfLatinLettersAside)
 
 TEST_F(PayrollBonus, QuarterlyGrantIsPaidOnTheMarchItemAndShowsItsPayState)
 {
-    const TEmploymentContract c = Hire("6000");
-    const TPayroll march = List(2025, 3);
-    Payroll->AddEmployees(march.Id);
-    const TBonusType type = SaveType(QStringLiteral("Premia kwartalna"), bnpQuarterly, bmPercent, "10");
+    const auto [c, march, type] = MarchWithQuarterlyType();
 
     TBonusGrant grant = Quarter(type, Employee);
     EXPECT_EQ(Bonuses->GrantAmount(grant), M("1800.00"));
@@ -138,10 +152,7 @@ TEST_F(PayrollBonus, QuarterlyGrantIsPaidOnTheMarchItemAndShowsItsPayState)
 // component of another company's list naming the same grant counts nothing.
 TEST_F(PayrollBonus, PayStateOfTheWholeCompanysGrantsComesFromItsOwnLists)
 {
-    const TEmploymentContract c = Hire("6000");
-    const TPayroll march = List(2025, 3);
-    Payroll->AddEmployees(march.Id);
-    const TBonusType type = SaveType(QStringLiteral("Premia kwartalna"), bnpQuarterly, bmPercent, "10");
+    const auto [c, march, type] = MarchWithQuarterlyType();
     TBonusGrant paid = Quarter(type, Employee);
     Bonuses->SaveBonusGrant(paid, QStringLiteral("kadry"));
     QList<qint32> unpaid;
@@ -151,17 +162,10 @@ TEST_F(PayrollBonus, PayStateOfTheWholeCompanysGrantsComesFromItsOwnLists)
         Bonuses->SaveBonusGrant(g, QStringLiteral("kadry"));
         unpaid.append(g.Id);
     }
-    const qint32 other = AddCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
-    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stan, stopa_wypadkowa) "
-                               "VALUES (:f, 'LP/9/2025', 2025, 3, :d, 2, 1.67)"),
-                {{QStringLiteral("f"), other}, {QStringLiteral("d"), QDate(2025, 3, 31)}});
-    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, id_umowa_wykonawca) "
-                               "VALUES ((SELECT MAX(id) FROM lista_plac), :u, :p)"),
-                {{QStringLiteral("u"), c.Id}, {QStringLiteral("p"), Employee}});
-    for (const qint32 grant : {paid.Id, unpaid.first()})
-        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, "
-                                   "id_zrodla) VALUES ((SELECT MAX(id) FROM lista_plac_pozycja), 15, 'Premia', 999, :g)"),
-                    {{QStringLiteral("g"), grant}});
+    const qint32 foreign = AddComponentOfAnotherCompany(TPayComponentKindHelper::Code(pckBonusGrant), paid.Id, c.Id, Employee);
+    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, id_zrodla) "
+                               "SELECT id, 15, 'Inna firma', 999, :g FROM lista_plac_pozycja WHERE id_lista_plac = :l"),
+                {{QStringLiteral("g"), unpaid.first()}, {QStringLiteral("l"), foreign}});
 
     const TBonusGrants grants = Bonuses->GetBonusGrants(CompanyId, 0, 0);
     ASSERT_EQ(grants.size(), 61);

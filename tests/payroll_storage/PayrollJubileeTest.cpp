@@ -223,24 +223,14 @@ TEST_F(PayrollJubilee, AwardIsPaidOnceOnTheMonthsItem)
 
     // A component of another company's list naming the award counts nothing
     // in the company's awards.
-    const qint32 other = AddCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
-    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stan, stopa_wypadkowa) "
-                               "VALUES (:f, 'LP/9/2025', 2025, 3, :d, 2, 1.67)"),
-                {{QStringLiteral("f"), other}, {QStringLiteral("d"), QDate(2025, 3, 31)}});
-    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, id_umowa_wykonawca) "
-                               "VALUES ((SELECT MAX(id) FROM lista_plac), :u, :p)"),
-                {{QStringLiteral("u"), c.Id}, {QStringLiteral("p"), Employee}});
-    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, id_zrodla) "
-                               "VALUES ((SELECT MAX(id) FROM lista_plac_pozycja), :k, 'Nagroda', 999, :a)"),
-                {{QStringLiteral("k"), TPayComponentKindHelper::Code(pckJubilee)}, {QStringLiteral("a"), a.Id}});
+    const qint32 other = AddComponentOfAnotherCompany(TPayComponentKindHelper::Code(pckJubilee), a.Id, c.Id, Employee);
     const TJubileeAwards awards = Bonuses->GetJubileeAwards(CompanyId, 0);
     ASSERT_EQ(awards.size(), 1);
     EXPECT_EQ(awards.first().PaidAmount, M("4500.00"));
     EXPECT_EQ(awards.first().PayrollNumber, march.Number);
     Db->ExecSQL(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE kwota = 999"));
-    Db->ExecSQL(QStringLiteral("DELETE FROM lista_plac_pozycja WHERE id_lista_plac IN (SELECT id FROM lista_plac WHERE id_firma = :f)"),
-                {{QStringLiteral("f"), other}});
-    Db->ExecSQL(QStringLiteral("DELETE FROM lista_plac WHERE id_firma = :f"), {{QStringLiteral("f"), other}});
+    Db->ExecSQL(QStringLiteral("DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :l"), {{QStringLiteral("l"), other}});
+    Db->ExecSQL(QStringLiteral("DELETE FROM lista_plac WHERE id = :l"), {{QStringLiteral("l"), other}});
 
     TJubileeAward second = a;
     second.Id = 0;

@@ -102,6 +102,25 @@ protected:
         return qint32(ReadInt64(Db->GetValue(QStringLiteral("SELECT MAX(id) FROM umowa_wykonawca"))));
     }
 
+    // A paid component of the kind naming the source (a bonus grant, a
+    // jubilee award) on an approved March 2025 list of another company "Beta",
+    // of 999 zł, on an item of the contract and person given; its list's id.
+    qint32 AddComponentOfAnotherCompany(int kind, qint32 sourceId, qint32 contractId, qint32 personId)
+    {
+        const qint32 other = AddCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stan, "
+                                   "stopa_wypadkowa) VALUES (:f, 'LP/9/2025', 2025, 3, :d, 2, 1.67)"),
+                    {{QStringLiteral("f"), other}, {QStringLiteral("d"), QDate(2025, 3, 31)}});
+        const qint32 list = qint32(ReadInt64(Db->GetValue(QStringLiteral("SELECT MAX(id) FROM lista_plac"))));
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, id_umowa_wykonawca) "
+                                   "VALUES (:l, :u, :p)"),
+                    {{QStringLiteral("l"), list}, {QStringLiteral("u"), contractId}, {QStringLiteral("p"), personId}});
+        Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, "
+                                   "id_zrodla) VALUES ((SELECT MAX(id) FROM lista_plac_pozycja), :k, 'Inna firma', 999, :s)"),
+                    {{QStringLiteral("k"), kind}, {QStringLiteral("s"), sourceId}});
+        return list;
+    }
+
     // The statement runs (true) or the database refuses it (false).
     bool Accepted(const QString& sql)
     {
