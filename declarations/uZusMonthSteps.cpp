@@ -27,6 +27,9 @@ TPayerZusMonth TZusMonthBuilder::Build()
         FIndex.insert(FPersons.at(i).Id, i);
     FBills = FSource.YearBills(FCompanyId, FYear);
     FItems = FSource.YearItems(FCompanyId, FYear);
+    for (const TPayrollItem& i : std::as_const(FItems))
+        if (i.PayrollStatus == prsApproved && InRange(i.PaymentDate))
+            FPaidInMonth.push_back(&i);
     ReadRsaDays();
 
     MergeLines();
@@ -82,8 +85,9 @@ void TZusMonthBuilder::ReadRsaDays()
     // the RSA's breaks): one read for every person gives them, instead of
     // every item of every person read for the few with an absence.
     QDate from = FFirst, to = FLast;
-    for (const TPayrollItem& i : std::as_const(FItems)) {
-        if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate) || !InList(i.PersonId))
+    for (const TPayrollItem* paid : FPaidInMonth) {
+        const TPayrollItem& i = *paid;
+        if (!InList(i.PersonId))
             continue;
         const QDate first(i.Year, i.Month, 1);
         if (!first.isValid())
@@ -203,9 +207,8 @@ void TZusMonthBuilder::MarkAnnualLimit()
 void TZusMonthBuilder::AddMaternityLines()
 {
     // The payment date decides here, not the list's month.
-    for (const TPayrollItem& i : std::as_const(FItems)) {
-        if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate))
-            continue;
+    for (const TPayrollItem* paid : FPaidInMonth) {
+        const TPayrollItem& i = *paid;
         if (i.Maternity + i.ParentalTopUp <= Currency() || !InList(i.PersonId))
             continue;
         const QString code = QStringLiteral("1240") + EmployeeCodeOn(i.PersonId, i.PaymentDate).mid(4, 2);
@@ -503,15 +506,17 @@ void TZusMonthBuilder::AddRsaDay(qint32 personId, const QString& titleCode, cons
 void TZusMonthBuilder::RsaPaidDays()
 {
     // The top-ups of each person's list month paid in the settled month.
-    QHash<QString, Currency> topUps;
-    for (const TPayrollItem& o : std::as_const(FItems))
-        if (o.PayrollStatus == prsApproved && InRange(o.PaymentDate))
-            topUps[QStringLiteral("%1|%2|%3").arg(o.PersonId).arg(o.Year).arg(o.Month)] += o.ParentalTopUp;
-    QSet<QString> done;
-    for (const TPayrollItem& i : std::as_const(FItems)) {
-        if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate) || !InList(i.PersonId))
+    // By person and list month.
+    using TPersonMonth = QPair<qint32, QPair<int, int>>;
+    QHash<TPersonMonth, Currency> topUps;
+    for (const TPayrollItem* o : FPaidInMonth)
+        topUps[{o->PersonId, {o->Year, o->Month}}] += o->ParentalTopUp;
+    QSet<TPersonMonth> done;
+    for (const TPayrollItem* paid : FPaidInMonth) {
+        const TPayrollItem& i = *paid;
+        if (!InList(i.PersonId))
             continue;
-        const QString combination = QStringLiteral("%1|%2|%3").arg(i.PersonId).arg(i.Year).arg(i.Month);
+        const TPersonMonth combination{i.PersonId, {i.Year, i.Month}};
         if (done.contains(combination))
             continue;
         done.insert(combination);
@@ -551,8 +556,9 @@ void TZusMonthBuilder::RsaPaidDays()
 void TZusMonthBuilder::RsaMaternityComponents()
 {
     const auto yearFilter = [this](int year) { return PayerPays(year); };
-    for (const TPayrollItem& i : std::as_const(FItems)) {
-        if (i.PayrollStatus != prsApproved || !InRange(i.PaymentDate) || !InList(i.PersonId))
+    for (const TPayrollItem* paid : FPaidInMonth) {
+        const TPayrollItem& i = *paid;
+        if (!InList(i.PersonId))
             continue;
         for (const TPayComponent& c : i.Components) {
             if (c.Kind != pckMaternity || c.SourceId == 0 || c.Amount.isZero())

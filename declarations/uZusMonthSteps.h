@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <optional>
+#include <vector>
 
 class TZusMonthBuilder {
 public:
@@ -62,6 +63,10 @@ private:
     QHash<qint32, qsizetype> FIndex;
     TContractBills FBills;
     TPayrollItems FItems;
+    // The approved items paid in the month, in the order of FItems: the steps
+    // of the month's payments go through these rather than the year's items
+    // again and again (ten thousand items a month at a large employer).
+    std::vector<const TPayrollItem*> FPaidInMonth;
     QHash<qint32, TPersonStatements> FStatements;
     QHash<qint32, TAbsenceDays> FDays;
     std::optional<TAbsences> FMonthAbsences;

@@ -2,8 +2,9 @@
 #include "domain/uMoney.h"
 #include "domain/uPayrollCalendar.h"
 
-#include <QMap>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 int MonthIndex(int year, int month)
@@ -36,21 +37,32 @@ Currency AfterSocialRate(const TSicknessBaseMonth& month, Currency total, Curren
 
 TSicknessBaseMonths TSicknessBaseCalc::MonthsFromItems(const TPayrollItems& items, const TEmploymentContracts& contracts)
 {
-    QMap<int, QList<const TPayrollItem*>> byMonth;
+    // The approved items by month, each month's in the order given: one
+    // array sorted by month (items mostly come in months already) rather than
+    // a list for every month, made for every absence priced.
+    std::vector<std::pair<int, const TPayrollItem*>> byMonth;
+    byMonth.reserve(std::size_t(items.size()));
     for (const TPayrollItem& item : items)
         if (item.PayrollStatus == prsApproved)
-            byMonth[TPayrollItemHelper::YearMonth(item)].append(&item);
+            byMonth.emplace_back(TPayrollItemHelper::YearMonth(item), &item);
+    const auto earlierMonth = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(byMonth.cbegin(), byMonth.cend(), earlierMonth))
+        std::stable_sort(byMonth.begin(), byMonth.end(), earlierMonth);
 
     TSicknessBaseMonths result;
-    for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it) {
+    for (auto it = byMonth.cbegin(); it != byMonth.cend();) {
+        const int yearMonth = it->first;
+        const auto monthEnd =
+            std::find_if(it, byMonth.cend(), [yearMonth](const auto& entry) { return entry.first != yearMonth; });
         TSicknessBaseMonth m;
-        m.Year = it.key() / 100;
-        m.Month = it.key() % 100;
+        m.Year = yearMonth / 100;
+        m.Month = yearMonth % 100;
         QDate earliest, latest;
         const TPayrollItem* fractionItem = nullptr;
         const TPayrollItem* daysItem = nullptr;
         Currency socialBase, contributions;
-        for (const TPayrollItem* item : it.value()) {
+        for (; it != monthEnd; ++it) {
+            const TPayrollItem* item = it->second;
             if (item->PeriodFrom.isValid()) {
                 if (!earliest.isValid() || item->PeriodFrom < earliest)
                     earliest = item->PeriodFrom;

@@ -261,10 +261,20 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
                     ++companyLists;
             }
         }
-        QHash<qint32, TPayrollItems*> into;
-        into.reserve(absences.size());
-        for (const auto& [personId, list] : absences)
-            into.insert(personId, nullptr);
+        // Each absent person's items go to a slot of one array, made before
+        // the scan: the rows of a month come person after person, and a
+        // person's list found among a large employer's thousands of map
+        // nodes, each between blocks of items, missed the cache at every
+        // row. The lists go to their persons once complete.
+        QHash<qint32, qsizetype> slotOf;
+        slotOf.reserve(absences.size());
+        std::vector<qint32> slotPersons;
+        slotPersons.reserve(absences.size());
+        for (const auto& [personId, list] : absences) {
+            slotOf.insert(personId, qsizetype(slotPersons.size()));
+            slotPersons.push_back(personId);
+        }
+        std::vector<TPayrollItems> personLists(slotPersons.size());
         std::vector<qint32> ids;
         std::vector<std::pair<TPayrollItems*, qsizetype>> where;
         {
@@ -273,8 +283,8 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
             qint32 lastList = 0;
             const TListOfItems* list = nullptr;
             while (r.Next()) {
-                const auto person = into.find(r.IntAt(PricingItemPersonColumn));
-                if (person == into.end())
+                const auto slot = slotOf.constFind(r.IntAt(PricingItemPersonColumn));
+                if (slot == slotOf.cend())
                     continue;
                 const qint32 listId = r.IntAt(PricingItemListColumn);
                 if (listId != lastList || !list) {
@@ -284,20 +294,19 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
                 }
                 if (!list)
                     continue;
-                if (!*person) {
-                    // Room for an item of every approved list of the
-                    // company (as many as a person with one contract has),
-                    // so that the lists do not grow item by item.
-                    *person = &items[person.key()];
-                    (*person)->reserve(companyLists);
-                }
-                TPayrollItem& item = (*person)->emplaceBack();
+                TPayrollItems& personItems = personLists[std::size_t(*slot)];
+                // Room for an item of every approved list of the company (as
+                // many as a person with one contract has), so that the lists
+                // do not grow item by item.
+                if (personItems.capacity() == 0)
+                    personItems.reserve(companyLists);
+                TPayrollItem& item = personItems.emplaceBack();
                 ReadPricingItemOwnRow(r, item);
                 item.Year = list->Year;
                 item.Month = list->Month;
                 item.PayrollStatus = prsApproved;
                 ids.push_back(item.Id);
-                where.emplace_back(*person, (*person)->size() - 1);
+                where.emplace_back(&personItems, personItems.size() - 1);
             }
         }
         if (ids.empty())
@@ -331,9 +340,12 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
             c.ItemId = item.Id;
             ReadPricingComponentRow(r, c, names);
         }
-        for (auto& [personId, list] : items)
+        for (TPayrollItems& list : personLists)
             for (TPayrollItem& item : list)
                 SortComponents(item);
+        for (std::size_t s = 0; s < personLists.size(); ++s)
+            if (!personLists[s].isEmpty())
+                items.emplace(slotPersons[s], std::move(personLists[s]));
         return;
     }
     QList<qint32> absent;
@@ -371,9 +383,11 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
     // contracts have any change of terms (the others have none, and most
     // contracts are such); the persons' work schedules are read a person at
     // a time only if any person has a day of one.
-    std::map<qint32, TContractPerson> people;
-    std::map<qint32, TEmploymentContracts> contracts;
-    std::map<qint32, TPayrollOpenings> openings;
+    // By hash: a tree of a large employer's persons, found person by person,
+    // missed the cache at each of its levels.
+    QHash<qint32, TContractPerson> people;
+    QHash<qint32, TEmploymentContracts> contracts;
+    QHash<qint32, TPayrollOpenings> openings;
     QSet<qint32> changed;
     const bool setReads = FCache->Keeps() && absences.size() > 1;
     struct TScheduleReads {
@@ -421,19 +435,18 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
         if (absent != absences.end()) {
             try {
                 TPersonReadScope reads(*this);
-                const auto person = people.find(personId);
-                if (person != people.end() && person->second.CompanyId == companyId) {
-                    FCache->Persons.emplace(personId, std::make_pair(true, person->second));
-                    const auto own = contracts.find(personId);
+                const auto person = people.constFind(personId);
+                if (person != people.cend() && person->CompanyId == companyId) {
+                    FCache->Persons.emplace(personId, std::make_pair(true, *person));
+                    const auto own = contracts.constFind(personId);
                     const TEmploymentContracts& personContracts =
-                        own != contracts.end() ? own->second : TEmploymentContracts();
+                        own != contracts.cend() ? *own : TEmploymentContracts();
                     FCache->PersonContracts.emplace(std::make_pair(companyId, personId), personContracts);
                     for (const TEmploymentContract& c : personContracts)
                         if (!changed.contains(c.Id))
                             FCache->Changes.emplace(c.Id, TEmploymentChanges());
-                    const auto opened = openings.find(personId);
-                    FCache->Openings.emplace(personId,
-                                             opened != openings.end() ? opened->second : TPayrollOpenings());
+                    const auto opened = openings.constFind(personId);
+                    FCache->Openings.emplace(personId, opened != openings.cend() ? *opened : TPayrollOpenings());
                 }
                 days.Days = CalculateAbsenceDays(personId, items[personId], absent->second);
             } catch (const EPayrollError& e) {

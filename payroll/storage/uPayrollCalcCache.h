@@ -16,6 +16,7 @@
 
 #include "core/uDataModule.h"
 
+#include <QHash>
 #include <map>
 #include <optional>
 #include <utility>
@@ -105,6 +106,20 @@ struct TPayrollRepository::TCalcCache {
     // ahead waits here until its person's turn; a person's items stored
     // before that are read again.
     QList<qint32> PersonsAhead;
+    // Each person's first turn in PersonsAhead: found for every read of
+    // every person, where a search of the list grew with the company twice.
+    QHash<qint32, qsizetype> TurnsAhead;
+    void SetPersonsAhead(const QList<qint32>& persons)
+    {
+        PersonsAhead = persons;
+        TurnsAhead.clear();
+        TurnsAhead.reserve(persons.size());
+        for (qsizetype turn = 0; turn < persons.size(); ++turn)
+            if (!TurnsAhead.contains(persons[turn]))
+                TurnsAhead.insert(persons[turn], turn);
+    }
+    // -1: the person has no turn.
+    qsizetype TurnAhead(qint32 personId) const { return TurnsAhead.value(personId, -1); }
     std::map<qint32, TPayrollItems> ItemsAhead;
     // The contracts, PPK entries and deduction titles of the persons of the
     // group read ahead, of every company: nothing writes them while the
@@ -135,7 +150,7 @@ struct TPayrollRepository::TCalcCache {
             return nullptr;
         auto at = ahead.find(personId);
         if (at == ahead.end()) {
-            const qsizetype turn = PersonsAhead.indexOf(personId);
+            const qsizetype turn = TurnAhead(personId);
             if (turn < 0)
                 return nullptr;
             read(turn);
@@ -179,6 +194,7 @@ struct TPayrollRepository::TCalcCache {
     void ForgetItemsAhead()
     {
         PersonsAhead.clear();
+        TurnsAhead.clear();
         ItemsAhead.clear();
         ContractsAhead.clear();
         PpkMembersAhead.clear();

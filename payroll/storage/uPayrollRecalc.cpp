@@ -112,7 +112,7 @@ TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
         FCache->ForgetItems();
         auto ahead = FCache->ItemsAhead.find(personId);
         if (ahead == FCache->ItemsAhead.end()) {
-            const qsizetype turn = FCache->PersonsAhead.indexOf(personId);
+            const qsizetype turn = FCache->TurnAhead(personId);
             if (turn >= 0) {
                 ReadItemsAhead(turn);
                 ahead = FCache->ItemsAhead.find(personId);
@@ -133,7 +133,7 @@ void TPayrollRepository::PersonsInTurn(const QList<qint32>& persons)
 {
     FCache->ForgetItemsAhead();
     if (FCache->KeepsItems())
-        FCache->PersonsAhead = persons;
+        FCache->SetPersonsAhead(persons);
 }
 
 // The items of a group of persons from their turn on, in one read: a

@@ -229,6 +229,36 @@ TEST(SicknessBase, MonthsFromApprovedItems)
     EXPECT_EQ(TSicknessBaseCalc::MonthsFromItems({high}, {}).at(0).SocialRate, M("13.71"));
 }
 
+// Items come by contract or by id, not always by month: the months come out
+// in calendar order, and of a month's items with the same days the first
+// given tells the excused days.
+TEST(SicknessBase, MonthsFromItemsInAnyOrder)
+{
+    const auto item = [](int year, int month, int justified, const char* basic) {
+        TPayrollItem i;
+        i.PayrollStatus = prsApproved;
+        i.Year = year;
+        i.Month = month;
+        i.RequiredDays = 20;
+        i.WorkedDays = 18;
+        i.JustifiedDays = justified;
+        i.Components << NewPayComponent(pckBasic, M(basic));
+        return i;
+    };
+    const TSicknessBaseMonths ms = TSicknessBaseCalc::MonthsFromItems(
+        {item(2025, 3, 2, "3000"), item(2024, 12, 0, "1000"), item(2025, 1, 1, "2000"), item(2025, 3, 5, "100"),
+         item(2025, 1, 4, "200")},
+        {});
+    ASSERT_EQ(ms.size(), 3);
+    const QList<std::pair<int, int>> months{{ms[0].Year, ms[0].Month}, {ms[1].Year, ms[1].Month},
+                                            {ms[2].Year, ms[2].Month}};
+    EXPECT_EQ(months, (QList<std::pair<int, int>>{{2024, 12}, {2025, 1}, {2025, 3}}));
+    EXPECT_EQ(ms[1].FixedAmount, M("2200"));
+    EXPECT_EQ(ms[1].JustifiedDays, 1);
+    EXPECT_EQ(ms[2].FixedAmount, M("3100"));
+    EXPECT_EQ(ms[2].JustifiedDays, 2);
+}
+
 TEST(SicknessBase, FixedPayInFullAndMonthsUnderHalfToppedUp)
 {
     struct Row {
