@@ -427,12 +427,26 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
             ReadInt64(FConnection->GetValue(QStringLiteral(
                 "SELECT CASE WHEN EXISTS (SELECT 1 FROM harmonogram_dzien) THEN 1 ELSE 0 END"))) == 0;
     }
+    // Each absent person's absences and items found by hash, the trees
+    // walked once in their order.
+    struct TAbsentPerson {
+        const TAbsences* Absences = nullptr;
+        const TPayrollItems* Items = nullptr;
+    };
+    QHash<qint32, TAbsentPerson> absentPersons;
+    absentPersons.reserve(qsizetype(absences.size()));
+    for (const auto& [personId, list] : absences)
+        absentPersons[personId].Absences = &list;
+    for (const auto& [personId, list] : items)
+        if (const auto at = absentPersons.find(personId); at != absentPersons.end())
+            at->Items = &list;
+    static const TPayrollItems noItems;
     result.reserve(personIds.size());
     for (const qint32 personId : personIds) {
         TPersonAbsenceDays days;
         days.PersonId = personId;
-        const auto absent = absences.find(personId);
-        if (absent != absences.end()) {
+        const auto absent = absentPersons.constFind(personId);
+        if (absent != absentPersons.cend()) {
             try {
                 TPersonReadScope reads(*this);
                 const auto person = people.constFind(personId);
@@ -448,7 +462,8 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
                     const auto opened = openings.constFind(personId);
                     FCache->Openings.emplace(personId, opened != openings.cend() ? *opened : TPayrollOpenings());
                 }
-                days.Days = CalculateAbsenceDays(personId, items[personId], absent->second);
+                days.Days =
+                    CalculateAbsenceDays(personId, absent->Items ? *absent->Items : noItems, *absent->Absences);
             } catch (const EPayrollError& e) {
                 if (!keepErrors)
                     throw;
