@@ -212,19 +212,28 @@ TPayerPaymentArray TPayerPayments::Build(const TPayerPaymentData& d)
         result.append(p);
     }
 
-    // 6. Deductions for creditors: the approved amounts paid in the month.
+    // 6. Deductions for creditors: the approved amounts paid in the month,
+    // summed by title in one pass over the history (a large employer has
+    // thousands of titles and tens of thousands of lines).
+    struct TPaidOfTitle {
+        Currency Sum;
+        QDate Latest;
+    };
+    QHash<qint32, TPaidOfTitle> paidOfTitle;
+    for (const TDeductionHistoryLine& h : d.History) {
+        if (!h.Approved || !InMonth(h.PaymentDate, d.Year, d.Month))
+            continue;
+        TPaidOfTitle& paid = paidOfTitle[h.TitleId];
+        paid.Sum += h.Amount;
+        if (!paid.Latest.isValid() || h.PaymentDate > paid.Latest)
+            paid.Latest = h.PaymentDate;
+    }
     for (const TDeductionTitle& t : d.Deductions) {
         if (!TDeductionKindHelper::NeedsCreditor(t.Kind))
             continue;
-        Currency sum;
-        QDate latest;
-        for (const TDeductionHistoryLine& h : d.History) {
-            if (h.TitleId != t.Id || !h.Approved || !InMonth(h.PaymentDate, d.Year, d.Month))
-                continue;
-            sum += h.Amount;
-            if (!latest.isValid() || h.PaymentDate > latest)
-                latest = h.PaymentDate;
-        }
+        const TPaidOfTitle paid = paidOfTitle.value(t.Id);
+        const Currency sum = paid.Sum;
+        const QDate latest = paid.Latest;
         if (sum <= Currency())
             continue;
         const TContractPerson who = person(t.PersonId);

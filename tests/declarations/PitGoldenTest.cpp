@@ -21,6 +21,7 @@
 
 #include <QDirIterator>
 #include <map>
+#include <tuple>
 
 using namespace PitTest;
 
@@ -168,6 +169,10 @@ TEST(PitGolden, FixtureYearFromStoredDataMatchesTheGoldenFiles)
         EXPECT_EQ(items.first().Month, 12);
         EXPECT_EQ(items.first().PayrollStatus, prsApproved);
         EXPECT_EQ(items.first().PpkIncome, M("120.50"));
+        // In the order of payment, then of the list and of the item.
+        const auto order = [](const TPayrollItem& i) { return std::make_tuple(i.PaymentDate, i.PayrollId, i.Id); };
+        for (qsizetype n = 1; n < items.size(); ++n)
+            EXPECT_LT(order(items[n - 1]), order(items[n])) << "item " << items[n].Id;
         const TWrittenFiles files = WriteForms(source, fixture);
         CompareWithGolden(files);
         Validate(files);
