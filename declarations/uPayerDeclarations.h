@@ -26,6 +26,10 @@ public:
     // payroll advances and distinct taxpayers by the items' payment month.
     static TContractYearTax PitMonthTable(IPitYearSource& source, qint32 companyId, int year);
     static TContractYearTax PitMonthTable(TPayrollRepository& repository, qint32 companyId, int year);
+    // The same table with the payroll figures of one month of payment only
+    // (the other months' stay zero): what the month's transfers take, read
+    // from that month's lists rather than the year's.
+    static TContractYearTax PitTableOfMonth(TPayrollRepository& repository, qint32 companyId, int year, int month);
     // PIT-11 data of every person with income (or previous-program data) in
     // the year, in the order of the person list.
     static TPayerPit11List PitYear(IPitYearSource& source, qint32 companyId, int year);

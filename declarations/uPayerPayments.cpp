@@ -276,7 +276,7 @@ TPayerPaymentArray TPayerPayments::ForMonth(TPayrollRepository& repository, IZus
     d.PayerSettings = contracts.GetPayerSettings(company.Id);
     d.Zus = reads.ZusMonth ? reads.ZusMonth(company.Id, year, month)
                            : TPayerDeclarations::ZusMonth(zus, company.Id, year, month);
-    d.Tax = TPayerDeclarations::PitMonthTable(repository, company.Id, year);
+    d.Tax = TPayerDeclarations::PitTableOfMonth(repository, company.Id, year, month);
     if (reads.PpkMonth)
         d.Ppk = reads.PpkMonth(company.Id, year, month);
     if (reads.Deductions)

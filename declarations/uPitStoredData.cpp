@@ -61,15 +61,16 @@ const TItemMoneyColumns& TaxAmounts()
 
 }  // namespace
 
-TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int year)
+TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int year, int month)
 {
     // By the list's payment day: a December list paid in January belongs to
     // the next tax year.
     const QString listsOfYear =
         QStringLiteral("lista_plac l WHERE l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do");
+    const QDate from(year, month >= 1 && month <= 12 ? month : 1, 1);
     const TSqlParams params{{QStringLiteral("id_firma"), companyId},
-                            {QStringLiteral("od"), QDate(year, 1, 1)},
-                            {QStringLiteral("do"), QDate(year + 1, 1, 1)}};
+                            {QStringLiteral("od"), from},
+                            {QStringLiteral("do"), month >= 1 && month <= 12 ? from.addMonths(1) : QDate(year + 1, 1, 1)}};
     // A year of a large employer's items is 120,000 rows: counted first, so
     // that the list is not moved again as it grows, and read by position.
     TPayrollItems items;

@@ -22,8 +22,9 @@ public:
     QString PayerTaxOfficeCode(qint32 companyId) override;
     TPpkSettingsList PpkSettings(qint32 companyId) override;
 
-    // The two reads of the payroll tables on any connection.
-    static TPayrollItems ReadItems(TdmDatabase& db, qint32 companyId, int year);
+    // The two reads of the payroll tables on any connection; with a month
+    // (1-12), only the items of the lists paid in it.
+    static TPayrollItems ReadItems(TdmDatabase& db, qint32 companyId, int year, int month = 0);
     static TPayrollOpenings ReadOpenings(TdmDatabase& db, qint32 companyId);
 
 private:

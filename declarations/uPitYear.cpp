@@ -3,6 +3,7 @@
 #include "declarations/uPayerDeclarations.h"
 #include "declarations/uPitStoredData.h"
 #include "domain/uMoney.h"
+#include "payroll/storage/uPayrollRepository.h"
 
 #include <QHash>
 #include <QDate>
@@ -82,11 +83,13 @@ Currency TPayerPit11Helper::TotalHealth(const TPayerPit11& pit)
     return pit.Civil.Health + pit.Payroll.Health;
 }
 
-TContractYearTax TPayerDeclarations::PitMonthTable(IPitYearSource& source, qint32 companyId, int year)
+namespace {
+// The payroll advances and distinct taxpayers of the items by their month of
+// payment.
+void AddPayrollMonths(TContractYearTax& tax, const TPayrollItems& items, int year)
 {
-    TContractYearTax tax = NewContractYearTax(source.Bills(companyId, year), year);
     std::array<QSet<qint32>, 12> persons;
-    for (const TPayrollItem& item : source.Items(companyId, year)) {
+    for (const TPayrollItem& item : items) {
         if (!ItemCountsForYear(item, year))
             continue;
         const size_t m = size_t(item.PaymentDate.month() - 1);
@@ -96,6 +99,13 @@ TContractYearTax TPayerDeclarations::PitMonthTable(IPitYearSource& source, qint3
     }
     for (size_t m = 0; m < 12; ++m)
         tax.EmploymentTaxpayers[m] = int(persons[m].size());
+}
+}  // namespace
+
+TContractYearTax TPayerDeclarations::PitMonthTable(IPitYearSource& source, qint32 companyId, int year)
+{
+    TContractYearTax tax = NewContractYearTax(source.Bills(companyId, year), year);
+    AddPayrollMonths(tax, source.Items(companyId, year), year);
     return tax;
 }
 
@@ -103,6 +113,16 @@ TContractYearTax TPayerDeclarations::PitMonthTable(TPayrollRepository& repositor
 {
     TPitStoredData source(repository);
     return PitMonthTable(source, companyId, year);
+}
+
+TContractYearTax TPayerDeclarations::PitTableOfMonth(TPayrollRepository& repository, qint32 companyId, int year,
+                                                     int month)
+{
+    TPitStoredData source(repository);
+    TContractYearTax tax = NewContractYearTax(source.Bills(companyId, year), year);
+    if (month >= 1 && month <= 12)
+        AddPayrollMonths(tax, TPitStoredData::ReadItems(*repository.Connection(), companyId, year, month), year);
+    return tax;
 }
 
 namespace {

@@ -176,6 +176,20 @@ TEST(PitGolden, FixtureYearFromStoredDataMatchesTheGoldenFiles)
         const TWrittenFiles files = WriteForms(source, fixture);
         CompareWithGolden(files);
         Validate(files);
+        // A month's table, read from that month's lists, holds the year's
+        // figures of the month and nothing of the others.
+        const TContractYearTax year = TPayerDeclarations::PitMonthTable(repository, 1, FixtureYear);
+        for (int month = 1; month <= 12; ++month) {
+            const TContractYearTax one = TPayerDeclarations::PitTableOfMonth(repository, 1, FixtureYear, month);
+            for (size_t m = 0; m < 12; ++m) {
+                const bool same = int(m) == month - 1;
+                EXPECT_EQ(one.EmploymentAdvances[m], same ? year.EmploymentAdvances[m] : Currency()) << month;
+                EXPECT_EQ(one.EmploymentTaxpayers[m], same ? year.EmploymentTaxpayers[m] : 0) << month;
+                EXPECT_EQ(TContractYearTaxHelper::MonthAdvances(one, int(m) + 1) - one.EmploymentAdvances[m],
+                          TContractYearTaxHelper::MonthAdvances(year, int(m) + 1) - year.EmploymentAdvances[m]);
+                EXPECT_EQ(one.LumpSum[m], year.LumpSum[m]);
+            }
+        }
         db.Disconnect();
     }
     SetLogFileName(TestMainLogFile());
