@@ -269,7 +269,8 @@ TPayerPaymentArray TPayerPayments::ForMonth(TPayrollRepository& repository, IZus
     d.Month = month;
     d.Owner = owner;
     TCivilContractRepository& contracts = repository.Persons();
-    d.Persons = contracts.GetPersons(company.Id, true);
+    // Found by id only: read in the order of their ids, not sorted by name.
+    d.Persons = contracts.PersonsOfCompany(company.Id);
     // Only the net pay paid in the month is transferred.
     d.Items = repository.GetCompanyItemsPaidIn(company.Id, year, month);
     d.Bills = contracts.GetBills(company.Id, TContractBillFilterHelper::Make(year, month));
