@@ -65,8 +65,8 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
 {
     // By the list's payment day: a December list paid in January belongs to
     // the next tax year.
-    const QString listsOfYear =
-        QStringLiteral("lista_plac l WHERE l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do");
+    const QString listsPaid =
+        QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do");
     const QDate from(year, month >= 1 && month <= 12 ? month : 1, 1);
     const TSqlParams params{{QStringLiteral("id_firma"), companyId},
                             {QStringLiteral("od"), from},
@@ -75,8 +75,8 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
     // that the list is not moved again as it grows, and read by position.
     TPayrollItems items;
     items.reserve(qsizetype(ReadInt64(db.GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja p JOIN ") + listsOfYear +
-            QStringLiteral(" AND l.id = p.id_lista_plac"),
+        QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
+            listsPaid,
         params))));
     // The lists in the order of their payment, and each list's items by id,
     // read a list at a time: one statement sorting the whole year's wide rows
@@ -84,7 +84,7 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
     // employer's year outgrows the processor's cache), a month's sort does not.
     QList<qint32> lists;
     {
-        TDbRow row = db.Select(QStringLiteral("SELECT l.id FROM ") + listsOfYear +
+        TDbRow row = db.Select(QStringLiteral("SELECT l.id FROM lista_plac l WHERE ") + listsPaid +
                                    QStringLiteral(" ORDER BY l.data_wyplaty, l.id"),
                                params);
         while (row.Next())
