@@ -106,8 +106,9 @@ struct TPayrollRepository::TCalcCache {
     // ahead waits here until its person's turn; a person's items stored
     // before that are read again.
     QList<qint32> PersonsAhead;
-    // Each person's first turn in PersonsAhead: found for every read of
-    // every person, where a search of the list grew with the company twice.
+    // Each person's first turn in PersonsAhead, by hash: it is asked for at
+    // every read of every person, and a search of the list made that grow
+    // with the square of the company.
     QHash<qint32, qsizetype> TurnsAhead;
     void SetPersonsAhead(const QList<qint32>& persons)
     {
