@@ -133,11 +133,18 @@ bool OnItemColumnsOnly(const QString& condition)
     return true;
 }
 
-QString ItemOwnColumns()
+// `indicatorNotes`: with the notes of missing indicators (see QueryItems).
+QString ItemOwnColumns(bool indicatorNotes = true)
 {
-    static const QString columns = QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.") +
-                                   ItemColumns().join(QStringLiteral(", p.")) + QStringLiteral(", p.uwagi, p.wersja");
-    return columns;
+    const auto select = [](bool notes) {
+        QStringList columns = ItemColumns();
+        if (!notes)
+            columns.removeOne(QStringLiteral("braki_wskaznikow"));
+        return QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.") +
+               columns.join(QStringLiteral(", p.")) + QStringLiteral(", p.uwagi, p.wersja");
+    };
+    static const QString withNotes = select(true), withoutNotes = select(false);
+    return indicatorNotes ? withNotes : withoutNotes;
 }
 
 QString ItemSelect()
@@ -152,22 +159,25 @@ QString ItemSelect()
 
 // The item's own columns alone: the list, the contract and the person are
 // read apart, once each (see ReadItemJoins).
-QString ItemOwnSelect()
+QString ItemOwnSelect(bool indicatorNotes)
 {
-    static const QString select = ItemOwnColumns() + QStringLiteral(" FROM lista_plac_pozycja p");
-    return select;
+    static const QString withNotes = ItemOwnColumns() + QStringLiteral(" FROM lista_plac_pozycja p"),
+                         withoutNotes = ItemOwnColumns(false) + QStringLiteral(" FROM lista_plac_pozycja p");
+    return indicatorNotes ? withNotes : withoutNotes;
 }
 
 // The positions of the item select's columns, found at its first row: a
 // person's three years of items are read column by column. `joined`: the
-// select has the list's, the contract's and the person's columns.
+// select has the list's, the contract's and the person's columns;
+// `indicatorNotes`: it has the notes of missing indicators.
 struct TItemColumnsAt {
-    TItemColumnsAt(const TDbRow& r, bool joined)
+    TItemColumnsAt(const TDbRow& r, bool joined, bool indicatorNotes)
         : Id(r.Column(u"id")), PayrollId(r.Column(u"id_lista_plac")), ContractId(r.Column(u"id_umowa_o_prace")),
           PersonId(r.Column(u"id_umowa_wykonawca")), PeriodFrom(r.Column(u"okres_od")), PeriodTo(r.Column(u"okres_do")),
           WorkTimeNumerator(r.Column(u"etat_licznik")), WorkTimeDenominator(r.Column(u"etat_mianownik")),
           InsuranceCode(r.Column(u"kod_tytulu")), Relief(r.Column(u"ulga")), ManualHours(r.Column(u"godziny_reczne")),
-          Notes(r.Column(u"uwagi")), IndicatorNotes(r.Column(u"braki_wskaznikow")), Version(r.Column(u"wersja")),
+          Notes(r.Column(u"uwagi")), IndicatorNotes(indicatorNotes ? r.Column(u"braki_wskaznikow") : -1),
+          Version(r.Column(u"wersja")),
           Joined(joined)
     {
         if (joined) {
@@ -254,7 +264,8 @@ TPayrollItem ReadItemRow(const TDbRow& r, const TItemColumnsAt& at, TItemJoinedR
     for (size_t n = 0; n < std::size(DayColumns); ++n)
         i.*DayColumns[n].Field = r.IntAt(at.Days[n]);
     i.Notes = r.TextAt(at.Notes, joined.Notes);
-    i.IndicatorNotes = r.TextAt(at.IndicatorNotes, joined.IndicatorNotes);
+    if (at.IndicatorNotes >= 0)
+        i.IndicatorNotes = r.TextAt(at.IndicatorNotes, joined.IndicatorNotes);
     i.Version = r.IntAt(at.Version);
     if (!at.Joined)
         return i;
@@ -416,7 +427,7 @@ TSqlParams ComponentValues(qint32 itemId, const TPayComponent& c, const QString&
 }  // namespace
 
 TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params, bool byPerson,
-                                             qsizetype expected)
+                                             qsizetype expected, bool indicatorNotes)
 {
     // By person, the rows come in the order of the person index and no
     // statement sorts them: a sort of the wide item rows cost as much as
@@ -429,7 +440,7 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
     TPayrollItems items;
     items.reserve(expected);
     {
-        TKeptRow rowKept = SelectKept((ownColumns ? ItemOwnSelect() : ItemSelect()) + QStringLiteral(" WHERE ") +
+        TKeptRow rowKept = SelectKept((ownColumns ? ItemOwnSelect(indicatorNotes) : ItemSelect()) + QStringLiteral(" WHERE ") +
                                           condition +
                                           (byPerson ? QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id")
                                                     : QStringLiteral(" ORDER BY p.id")),
@@ -439,7 +450,7 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
         TItemJoinedRead joined;
         while (row.Next()) {
             if (!at)
-                at.emplace(row, !ownColumns);
+                at.emplace(row, !ownColumns, !ownColumns || indicatorNotes);
             items.append(ReadItemRow(row, *at, joined));
         }
     }

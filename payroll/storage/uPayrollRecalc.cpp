@@ -144,12 +144,16 @@ void TPayrollRepository::ReadItemsAhead(qsizetype from)
     // Each person's items stay in the order of their ids, as a read of the
     // person alone gives them.
     // The group before tells about how many items a group has.
+    // The items are read for their recalculation, which makes the notes of
+    // missing indicators of each item it calculates and stores, and reads
+    // no other item's: the notes, a long text on every item of a month an
+    // indicator lacks, would be most of the bytes read.
     const TPersonGroup& group = PersonGroupAhead(from);
     FCache->ReadAhead(
         FCache->ItemsAhead, group,
         [&] {
             TPayrollItems items = QueryItems(QStringLiteral("p.id_umowa_wykonawca") + group.In, group.Params, true,
-                                             FCache->GroupItemsRead);
+                                             FCache->GroupItemsRead, false);
             FCache->GroupItemsRead = items.size();
             return items;
         },

@@ -493,8 +493,11 @@ private:
     // The items of the condition by id; byPerson: by person, each person's
     // by id.
     // `expected`: about how many items the condition gives (room made ahead).
+    // `indicatorNotes` false, by person on the item's own columns: the items
+    // come without the notes of missing indicators, for a calculation, which
+    // makes the notes of each item it calculates anew.
     TPayrollItems QueryItems(const QString& condition, const TSqlParams& params, bool byPerson = false,
-                             qsizetype expected = 0);
+                             qsizetype expected = 0, bool indicatorNotes = true);
     qint32 InsertItem(const TPayrollItem& item);
     void WriteComponents(const TPayrollItem& item);
     void StoreItemResult(const TPayrollItem& item);

@@ -230,6 +230,25 @@ TEST_F(PayrollKeptReads, OpeningDataAndWorkSchedulesReadForAGroupStoreWhatReadin
     CompareWithPlainPath();
 }
 
+// The items of the months an indicator lacks carry the note of it. The
+// approval reads the persons' items without those notes, which only its
+// calculation makes: every item it stores has its notes as calculated, and
+// no other item loses its own.
+TEST_F(PayrollKeptReads, ItemsKeepTheNotesOfMissingIndicatorsTheirCalculationMade)
+{
+    Rates->NotedBefore = QDate(2024, 11, 1);
+    BuildCompany();
+    const QString noted = QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = "
+                                         "p.id_lista_plac WHERE p.braki_wskaznikow LIKE 'Brak wartości wskaźnika%' "
+                                         "AND l.rok = 2024 AND l.miesiac < 11");
+    const qint64 before = Count(noted);
+    EXPECT_GT(before, Persons);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE braki_wskaznikow IS NOT NULL")),
+              before);
+    CompareWithPlainPath();
+    EXPECT_EQ(Count(noted), before);
+}
+
 // An item as every read of it must give it: its own columns, its list's,
 // contract's and person's, its components and deductions.
 QString ItemText(const TPayrollItem& i)

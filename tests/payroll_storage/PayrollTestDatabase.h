@@ -33,9 +33,15 @@ public:
         ++Calls;
         TPayrollRates rates = ExamplePayrollRates();
         rates.Date = date;
+        if (date < NotedBefore)
+            rates.IndicatorNotes = {QStringLiteral("Brak wartości wskaźnika „Minimalne wynagrodzenie miesięczne” od "
+                                                   "01.01.2024 - przyjęto ostatnią wartość 4 666,00 zł (od "
+                                                   "01.01.2019); wpisz nową wartość w oknie „Wskaźniki”.")};
         return rates;
     }
     int Calls = 0;
+    // The rates of the days before it lack an indicator value, and say so.
+    QDate NotedBefore;
 };
 
 // The steps of every module the payroll tables stand on, and the payroll ones.
