@@ -348,13 +348,14 @@ struct TComponentColumnsAt {
         SourceId;
 };
 
-TPayComponent ReadComponentRow(const TDbRow& r, const TComponentColumnsAt& at)
+// `names`: the components' names, a few that repeat over every item.
+TPayComponent ReadComponentRow(const TDbRow& r, const TComponentColumnsAt& at, TDbTextPool& names)
 {
     TPayComponent c;
     c.Id = r.IntAt(at.Id);
     c.ItemId = r.IntAt(at.ItemId);
     c.Kind = TPayComponentKindHelper::FromCode(r.IntAt(at.Kind));
-    c.Name = r.TextAt(at.Name);
+    c.Name = r.TextAt(at.Name, names);
     c.Amount = r.MoneyAt(at.Amount);
     c.Fixed = r.IntAt(at.Fixed) == 1;
     c.Zus = r.IntAt(at.Zus) == 1;
@@ -508,11 +509,12 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
             params);
         TDbRow& row = *rowKept;
         std::optional<TComponentColumnsAt> at;
+        TDbTextPool names;
         while (row.Next()) {
             if (!at)
                 at.emplace(row);
             if (TPayrollItem* item = itemOf(row.IntAt(at->ItemId)))
-                item->Components.append(ReadComponentRow(row, *at));
+                item->Components.append(ReadComponentRow(row, *at, names));
         }
         // Each item's components came by id: their order on the item.
         const auto inOrder = [](const TPayComponent& a, const TPayComponent& b) { return a.Order < b.Order; };
@@ -531,6 +533,8 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
                           : QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id")),
             params);
         TDbRow& row = *rowKept;
+        // A title's kind and text, the same on each of its deductions here.
+        QHash<qint32, QPair<TDeductionKind, QString>> titles;
         // By the positions of the select above.
         while (row.Next()) {
             TPayrollItem* item = itemOf(row.IntAt(1));
@@ -541,12 +545,16 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
             d.ItemId = item->Id;
             d.TitleId = row.IntAt(2);
             d.Amount = row.MoneyAt(3);
-            TDeductionTitle title;
-            title.Kind = TDeductionKindHelper::FromCode(row.IntAt(4));
-            title.Creditor = row.TextAt(5);
-            title.Reference = row.TextAt(6);
-            d.Kind = title.Kind;
-            d.Description = DeductionTitleText(title);
+            auto title = titles.constFind(d.TitleId);
+            if (title == titles.cend()) {
+                TDeductionTitle read;
+                read.Kind = TDeductionKindHelper::FromCode(row.IntAt(4));
+                read.Creditor = row.TextAt(5);
+                read.Reference = row.TextAt(6);
+                title = titles.insert(d.TitleId, {read.Kind, DeductionTitleText(read)});
+            }
+            d.Kind = title->first;
+            d.Description = title->second;
             item->Deductions.append(d);
         }
     }
