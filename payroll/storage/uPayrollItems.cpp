@@ -441,8 +441,8 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
     TPayrollItems items;
     items.reserve(expected);
     {
-        TKeptRow rowKept = SelectKept((ownColumns ? ItemOwnSelect(indicatorNotes) : ItemSelect()) + QStringLiteral(" WHERE ") +
-                                          condition +
+        TKeptRow rowKept = SelectKept((ownColumns ? ItemOwnSelect(indicatorNotes) : ItemSelect()) +
+                                          QStringLiteral(" WHERE ") + condition +
                                           (byPerson ? QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id")
                                                     : QStringLiteral(" ORDER BY p.id")),
                                       params);
