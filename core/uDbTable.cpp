@@ -106,6 +106,13 @@ TDbTable::TDbTable(QString name, QList<TDbColumn> columns, TDbAudit audit, QStri
     }
     if (!seen.contains(FKey))
         Refuse(QStringLiteral("Tabela %1 nie ma kolumny klucza %2.").arg(FName, FKey));
+    // Made once: reads build their statements on them, some once for every
+    // person of a list.
+    QStringList names;
+    for (const TDbColumn& c : FColumns)
+        names << c.Name;
+    FColumnList = names.join(QStringLiteral(", "));
+    FSelectSql = QStringLiteral("SELECT ") + FColumnList + QStringLiteral(" FROM ") + FName;
 }
 
 const TDbColumn* TDbTable::Find(const QString& column) const
@@ -119,19 +126,6 @@ const TDbColumn* TDbTable::Find(const QString& column) const
 bool TDbTable::Has(const QString& column) const { return Find(column) != nullptr; }
 
 bool TDbTable::Versioned() const { return Has(Col(DbVersion)); }
-
-QString TDbTable::ColumnList() const
-{
-    QStringList names;
-    for (const TDbColumn& c : FColumns)
-        names << c.Name;
-    return names.join(QStringLiteral(", "));
-}
-
-QString TDbTable::SelectSql() const
-{
-    return QStringLiteral("SELECT ") + ColumnList() + QStringLiteral(" FROM ") + FName;
-}
 
 TSqlParams TDbTable::Assignments(TWrite write, const TSqlParams& values, const TDbStamp& stamp) const
 {

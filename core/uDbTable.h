@@ -99,9 +99,9 @@ public:
     bool Versioned() const;
 
     // Every column in the table's order: "id, kod, data_od".
-    QString ColumnList() const;
+    const QString& ColumnList() const { return FColumnList; }
     // "SELECT <ColumnList> FROM <name>".
-    QString SelectSql() const;
+    const QString& SelectSql() const { return FSelectSql; }
 
     // --- writes; each returns the number of rows it changed ---
     // INSERT of the given columns with the audit columns and the version.
@@ -159,4 +159,6 @@ private:
     QString FName;
     QString FKey;
     QList<TDbColumn> FColumns;
+    QString FColumnList;
+    QString FSelectSql;
 };

@@ -510,12 +510,32 @@ TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSq
         TDbRow& row = *rowKept;
         std::optional<TComponentColumnsAt> at;
         TDbTextPool names;
+        // An item's components come one after the other: they are gathered
+        // and given to the item at once, in one block of their number, not
+        // in the blocks a list grows by one component at a time.
+        TPayrollItem* filling = nullptr;
+        TPayComponents gathered;
+        const auto give = [&] {
+            if (!filling || gathered.isEmpty())
+                return;
+            TPayComponents& to = filling->Components;
+            to.reserve(to.size() + gathered.size());
+            for (TPayComponent& c : gathered)
+                to.append(std::move(c));
+            gathered.clear();
+        };
         while (row.Next()) {
             if (!at)
                 at.emplace(row);
-            if (TPayrollItem* item = itemOf(row.IntAt(at->ItemId)))
-                item->Components.append(ReadComponentRow(row, *at, names));
+            TPayrollItem* item = itemOf(row.IntAt(at->ItemId));
+            if (item != filling) {
+                give();
+                filling = item;
+            }
+            if (item)
+                gathered.append(ReadComponentRow(row, *at, names));
         }
+        give();
         // Each item's components came by id: their order on the item.
         const auto inOrder = [](const TPayComponent& a, const TPayComponent& b) { return a.Order < b.Order; };
         if (byPerson)
