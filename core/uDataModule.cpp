@@ -365,14 +365,15 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
                 // A payroll database is read person by person across years of
                 // lists: SQLite's default cache of 2 MB holds hardly a page of
                 // one person's history at a large employer. The cache grows
-                // only as pages are read; mapped reads skip a copy per page.
-                // The map takes the whole file up to the library's limit
-                // (2 GB): a large employer's three years pass 256 MB, and the
-                // pages past the map went through the cache, each found by a
-                // hash of the cache's thousands of pages.
+                // only as pages are read.
+                // The file is never mapped, whatever the library's default: a
+                // mapped page that the disk, a pulled USB stick or a share
+                // fails to read, or that another program cut short, arrives as
+                // SIGBUS and ends the program; read through the cache it is an
+                // error code the clerk is told.
                 if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) ||
                     !q.exec(QStringLiteral("PRAGMA cache_size = -65536")) ||
-                    !q.exec(QStringLiteral("PRAGMA mmap_size = 2147418112")) ||
+                    !q.exec(QStringLiteral("PRAGMA mmap_size = 0")) ||
                     !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
                     const QSqlError e = q.lastError();
                     throw EDatabaseError(SqliteErrorText(e, fileName), q.lastQuery(), e.databaseText(),

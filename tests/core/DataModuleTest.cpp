@@ -99,7 +99,7 @@ TEST(PolishText, RemoveAccentsAndCompare)
     EXPECT_NE(ComparePolish(S(u"łódź"), S(u"Łódź"), false, false), 0);
 }
 
-TEST_F(SqliteTest, EverySqliteConnectionHasForeignKeysAndPolishCollations)
+TEST_F(SqliteTest, EverySqliteConnectionHasForeignKeysPolishCollationsAndNoMemoryMap)
 {
     Db.ExecSQL(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
     Db.ExecSQL(QStringLiteral("CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent (id))"));
@@ -108,6 +108,8 @@ TEST_F(SqliteTest, EverySqliteConnectionHasForeignKeysAndPolishCollations)
     ASSERT_TRUE(second.Connect(SqliteParams(File(), false))) << second.LastError().toStdString();
     for (TdmDatabase* db : {&Db, &second}) {
         EXPECT_EQ(ReadInt(db->GetValue(QStringLiteral("PRAGMA foreign_keys"))), 1);
+        // A mapped file turns a disk's failed read into SIGBUS.
+        EXPECT_EQ(ReadInt(db->GetValue(QStringLiteral("PRAGMA mmap_size"))), 0);
         EXPECT_THROW(db->ExecSQL(QStringLiteral("INSERT INTO child (id, parent_id) VALUES (1, 99)")), EDatabaseError);
         EXPECT_EQ(ReadInt(db->GetValue(S(u"SELECT 'ŁÓDŹ' = 'lodz' COLLATE POLISH_CI_AI"))), 1);
     }
