@@ -372,7 +372,6 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
                 // hash of the cache's thousands of pages.
                 if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) ||
                     !q.exec(QStringLiteral("PRAGMA cache_size = -65536")) ||
-                    !q.exec(QStringLiteral("PRAGMA mmap_size = 2147418112")) ||
                     !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
                     const QSqlError e = q.lastError();
                     throw EDatabaseError(SqliteErrorText(e, fileName), q.lastQuery(), e.databaseText(),
