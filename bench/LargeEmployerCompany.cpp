@@ -45,6 +45,7 @@ int DeductionTitles() { return Scaled(300); }
 int QuarterlyBonusPersons() { return Scaled(400); }
 int AbsencesPerMonth() { return Scaled(150); }
 int DraftBonuses() { return Scaled(100); }
+int MonthlyAwards() { return Scaled(40); }
 
 QString AdminPassword() { return QStringLiteral("Kadry-2026!"); }
 
@@ -154,6 +155,7 @@ QDate MonthEnd(const QDate& month) { return month.addMonths(1).addDays(-1); }
 
 struct TEmployee {
     qint32 Person = 0;
+    qint32 Contract = 0;
     QString Name;
     QDate Start;
     bool Hourly = false;
@@ -317,6 +319,7 @@ private:
                 c.MonthlySalary = Currency::fromInt(salary);
             }
             Payroll().SaveContract(c, Clerk);
+            e.Contract = c.Id;
 
             // Half brought earlier employment: it counts towards the jubilee
             // awards (the company keeps no periods before the program's).
@@ -371,7 +374,39 @@ private:
         if (month < Draft) {
             Now = QDateTime(MonthEnd(month).addDays(-3), QTime(14, 0));
             Payroll().ApprovePayroll(list.Id, Clerk);
+            PaySecondList(month);
         }
+    }
+
+    // After the month's list is approved, awards of the month for a few
+    // employees, paid on a second list of the month that holds only them.
+    void PaySecondList(const QDate& month)
+    {
+        Now = QDateTime(MonthEnd(month).addDays(-2), QTime(10, 0));
+        TPayrollBonusRepository bonuses(&Payroll());
+        QList<qint32> contracts;
+        const int first = Numbers.Below(int(Staff.size()));
+        for (int i = 0; i < MonthlyAwards(); ++i) {
+            const TEmployee& e = Staff[(first + i * 53) % Staff.size()];
+            if (contracts.contains(e.Contract))
+                continue;
+            TBonusGrant grant = NewBonusGrant(CompanyId, AwardType, e.Person);
+            grant.ForFrom = month;
+            grant.ForTo = MonthEnd(month);
+            grant.PayYear = month.year();
+            grant.PayMonth = month.month();
+            grant.Amount = Currency::fromInt(300 + 100 * Numbers.Below(20));
+            grant.Notes = QStringLiteral("Za realizację zlecenia");
+            bonuses.SaveBonusGrant(grant, Clerk);
+            contracts.append(e.Contract);
+        }
+        TPayroll second = Payroll().NewPayroll(CompanyId, month.year(), month.month());
+        second.Description = QStringLiteral("Nagrody za %1").arg(month.toString(QStringLiteral("MM.yyyy")));
+        second.PaymentDate = MonthEnd(month);
+        Payroll().SavePayroll(second, Clerk);
+        for (qint32 contract : contracts)
+            Payroll().AddItem(second.Id, contract, Clerk);
+        Payroll().ApprovePayroll(second.Id, Clerk);
     }
 
     void AddDeductions(const QDate& month)

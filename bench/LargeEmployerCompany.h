@@ -5,8 +5,9 @@
 // of them, 300 deduction titles, a quarterly bonus for 400 people, 150
 // absences (sickness and leave) in every month, the 36 monthly lists before
 // the month of today approved and the list of this month a draft of 2,000
-// with its own 150 absences and 100 one-off awards: about 74,000 payroll
-// items.
+// with its own 150 absences and 100 one-off awards; in every month before
+// the draft 40 awards paid on a second list of the month: about 75,000
+// payroll items.
 //
 // It is made through the program's own session and repositories, as a clerk
 // would make it month by month, into a SQLite file in the build folder. That
@@ -22,7 +23,7 @@
 namespace LargeEmployer {
 
 // Raise it whenever the generator changes what it makes.
-inline constexpr int Version = 1;
+inline constexpr int Version = 2;
 
 inline constexpr int ApprovedMonths = 36;
 
@@ -35,6 +36,8 @@ int DeductionTitles();
 int QuarterlyBonusPersons();
 int AbsencesPerMonth();
 int DraftBonuses();
+// Awards of each month before the draft, paid on a second list of the month.
+int MonthlyAwards();
 
 // The month of the draft list: the month of today, because the windows the
 // main window opens start on today.

@@ -37,12 +37,14 @@ namespace {
 
 enum class TOpen { OwnWindow, EveryWindow, SideBySide };
 
+// The draft of the whole company (the largest draft).
 TPayroll DraftList(TPelvoSession& session)
 {
+    TPayroll draft;
     for (const TPayroll& p : session.Payroll->GetPayrolls(session.Company.Id, QDate(), QDate()))
-        if (p.Status == prsDraft)
-            return p;
-    return TPayroll();
+        if (p.Status == prsDraft && p.ItemCount > draft.ItemCount)
+            draft = p;
+    return draft;
 }
 
 // The program with the command's window in front, alone or among every

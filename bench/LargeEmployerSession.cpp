@@ -6,6 +6,7 @@
 #include "app/uProgramEntry.h"
 #include "base/uLog.h"
 #include "core/uDataModule.h"
+#include "core/uDbValues.h"
 #include "core/uDbMigrator.h"
 #include "platform/uSettingsStore.h"
 #include "ui/uAppDialog.h"
@@ -75,6 +76,12 @@ TLargeEmployerSessionScope::~TLargeEmployerSessionScope()
     SetLogFileName(QString());
 }
 
+namespace {
+qint64 MappedBytes = -1;
+}  // namespace
+
+qint64 DatabaseMappedBytes() { return MappedBytes; }
+
 bool OpenProgramSession(TPelvoSession& session, const TModuleRegistry& modules, const QString& file, QString& error)
 {
     const TDbConnectionParams params = TPelvoApp::LocalDatabaseParams(file);
@@ -83,6 +90,11 @@ bool OpenProgramSession(TPelvoSession& session, const TModuleRegistry& modules, 
         error = session.Database->LastError();
         return false;
     }
+    // PELVO_BENCH_MMAP (bytes) maps the file as the program once did, to
+    // compare the program with and without the memory map in one build.
+    if (const QByteArray map = qgetenv("PELVO_BENCH_MMAP"); !map.isEmpty())
+        session.Database->GetValue(QStringLiteral("PRAGMA mmap_size = ") + QString::number(map.toLongLong()));
+    MappedBytes = ReadInt64(session.Database->GetValue(QStringLiteral("PRAGMA mmap_size")));
     TPelvoApp::SetConnection(session, params);
     bool adminCreated = false;
     return TPelvoApp::PrepareDatabase(session, modules, adminCreated, error);

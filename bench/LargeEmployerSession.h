@@ -48,6 +48,10 @@ struct TLargeEmployerSessionScope {
 // it as the program's start does; false with the reason.
 bool OpenProgramSession(TPelvoSession& session, const TModuleRegistry& modules, const QString& file, QString& error);
 
+// The memory map of the last database OpenProgramSession opened, in bytes
+// (PRAGMA mmap_size; 0: read through the page cache alone, -1: none opened).
+qint64 DatabaseMappedBytes();
+
 // The main window's commands that open the module windows as tabs.
 const QStringList& ModuleWindowCommands();
 // The eight module windows a clerk with two screens keeps side by side:
@@ -102,8 +106,10 @@ private:
 };
 
 // Stops the benchmark with what went wrong in the program, if anything did.
+// Each run tells whether its database was memory-mapped (`mmap_MB`).
 inline bool SkipOnFailure(benchmark::State& state, const TLargeEmployerProgram& program)
 {
+    state.counters["mmap_MB"] = double(DatabaseMappedBytes()) / (1024 * 1024);
     if (program.Failure().isEmpty())
         return false;
     state.SkipWithError(program.Failure().toStdString().c_str());

@@ -14,7 +14,9 @@ machine falls on both, and more rounds of fewer repetitions spread the
 samples over more time. Every figure is the best of all
 its repetitions (the machine's own speed, which the others only lose to
 neighbours), with the median beside it; the growth is that of the best
-figures. The peak resident memory is that of the largest process of a size.
+figures. The peak resident memory is printed for every process, and the
+largest of each size; the last line says whether the benchmarks' database
+was memory-mapped (PELVO_BENCH_MMAP=bytes maps it, to compare).
 A size's company file is made on its first run (about 3 minutes for 2,000,
 about 15 minutes for 10,000, in Release) and kept in the build folder.
 """
@@ -44,13 +46,15 @@ def run(bench, bench_filter, employees, out, repetitions):
         raise SystemExit(f"{bench} at {employees} ended with {proc.returncode}")
     with open(out, encoding="utf-8") as f:
         data = json.load(f)
-    times, units = {}, {}
+    times, units, mapped = {}, {}, set()
     for b in data["benchmarks"]:
         if b.get("run_type") != "iteration" or b.get("error_occurred") is True:
             continue
+        if "mmap_MB" in b:
+            mapped.add(b["mmap_MB"])
         times.setdefault(b["run_name"], []).append(b["real_time"])
         units[b["run_name"]] = b.get("time_unit", "ns")
-    return times, units, peak
+    return times, units, peak, mapped
 
 
 def main():
@@ -61,11 +65,15 @@ def main():
     times = {n: {} for n in SIZES}
     units = {}
     peaks = {n: None for n in SIZES}
+    runs = []
+    mapped = set()
     order = []
     with tempfile.TemporaryDirectory() as tmp:
         for r in range(rounds):
             for n in SIZES:
-                got, unit, peak = run(bench, bench_filter, n, os.path.join(tmp, f"{n}-{r}.json"), repetitions)
+                got, unit, peak, maps = run(bench, bench_filter, n, os.path.join(tmp, f"{n}-{r}.json"), repetitions)
+                runs.append((r + 1, n, peak))
+                mapped |= maps
                 for name, values in got.items():
                     times[n].setdefault(name, []).extend(values)
                     if name not in order:
@@ -88,9 +96,15 @@ def main():
         if name in small and name in large and min(small[name]) > 0:
             growth = f"{min(large[name]) / min(small[name]):7.2f}x"
         print(f"{name:60} {cells[0]:>22} {cells[1]:>22} {growth:>8}")
+    for r, n, peak in runs:
+        print(f"peak resident memory of round {r} at {n}: {peak / 1024:.0f} MB")
     for n in SIZES:
         if peaks[n] is not None:
             print(f"peak resident memory of a run at {n}: {peaks[n] / 1024:.0f} MB")
+    if mapped:
+        sizes = ", ".join(f"{m:.0f} MB" for m in sorted(mapped))
+        state = "not memory-mapped" if mapped == {0} else f"memory-mapped ({sizes})"
+        print(f"database: {state} (PRAGMA mmap_size of the benchmarks' connections)")
 
 
 if __name__ == "__main__":
