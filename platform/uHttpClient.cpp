@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 
@@ -34,8 +35,13 @@ void InitCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+thread_local THttpCancelPtr ScopeCancel;
+// A call waits on the user-interface thread (its nested event loop runs).
+bool UiCallWaiting = false;
+
 struct TCall {
     const THttpPostRequest* Request = nullptr;
+    THttpCancelPtr ScopeCancel;  // the caller's scope's token, besides the request's
     QByteArray Answer;
     bool TooLarge = false;
     // Set when the connection (and TLS) stands and the request is about to
@@ -46,7 +52,18 @@ struct TCall {
     bool Cancelled = false;
     bool ConnectTimedOut = false;
     bool ResponseTimedOut = false;
+    // The option the library did not take; the call never started.
+    const char* RefusedOption = nullptr;
 };
+
+std::mutex RefusedMutex;
+QByteArray RefusedOptionForTests;
+
+bool RefusedForTests(const char* name)
+{
+    const std::lock_guard lock(RefusedMutex);
+    return !RefusedOptionForTests.isEmpty() && RefusedOptionForTests == name;
+}
 
 size_t WriteAnswer(char* data, size_t size, size_t count, void* user)
 {
@@ -164,37 +181,58 @@ void Perform(TCall& call)
     // Continue".
     headers = curl_slist_append(headers, "Expect:");
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.Body.constData());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // Every option is checked: one the library does not take (an older or
+    // differently built libcurl) would leave a call without its protocol
+    // limit, its certificate check, its time bounds or its size limit, so
+    // the call is refused before anything leaves.
+    const auto set = [&](CURLoption option, const char* name, auto value) {
+        if (call.RefusedOption)
+            return;
+        const CURLcode code = RefusedForTests(name) ? CURLE_UNKNOWN_OPTION : curl_easy_setopt(easy, option, value);
+        if (code != CURLE_OK) {
+            call.RefusedOption = name;
+            call.Code = code;
+        }
+    };
+#define PELVO_SET(option, value) set(option, #option, value)
+    PELVO_SET(CURLOPT_URL, url.constData());
+    PELVO_SET(CURLOPT_PROTOCOLS_STR, "http,https");
+    PELVO_SET(CURLOPT_NOSIGNAL, 1L);
+    PELVO_SET(CURLOPT_POST, 1L);
+    PELVO_SET(CURLOPT_POSTFIELDS, request.Body.constData());
+    PELVO_SET(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.Body.size()));
+    PELVO_SET(CURLOPT_HTTPHEADER, headers);
+    PELVO_SET(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     if (!request.UserAgent.isEmpty())
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, request.UserAgent.constData());
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        PELVO_SET(CURLOPT_USERAGENT, request.UserAgent.constData());
+    PELVO_SET(CURLOPT_FOLLOWLOCATION, 0L);
     // A connection of its own, closed after the answer: nothing is reused,
     // so nothing is ever sent again on a fresh one.
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.constData());
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    PELVO_SET(CURLOPT_FRESH_CONNECT, 1L);
+    PELVO_SET(CURLOPT_FORBID_REUSE, 1L);
+    PELVO_SET(CURLOPT_NOPROXY, noProxy.constData());
+    PELVO_SET(CURLOPT_SSL_VERIFYPEER, 1L);
+    PELVO_SET(CURLOPT_SSL_VERIFYHOST, 2L);
     // The store comes from PrepareTrust, not from curl reading the bundle.
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &PrepareTrust);
-    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &call);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.ConnectTimeoutMs));
+    PELVO_SET(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    PELVO_SET(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    PELVO_SET(CURLOPT_SSL_CTX_FUNCTION, &PrepareTrust);
+    PELVO_SET(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&call));
+    PELVO_SET(CURLOPT_CONNECTTIMEOUT_MS, long(request.ConnectTimeoutMs));
     // The whole call's bound; the loop below names which part ran out.
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.ConnectTimeoutMs) + long(request.ResponseTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.MaxAnswerBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteAnswer);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &call);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &RequestLeaving);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &call);
+    PELVO_SET(CURLOPT_TIMEOUT_MS, long(request.ConnectTimeoutMs) + long(request.ResponseTimeoutMs));
+    PELVO_SET(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.MaxAnswerBytes));
+    PELVO_SET(CURLOPT_WRITEFUNCTION, &WriteAnswer);
+    PELVO_SET(CURLOPT_WRITEDATA, static_cast<void*>(&call));
+    PELVO_SET(CURLOPT_PREREQFUNCTION, &RequestLeaving);
+    PELVO_SET(CURLOPT_PREREQDATA, static_cast<void*>(&call));
+#undef PELVO_SET
+    if (call.RefusedOption) {
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+        curl_slist_free_all(headers);
+        return;
+    }
 
     // The system's certificates are read before the clock starts: reading
     // them is no part of the connection's time.
@@ -220,7 +258,7 @@ void Perform(TCall& call)
         const TClock::time_point now = TClock::now();
         if (call.Leaving && responseDeadline == TClock::time_point{})
             responseDeadline = now + std::chrono::milliseconds(request.ResponseTimeoutMs);
-        if (request.Cancel && request.Cancel->IsCancelled()) {
+        if ((request.Cancel && request.Cancel->IsCancelled()) || (call.ScopeCancel && call.ScopeCancel->IsCancelled())) {
             call.Cancelled = true;
             break;
         }
@@ -252,6 +290,14 @@ EHttpTransportError Failure(const TCall& call)
     const auto error = [&](THttpFailure failure, const QString& text) {
         return EHttpTransportError(text, failure, sent, call.Answer);
     };
+    if (call.RefusedOption)
+        return error(THttpFailure::hfSetup,
+                     QStringLiteral("biblioteka połączeń libcurl nie przyjęła ustawienia %1, od którego zależy "
+                                    "bezpieczeństwo połączenia (kod %2: %3), więc połączenia nie nawiązano - program "
+                                    "wymaga libcurl w wersji 7.85 lub nowszej, zbudowanej z OpenSSL")
+                         .arg(QString::fromLatin1(call.RefusedOption))
+                         .arg(int(call.Code))
+                         .arg(QString::fromUtf8(curl_easy_strerror(call.Code))));
     if (call.Cancelled)
         return error(THttpFailure::hfCancelled, QStringLiteral("połączenie przerwano na życzenie użytkownika"));
     if (call.TooLarge || call.Code == CURLE_FILESIZE_EXCEEDED)
@@ -314,17 +360,39 @@ bool OnUserInterfaceThread()
 
 }  // namespace
 
+void SetHttpOptionRefusedForTests(const QByteArray& optionName)
+{
+    const std::lock_guard lock(RefusedMutex);
+    RefusedOptionForTests = optionName;
+}
+
 void SetHttpSharedCaCertificates(const QList<QSslCertificate>& certificates)
 {
     const std::lock_guard lock(SharedCaMutex);
     SharedCa = certificates;
 }
 
+THttpCancelScope::THttpCancelScope(THttpCancelPtr cancel) : FPrevious(std::move(ScopeCancel))
+{
+    ScopeCancel = std::move(cancel);
+}
+
+THttpCancelScope::~THttpCancelScope() { ScopeCancel = std::move(FPrevious); }
+
 THttpPostResult HttpPost(const THttpPostRequest& request)
 {
     TCall call;
     call.Request = &request;
+    call.ScopeCancel = ScopeCancel;
     if (OnUserInterfaceThread()) {
+        // A call started from the loop of one that waits would hold that one
+        // until it ends, and find its window in a state its command left.
+        if (UiCallWaiting)
+            throw EHttpTransportError(QStringLiteral("program czeka już na odpowiedź innego serwera - poczekaj na jej "
+                                                     "koniec albo przerwij tamto połączenie przyciskiem „Przerwij”"),
+                                      THttpFailure::hfBusy, false);
+        UiCallWaiting = true;
+        const auto waited = qScopeGuard([] { UiCallWaiting = false; });
         QEventLoop loop;
         std::thread worker([&call, &loop] {
             Perform(call);
@@ -335,7 +403,7 @@ THttpPostResult HttpPost(const THttpPostRequest& request)
     } else {
         Perform(call);
     }
-    if (call.Cancelled || call.TooLarge || call.ConnectTimedOut || call.ResponseTimedOut || call.Code != CURLE_OK)
+    if (call.RefusedOption || call.Cancelled || call.TooLarge || call.ConnectTimedOut || call.ResponseTimedOut || call.Code != CURLE_OK)
         throw Failure(call);
     THttpPostResult result;
     result.Status = call.Status;

@@ -10,8 +10,9 @@
 //
 // Called on the user-interface thread, the transfer runs on a thread of its
 // own while an event loop keeps the windows painted and their buttons alive
-// (a window disables what must not run twice); elsewhere it runs on the
-// calling thread. A cancel token stops it from any thread.
+// (ui/uAppBusyCall.h disables what must not run meanwhile); one such call
+// waits at a time, a second one started from that loop is refused. Elsewhere
+// it runs on the calling thread. A cancel token stops it from any thread.
 
 #include "base/uException.h"
 
@@ -37,6 +38,20 @@ private:
 };
 using THttpCancelPtr = std::shared_ptr<THttpCancel>;
 
+// For the scope's length every call made on this thread is stopped by the
+// token too, besides its own: a window's "Przerwij" reaches whatever call
+// its command makes, through whichever service client it goes.
+class THttpCancelScope {
+public:
+    explicit THttpCancelScope(THttpCancelPtr cancel);
+    ~THttpCancelScope();
+    THttpCancelScope(const THttpCancelScope&) = delete;
+    THttpCancelScope& operator=(const THttpCancelScope&) = delete;
+
+private:
+    THttpCancelPtr FPrevious;
+};
+
 enum class THttpFailure {
     hfResolve,          // the host's name not found
     hfRefused,          // nobody listens there, or the network is unreachable
@@ -47,7 +62,9 @@ enum class THttpFailure {
     hfResponseTimeout,  // connected, but no whole answer in time
     hfTooLarge,         // the answer passed its largest size
     hfCancelled,        // the cancel token was set
-    hfOther
+    hfOther,
+    hfSetup,            // the library refused an option the call's safety needs: nothing left
+    hfBusy              // another call waits on the user-interface thread: nothing left
 };
 
 // No whole HTTP answer arrived. The message is a Polish phrase without a
@@ -96,6 +113,10 @@ struct THttpPostResult {
 // ones, for the whole program: the in-program tests trust their loopback
 // servers so, as Qt's default configuration used to be set.
 void SetHttpSharedCaCertificates(const QList<QSslCertificate>& certificates);
+
+// Tests: the library refuses the named option ("CURLOPT_SSL_VERIFYPEER"),
+// as an older or differently built libcurl would; empty: none refused.
+void SetHttpOptionRefusedForTests(const QByteArray& optionName);
 
 // The answer with any status; EHttpTransportError when none arrived whole.
 THttpPostResult HttpPost(const THttpPostRequest& request);

@@ -200,3 +200,34 @@ TEST(HttpClient, ACancelStopsTheCallFromTheWindowsThreadOrAnother)
 }
 
 }  // namespace
+
+TEST(HttpClient, AnOptionTheLibraryRefusesStopsTheCallBeforeAnythingLeaves)
+{
+    // The options the call's safety rests on: the protocols, the certificate
+    // check, the time bounds, the size limit and the knowledge of whether
+    // the request left. A library that does not take one of them (an older
+    // or differently built libcurl) must not connect without it.
+    const char* options[] = {"CURLOPT_PROTOCOLS_STR",     "CURLOPT_SSL_VERIFYPEER", "CURLOPT_SSL_VERIFYHOST",
+                             "CURLOPT_SSL_CTX_FUNCTION",  "CURLOPT_CONNECTTIMEOUT_MS", "CURLOPT_TIMEOUT_MS",
+                             "CURLOPT_MAXFILESIZE_LARGE", "CURLOPT_FOLLOWLOCATION",  "CURLOPT_PREREQFUNCTION"};
+    TMisbehavingHttpPeer peer({TPeerAct::paAnswer, 200, Soap});
+    for (const char* option : options) {
+        SCOPED_TRACE(option);
+        SetHttpOptionRefusedForTests(option);
+        const TOutcome outcome = Post(RequestTo(peer.Url(), 5000, 5000));
+        SetHttpOptionRefusedForTests({});
+        ASSERT_TRUE(outcome.Failure.has_value());
+        EXPECT_EQ(*outcome.Failure, THttpFailure::hfSetup);
+        EXPECT_FALSE(outcome.RequestSent);
+        EXPECT_TRUE(outcome.Message.startsWith(QStringLiteral("biblioteka połączeń libcurl nie przyjęła ustawienia ") +
+                                               QString::fromLatin1(option) + QStringLiteral(", od którego zależy")))
+            << outcome.Message.toStdString();
+        EXPECT_TRUE(outcome.Message.endsWith(QStringLiteral("wymaga libcurl w wersji 7.85 lub nowszej, zbudowanej z "
+                                                            "OpenSSL")));
+    }
+    EXPECT_EQ(peer.Requests(), 0);
+    // With every option taken the same call goes through.
+    const TOutcome answered = Post(RequestTo(peer.Url(), 5000, 5000));
+    ASSERT_TRUE(answered.Result.has_value()) << answered.Message.toStdString();
+    EXPECT_EQ(peer.Requests(), 1);
+}
