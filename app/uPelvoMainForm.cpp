@@ -7,8 +7,10 @@
 #include "ui/uAppDialog.h"
 #include "ui/uAppFileNotices.h"
 #include "ui/uAppFormHeader.h"
+#include "ui/uAppKeyboard.h"
 #include "ui/uAppMdi.h"
 #include "ui/uAppRibbon.h"
+#include "ui/uAppRibbonKeyTips.h"
 #include "ui/uAppRibbonSettings.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
@@ -308,6 +310,12 @@ void TfrmPelvoMain::BuildRibbon()
             LogInfo(QStringLiteral("Zmieniono wygląd programu (%1).").arg(change));
     };
     FRibbon->SetActiveTab(FHomeTab);
+    // Alt with a tab's letter opens the ribbon's tab: no button of a module
+    // window takes those letters.
+    QString tabLetters;
+    for (TAppRibbonTab* tab : FRibbon->Tabs())
+        tabLetters += FRibbon->KeyTips()->TabTip(tab);
+    ReservedMnemonicLetters() = tabLetters;
     // F1: the program's help tab has what there is of help ("O programie").
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);

@@ -38,7 +38,7 @@ enum class TContractField {
     cfNone, cfFirstName, cfLastName, cfPesel, cfBirthDate, cfCity, cfPostalCode, cfHouseNumber,
     cfTaxOffice, cfNfz, cfNip, cfNumber, cfConclusionDate, cfStartDate, cfEndDate, cfSubject,
     cfAmount, cfHourlyRate, cfCopyright, cfGross, cfPaymentDate, cfHours, cfPeriod, cfValidFrom,
-    cfStatement, cfPayDay, cfZusAccount, cfRegisteredAddress, cfOccupation
+    cfStatement, cfPayDay, cfZusAccount, cfRegisteredAddress, cfOccupation, cfBankAccount
 };
 
 // Stored codes: kinds and statuses as ordinal + 1, enumerations whose first

@@ -58,6 +58,8 @@ TContractValidationResult ValidateContractPerson(const TContractPerson& person)
         return Error(F::cfTaxOffice, u"Kod urzędu skarbowego ma 4 cyfry.");
     if (!p.NfzBranch.isEmpty() && !IsValidNfzBranch(p.NfzBranch))
         return Error(F::cfNfz, u"Oddział NFZ ma postać 01R..16R.");
+    if (const QString problem = BankAccountProblem(p.BankAccount); !problem.isEmpty())
+        return ContractValidationError(F::cfBankAccount, QStringLiteral("Rachunek bankowy (wypłata): ") + problem);
     if (TPersonAddressHelper::IsEmpty(p.Registered))
         return ContractValidationOk();
     if (p.Registered.City.isEmpty())

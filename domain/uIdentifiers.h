@@ -20,6 +20,17 @@ bool IsValidNip(const QString& nip);
 // 26 digits, optionally grouped with spaces (nothing else allowed), passing the
 // IBAN check for Poland.
 bool IsValidZusAccount(const QString& text);
+// A Polish account number (NRB) in compared form: exactly 26 digits whose two
+// check digits hold for country PL (ISO 13616, ISO 7064 MOD 97-10). It does
+// not normalize its argument.
+bool IsValidNrbDigits(const QString& digits);
+// What is wrong with a bank account as typed, as the end of a sentence that
+// begins with the field's name ("Rachunek bankowy: ..."); empty when the
+// number is a Polish NRB (26 digits, with or without "PL", spaces or hyphens)
+// or an IBAN of another country of that country's length with correct check
+// digits. An empty text is not judged here (a field may stay empty).
+QString BankAccountProblem(const QString& text);
+inline bool IsValidBankAccount(const QString& text) { return BankAccountProblem(text).isEmpty(); }
 // Polish postal code in the form 00-000.
 bool IsValidPostalCode(const QString& text);
 // Health-fund branch "01R" to "16R" (the letter in either case).

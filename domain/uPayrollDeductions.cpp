@@ -294,8 +294,16 @@ TPayrollValidationResult ValidateDeductionTitle(const TDeductionTitle& title)
         return PayrollValidationError(pfMonthlyAmount,
                                       QStringLiteral("Potrącenie dobrowolne - podaj kwotę z pisemnej zgody pracownika "
                                                      "(zadłużenie albo kwotę miesięczną; art. 91 § 1 KP)."));
-    if (!t.Account.isEmpty() && !IsValidZusAccount(t.Account))
-        return PayrollValidationError(pfAccount, QStringLiteral("Numer rachunku: 26 cyfr (NRB) z poprawną liczbą kontrolną."));
+    if (!t.Account.isEmpty() && !IsValidZusAccount(t.Account)) {
+        // The sum taken goes to the creditor by a domestic transfer: the
+        // Polish number (NRB), its digits alone.
+        const QString problem = BankAccountProblem(t.Account);
+        return PayrollValidationError(
+            pfAccount, QStringLiteral("Rachunek wierzyciela: ") +
+                           (problem.isEmpty() ? QStringLiteral("wpisz polski numer rachunku (NRB) samymi cyframi (26 "
+                                                               "cyfr, spacje dozwolone) - bez kodu kraju i kresek.")
+                                              : problem));
+    }
     if (t.Creditor.size() > 140)
         return PayrollValidationError(pfCreditor, QStringLiteral("Wierzyciel - najwyżej %1 znaków.").arg(140));
     if (t.Address1.size() > 35 || t.Address2.size() > 35)

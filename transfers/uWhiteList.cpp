@@ -82,16 +82,7 @@ bool IsDigits(const QString& text)
 
 QString NormalizeAccountNumber(const QString& text) { return DigitsOnly(text); }
 
-bool IsValidNrb(const QString& account)
-{
-    if (account.size() != 26 || !IsDigits(account))
-        return false;
-    const QString rearranged = account.mid(2) + QStringLiteral("2521") + account.left(2);
-    int r = 0;
-    for (QChar c : rearranged)
-        r = (r * 10 + (c.unicode() - u'0')) % 97;
-    return r == 1;
-}
+bool IsValidNrb(const QString& account) { return IsValidNrbDigits(account); }
 
 QString FormatAccountNumber(const QString& account)
 {

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -156,6 +157,19 @@ void TAppCodeForm::SetTitle(const QString& title, const QString& subtitle)
 void TAppCodeForm::SetStatus(const QString& text, bool isError)
 {
     FStatusIsError = isError;
+    FStatusTransient = false;
+    // The field a refusal names is the one the window puts the cursor in,
+    // now or once the refusal's handler is over.
+    FStatusField = nullptr;
+    if (isError && !text.isEmpty()) {
+        auto inWindow = [this](QWidget* w) { return w && w != this && isAncestorOf(w) ? w : nullptr; };
+        FStatusField = inWindow(QApplication::focusWidget());
+        QTimer::singleShot(0, this, [this, text, inWindow] {
+            if (FStatusIsError && FStatus->text() == text)
+                if (QWidget* f = inWindow(QApplication::focusWidget()))
+                    FStatusField = f;
+        });
+    }
     FStatus->setText(text);
     FStatus->setToolTip(text);
     FStatusWide->setText(text);
@@ -183,7 +197,9 @@ void TAppCodeForm::UpdateFooter()
 {
     if (!FCompactFooter)
         return;
-    bool visible = !FStatus->text().isEmpty() && !StatusChangedProc();
+    // A refusal stays in the window the clerk works in, read whole there:
+    // the main window's status panel has room for a few words of it only.
+    bool visible = !FStatus->text().isEmpty() && (FStatusIsError || !StatusChangedProc());
     if (!visible)
         for (TAppLayoutItem* item : FFooter->Items())
             if (item->Control() != FStatus && !item->isHidden())
@@ -296,6 +312,7 @@ void TAppCodeForm::showEvent(QShowEvent* e)
     if (!hooked && isWindow())
         FitToContent();
     QDialog::showEvent(e);
+    WatchClerkEdits();
     if (!FocusControl(InitialFocusControl()))
         FocusForTyping(WhereTypingStarts(FBody));
     if (!FStateTaken)
@@ -488,8 +505,10 @@ QPushButton* TAppCodeForm::AddButton(TAppLayoutGroup* parent, const QString& cap
     // nothing may run on a date the clerk did not type.
     if (onClick)
         connect(b, &QPushButton::clicked, this, [this, onClick] {
-            if (!RefuseInvalidDates())
-                onClick();
+            if (RefuseInvalidDates())
+                return;
+            ClearStaleStatus();
+            onClick();
         });
     const int w = width > 0 ? width : fontMetrics().horizontalAdvance(StripAccelerator(caption)) + 56;
     b->setFixedWidth(w);
@@ -547,8 +566,10 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon
                             || modalResult == mrIgnore;
         if (!leaves && RefuseInvalidDates())
             return;
-        if (onClick)
+        if (onClick) {
+            ClearStaleStatus();
             onClick();
+        }
         if (modalResult != mrNone)
             done(modalResult);
     });

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -38,7 +39,13 @@ public:
     ~TAppCodeForm() override;
 
     void SetTitle(const QString& title, const QString& subtitle = QString());
+    // A status line tells the state of now: a red refusal goes once the
+    // clerk edits the field it named (the one it put the cursor in; any
+    // field when it named none) or gives the window's next command; a
+    // report of a command done (ReportDone) goes with the clerk's next edit
+    // or command. Other texts (a hint such as "Tylko podgląd.") stay.
     void SetStatus(const QString& text, bool isError = false);
+    void ReportDone(const QString& text);
     QString StatusText() const;
     bool StatusIsError() const { return FStatusIsError; }
     void CompactFooter(bool compact);
@@ -136,6 +143,7 @@ protected:
     TAppLayoutGroup* FStatusRow = nullptr;
     QLabel* FStatusWide = nullptr;
     bool FStatusIsError = false;
+    bool FStatusTransient = false;
     bool FCompactFooter = false;
     QList<QLabel*> FInfoLabels;
 
@@ -168,6 +176,12 @@ private:
     }
 
     void Placed(QWidget* control);
+    // A refusal or a report that no longer tells the state of now goes.
+    void ClearStaleStatus();
+    void ClerkEdited(QWidget* control);
+    void WatchClerkEdits();
+    bool FEditsWatched = false;
+    QPointer<QWidget> FStatusField;
     // Shows the status beside the buttons or, when it does not fit there, in
     // its own row; grow lets the window grow by the lines the row needs.
     void PlaceStatus(bool grow);

@@ -1,5 +1,7 @@
 #include "ui/uAppEditors.h"
 
+#include "ui/uAppCodeForm.h"
+
 #include "ui/uAppDatePopup.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
@@ -388,19 +390,42 @@ TAppNumberEdit::TAppNumberEdit(int decimals, QWidget* parent) : QLineEdit(parent
     connect(this, &QLineEdit::inputRejected, this, [this] { InputRefused(); });
 }
 
-void TAppNumberEdit::InputRefused()
+QString NumberRefusal(int decimals)
 {
     // A Polish clerk may mean thousands by a point ("6.500"): the field
     // reads a point as the decimal comma, so it says why it took no more.
-    FLastRefusal =
-        FDecimals == 0
-            ? QStringLiteral("W tym polu wpisuje się liczbę całkowitą - bez kropki i przecinka (tysiące bez odstępu "
-                             "albo ze spacją, np. 6500).")
-            : QStringLiteral("W tym polu mieszczą się najwyżej %1 po przecinku; kropka też oddziela tu część ułamkową. "
-                             "Tysiące wpisz bez kropki (np. 6500).")
-                  .arg(FDecimals == 1 ? QStringLiteral("1 cyfra")
-                                      : QStringLiteral("%1 cyfry").arg(FDecimals));
+    return decimals <= 0
+               ? QStringLiteral("W tym polu wpisuje się liczbę całkowitą - bez kropki i przecinka (tysiące bez odstępu "
+                                "albo ze spacją, np. 6500).")
+               : QStringLiteral("W tym polu mieszczą się najwyżej %1 po przecinku; kropka też oddziela tu część "
+                                "ułamkową. Tysiące wpisz bez kropki (np. 6500).")
+                     .arg(decimals == 1 ? QStringLiteral("1 cyfra") : QStringLiteral("%1 cyfry").arg(decimals));
+}
+
+std::optional<Currency> ReadNumberText(const QString& text, int decimals)
+{
+    QString t = text.trimmed();
+    t.remove(QChar(0x00A0));
+    t.remove(u' ');
+    const QRegularExpression number(
+        QStringLiteral("^[+-]?([0-9]+([.,][0-9]{0,%1})?|[.,][0-9]{1,%1})$").arg(std::clamp(decimals, 0, 4)));
+    if (t.isEmpty() || !number.match(t).hasMatch())
+        return std::nullopt;
+    t.replace(u',', u'.');
+    return Currency::parse(t);
+}
+
+void TAppNumberEdit::InputRefused()
+{
+    FLastRefusal = NumberRefusal(FDecimals);
     QToolTip::showText(mapToGlobal(QPoint(0, height())), FLastRefusal, this);
+    // A tip beside the field goes with the next move of the mouse: the
+    // window's status line keeps the sentence until the clerk mends it.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* form = qobject_cast<TAppCodeForm*>(w)) {
+            form->SetStatus(FLastRefusal, true);
+            break;
+        }
 }
 
 QString TAppNumberEdit::DisplayFormat() const

@@ -76,6 +76,16 @@ private:
     bool FRequired = false;
 };
 
+// The one rule of the program's number fields: a point and a comma both
+// separate the decimals, thousands go without a separator or with a space,
+// and a field refuses a digit past its decimals ("6.500" in a field of two
+// decimals is never read as 6,50 nor as 6500) with this sentence, shown
+// where the clerk reads it: beside the field and in the window's status line.
+QString NumberRefusal(int decimals);
+// The number typed in a field of the given decimals by that rule; none for
+// an empty text, a text that is no number or one with more decimals.
+std::optional<Currency> ReadNumberText(const QString& text, int decimals);
+
 class TAppNumberEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 class QAbstractButton;
+class QTabWidget;
 class QWidget;
 class TAppGridView;
 
@@ -37,19 +38,54 @@ inline constexpr char kNotInputProperty[] = "_appNotInput";
 using TAppInputState = QList<QVariant>;
 TAppInputState CaptureInputState(const QWidget* root);
 
-// Appends the key to the control's hint: "Dodaj osobę (Insert)".
+// Appends the key to the control's hint: "Dodaj osobę (Insert)"; a second
+// key joins the first: "Nowe zlecenie (Insert, Alt+N)". A button without a
+// hint gets its caption as one.
 void AddKeyToHint(QWidget* control, const QString& keyName);
+
+// Gives every button of a module window that has none a key letter of its
+// own (Alt with an underlined letter of its caption): the first letter of a
+// word where it is free, else another letter of the caption; letters the
+// window's buttons and field captions use already are left to them. The
+// key goes into the button's hint, and a button without a hint gets one.
+// Again after a caption changed (the new caption gets a letter anew).
+void AssignButtonMnemonics(QWidget* window);
+// Letters that Alt takes for itself in every window (the main window's
+// ribbon: Alt and a tab's letter), never given to a button.
+QString& ReservedMnemonicLetters();
 
 // The usual keys of a list, each pressing the window's own button (so that
 // its rights, questions and disabled state hold as for a click): Insert adds,
-// Enter and F2 open the focused row, Delete deletes. Any button may be null.
-// The keys go into the buttons' hints. Enter is swallowed even without an
-// open button, so that it never presses the window's default button.
+// Shift+Insert adds the second kind where a list holds two (a contract of
+// mandate and one for specific work), Enter and F2 open the focused row,
+// Delete deletes. Any button may be null. The keys go into the buttons'
+// hints. Enter is swallowed even without an open button, so that it never
+// presses the window's default button. Once one of these buttons has done
+// its work (its card closed), the focus goes back to the list, on the row
+// the window put it on, so that Enter opens that row and not a second card.
 struct TAppListKeys {
     QAbstractButton* Add = nullptr;
     QAbstractButton* Open = nullptr;
     QAbstractButton* Remove = nullptr;
+    QAbstractButton* AddOther = nullptr;
 };
 void BindListKeys(TAppGridView* view, const TAppListKeys& keys);
 // Presses the button when the clerk could press it now; true when pressed.
 bool PressIfAvailable(QAbstractButton* button);
+
+// Ctrl+Tab and Ctrl+PgDn go to the next page of the page tabs the focus is
+// in, Ctrl+Shift+Tab and Ctrl+PgUp to the previous one, in every window of
+// the program: also where the focus is in a field that would take the key
+// for itself (a combo box or a number box steps by PgUp and PgDn; without
+// Ctrl they keep doing so). The focus goes to the new page's list or first
+// field. Keys outside any page tabs go on as before (the main window's
+// tabs of module windows). Installed once for the application.
+void InstallPageTabKeys();
+// The page tabs the key of a page switch would turn for the control: the
+// nearest page tabs around it, the main window's row of module windows
+// excepted. Null when there are none.
+QTabWidget* PageTabsOf(QWidget* control);
+// Turns the page tabs by step pages (skipping disabled pages, wrapping
+// around) and puts the focus into the new page; false when no other page
+// can be shown.
+bool TurnPage(QTabWidget* tabs, int step);

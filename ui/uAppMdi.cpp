@@ -229,6 +229,7 @@ void Embed(QWidget* form)
     const int index = host->addTab(form, form->windowTitle());
     host->setCurrentIndex(index);
     form->show();
+    AssignButtonMnemonics(form);
     FocusWindowContent(form);
 }
 
@@ -288,7 +289,11 @@ QTabWidget* TAppMdi::Initialize(QWidget* mainForm)
     host->tabBar()->installEventFilter(link);
     QObject::connect(host, &QTabWidget::tabCloseRequested, host,
                      [](int index) { RunAppCommand([index] { CloseTab(index); }); });
-    QObject::connect(host, &QTabWidget::currentChanged, host, [] { ShowActiveStatus(); });
+    QObject::connect(host, &QTabWidget::currentChanged, host, [host] {
+        ShowActiveStatus();
+        // A caption the window changed meanwhile gets its letter anew.
+        AssignButtonMnemonics(host->currentWidget());
+    });
     AddScaleListener(host, [] {
         for (const TMdiState::TEntry& e : M().Registry)
             if (IsTab(e.Form))

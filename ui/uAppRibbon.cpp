@@ -202,6 +202,38 @@ void TAppRibbonButton::paintEvent(QPaintEvent*)
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(FCaption, Qt::ElideRight, textRect.width()));
 }
 
+QRect TAppRibbonButton::IconRect() const
+{
+    if (!FHasIcon)
+        return {};
+    const QSize is = iconSize();
+    if (FLarge)
+        return QRect((width() - is.width()) / 2, Scaled(this, 4), is.width(), is.height());
+    return QRect(Scaled(this, 6), (height() - is.height()) / 2, is.width(), is.height());
+}
+
+QRect TAppRibbonButton::CaptionRect() const
+{
+    const QFontMetrics fm = fontMetrics();
+    if (FLarge) {
+        int y = Scaled(this, 4);
+        if (FHasIcon)
+            y += iconSize().height() + Scaled(this, 3);
+        QRect all;
+        for (const QString& line : LargeCaptionLines(FCaption)) {
+            const int w = fm.horizontalAdvance(line);
+            all |= QRect((width() - w) / 2, y, w, fm.height());
+            y += fm.height();
+        }
+        return all;
+    }
+    int x = Scaled(this, 6);
+    if (FHasIcon)
+        x += iconSize().width() + Scaled(this, 5);
+    const int w = std::min(fm.horizontalAdvance(FCaption), width() - x - Scaled(this, 4));
+    return QRect(x, (height() - fm.height()) / 2, std::max(0, w), fm.height());
+}
+
 void TAppRibbonButton::SetCaption(const QString& caption)
 {
     if (caption == FCaption)

@@ -60,6 +60,11 @@ public:
     bool IsLarge() const { return FLarge; }
     // The icon size the button shows at the window's scale.
     void ApplyScale();
+    // Where the button paints its caption and its icon (empty without one),
+    // in the button's coordinates: a key tip goes beside them, never on the
+    // caption.
+    QRect CaptionRect() const;
+    QRect IconRect() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

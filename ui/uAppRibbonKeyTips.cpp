@@ -150,6 +150,33 @@ void TAppRibbonKeyTips::ClearLabels()
     FLabels.clear();
 }
 
+QSize TAppRibbonKeyTips::TipSize(const QString& text) const
+{
+    QFont f = FRibbon->font();
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    const int h = fm.height() + 4;
+    return QSize(std::max(h, fm.horizontalAdvance(text) + 8), h);
+}
+
+// A tip never covers a caption, neither its own button's nor a group's
+// name under the buttons: on the lower part of a large button's icon; on a
+// small button's icon; beside the caption of a button without one.
+QPoint TAppRibbonKeyTips::TipCentre(const TAppRibbonButton* b, const QString& text) const
+{
+    const QSize size = TipSize(text);
+    const QRect icon = b->IconRect();
+    const QRect caption = b->CaptionRect();
+    if (!icon.isEmpty()) {
+        if (b->IsLarge())
+            return QPoint(icon.center().x(), std::min(icon.bottom(), caption.top() - 1) - size.height() / 2);
+        return icon.center();
+    }
+    if (b->IsLarge())
+        return QPoint(caption.right() + 2 + size.width() / 2, caption.bottom() - size.height() / 2);
+    return QPoint(caption.right() + 3 + size.width() / 2, b->height() / 2);
+}
+
 void TAppRibbonKeyTips::AddLabel(const QString& text, QWidget* over, const QPoint& bottomCentre)
 {
     QWidget* window = FRibbon->window();
@@ -215,10 +242,7 @@ void TAppRibbonKeyTips::ShowCommands(TAppRibbonTab* tab)
                 AddLabel(tip, fold, QPoint(fold->width() / 2, fold->height() * 2 / 3 + folded * 18));
                 ++folded;
             } else {
-                // Under a large button's caption; over a small button's icon,
-                // so that its caption stays readable.
-                AddLabel(tip, b, b->IsLarge() ? QPoint(b->width() / 2, b->height())
-                                              : QPoint(4 + b->iconSize().width() / 2, b->height() / 2));
+                AddLabel(tip, b, TipCentre(b, tip));
             }
         }
     }

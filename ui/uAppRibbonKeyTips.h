@@ -14,7 +14,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +60,8 @@ private:
     bool Typed(const QString& letter);
     void ClearLabels();
     void AddLabel(const QString& text, QWidget* over, const QPoint& bottomCentre);
+    QSize TipSize(const QString& text) const;
+    QPoint TipCentre(const TAppRibbonButton* button, const QString& text) const;
     bool IsInWindow(QObject* watched) const;
 
     TAppRibbon* FRibbon;

@@ -10,6 +10,7 @@
 #include "ui/uAppListeners.h"
 #include "ui/uAppFormFit.h"
 #include "ui/uAppGridGrouping.h"
+#include "ui/uAppKeyboard.h"
 #include "ui/uAppLabelCopy.h"
 #include "ui/uAppMouseWheel.h"
 #include "ui/uAppScale.h"
@@ -301,6 +302,7 @@ void InitializeAppUi()
     InstallMouseWheelEvents();
     TAppFormFit::Initialize();
     TAppWindowState::Initialize();
+    InstallPageTabKeys();
     if (S().styled || !qApp)
         return;
     // The desktop's own palette, read before ours replaces it.

@@ -108,6 +108,9 @@ TfrmCivilContracts::TfrmCivilContracts(QWidget* owner, TCivilContractRepository*
     FEditButton = AddButton(buttons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditContract(); });
     FDeleteButton = AddButton(buttons, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteContract(); });
     FBillButton = AddButton(buttons, QStringLiteral("Nowy rachunek"), TAppIcon::aiBilling, [this] { AddBill(); });
+    FAddMandateButton->setToolTip(QStringLiteral("Nowa umowa zlecenia"));
+    FAddWorkButton->setToolTip(QStringLiteral("Nowa umowa o dzieło"));
+    FBillButton->setToolTip(QStringLiteral("Nowy rachunek do zaznaczonej umowy"));
     AddButton(buttons, QStringLiteral("Wykonawcy..."), TAppIcon::aiUsers, [this] { ShowPersons(); });
     AddButton(buttons, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadContracts(0); });
 
@@ -132,6 +135,8 @@ TfrmCivilContracts::TfrmCivilContracts(QWidget* owner, TCivilContractRepository*
     SetGridColumns(FView, ContractColumns());
     FView->EmptyText = QStringLiteral("Brak umów - dodaj umowę przyciskiem „Nowe zlecenie” albo „Nowe dzieło”.");
     AttachListGestures(FView, [this] { UpdateButtons(); }, [this] { EditContract(); });
+    BindListKeys(FView, {.Add = FAddMandateButton, .Open = FEditButton, .Remove = FDeleteButton,
+                         .AddOther = FAddWorkButton});
     FSummary = AddLabel(FBody, QString(), true);
     for (QComboBox* combo : {FYear, FKind, FState})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { LoadContracts(0); });

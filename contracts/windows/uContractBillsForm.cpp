@@ -135,6 +135,7 @@ TfrmContractBills::TfrmContractBills(QWidget* owner, TCivilContractRepository* r
     FView->EmptyText = QStringLiteral("Brak rachunków w wybranym okresie.");
     FGridSearch = new TAppGridSearch(this, filter, {FView}, 200);
     AttachListGestures(FView, [this] { UpdateButtons(); }, [this] { EditBill(); });
+    BindListKeys(FView, {.Open = FEditButton, .Remove = FDeleteButton});
     FSummary = AddLabel(FBody, QString(), true);
     connect(FYear, &QComboBox::currentIndexChanged, this, [this] { LoadBills(0); });
     connect(FMonth, &QComboBox::currentIndexChanged, this, [this] { LoadBills(0); });

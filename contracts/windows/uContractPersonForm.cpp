@@ -335,6 +335,7 @@ QWidget* TfrmContractPerson::ControlOf(TContractField field) const
     case TContractField::cfHouseNumber: return FHouse;
     case TContractField::cfTaxOffice: return FTaxOffice;
     case TContractField::cfNfz: return FNfz;
+    case TContractField::cfBankAccount: return FBankAccount;
     case TContractField::cfRegisteredAddress: return FRegCommune->text().trimmed().isEmpty() ? FRegCommune : FRegStreet;
     default: return FFirstName;
     }

@@ -119,6 +119,7 @@ public:
     QLineEdit* HouseEdit() const { return FHouse; }
     QLineEdit* PostalCodeEdit() const { return FPostalCode; }
     QLineEdit* CityEdit() const { return FCity; }
+    QLineEdit* BankAccountEdit() const { return FBankAccount; }
     QLineEdit* CommuneEdit() const { return FCommune; }
     QLineEdit* RegisteredStreetEdit() const { return FRegStreet; }
     QLineEdit* RegisteredHouseEdit() const { return FRegHouse; }

@@ -87,6 +87,8 @@ TfrmCompanySelect::TfrmCompanySelect(QWidget* owner) : TAppCodeForm(owner, QStri
                 done(mrOk);
         });
     });
+    // Enter on the list chooses the company, as "Wybierz" does.
+    BindListKeys(tvCompanies, {.Add = btnNew, .Open = btnSelect});
     // The info takes the new colours with the theme (the status does so in
     // the base window); the label owns this listener.
     AddThemeListener(lblInfo, [this] { UpdateInfo(); });

@@ -187,6 +187,7 @@ void TfrmPayerDeclarations::BuildZusTab(TAppLayoutGroup* tabs)
     FKeduButton = AddButton(bar, QStringLiteral("Zapisz plik KEDU (DRA i RCA)..."), TAppIcon::aiSave, [this] { SaveKedu(); });
     AddButton(bar, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { ReloadAll(); });
     AddGrid(tab, FZusView, 320);
+    BindListKeys(FZusView, {});
     FGridSearch = new TAppGridSearch(this, bar, {FZusView}, 200);
     AddGridColumn(FZusView, QStringLiteral("Lp."), TAppValueType::Integer, 0, true);
     // A double-barrelled surname with a first name, an 11-digit PESEL and a

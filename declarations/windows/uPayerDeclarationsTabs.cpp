@@ -27,6 +27,7 @@ void TfrmPayerDeclarations::BuildPaymentsTab(TAppLayoutGroup* tabs)
     FPaymentButton = AddButton(bar, QStringLiteral("Utwórz przelewy robocze"), TAppIcon::aiAdd, [this] { CreatePayments(); });
     AddButton(bar, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { ReloadAll(); });
     AddGrid(tab, FPaymentView, 320);
+    BindListKeys(FPaymentView, {});
     FPaymentSearch = new TAppGridSearch(this, bar, {FPaymentView}, 200);
     AddGridColumn(FPaymentView, QStringLiteral("Lp."), TAppValueType::Integer, 0, true);
     AddGridColumn(FPaymentView, QStringLiteral("Rodzaj"), TAppValueType::String, 150);
@@ -243,6 +244,7 @@ void TfrmPayerDeclarations::BuildSendsTab(TAppLayoutGroup* tabs)
     FUpoButton = AddButton(bar, QStringLiteral("Pobierz stan i UPO"), TAppIcon::aiDownload, [this] { RequestSelectedUpo(); });
     FSaveUpoButton = AddButton(bar, QStringLiteral("Zapisz UPO..."), TAppIcon::aiSave, [this] { SaveSelectedUpo(); });
     AddGrid(tab, FSendView, 320);
+    BindListKeys(FSendView, {});
     FSendSearch = new TAppGridSearch(this, bar, {FSendView}, 200);
     AddGridColumn(FSendView, QStringLiteral("Id"), TAppValueType::Integer, 0, true);
     AddGridColumn(FSendView, QStringLiteral("Dokument"), TAppValueType::String, 80);

@@ -29,6 +29,7 @@ void TfrmPayerDeclarations::BuildPitTabs(TAppLayoutGroup* tabs)
     FSendPit4RButton = AddButton(bar, QStringLiteral("Wyślij PIT-4R..."), TAppIcon::aiMail, [this] { SendPit4R(); });
     FSendPit8ARButton = AddButton(bar, QStringLiteral("Wyślij PIT-8AR..."), TAppIcon::aiMail, [this] { SendPit8AR(); });
     AddGrid(tab, FTaxView, 320);
+    BindListKeys(FTaxView, {});
     AddGridColumn(FTaxView, QStringLiteral("Nr"), TAppValueType::Integer, 0, true);
     AddGridColumn(FTaxView, QStringLiteral("Miesiąc wypłaty"), TAppValueType::String, 120);
     AddGridColumn(FTaxView, QStringLiteral("Pracownicy"), TAppValueType::Integer, 80);
@@ -47,6 +48,7 @@ void TfrmPayerDeclarations::BuildPitTabs(TAppLayoutGroup* tabs)
     FPrintPit11Button = AddButton(bar11, QStringLiteral("Drukuj PIT-11..."), TAppIcon::aiPrint, [this] { PrintPit11(); });
     FSendPit11Button = AddButton(bar11, QStringLiteral("Wyślij PIT-11..."), TAppIcon::aiMail, [this] { SendPit11(); });
     AddGrid(pit11, FPit11View, 320);
+    BindListKeys(FPit11View, {});
     FPit11Search = new TAppGridSearch(this, bar11, {FPit11View}, 200);
     AddGridColumn(FPit11View, QStringLiteral("Id"), TAppValueType::Integer, 0, true);
     AddGridColumn(FPit11View, QStringLiteral("Osoba"), TAppValueType::String, 180);

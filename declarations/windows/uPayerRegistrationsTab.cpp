@@ -29,6 +29,7 @@ void TfrmPayerDeclarations::BuildRegistrationsTab(TAppLayoutGroup* tabs)
     connect(FPendingOnly, &QCheckBox::toggled, this, [this] { LoadRegistrations(); });
     AddButton(bar, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { ReloadAll(); });
     AddGrid(tab, FRegistrationView, 320);
+    BindListKeys(FRegistrationView, {});
     FRegistrationSearch = new TAppGridSearch(this, bar, {FRegistrationView}, 200);
     AddGridColumn(FRegistrationView, QStringLiteral("Lp."), TAppValueType::Integer, 0, true);
     AddGridColumn(FRegistrationView, QStringLiteral("Dokument"), TAppValueType::String, 90);

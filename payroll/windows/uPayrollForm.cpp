@@ -169,6 +169,12 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
     FPrintButton = AddButton(buttons, QStringLiteral("Drukuj listę"), TAppIcon::aiPrint, [this] { PrintPayroll(); });
     SetControlVisible(FPayslipButton, false);
     SetControlVisible(FPrintButton, false);
+    FAddEmployeesButton->setToolTip(QStringLiteral("Dodaje do listy pracowników z umową o pracę w miesiącu listy"));
+    FRecalculateButton->setToolTip(QStringLiteral("Przelicza pozycje listy z aktualnych umów, nieobecności i wskaźników"));
+    FApproveButton->setToolTip(QStringLiteral("Zatwierdza listę płac: jej wyniki idą do deklaracji i przelewów"));
+    FUnapproveButton->setToolTip(QStringLiteral("Cofa zatwierdzenie, aby można było zmienić listę"));
+    FPayslipButton->setToolTip(QStringLiteral("Podgląd i wydruk paska wypłaty zaznaczonego pracownika"));
+    FPrintButton->setToolTip(QStringLiteral("Podgląd i wydruk listy płac"));
 
     AddGrid(FBody, FView, 300);
     SetGridColumns(FView, ItemColumns(&FItemNotes));
@@ -209,6 +215,8 @@ TfrmPayroll::TfrmPayroll(QWidget* owner, TPayrollRepository* repository, const T
                               if (change.Kinds().Has(TAppDataKind::adkPayer) || change.Payrolls.Has(FPayroll.Id))
                                   ReloadStored();
                           });
+    // The list's commands by Alt and a letter, as in the module windows.
+    AssignButtonMnemonics(FBody);
 }
 
 void TfrmPayroll::ReloadStored()
@@ -399,7 +407,7 @@ bool TfrmPayroll::AddEmployees()
     LoadItems(0);
     NotifyDataChanged(TAppDataKind::adkPayrolls, this);
     if (added > 0)
-        SetStatus(QStringLiteral("Dodano pracowników: %1.").arg(added));
+        ReportDone(QStringLiteral("Dodano pracowników: %1.").arg(added));
     else
         SetStatus(QStringLiteral("Wszyscy pracownicy z umowami obejmującymi ") + TPayrollHelper::MonthText(FPayroll) +
                   QStringLiteral(" są już na liście."));

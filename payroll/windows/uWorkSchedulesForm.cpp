@@ -232,6 +232,7 @@ void TfrmWorkSchedules::BuildLayout()
         if (date.isValid())
             EditDay(date);
     });
+    BindListKeys(FView, {.Open = FEditDayButton});
 
     FProblemsTab = AddGroup(FTabs, QStringLiteral("Kontrola harmonogramu"), TAppLayoutDirection::ldVertical);
     AddGrid(FProblemsTab, FProblemView, 260);

@@ -143,6 +143,7 @@ void TfrmPpk::BuildMembersTab(TAppLayoutGroup* tab)
                         Col(QStringLiteral("Stan na dziś"), TAppValueType::String, 300),
                         Col(QStringLiteral("Uwagi"), TAppValueType::String, 200)});
     Connect(FMemberView, [this] { UpdateButtons(); }, [this] { EditMember(); });
+    BindListKeys(FMemberView, {.Add = FAddMemberButton, .Open = FEditMemberButton, .Remove = FDeleteMemberButton});
     AddLabel(tab,
              QStringLiteral("Wpis od dnia: umowa o prowadzenie PPK, wznowienie wpłat na wniosek albo zmiana wysokości "
                             "wpłat. Deklarację rezygnacji wpisuje się w obowiązującym wpisie; deklaracja przed zapisem "
@@ -157,6 +158,7 @@ void TfrmPpk::BuildNoticesTab(TAppLayoutGroup* tab)
     AddButton(row, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     AddGrid(tab, FNoticeView, 320);
     FNoticeSearch = new TAppGridSearch(this, row, {FNoticeView}, 200);
+    BindListKeys(FNoticeView, {});
     SetGridColumnSpecs(FNoticeView, {Col(QStringLiteral("Lp."), TAppValueType::Integer, 0, {}, true),
                                      Col(QStringLiteral("Pracownik"), TAppValueType::String, 170),
                                      Col(QStringLiteral("Rodzaj"), TAppValueType::String, 150),
@@ -181,6 +183,7 @@ void TfrmPpk::BuildSettingsTab(TAppLayoutGroup* tab)
                         Col(QStringLiteral("Numer umowy"), TAppValueType::String, 140),
                         Col(QStringLiteral("Plik wpłat"), TAppValueType::String, 200)});
     Connect(FSettingsView, [this] { UpdateButtons(); }, [this] { EditSettings(); });
+    BindListKeys(FSettingsView, {.Add = FAddSettingsButton, .Open = FEditSettingsButton, .Remove = FDeleteSettingsButton});
     AddLabel(tab,
              QStringLiteral("Ustawienia obowiązują dla wynagrodzeń wypłacanych od dnia „obowiązuje od” (zmiana "
                             "instytucji albo wpłaty dodatkowej - nowy wpis). Wpłaty z miesiąca przekazuje się do "

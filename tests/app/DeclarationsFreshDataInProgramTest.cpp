@@ -6,6 +6,7 @@
 // made of what is stored when the clerk presses the button; the tabs follow
 // the notices without "Odśwież".
 #include "InProgramTestSupport.h"
+#include "ui/uAppDialog.h"
 #include "tests/common/DataChangesDelivery.h"
 
 #include "app/uTransfersCommand.h"
@@ -124,7 +125,7 @@ protected:
     static QPushButton* Button(TfrmPayerDeclarations& form, int tab, const QString& text)
     {
         for (QPushButton* b : form.Tabs()->widget(tab)->findChildren<QPushButton*>())
-            if (b->text() == text)
+            if (StripAccelerator(b->text()) == text)
                 return b;
         ADD_FAILURE() << "no button " << text.toStdString();
         return nullptr;

@@ -97,6 +97,15 @@ TEST_F(PersonWindows, RefusedInputShowsTheMessageOnItsTabWithTheFieldFocusedAndS
         {"notes of 1001 characters", [&](TfrmContractPerson& d) { d.NotesMemo()->setPlainText(QString(1001, u'n')); },
          "Pole „Uwagi” może mieć najwyżej 1000 znaków - skróć tekst.", 0,
          [](TfrmContractPerson& d) -> QWidget* { return d.NotesMemo(); }},
+        {"a bank account of 23 digits",
+         [&](TfrmContractPerson& d) { d.BankAccountEdit()->setText(QStringLiteral("61 1090 1014 0000 0712 1981 2")); },
+         "Rachunek bankowy (wypłata): polski numer rachunku (NRB) ma 26 cyfr, a wpisano 23 - sprawdź numer.", 0,
+         [](TfrmContractPerson& d) -> QWidget* { return d.BankAccountEdit(); }},
+        {"a bank account with a check digit off",
+         [&](TfrmContractPerson& d) { d.BankAccountEdit()->setText(QStringLiteral("61109010140000071219812875")); },
+         "Rachunek bankowy (wypłata): cyfry kontrolne numeru rachunku nie zgadzają się z resztą numeru - sprawdź, czy "
+         "nie ma w nim pomyłki.",
+         0, [](TfrmContractPerson& d) -> QWidget* { return d.BankAccountEdit(); }},
         {"the PESEL of another person",
          [&](TfrmContractPerson& d) { d.PeselEdit()->setText(jan.Pesel); SetEditDate(d.BirthDateEdit(), jan.BirthDate); },
          nullptr, 0, [](TfrmContractPerson& d) -> QWidget* { return d.PeselEdit(); }},
@@ -118,6 +127,30 @@ TEST_F(PersonWindows, RefusedInputShowsTheMessageOnItsTabWithTheFieldFocusedAndS
         EXPECT_EQ(d->Person().Id, 0) << c.name;
     }
     EXPECT_EQ(Snapshot(), before);
+}
+
+// A red sentence tells the state of now: it goes once the clerk types into
+// the field it named, and stays while he types elsewhere. A foreign IBAN
+// of its country's length is taken.
+TEST_F(PersonWindows, ARefusalGoesOnceItsFieldIsMended)
+{
+    TContractPerson p = MakePerson("Ewa", "Lis", QDate(1991, 2, 3), 2222);
+    p.City.clear();
+    auto d = PersonDialog(p);
+    ShowActive(d.get());
+    d->BankAccountEdit()->setText(QStringLiteral("DE89 3704 0044 0532 0130 00"));
+    EXPECT_FALSE(d->Save());
+    EXPECT_EQ(d->StatusText(), QStringLiteral("Podaj miejscowość adresu zamieszkania."));
+    ASSERT_EQ(QApplication::focusWidget(), d->CityEdit());
+    QCoreApplication::processEvents();
+    d->StreetEdit()->setFocus();
+    QTest::keyClicks(d->StreetEdit(), QStringLiteral("a"));
+    EXPECT_EQ(d->StatusText(), QStringLiteral("Podaj miejscowość adresu zamieszkania.")) << "another field";
+    d->CityEdit()->setFocus();
+    QTest::keyClicks(d->CityEdit(), QStringLiteral("Opole"));
+    EXPECT_TRUE(d->StatusText().isEmpty()) << d->StatusText().toStdString();
+    EXPECT_TRUE(d->Save()) << d->StatusText().toStdString();
+    EXPECT_EQ(d->Person().BankAccount, QStringLiteral("DE89370400440532013000"));
 }
 
 TEST_F(PersonWindows, RegisteredAddressRefusalShowsItsTab)

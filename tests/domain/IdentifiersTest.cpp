@@ -79,6 +79,43 @@ TEST(IdentifierChecks, KnownNumbers)
     }
 }
 
+// A bank account as the clerk types it: the Polish number in any of its
+// usual spellings, an IBAN of another country by that country's length and
+// its letters, and each way a number goes wrong told apart, so that the card
+// says what to mend.
+TEST(IdentifierChecks, BankAccountAsTyped)
+{
+    struct Case { const char* text; const char* problem; };
+    const Case cases[] = {
+        {"61109010140000071219812874", ""},
+        {"61 1090 1014 0000 0712 1981 2874", ""},
+        {"61-1090-1014-0000-0712-1981-2874", ""},
+        {"PL61109010140000071219812874", ""},
+        {"pl 61 1090 1014 0000 0712 1981 2874", ""},
+        {"", ""},
+        {"DE89370400440532013000", ""},
+        {"GB82 WEST 1234 5698 7654 32", ""},
+        {"FR1420041010050500013M02606", ""},
+        {"61109010140000071219812", "polski numer rachunku (NRB) ma 26 cyfr, a wpisano 23 - sprawdź numer."},
+        {"611090101400000712198128745", "polski numer rachunku (NRB) ma 26 cyfr, a wpisano 27 - sprawdź numer."},
+        {"61109010140000071219812875", "cyfry kontrolne numeru rachunku nie zgadzają się z resztą numeru - sprawdź, "
+                                       "czy nie ma w nim pomyłki."},
+        {"61 1090 1014/0000 0712 1981 2874", "polski numer rachunku (NRB) składa się z samych cyfr - usuń inne znaki."},
+        {"DE8937040044053201300", "numer IBAN kraju DE powinien mieć długość 22, a wpisany ma długość 21 - sprawdź numer."},
+        {"DE89370400440532013001", "cyfry kontrolne numeru IBAN nie zgadzają się z resztą numeru - sprawdź, czy nie "
+                                   "ma w nim pomyłki."},
+        {"QQ89370400440532013000", "„QQ” nie jest kodem kraju numeru IBAN - podaj polski numer NRB (26 cyfr) albo "
+                                   "IBAN zaczynający się od kodu kraju."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(BankAccountProblem(S(c.text)), S(c.problem));
+        EXPECT_EQ(IsValidBankAccount(S(c.text)), *c.problem == 0);
+    }
+    EXPECT_TRUE(IsValidNrbDigits(QStringLiteral("61109010140000071219812874")));
+    EXPECT_FALSE(IsValidNrbDigits(QStringLiteral("61 1090 1014 0000 0712 1981 2874")));
+}
+
 // Numbers generated here (about half with a correct check digit, the rest
 // disturbed) are judged by python-stdnum, an independent implementation of
 // the same checksums, and the verdicts must agree one by one.

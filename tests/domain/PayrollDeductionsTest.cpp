@@ -222,7 +222,7 @@ TEST(PayrollDeductions, TitleValidation)
          pfMonthlyAmount,
          "Potrącenie dobrowolne - podaj kwotę z pisemnej zgody pracownika (zadłużenie albo kwotę miesięczną; art. 91 § 1 KP)."},
         {"bad account", [](TDeductionTitle& t) { t.Account = QStringLiteral("12 3456"); }, pfAccount,
-         "Numer rachunku: 26 cyfr (NRB) z poprawną liczbą kontrolną."},
+         "Rachunek wierzyciela: polski numer rachunku (NRB) ma 26 cyfr, a wpisano 6 - sprawdź numer."},
         {"address line of 36", [](TDeductionTitle& t) { t.Address2 = QString(36, u'a'); }, pfCreditor,
          "Adres - wiersz najwyżej 35 znaków (przelew)."},
     };

@@ -277,6 +277,17 @@ TEST_F(DeductionWindows, TitleDialogChecksInputAndSuggestsTheScope)
     EXPECT_EQ(edit.Persons()[edit.PersonCombo()->currentIndex()].Id, nobody);  // offered because it is the title's
     edit.PersonCombo()->setCurrentIndex(int(TContractPersonArrayHelper::IndexOfId(edit.Persons(), both)));
     EXPECT_EQ(edit.ScopeCombo()->currentIndex(), int(dsWages));
+
+    // The creditor's account of 23 digits is refused, named, with the
+    // cursor in it; the stored title keeps its own.
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.AccountEdit()->setText(QStringLiteral("61 1090 1014 0000 0712 1981 2"));
+    EXPECT_FALSE(edit.Save());
+    EXPECT_EQ(edit.StatusText(),
+              QStringLiteral("Rachunek wierzyciela: polski numer rachunku (NRB) ma 26 cyfr, a wpisano 23 - sprawdź numer."));
+    EXPECT_EQ(QApplication::focusWidget(), edit.AccountEdit());
+    EXPECT_EQ(Payroll->GetDeductions(CompanyId, 0).size(), 1);
 }
 
 TEST_F(DeductionWindows, TitleDialogShowsTheProgressOfTheTitle)

@@ -7,6 +7,7 @@
 
 #include "payroll/storage/uPayrollBonusRepository.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "ui/uAppDialog.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
 
@@ -45,7 +46,7 @@ inline QStringList GridColumnTexts(TAppGridView* view, int column)
 inline QPushButton* ButtonOf(QWidget* window, const QString& caption)
 {
     for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text() == caption && b->isVisibleTo(window))
+        if (StripAccelerator(b->text()) == caption && b->isVisibleTo(window))
             return b;
     return nullptr;
 }
@@ -54,7 +55,7 @@ inline QPushButton* ButtonOf(QWidget* window, const QString& caption)
 inline QPushButton* FooterButtonOf(TAppCodeForm* form, const QString& caption)
 {
     for (QPushButton* b : form->Footer()->findChildren<QPushButton*>())
-        if (b->text() == caption)
+        if (StripAccelerator(b->text()) == caption)
             return b;
     return nullptr;
 }

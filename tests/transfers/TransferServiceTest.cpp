@@ -219,6 +219,26 @@ TEST_F(TransferService, ExportRefusals)
     EXPECT_EQ(Stored(approved.Id).Status, tsApproved);
 }
 
+// An account that went wrong in the database (23 digits, or a check digit
+// off) is named when the bank file is made, and never reaches the file.
+TEST_F(TransferService, AStoredWrongAccountIsNamedAndNeverWritten)
+{
+    for (const char* wrong : {"61109010140000071219812", "61109010140000071219812875"}) {
+        SCOPED_TRACE(wrong);
+        const TTransfer t = Approved();
+        Db->ExecSQL(QStringLiteral("UPDATE przelew SET odbiorca_rachunek = :r WHERE id = :id"),
+                    {{QStringLiteral("r"), QString::fromLatin1(wrong)}, {QStringLiteral("id"), t.Id}});
+        const QString file = Dir.filePath(QStringLiteral("zly.pli"));
+        const TTransferExportResult r = Service->ExportToFile(CompanyId, {t.Id}, ElixirId, file, true);
+        EXPECT_FALSE(r.Executed);
+        EXPECT_EQ(r.Error, Stored(t.Id).DisplayText() +
+                               QStringLiteral(": Podaj polski numer rachunku odbiorcy NRB (26 cyfr) z poprawną sumą "
+                                              "kontrolną."));
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(Stored(t.Id).Status, tsApproved);
+    }
+}
+
 TEST_F(TransferService, ABankFileThatCannotBeWrittenWholeIsRefusedAndTheTransfersStay)
 {
     const TTransfer a = Approved();

@@ -13,7 +13,8 @@ TEST(TransferEditorAmount, ParsingAndText)
     };
     for (const Row& r : {Row{"1 234,56", true, "1234.56"}, Row{"1234.56", true, "1234.56"},
                          Row{"1.234,56", false, "0"}, Row{"", false, "0"}, Row{"abc", false, "0"},
-                         Row{"0,125", true, "0.12"}, Row{"0,135", true, "0.14"},
+                         Row{"0,125", false, "0"}, Row{"6.500", false, "0"}, Row{"6.50", true, "6.5"},
+                         Row{",5", true, "0.5"},
                          Row{"10000000000000", false, "0"}, Row{"9999999999999.99", true, "9999999999999.99"}}) {
         Currency amount = Pln("5");
         EXPECT_EQ(TfrmTransfer::TryParseAmount(QString::fromUtf8(r.Text), amount), r.Ok) << r.Text;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
@@ -345,6 +346,132 @@ TEST_F(AppKeyboardTest, TheKeysOfAListPressTheWindowsButtons)
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_TRUE(add->toolTip().endsWith(QStringLiteral("(Insert)")));
     EXPECT_TRUE(del->toolTip().endsWith(QStringLiteral("(Delete)")));
+}
+
+// Shift+Insert adds the second kind; a button the clerk pressed by mouse
+// gives the focus back to the list once its card is done, on the row the
+// window chose, so that Enter opens that row and never presses the button
+// again.
+TEST_F(AppKeyboardTest, TheSecondKindAndTheFocusAfterTheCard)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Umowy"));
+    TAppGridView* view = nullptr;
+    form.AddGrid(form.Body(), view, 200);
+    AddGridColumn(view, QStringLiteral("Numer"), TAppValueType::String, 200);
+    SetGridRowCount(view, 2);
+    SetGridValue(view, 0, 0, QStringLiteral("UZ/1"));
+    SetGridValue(view, 1, 0, QStringLiteral("UD/1"));
+    QStringList ran;
+    QPushButton* mandate = nullptr;
+    mandate = form.AddButton(form.Body(), QStringLiteral("Nowe zlecenie"), TAppIcon::aiAdd, [&] {
+        ran << QStringLiteral("mandate");
+        view->FocusRecord(1);  // the window puts the list on the row it stored
+    });
+    QPushButton* work = form.AddButton(form.Body(), QStringLiteral("Nowe dzieło"), TAppIcon::aiAdd,
+                                       [&] { ran << QStringLiteral("work"); });
+    QPushButton* edit = form.AddButton(form.Body(), QStringLiteral("Edytuj"), TAppIcon::aiEdit,
+                                       [&] { ran << QStringLiteral("edit") + QString::number(view->FocusedRecord()); });
+    BindListKeys(view, {.Add = mandate, .Open = edit, .AddOther = work});
+    Open(form);
+    Key(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("work")});
+    EXPECT_TRUE(work->toolTip().endsWith(QStringLiteral("(Shift+Insert)")));
+    ran.clear();
+    mandate->setFocus();
+    QTest::mouseClick(mandate, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), view->Tree());
+    EXPECT_EQ(view->FocusedRecord(), 1);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("mandate"), QStringLiteral("edit1")}));
+}
+
+// The page tabs turn by Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp
+// wherever the focus is inside them, a combo box included; the combo keeps
+// PgDn without Ctrl; a disabled page is passed over.
+TEST_F(AppKeyboardTest, PageTabsTurnByTheirKeysFromAnyField)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Deklaracje"));
+    TAppLayoutGroup* tabs = form.AddGroup(form.Body(), QString(), TAppLayoutDirection::ldTabbed);
+    QComboBox* month = nullptr;
+    for (const QString& caption : {QStringLiteral("ZUS"), QStringLiteral("Przelewy"), QStringLiteral("PIT")}) {
+        TAppLayoutGroup* page = form.AddGroup(tabs, caption, TAppLayoutDirection::ldVertical);
+        QComboBox* combo = form.AddCombo(page, QStringLiteral("Miesiąc:"),
+                                         {QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec")});
+        if (!month)
+            month = combo;
+    }
+    Open(form);
+    QTabWidget* pages = PageTabsOf(month);
+    ASSERT_TRUE(pages);
+    month->setFocus();
+    month->setCurrentIndex(0);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(month->currentIndex(), 1);  // the combo's own key
+    EXPECT_EQ(pages->currentIndex(), 0);
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(month->currentIndex(), 1);
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(QApplication::focusWidget()));
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    pages->setTabEnabled(1, false);
+    month->setFocus();
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 2);
+    Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pages->currentIndex(), 2);
+}
+
+// A status line tells the state of now: a refusal goes when the clerk
+// mends the field it named, or with the window's next command; a report of
+// a command done goes with the next edit; a hint stays. A number field that
+// refuses a digit says why in the status line too.
+TEST_F(AppKeyboardTest, StatusLinesTellTheStateOfNow)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Karta"));
+    QLineEdit* city = form.AddText(form.Body(), QStringLiteral("Miejscowość:"), 40);
+    QLineEdit* street = form.AddText(form.Body(), QStringLiteral("Ulica:"), 40);
+    TAppNumberEdit* hours = form.AddNumber(form.Body(), QStringLiteral("Liczba godzin:"), 2, 100);
+    int runs = 0;
+    QPushButton* other = form.AddButton(form.Body(), QStringLiteral("Przelicz"), TAppIcon::aiRefresh, [&] { ++runs; });
+    Open(form);
+
+    city->setFocus();
+    form.SetStatus(QStringLiteral("Podaj miejscowość."), true);
+    street->setFocus();
+    QTest::keyClicks(street, QStringLiteral("Dluga"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Podaj miejscowość.")) << "another field does not mend it";
+    city->setFocus();
+    QTest::keyClicks(city, QStringLiteral("Lodz"));
+    EXPECT_TRUE(form.StatusText().isEmpty());
+
+    form.SetStatus(QStringLiteral("Nie przeliczono."), true);
+    other->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(form.StatusText().isEmpty()) << "the next command";
+
+    form.ReportDone(QStringLiteral("Dodano pracowników: 1."));
+    street->setFocus();
+    QTest::keyClicks(street, QStringLiteral(" 5"));
+    EXPECT_TRUE(form.StatusText().isEmpty()) << "a later edit";
+
+    form.SetStatus(QStringLiteral("Tylko podgląd."));
+    QTest::keyClicks(street, QStringLiteral("a"));
+    other->click();
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Tylko podgląd."));
+
+    hours->clear();
+    hours->setFocus();
+    QTest::keyClicks(hours, QStringLiteral("6.500"));
+    EXPECT_EQ(hours->text(), QStringLiteral("6.50"));
+    EXPECT_EQ(form.StatusText(), NumberRefusal(2));
+    EXPECT_TRUE(form.StatusIsError());
+    // Mended in the field: the sentence goes.
+    QTest::keyClick(hours, Qt::Key_Backspace);
+    QTest::keyClick(hours, Qt::Key_Backspace);
+    EXPECT_TRUE(form.StatusText().isEmpty());
 }
 
 TEST_F(AppKeyboardTest, AFocusedListLooksDifferentFromOneWithoutTheFocus)

@@ -5,6 +5,7 @@
 #include "AppSampleForm.h"
 
 #include "base/uException.h"
+#include "ui/uAppDialog.h"
 #include "ui/uAppMdi.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
@@ -46,7 +47,7 @@ protected:
 QPushButton* FooterButton(QWidget* form, const QString& caption)
 {
     for (QPushButton* b : form->findChildren<QPushButton*>())
-        if (b->text() == caption)
+        if (StripAccelerator(b->text()) == caption)
             return b;
     return nullptr;
 }

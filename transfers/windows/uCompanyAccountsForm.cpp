@@ -54,6 +54,7 @@ TfrmCompanyAccounts::TfrmCompanyAccounts(QWidget* owner) : TTransferCodeForm(own
                                            EditSelected();
                                            return true;
                                        }});
+    BindListKeys(FView, {.Add = btnAdd, .Open = btnEdit, .Remove = btnDelete});
     EditAccount = [this](TCompanyBankAccount& a) { return TfrmCompanyAccount::Execute(FRepository, a); };
     ConfirmFunc = [](const QString& q) {
         return ::Confirm(q, QStringLiteral("Rachunki firmy"), false, QStringLiteral("Usuń"));

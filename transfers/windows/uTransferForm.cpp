@@ -225,15 +225,12 @@ void TfrmTransfer::FillAccounts()
 bool TfrmTransfer::TryParseAmount(const QString& text, Currency& amount)
 {
     amount = Currency();
-    QString t = text.trimmed();
-    t.remove(u' ').remove(QChar(0x00A0)).replace(u',', u'.');
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (t.isEmpty() || !number.match(t).hasMatch())
-        return false;
-    const std::optional<Currency> parsed = Currency::parse(t);
+    // The rule of every number field: a third decimal is refused, never
+    // rounded away in silence.
+    const std::optional<Currency> parsed = ReadNumberText(text, 2);
     if (!parsed || *parsed >= Currency::fromInt(10000000000000LL) || *parsed <= -Currency::fromInt(10000000000000LL))
         return false;
-    amount = Currency::fromRaw(DivRoundHalfEven(parsed->raw(), 100) * 100);
+    amount = *parsed;
     return true;
 }
 
@@ -423,8 +420,20 @@ bool TfrmTransfer::Save()
         return false;
     Currency amount;
     if (!TryParseAmount(edAmount->text(), amount)) {
-        SetStatus(QStringLiteral("Podaj kwotę przelewu, np. 1234,56."), true);
+        const bool tooManyDecimals = ReadNumberText(edAmount->text(), 4).has_value();
+        SetStatus(tooManyDecimals ? QStringLiteral("Kwota (PLN): ") + NumberRefusal(2)
+                                  : QStringLiteral("Podaj kwotę przelewu, np. 1234,56."),
+                  true);
         edAmount->setFocus();
+        return false;
+    }
+    if (Currency vat; edVat->isVisibleTo(this) && !edVat->text().trimmed().isEmpty() &&
+                      !TryParseAmount(edVat->text(), vat)) {
+        SetStatus(QStringLiteral("Kwota VAT: ") + (ReadNumberText(edVat->text(), 4).has_value()
+                                                        ? NumberRefusal(2)
+                                                        : QStringLiteral("podaj kwotę, np. 230,00.")),
+                  true);
+        edVat->setFocus();
         return false;
     }
     TTransfer t = GetTransfer();

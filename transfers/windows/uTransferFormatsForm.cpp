@@ -68,6 +68,7 @@ TfrmTransferFormats::TfrmTransferFormats(QWidget* owner)
                                                return false;
                                            return true;
                                        }});
+    BindListKeys(FView, {.Add = btnNew, .Open = btnEdit, .Remove = btnDelete});
     EditFormat = [this](TTransferFileFormat& f, bool readOnly) {
         return TfrmTransferFormat::Execute(FService, f, readOnly, FCompanyId, FIds);
     };

@@ -106,6 +106,8 @@ TfrmTransfers::TfrmTransfers(QWidget* owner) : TTransferCodeForm(owner, QStringL
                                            return true;
                                        }});
 
+    BindListKeys(FView, {.Add = btnNew, .Open = btnEdit, .Remove = btnDelete});
+
     // A search narrows the rows and drops the selection: the counts follow.
     connect(FView, &TAppGridView::DataRefreshed, this, [this] { UpdateSummary(); });
     // Transfers another window wrote (the payer's drafts, a second list) are

@@ -54,6 +54,7 @@ TfrmUserRoles::TfrmUserRoles(QWidget* owner, TUserRepository* repository, const 
     AttachGridGestures(FView, {.FocusChanged = [this] { UpdateButtons(); },
                                .DoubleClick = [this] { EditRole(); },
                                .Enter = [this] { EditRole(); }});
+    BindListKeys(FView, {.Add = FAddButton, .Open = FEditButton, .Remove = FDeleteButton});
     FSummary = AddLabel(FBody, QString(), true);
     FSummary->setObjectName(QStringLiteral("lblSummary"));
     ReserveLines(FSummary, 2);

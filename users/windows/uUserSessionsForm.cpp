@@ -51,6 +51,7 @@ TfrmUserSessions::TfrmUserSessions(QWidget* owner, TUserSessionLock* lock, const
     SetGridColumns(FView, SessionColumns());
     FView->EmptyText = QStringLiteral("Brak zalogowanych użytkowników.");
     AttachGridGestures(FView, {.FocusChanged = [this] { UpdateButtons(); }});
+    BindListKeys(FView, {.Remove = FLogoutButton});
     FSummary = AddLabel(FBody, QString(), true);
     FSummary->setObjectName(QStringLiteral("lblSummary"));
     ReserveLines(FSummary, 2);

@@ -78,6 +78,7 @@ TfrmUsers::TfrmUsers(QWidget* owner) : TUserCodeForm(owner, QStringLiteral("Uży
     FView->Column(colCompanies)->Offered = false;
     FView->SetColumnVisibleRaw(colCompanies, false);
     AttachGridGestures(FView, {.FocusChanged = [this] { UpdateButtons(); }, .DoubleClick = [this] { EditUser(); }});
+    BindListKeys(FView, {.Add = btnAdd, .Open = btnEdit, .Remove = btnDelete});
     FGridSearch = new TAppGridSearch(this, buttons, {FView}, 200);
 
     QPushButton* close = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, mrCancel);

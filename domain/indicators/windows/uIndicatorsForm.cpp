@@ -113,6 +113,10 @@ TfrmIndicators::TfrmIndicators(QWidget* owner) : TAppCodeForm(owner, QStringLite
     btnAdd = TAppCodeForm::AddButton(bar, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddValue(); });
     btnEdit = TAppCodeForm::AddButton(bar, QStringLiteral("Zmień"), TAppIcon::aiEdit, [this] { EditSelectedValue(); });
     btnDelete = TAppCodeForm::AddButton(bar, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteSelectedValue(); });
+    btnUpdate->setToolTip(QStringLiteral("Dopisuje brakujące wartości wskaźników z katalogu programu"));
+    btnAdd->setToolTip(QStringLiteral("Nowa wartość wskaźnika od wybranego dnia"));
+    btnEdit->setToolTip(QStringLiteral("Zmienia zaznaczoną wartość wskaźnika"));
+    btnDelete->setToolTip(QStringLiteral("Usuwa zaznaczoną wartość wskaźnika"));
     AddGrid(values, tvValues, 360);
     SetGridColumns(tvValues, ValueColumns());
     tvValues->SetShowGroupPanel(false);
@@ -144,6 +148,7 @@ TfrmIndicators::TfrmIndicators(QWidget* owner) : TAppCodeForm(owner, QStringLite
             EditSelectedValue();
     });
     tree->installEventFilter(new TEnterFilter(this, [this] { EditSelectedValue(); }));
+    BindListKeys(tvValues, {.Add = btnAdd, .Open = btnEdit, .Remove = btnDelete});
     AddThemeListener(this, [this] { PaintIndicatorStatus(FStatus, FStatus->text(), FStatusIsError); });
 
     edDate->SetDate(QDate::currentDate());

@@ -172,6 +172,8 @@ TfrmBonuses::TfrmBonuses(QWidget* owner, TPayrollRepository* repository, const T
     AddGrid(grants, FGrantView, 360);
     SetGridColumns(FGrantView, GrantColumns());
     AttachListGestures(FGrantView, [this] { UpdateButtons(); }, [this] { EditGrant(); });
+    BindListKeys(FGrantView, {.Add = FGrantButton, .Open = FEditGrantButton, .Remove = FDeleteGrantButton,
+                              .AddOther = FGroupButton});
     FGridSearch = new TAppGridSearch(this, bar, {FGrantView}, 200);
     FGrantSummary = AddLabel(grants, QString(), true);
 
@@ -184,6 +186,7 @@ TfrmBonuses::TfrmBonuses(QWidget* owner, TPayrollRepository* repository, const T
     AddGrid(types, FTypeView, 300);
     SetGridColumns(FTypeView, TypeColumns());
     AttachListGestures(FTypeView, [this] { UpdateButtons(); }, [this] { EditType(); });
+    BindListKeys(FTypeView, {.Add = FAddTypeButton, .Open = FEditTypeButton, .Remove = FDeleteTypeButton});
     FTypeSearch = new TAppGridSearch(this, typeBar, {FTypeView}, 200);
     AddLabel(types,
              QStringLiteral("Rodzaj premii określa nazwę składnika listy płac, okres i wysokość (kwota albo % "

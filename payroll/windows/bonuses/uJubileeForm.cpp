@@ -197,6 +197,7 @@ TfrmJubilee::TfrmJubilee(QWidget* owner, TPayrollRepository* repository, const T
     AddGrid(forecast, FForecastView, 320);
     SetGridColumns(FForecastView, ForecastColumns());
     AttachListGestures(FForecastView, [this] { UpdateButtons(); }, [this] { PayForecast(); });
+    BindListKeys(FForecastView, {.Open = FPayButton});
     FGridSearch = new TAppGridSearch(this, bar, {FForecastView}, 200);
     FForecastSummary = AddLabel(forecast, QString(), true);
 
@@ -217,6 +218,7 @@ TfrmJubilee::TfrmJubilee(QWidget* owner, TPayrollRepository* repository, const T
     AddGrid(awards, FAwardView, 320);
     SetGridColumns(FAwardView, AwardColumns());
     AttachListGestures(FAwardView, [this] { UpdateButtons(); }, [this] { EditAward(); });
+    BindListKeys(FAwardView, {.Open = FEditAwardButton, .Remove = FDeleteAwardButton});
     FAwardSearch = new TAppGridSearch(this, awardBar, {FAwardView}, 200);
 
     // Thresholds.

@@ -257,6 +257,8 @@ bool TfrmDeduction::Save()
     const TPayrollValidationResult check = ValidateDeductionTitle(title);
     if (!check.Valid) {
         SetStatus(check.Message, true);
+        if (check.Field == pfAccount)
+            FocusControl(FAccount);
         return false;
     }
     if (!StoredOrRefused<EPayrollError, ECompanyError>([&] { FRepository->SaveDeduction(title, FUserName); }))

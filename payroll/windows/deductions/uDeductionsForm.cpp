@@ -143,6 +143,7 @@ TfrmDeductions::TfrmDeductions(QWidget* owner, TPayrollRepository* repository, c
         "(razem z alimentami 3/5), kary 1/10 wynagrodzenia netto; kwoty wolne od minimalnego wynagrodzenia netto "
         "pracownika × etat (art. 87¹). Potrącenia nie zmieniają składek ZUS ani zaliczki PIT."));
     AttachListGestures(FView, [this] { UpdateButtons(); }, [this] { EditTitle(); });
+    BindListKeys(FView, {.Add = FAddButton, .Open = FEditButton, .Remove = FDeleteButton});
     FGridSearch = new TAppGridSearch(this, buttons, {FView}, 200);
     FSummary = AddLabel(titles, QString(), true);
 
