@@ -1,5 +1,7 @@
 #include "base/uPrintDocument.h"
 
+#include "base/uDateTexts.h"
+
 QString PrintAlignCaption(TPrintAlign AAlign)
 {
     switch (AAlign) {
@@ -157,26 +159,26 @@ QString FormatPrintInteger(qint64 AValue)
 
 QString FormatPrintDate(const QDate& ADate)
 {
-    if (!ADate.isValid())
-        return QString();
-    return QStringLiteral("%1.%2.%3")
-        .arg(ADate.year(), 4, 10, QLatin1Char('0'))
-        .arg(ADate.month(), 2, 10, QLatin1Char('0'))
-        .arg(ADate.day(), 2, 10, QLatin1Char('0'));
+    return FormatAppDate(ADate);
 }
 
 QString FormatPrintDateTime(const QDateTime& AValue)
 {
     if (!AValue.isValid() || !AValue.date().isValid())
         return QString();
-    const QTime t = AValue.time();
-    return FormatPrintDate(AValue.date())
-        + QStringLiteral(" %1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+    return FormatAppDateTime(AValue);
 }
 
 QString FormatPrintMonth(int AYear, int AMonth)
 {
     if (AYear < 1 || AMonth < 1 || AMonth > 12)
         return QString();
-    return QStringLiteral("%1.%2").arg(AYear).arg(AMonth, 2, 10, QLatin1Char('0'));
+    return QDate(AYear, AMonth, 1).toString(AppMonthYearFormat());
+}
+
+QString PrintFileMonth(int AYear, int AMonth)
+{
+    if (AYear < 1 || AMonth < 1 || AMonth > 12)
+        return QString();
+    return QStringLiteral("%1-%2").arg(AYear, 4, 10, QLatin1Char('0')).arg(AMonth, 2, 10, QLatin1Char('0'));
 }

@@ -70,6 +70,11 @@ struct TPrintDocument {
     bool Landscape = false;
     QString Footer; // printed in every page footer before the print time
     QList<TPrintSection> Sections; // each section starts a new page
+    // The name a saved copy is offered under, without the extension: the
+    // document, the person and the month ("Pasek wypłaty - Nowak Anna -
+    // 2026-12"), so that a folder of saved slips tells them apart; empty:
+    // the title.
+    QString FileName;
 
     static TPrintDocument Make(const QString& ATitle, const QString& ASubtitle, bool ALandscape);
 
@@ -88,10 +93,13 @@ int PrintRowCount(const QList<TPrintRow>& ARows);
 
 // The texts every printout uses, independent of the system's regional
 // settings: "#,##0.00" and "#,##0" with a space between thousands and a
-// decimal comma; dates as yyyy.mm.dd; a null date or time gives "".
+// decimal comma; dates as a Polish office reads them, through the shared
+// date texts (10.01.2027, 28.12.2026 00:08); a null date or time gives "".
 QString FormatPrintAmount(Currency AAmount);
 QString FormatPrintInteger(qint64 AValue);
 QString FormatPrintDate(const QDate& ADate);
 QString FormatPrintDateTime(const QDateTime& AValue);
-// "2025.03"; empty when the year is below 1 or the month outside 1..12.
+// "03.2025"; empty when the year is below 1 or the month outside 1..12.
 QString FormatPrintMonth(int AYear, int AMonth);
+// "2026-12", the month in a file name (names sort by it); empty as above.
+QString PrintFileMonth(int AYear, int AMonth);

@@ -1,4 +1,5 @@
 #include "core/uDbAutoBackupSettings.h"
+#include "base/uDateTexts.h"
 
 #include "core/uProgramParameters.h"
 #include "core/uSqlCompactRuntime.h"
@@ -129,7 +130,7 @@ QString LastBackupText(const QDateTime& last, const QDateTime& now)
         return QStringLiteral("Nie wykonano jeszcze żadnej kopii bazy danych.");
     const qint64 days = last.date().daysTo(now.date());
     return QStringLiteral("Ostatnia kopia bazy danych: %1 (%2 %3 temu).")
-        .arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+        .arg(FormatAppDateTime(last))
         .arg(days)
         .arg(days == 1 ? QStringLiteral("dzień") : QStringLiteral("dni"));
 }

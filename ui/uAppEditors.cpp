@@ -80,6 +80,7 @@ TAppDateEdit::TAppDateEdit(QWidget* parent) : QLineEdit(parent)
     setPlaceholderText(QString());
     QAction* calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Kalendarz (Alt+Strzałka w dół)"));
+    calendar->setText(QStringLiteral("Kalendarz"));  // the name a screen reader gives the icon
     connect(calendar, &QAction::triggered, this, &TAppDateEdit::ShowCalendar);
     connect(this, &QLineEdit::textEdited, this, [this] { TextEdited(); });
 }

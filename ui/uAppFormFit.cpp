@@ -4,6 +4,7 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppScale.h"
 
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QEvent>
@@ -198,10 +199,21 @@ void TAppFormFit::FitForm(QWidget* form)
         form->setMinimumSize(std::min(minimum.width(), largest.width()), std::min(minimum.height(), largest.height()));
         form->setProperty(kFitMarker, form->minimumSize());
     }
-    const QPoint centre = form->frameGeometry().center();
+    QPoint centre = form->frameGeometry().center();
     const QSize outer = QSize(w, h) + frame;
     int left = w == form->width() ? form->frameGeometry().left() : centre.x() - outer.width() / 2;
     int top = h == form->height() ? form->frameGeometry().top() : centre.y() - outer.height() / 2;
+    if (first && !form->testAttribute(Qt::WA_Moved)) {
+        // A window the code placed nowhere opens centred on the window it
+        // was opened from (a dialog on its parent, else on the window the
+        // clerk works in), the first one on the screen: never at the edge.
+        const QWidget* over = form->parentWidget() ? form->parentWidget()->window() : QApplication::activeWindow();
+        if (over == form || (over && !over->isVisible()))
+            over = nullptr;
+        centre = over ? over->frameGeometry().center() : wa.center();
+        left = centre.x() - outer.width() / 2;
+        top = centre.y() - outer.height() / 2;
+    }
     left = std::max(wa.left(), std::min(left, wa.right() + 1 - outer.width()));
     top = std::max(wa.top(), std::min(top, wa.bottom() + 1 - outer.height()));
     if (QSize(w, h) != form->size())

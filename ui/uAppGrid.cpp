@@ -481,8 +481,9 @@ void TAppGrid::FitColumnsToWidth()
     // column keeps room for it); and every word of its caption, while the
     // list has room for all of that (else a caption is shortened, whole in
     // its hint).
-    QHash<int, int> needs, wordNeeds;
-    int allNeeds = 0;
+    QHash<int, int> needs, wordNeeds, contents;
+    int allNeeds = 0, allContents = 0;
+    const size_t rows = std::min<size_t>(FView->FilteredRecords().size(), 300);
     for (const int c : visible) {
         const TAppGridColumn* col = FView->Column(c);
         int need = col->ValueType == TAppValueType::Date       ? dateWidth
@@ -499,22 +500,60 @@ void TAppGrid::FitColumnsToWidth()
         needs.insert(c, need);
         wordNeeds.insert(c, words);
         allNeeds += std::max(need, words);
+        // What the column shows whole: its caption on one line and the texts
+        // of its rows (a sample of them in a long list).
+        int content = std::max({need, words, headerMetrics.horizontalAdvance(col->Caption) + headerMargin});
+        for (size_t i = 0; i < rows; ++i) {
+            const QString text = FView->DisplayText(FView->FilteredRecords()[i], c);
+            content = std::max(content, FTree->fontMetrics().horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0))
+                                            + margin + 2);
+        }
+        content = std::max(content, h->minimumSectionSize());
+        contents.insert(c, content);
+        allContents += content;
+    }
+    if (allContents <= available) {
+        // Everything fits: each column as wide as what it shows, the last one
+        // takes the rest of the width.
+        FFitting = true;
+        for (const int c : visible) {
+            const int w = std::max(c == visible.last() ? available - (allContents - contents.value(c)) : contents.value(c),
+                                   h->minimumSectionSize());
+            if (h->sectionSize(c) != w)
+                h->resizeSection(c, w);
+        }
+        FFitting = false;
+        FitHeaderHeight();
+        FFooter->update();
+        return;
     }
     const bool wordsFit = allNeeds <= available;
+    // First a column whose share is more than all it shows keeps only what
+    // it shows and leaves the rest to the columns with cut texts; then a
+    // column whose share would not show what it must gets that.
     for (bool again = true; again;) {
         again = false;
-        for (const int c : visible) {
-            const TAppGridColumn* col = FView->Column(c);
-            const int need = wordsFit ? std::max(needs.value(c), wordNeeds.value(c)) : needs.value(c);
-            if (need == 0 || pinned.contains(c) || total - std::max(1.0, col->Weight) <= 0)
-                continue;
-            const int free = available - std::accumulate(pinned.begin(), pinned.end(), 0);
-            if (std::max(1.0, col->Weight) * free / total < need) {
-                pinned.insert(c, need);
-                total -= std::max(1.0, col->Weight);
-                again = true;
-                break;
+        for (const bool surplus : {true, false}) {
+            for (const int c : visible) {
+                const TAppGridColumn* col = FView->Column(c);
+                const int need = wordsFit ? std::max(needs.value(c), wordNeeds.value(c)) : needs.value(c);
+                // The last column left takes the rest; only what it must show
+                // whole is kept for it (the list then scrolls sideways).
+                const bool last = total - std::max(1.0, col->Weight) <= 0;
+                if (pinned.contains(c) || (last && surplus))
+                    continue;
+                const int free = available - std::accumulate(pinned.begin(), pinned.end(), 0);
+                const double share = std::max(1.0, col->Weight) * free / total;
+                const int pin = surplus ? (share > contents.value(c) ? contents.value(c) : 0) : (share < need ? need : 0);
+                if (pin > 0) {
+                    pinned.insert(c, pin);
+                    total -= std::max(1.0, col->Weight);
+                    again = true;
+                    break;
+                }
             }
+            if (again)
+                break;
         }
     }
     const int shared = available - std::accumulate(pinned.begin(), pinned.end(), 0);
@@ -523,6 +562,8 @@ void TAppGrid::FitColumnsToWidth()
     for (const int c : visible)
         if (!pinned.contains(c))
             lastShared = c;
+    if (lastShared < 0 && shared > 0)
+        pinned[visible.last()] += shared;  // every column got what it shows: the last takes the rest
     int sharedWidths = 0;
     for (const int c : visible)
         if (!pinned.contains(c) && c != lastShared)

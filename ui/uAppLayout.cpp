@@ -291,21 +291,40 @@ QList<TAppLayoutItem*> TAppLayoutGroup::Items() const
     return out;
 }
 
+namespace {
+
+// A caption up to this many average characters is short ("Rodzaj:",
+// "Pobyt w szpitalu od:"); a longer one is a sentence that may wrap.
+constexpr int kShortCaptionChars = 32;
+
+}  // namespace
+
 void TAppLayoutGroup::AlignCaptions()
 {
     if (FDirection != TAppLayoutDirection::ldVertical || FAligning)
         return;
     FAligning = true;
     int widest = 0;
-    QList<QLabel*> labels;
+    QList<QPair<QLabel*, int>> labels;
     for (QWidget* c : FChildren)
         if (auto* item = qobject_cast<TAppLayoutItem*>(c))
             if (!item->Caption().isEmpty()) {
-                labels << item->CaptionLabel();
-                widest = std::max(widest, item->CaptionLabel()->fontMetrics().horizontalAdvance(item->Caption()) + 2);
+                const int w = item->CaptionLabel()->fontMetrics().horizontalAdvance(item->Caption()) + 2;
+                labels.append({item->CaptionLabel(), w});
+                widest = std::max(widest, w);
             }
-    for (QLabel* l : labels)
-        l->setMinimumWidth(widest);
+    // The fields start where the longest short caption ends: a long
+    // caption (a sentence) wraps in that column instead of pushing every
+    // field of the group far to the right.
+    int column = widest;
+    if (!labels.isEmpty())
+        column = std::min(widest, labels.first().first->fontMetrics().averageCharWidth() * kShortCaptionChars);
+    for (const auto& [label, w] : std::as_const(labels)) {
+        const bool wraps = w > column;
+        label->setWordWrap(wraps);
+        label->setMinimumWidth(column);
+        label->setMaximumWidth(wraps ? column : QWIDGETSIZE_MAX);
+    }
     FAligning = false;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/uAppIcons.h"
 #include "ui/uAppKeyboard.h"
 #include "ui/uAppLayout.h"
+#include "ui/uAppProgress.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppStatusPanel.h"
 #include "ui/uAppTheme.h"
@@ -280,6 +281,7 @@ QTabWidget* TAppMdi::Initialize(QWidget* mainForm)
     undock->setObjectName(QStringLiteral("AppMdiUndock"));
     undock->setAutoRaise(true);
     undock->setToolTip(UndockHint());
+    undock->setAccessibleName(QStringLiteral("Odepnij okno"));
     LoadAppIcon(undock, TAppIcon::aiUndock, 16);
     QObject::connect(undock, &QToolButton::clicked, host, [] { RunAppCommand([] { UndockActive(); }); });
     host->setCornerWidget(undock, Qt::TopRightCorner);
@@ -460,14 +462,19 @@ bool TAppMdi::CloseAll()
             all = false;
             continue;
         }
-        if (form)
+        if (form) {
+            // A window takes a moment to let go of its data and to store its
+            // lists' layouts: the clerk sees the program is busy closing.
+            const TAppWaitCursor wait;
             FreeForm(form);
+        }
     }
     return all;
 }
 
 void TAppMdi::FreeAll()
 {
+    const TAppWaitCursor wait;
     for (const QString& key : Keys())
         if (QWidget* form = Find(key))
             FreeForm(form);

@@ -541,6 +541,7 @@ TAppRibbon::TAppRibbon(QWidget* parent) : QWidget(parent)
     FOptionsButton->setAutoRaise(true);
     FOptionsButton->setFocusPolicy(Qt::NoFocus);
     FOptionsButton->setToolTip(AppRibbonText::DisplayOptions);
+    FOptionsButton->setAccessibleName(AppRibbonText::DisplayOptions);
     FOptionsButton->setPopupMode(QToolButton::InstantPopup);
     auto* options = new QMenu(FOptionsButton);
     options->setToolTipsVisible(true);

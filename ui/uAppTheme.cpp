@@ -1,5 +1,6 @@
 #include "ui/uAppTheme.h"
 
+#include "ui/uAppAccessibleNames.h"
 #include "ui/uAppFocusStyle.h"
 
 #include <QLibraryInfo>
@@ -298,6 +299,7 @@ void InitializeAppUi()
 {
     InstallScaleHook();
     InstallLabelCopy();
+    InstallAppAccessibleNames();
     TAppGridGrouping::Initialize();
     InstallMouseWheelEvents();
     TAppFormFit::Initialize();

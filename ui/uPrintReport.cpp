@@ -1,6 +1,7 @@
 #include "ui/uPrintReport.h"
 
 #include "base/uSafeFile.h"
+#include "platform/uSettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,6 +9,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -38,6 +44,9 @@ QString SuggestedFileName(const QString& title)
         name = QStringLiteral("wydruk");
     return name + QStringLiteral(".pdf");
 }
+
+// Where the clerk last saved a printout: the next one is offered there.
+const QString kPdfFolderKey = QStringLiteral("Pelvo/Wydruki/FolderPdf");
 
 } // namespace
 
@@ -132,6 +141,27 @@ void TPrintReport::ShowPreview(QWidget* AParent)
         QTimer::singleShot(0, &dialog,
             [&dialog, message] { QMessageBox::warning(&dialog, QStringLiteral("Podgląd wydruku"), message); });
     });
+    // A page is read at the width of the window, and the window takes most
+    // of the screen: at the preview's own small size a page is unreadable.
+    const QScreen* screen = AParent ? AParent->screen() : QApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        dialog.resize(area.width() * 9 / 10, area.height() * 9 / 10);
+        dialog.move(area.center() - dialog.rect().center());
+    }
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>())
+        view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    // The page number and zoom boxes carry no label of their own.
+    for (QLineEdit* page : dialog.findChildren<QLineEdit*>())
+        if (page->accessibleName().isEmpty() && !qobject_cast<QComboBox*>(page->parentWidget()))
+            page->setAccessibleName(QStringLiteral("Numer strony"));
+    for (QGraphicsView* pages : dialog.findChildren<QGraphicsView*>())
+        pages->setAccessibleName(QStringLiteral("Strony wydruku"));
+    for (QComboBox* zoom : dialog.findChildren<QComboBox*>()) {
+        zoom->setAccessibleName(QStringLiteral("Powiększenie"));
+        if (zoom->lineEdit())
+            zoom->lineEdit()->setAccessibleName(QStringLiteral("Powiększenie"));
+    }
     if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
         bar->addSeparator();
         QAction* pdf = bar->addAction(QStringLiteral("Zapisz jako PDF"));
@@ -141,17 +171,35 @@ void TPrintReport::ShowPreview(QWidget* AParent)
     dialog.exec();
 }
 
+QString TPrintReport::SuggestedPdfPath() const
+{
+    QString folder = Platform::UserSettings()->value(kPdfFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString name = FDocument.FileName.trimmed().isEmpty() ? FDocument.Title : FDocument.FileName;
+    return QDir(folder).filePath(SuggestedFileName(name));
+}
+
+QString TPrintReport::SavePdf(const QString& AFileName)
+{
+    ExportToPdf(AFileName);
+    const QFileInfo saved(AFileName);
+    Platform::UserSettings()->setValue(kPdfFolderKey, saved.absolutePath());
+    return QStringLiteral("Wydruk „%1” zapisano w pliku %2.").arg(FDocument.Title, QDir::toNativeSeparators(saved.absoluteFilePath()));
+}
+
 void TPrintReport::SaveAsPdf(QWidget* AParent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString file = QFileDialog::getSaveFileName(AParent, QStringLiteral("Zapisz wydruk jako PDF"),
-        QDir(folder).filePath(SuggestedFileName(FDocument.Title)), QStringLiteral("Pliki PDF (*.pdf)"));
+    QString file = QFileDialog::getSaveFileName(AParent, QStringLiteral("Zapisz wydruk jako PDF"), SuggestedPdfPath(),
+        QStringLiteral("Pliki PDF (*.pdf)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".pdf");
     try {
-        ExportToPdf(file);
+        QMessageBox::information(AParent, QStringLiteral("Zapis wydruku"), SavePdf(file));
     } catch (const Exception& e) {
         QMessageBox::warning(AParent, QStringLiteral("Zapis wydruku"), e.message());
     }

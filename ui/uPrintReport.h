@@ -47,6 +47,13 @@ public:
     // disk. EPrintReportError names the file and the cause when it is not.
     void ExportToPdf(const QString& AFileName);
 
+    // Where "Zapisz jako PDF" offers to save: the folder a printout was last
+    // saved in (else the documents folder) and the document's file name.
+    QString SuggestedPdfPath() const;
+    // ExportToPdf, then the folder is remembered for the next printout; the
+    // sentence that tells the clerk where the file went.
+    QString SavePdf(const QString& AFileName);
+
     // Prepares the document with a temporary report and shows its preview.
     static void ShowDocument(const TPrintDocument& ADocument);
 

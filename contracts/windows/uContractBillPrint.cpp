@@ -41,6 +41,11 @@ TPrintDocument BuildBillDocument(const TCompany& company, const TCivilContract& 
         QStringLiteral("%1 z dnia %2").arg(kind + QStringLiteral(" nr ") + contract.Number,
                                             FormatPrintDate(contract.ConclusionDate)),
         false);
+    const QDate month = bill.IssueDate.isValid() ? bill.IssueDate : bill.PeriodTo;
+    QStringList name{QStringLiteral("Rachunek ") + bill.Number, TContractPersonHelper::NameLastFirst(person)};
+    if (month.isValid())
+        name << PrintFileMonth(month.year(), month.month());
+    document.FileName = name.join(QStringLiteral(" - "));
     TPrintSection section = TPrintSection::Make(QStringLiteral("Rachunek ") + bill.Number);
 
     section.AddPair(QStringLiteral("Data wystawienia"), FormatPrintDate(bill.IssueDate));

@@ -3,6 +3,7 @@
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uCivilContractValidation.h"
 #include "ui/uAppDataChanges.h"
+#include "ui/uAppComboSearch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,8 +44,7 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* owner, TCivilContr
     FCompanyLabel = AddLabel(payer, companyText, true);
     FPesel = AddText(payer, QStringLiteral("PESEL właściciela (płatnik - osoba fizyczna):"), 11, 140);
     FTaxOffice = AddCombo(payer, QStringLiteral("Urząd skarbowy płatnika (PIT-4R, PIT-8AR):"), taxOffices, 0);
-    FTaxOffice->setEditable(true);
-    FTaxOffice->setInsertPolicy(QComboBox::NoInsert);
+    MakeComboSearchable(FTaxOffice);
     FZusAccount = AddText(payer, QStringLiteral("Numer rachunku składkowego ZUS (NRS - przelew składek):"), 34, 280);
     payer->AlignCaptions();
     // The kinds are long: on a row of their own, next to a short caption and

@@ -7,6 +7,7 @@
 #include "ui/uAppDataChanges.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
+#include "ui/uAppComboSearch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,8 +44,8 @@ constexpr int kTabRegistered = 2;
 TfrmContractPerson::TfrmContractPerson(QWidget* owner, TCivilContractRepository* repository, const TCompany& company,
                                        const TContractPerson& person, const QString& userName, bool canEdit,
                                        const QStringList& taxOffices)
-    : TAppCodeForm(owner, person.Id != 0 ? TContractPersonHelper::NameFirstLast(person) : QStringLiteral("Nowy wykonawca"),
-                   RoleCaption(true, false) + QStringLiteral(" - ") + company.ShortName)
+    : TAppCodeForm(owner, person.Id != 0 ? TContractPersonHelper::NameFirstLast(person) : QStringLiteral("Nowa osoba"),
+                   RoleCaption(person.Id != 0, false) + QStringLiteral(" - ") + company.ShortName)
 {
     if (!repository)
         throw Exception(QStringLiteral("Okno wykonawcy wymaga repozytorium umów."));
@@ -161,8 +162,7 @@ void TfrmContractPerson::BuildLayout()
     FPost = AddText(row, QStringLiteral("Poczta:"), 60, 220);
     TAppLayoutGroup* offices = AddGroup(addressTab, QStringLiteral("Urzędy"), TAppLayoutDirection::ldVertical);
     FTaxOffice = AddCombo(offices, QStringLiteral("Urząd skarbowy (PIT-11):"), FTaxOffices, 0);
-    FTaxOffice->setEditable(true);
-    FTaxOffice->setInsertPolicy(QComboBox::NoInsert);
+    MakeComboSearchable(FTaxOffice);
     FNfz = AddCombo(offices, QStringLiteral("Oddział NFZ (ZUS ZUA / ZZA):"), NfzBranchItems(), 260);
 
     TAppLayoutGroup* regTab = AddGroup(FTabs, QStringLiteral("Adres zameldowania"), TAppLayoutDirection::ldVertical);
@@ -253,7 +253,7 @@ void TfrmContractPerson::done(int result)
 QString TfrmContractPerson::PersonCaption() const
 {
     const QString name = TContractPersonHelper::NameFirstLast(ReadPerson()).trimmed();
-    return name.isEmpty() ? QStringLiteral("Nowy wykonawca") : name;
+    return name.isEmpty() ? QStringLiteral("Nowa osoba") : name;
 }
 
 void TfrmContractPerson::PeselChange()

@@ -68,8 +68,7 @@ TfrmContractPersons::TfrmContractPersons(QWidget* owner, TCivilContractRepositor
         const bool employee = person.Id != 0 && IsEmployee && IsEmployee(person.Id);
         return TfrmContractPerson::Execute(FRepository, FCompany, person, FAccess.UserName, rights.contains(upEdit),
                                            FTaxOffices, rights.contains(upDelete),
-                                           person.Id != 0 ? TfrmContractPerson::RoleCaption(contractor, employee)
-                                                          : QString());
+                                           TfrmContractPerson::RoleCaption(contractor, employee));
     };
     Confirm = [this](const QString& question) {
         return ::Confirm(question, windowTitle(), false, QStringLiteral("Usuń"));
@@ -90,7 +89,7 @@ TfrmContractPersons::TfrmContractPersons(QWidget* owner, TCivilContractRepositor
     SetGridColumns(FView, PersonColumns());
     FView->SetShowGroupPanel(false);
     FView->GroupingAllowed = false;
-    FView->EmptyText = QStringLiteral("Brak wykonawców - dodaj osobę przyciskiem „Dodaj”.");
+    FView->EmptyText = QStringLiteral("Brak osób - dodaj osobę przyciskiem „Dodaj”.");
     AttachListGestures(FView, [this] { UpdateButtons(); }, [this] { EditPerson(); });
     BindListKeys(FView, {.Add = FAddButton, .Open = FEditButton, .Remove = FDeleteButton});
     FSummary = AddLabel(FBody, QString(), true);
@@ -190,7 +189,7 @@ bool TfrmContractPersons::SelectPerson(qint32 id)
 
 QString TfrmContractPersons::SummaryText() const
 {
-    return QStringLiteral("Wykonawców: %1 (wszystkich w firmie: %2).").arg(FVisible.size()).arg(FAllCount);
+    return QStringLiteral("Osób: %1 (wszystkich w firmie: %2).").arg(FVisible.size()).arg(FAllCount);
 }
 
 TUserPermissions TfrmContractPersons::RightsOn(const TContractPerson& person) const
@@ -222,7 +221,7 @@ bool TfrmContractPersons::AddPerson()
     const bool result = Editor(person) && person.Id != 0;
     LoadPersons(person.Id);
     if (result)
-        SetStatus(QStringLiteral("Zapisano wykonawcę ") + TContractPersonHelper::NameFirstLast(person) + u'.');
+        SetStatus(QStringLiteral("Zapisano osobę ") + TContractPersonHelper::NameFirstLast(person) + u'.');
     return result;
 }
 
@@ -230,7 +229,7 @@ bool TfrmContractPersons::EditPerson()
 {
     const int index = SelectedIndex();
     if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz wykonawcę na liście."), true);
+        SetStatus(QStringLiteral("Zaznacz osobę na liście."), true);
         return false;
     }
     if (!Editor)
@@ -252,7 +251,7 @@ bool TfrmContractPersons::DeletePerson()
         return false;
     }
     const QString name = TContractPersonHelper::NameFirstLast(person);
-    if (!Confirm(QStringLiteral("Usunąć wykonawcę %1 (z oświadczeniami)?").arg(name)))
+    if (!Confirm(QStringLiteral("Usunąć osobę %1 (z oświadczeniami)?").arg(name)))
         return false;
     try {
         FRepository->DeletePerson(person.Id);
@@ -262,6 +261,6 @@ bool TfrmContractPersons::DeletePerson()
     }
     LoadPersons(0);
     NotifyDataChanged(TAppDataKind::adkPersons, this);
-    SetStatus(QStringLiteral("Usunięto wykonawcę ") + name + u'.');
+    SetStatus(QStringLiteral("Usunięto osobę ") + name + u'.');
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/windows/uWindowCommand.h"
 #include "ui/uAppProgress.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppComboSearch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,10 +73,9 @@ TfrmCompany::TfrmCompany(QWidget* owner) : TAppCodeForm(owner, QStringLiteral("F
         QStringLiteral("Data rozpoczęcia działalności (CEIDG) - np. nowa działalność w rozliczeniach PIT"));
     cbTaxOffice = AddCombo(company, QStringLiteral("Urząd skarbowy:"), {}, 0);
     cbTaxOffice->setObjectName(QStringLiteral("cbTaxOffice"));
-    cbTaxOffice->setEditable(true);
-    cbTaxOffice->setInsertPolicy(QComboBox::NoInsert);
+    MakeComboSearchable(cbTaxOffice);
     cbTaxOffice->setToolTip(QStringLiteral("Urząd skarbowy płatnika - PIT-4R i PIT-8AR (wybierz z listy albo wpisz "
-                                           "czterocyfrowy kod)"));
+                                           "czterocyfrowy kod lub miejscowość)"));
     btnFetchRegistry = AddButton(company, QStringLiteral("Pobierz z rejestrów"), TAppIcon::aiDownload,
                                  [this] { RunWindowCommand([this] { FetchFromRegistry(); }); }, 190);
     btnFetchRegistry->setToolTip(QStringLiteral("Nazwa, właściciel, adres, REGON i data rozpoczęcia działalności z "

@@ -279,6 +279,8 @@ bool RunAutoBackupOnClose(const TDbConnectionParams& params, TProgramParameters*
     }
 }
 
+const QString NoBackupSinceParam = QStringLiteral("kopia_brak_od");
+
 bool RemindAutoBackup(const TDbConnectionParams& params, TProgramParameters* parameters)
 {
     try {
@@ -299,6 +301,18 @@ bool RemindAutoBackup(const TDbConnectionParams& params, TProgramParameters* par
             return false;
         }
         const QDateTime now = QDateTime::currentDateTime();
+        if (!last.isValid() && settings.ReminderDays > 0) {
+            // A database just made holds nothing worth a copy: without any
+            // copy the days count from the first start that found none, so
+            // the first question comes once there is work to lose.
+            QDateTime since = QDateTime::fromString(parameters->GetString(NoBackupSinceParam), Qt::ISODate);
+            if (!since.isValid()) {
+                since = now;
+                parameters->SetString(NoBackupSinceParam, now.toString(Qt::ISODate));
+            }
+            if (since.secsTo(now) < qint64(settings.ReminderDays) * 24 * 3600)
+                return false;
+        }
         if (!TDbAutoBackup::IsReminderDue(settings, last, now))
             return false;
         const QString message = LastBackupText(last, now)

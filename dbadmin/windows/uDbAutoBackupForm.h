@@ -73,7 +73,10 @@ private:
 
 // The backup due at program close; true when one ran and succeeded.
 bool RunAutoBackupOnClose(const TDbConnectionParams& params, TProgramParameters* parameters);
-// The reminder at start for an administrator; true when it was shown.
+// The reminder at start for an administrator; true when it was shown. With
+// no copy ever made it waits the reminder's days from the first start that
+// found none (kept in the program parameter below).
+extern const QString NoBackupSinceParam;
 bool RemindAutoBackup(const TDbConnectionParams& params, TProgramParameters* parameters);
 // The log lines of a finished run.
 void LogAutoBackupResult(const TDbAutoBackupResult& result);

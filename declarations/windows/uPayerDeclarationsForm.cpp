@@ -256,6 +256,9 @@ void TfrmPayerDeclarations::ShowZus(const TPayerZusMonth& month)
 {
     FStale[ptZus] = false;
     FZus = month;
+    FZusView->EmptyText = QStringLiteral("Brak danych za %1 - w tym miesiącu nie ma zatwierdzonych list płac ani "
+                                         "rachunków.")
+                              .arg(MonthYearText(month.Year, month.Month));
     ShowTabRows(FZusView, FZusSummary, FZusRows, ZusRows(month));
 }
 

@@ -107,6 +107,10 @@ void TfrmPayerDeclarations::ShowPit11(const TPayerPit11Rows& list, int year)
     FStale[ptPit11] = false;
     FPit11 = list;
     FPit11ShownYear = year;
+    FPit11View->EmptyText =
+        QStringLiteral("Brak danych za rok %1 - w tym roku nikt nie miał przychodów z zatwierdzonych list płac ani "
+                       "rachunków.")
+            .arg(year);
     ShowTabRows(FPit11View, FPit11Summary, FPit11Rows, Pit11Rows(list, year));
 }
 

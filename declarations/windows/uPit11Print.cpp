@@ -53,6 +53,7 @@ TPrintDocument TContractPit11Print::Document(const TContractPayer& payer, const 
             TContractPersonHelper::NameFirstLast(person),
         false);
 
+    doc.FileName = QStringLiteral("PIT-11 - %1 - %2").arg(TContractPersonHelper::NameLastFirst(person)).arg(pit.Year);
     TPrintSection parties = TPrintSection::Make(
         QStringLiteral("PIT-11 (29) za %1 r.%2").arg(pit.Year).arg(correction ? QStringLiteral(" - korekta informacji") : QString()));
     parties.AddPair(QStringLiteral("Urząd skarbowy podatnika (kod)"), person.TaxOfficeCode);

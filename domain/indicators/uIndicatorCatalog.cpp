@@ -1,4 +1,5 @@
 #include "domain/indicators/uIndicatorCatalog.h"
+#include "base/uDateTexts.h"
 
 #include "domain/indicators/uIndicatorPeriods.h"
 #include "domain/uMoney.h"
@@ -326,9 +327,9 @@ int CatalogIndexOf(const QString& normalizedCode)
     return -1;
 }
 
-QString IsoDay(const QDate& date)
+QString DayText(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return FormatAppDate(date);
 }
 
 }  // namespace
@@ -538,7 +539,7 @@ QString TIndicatorValueHelper::Describe(const TIndicatorValue& v)
 {
     const int i = CatalogIndexOf(NormalizeIndicatorCode(v.Code));
     const QString name = i < 0 ? v.Code : QString::fromUtf16(Catalog[i].Name);
-    return QStringLiteral("%1: %2 od %3").arg(name, ValueText(v), IsoDay(v.ValidFrom));
+    return QStringLiteral("%1: %2 od %3").arg(name, ValueText(v), DayText(v.ValidFrom));
 }
 
 bool TIndicatorValueArrayHelper::TryFindValidAt(const TIndicatorValues& list, const QString& code,
@@ -572,7 +573,7 @@ bool ValidateIndicatorValue(const TIndicatorValue& value, QString& message)
     if (!value.ValidFrom.isValid() || value.ValidFrom < IndicatorMinValidFrom()
         || value.ValidFrom > IndicatorMaxValidFrom()) {
         message = QStringLiteral("Podaj datę, od której obowiązuje wartość (%1 - %2).")
-                      .arg(IsoDay(IndicatorMinValidFrom()), IsoDay(IndicatorMaxValidFrom()));
+                      .arg(DayText(IndicatorMinValidFrom()), DayText(IndicatorMaxValidFrom()));
         return false;
     }
     if (value.Value <= Currency()) {

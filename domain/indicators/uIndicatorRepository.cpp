@@ -1,4 +1,5 @@
 #include "domain/indicators/uIndicatorRepository.h"
+#include "base/uDateTexts.h"
 
 #include "core/uDataModule.h"
 #include "core/uDbMigrator.h"
@@ -36,9 +37,9 @@ QString MissingMessage(qint32 id)
     return QStringLiteral("Wartość wskaźnika o identyfikatorze %1 nie istnieje - mogła zostać usunięta.").arg(id);
 }
 
-QString IsoDay(const QDate& date)
+QString DayText(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return FormatAppDate(date);
 }
 
 // A null day is bound as NULL, so that a lookup for it finds nothing.
@@ -306,10 +307,10 @@ void TIndicatorRepository::SaveManual(TIndicatorValue& value)
         if (existing.Source == TIndicatorSource::isManual)
             throw EIndicatorError(
                 QStringLiteral("Wartość obowiązująca od %1 jest już wpisana (%2) - zmień istniejącą wartość.")
-                    .arg(IsoDay(v.ValidFrom), TIndicatorValueHelper::Describe(existing)));
+                    .arg(DayText(v.ValidFrom), TIndicatorValueHelper::Describe(existing)));
         throw EIndicatorError(QStringLiteral("Wartość obowiązująca od %1 jest już dostarczona przez Qir (%2) - nie "
                                              "można jej zastąpić wartością wpisaną ręcznie.")
-                                  .arg(IsoDay(v.ValidFrom), TIndicatorValueHelper::Describe(existing)));
+                                  .arg(DayText(v.ValidFrom), TIndicatorValueHelper::Describe(existing)));
     }
     v.EnteredAt = QDateTime::currentDateTime();
     if (v.Id == 0) {
@@ -377,7 +378,7 @@ int TIndicatorRepository::InsertCatalogValues(const TIndicatorValues& values)
         QString message;
         if (!ValidateIndicatorValue(v, message))
             throw EIndicatorError(QStringLiteral("Nieprawidłowa wartość wskaźnika %1 od %2: %3")
-                                      .arg(v.Code, IsoDay(v.ValidFrom), message));
+                                      .arg(v.Code, DayText(v.ValidFrom), message));
         const QString key = IndicatorValueKey(v.Code, v.ValidFrom);
         if (keys.contains(key))
             continue;

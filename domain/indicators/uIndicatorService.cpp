@@ -1,4 +1,6 @@
 #include "domain/indicators/uIndicatorService.h"
+#include "base/uDateTexts.h"
+#include "base/uPolishText.h"
 
 #include "base/uLog.h"
 #include "domain/uMoney.h"
@@ -9,9 +11,9 @@
 
 namespace {
 
-QString IsoDay(const QDate& date)
+QString DayText(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return FormatAppDate(date);
 }
 
 QString Zl(Currency amount)
@@ -32,7 +34,10 @@ QString TIndicatorUpdateResultHelper::Summary(const TIndicatorUpdateResult& r)
         return QStringLiteral("Wskaźniki: ") + r.Error;
     const QString gaps = TIndicatorGapHelper::Summary(r.Gaps);
     if (r.Added != 0) {
-        const QString added = QStringLiteral("Wskaźniki: zapisano nowych wartości %1.").arg(r.Added);
+        const QString added =
+            QStringLiteral("Wskaźniki: zapisano %1 %2.")
+                .arg(r.Added)
+                .arg(PolishCountWord(r.Added, u"nową wartość", u"nowe wartości", u"nowych wartości"));
         return gaps.isEmpty() ? added : added + u' ' + gaps;
     }
     if (!gaps.isEmpty())
@@ -54,7 +59,7 @@ QString TZusContributionsHelper::Summary(const TZusContributions& z)
 {
     return QStringLiteral("Składki %1 od %2 (%3): emerytalna %4, rentowe %5, chorobowa %6, wypadkowa %7, "
                           "Fundusz Pracy %8; społeczne razem %9, razem z FP %10.")
-        .arg(z.Preferential ? QStringLiteral("preferencyjne") : QStringLiteral("pełne"), IsoDay(z.Date), Zl(z.Base),
+        .arg(z.Preferential ? QStringLiteral("preferencyjne") : QStringLiteral("pełne"), DayText(z.Date), Zl(z.Base),
              Zl(z.Pension), Zl(z.Disability),
              z.WithSickness ? Zl(z.Sickness) : QStringLiteral("nie opłaca"), Zl(z.Accident), Zl(z.LaborFund),
              Zl(SocialTotal(z)), Zl(TotalWithLaborFund(z)));
@@ -89,7 +94,7 @@ bool TIndicatorService::TryGetValue(const QString& code, const QDate& date, TInd
     if (FRepository->FindValidAt(def.Code, date, value))
         return true;
     message = QStringLiteral("Brak wartości wskaźnika \"%1\" obowiązującej w dniu %2 - %3")
-                  .arg(def.Name, IsoDay(date), QStringLiteral("zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
+                  .arg(def.Name, DayText(date), QStringLiteral("zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
     return false;
 }
 

@@ -4,6 +4,7 @@
 // draft items in its own transaction, so the overtime and night hours of an
 // item always follow the stored working time.
 #include "payroll/storage/uPayrollCalcCache.h"
+#include "base/uDateTexts.h"
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
@@ -19,7 +20,7 @@ QString P(const char16_t* name) { return QString::fromUtf16(name); }
 constexpr int DefaultNightStart = 1320;
 constexpr int MaxNotesLength = 200;
 
-QString DayText(const QDate& day) { return day.toString(QStringLiteral("dd.MM.yyyy")); }
+QString DayText(const QDate& day) { return FormatAppDate(day); }
 
 // Minutes as hours to the grosz, halves away from zero.
 Currency MinutesAsHours(qint64 minutes)

@@ -4,6 +4,7 @@
 #include "core/uCompanyRepository.h"
 #include "domain/uCivilContractHelpers.h"
 #include "domain/uMoney.h"
+#include "domain/uPayrollAbsence.h"
 #include "domain/uPayrollCalc.h"
 #include "ui/uPrintReport.h"
 
@@ -134,6 +135,7 @@ TPrintDocument BuildPayrollListDocument(const TCompany& company, const TPayroll&
             .arg(month, FormatPrintMonth(payroll.Year, payroll.Month), FormatPrintDate(payroll.PaymentDate)),
         true);
 
+    document.FileName = QStringLiteral("Lista płac %1 - %2").arg(payroll.Number, PrintFileMonth(payroll.Year, payroll.Month));
     TPrintSection list = TPrintSection::Make(QStringLiteral("Lista płac ") + payroll.Number);
     list.AddPair(QStringLiteral("Pracodawca (płatnik)"), CompanyPrintLine(company));
     list.AddPair(QStringLiteral("Za miesiąc"), month);
@@ -230,6 +232,8 @@ TPrintDocument BuildPayslipDocument(const TCompany& company, const TPayroll& pay
     const QString name = TContractPersonHelper::NameFirstLast(person);
     TPrintDocument document =
         TPrintDocument::Make(QStringLiteral("Pasek wypłaty"), QStringLiteral("%1 - %2").arg(name, month), false);
+    document.FileName = QStringLiteral("Pasek wypłaty - %1 - %2")
+                            .arg(TContractPersonHelper::NameLastFirst(person), PrintFileMonth(payroll.Year, payroll.Month));
     TPrintSection section = TPrintSection::Make(QStringLiteral("Pasek wypłaty - ") + month);
     section.AddPair(QStringLiteral("Pracodawca"), CompanyPrintLine(company));
     section.AddPair(QStringLiteral("Pracownik"), name);
@@ -241,6 +245,9 @@ TPrintDocument BuildPayslipDocument(const TCompany& company, const TPayroll& pay
     section.AddPair(QStringLiteral("Dzień wypłaty"), FormatPrintDate(payroll.PaymentDate));
     if (!TPayrollItemHelper::FullMonth(item))
         section.AddPair(QStringLiteral("Okres zatrudnienia w miesiącu"), ItemPeriodText(item));
+    if (item.WorkedDays < item.RequiredDays)
+        section.AddPair(QStringLiteral("Dni pracy"),
+                        QStringLiteral("przepracowane %1 z %2").arg(item.WorkedDays).arg(item.RequiredDays));
     section.AddPair(QStringLiteral("Godziny"), QStringLiteral("%1 (wymiar miesiąca %2)")
                                                    .arg(PrintAmountText(item.WorkHours), PrintAmountText(item.MonthHours)));
     section.AddColumn(QStringLiteral("Pozycja"), 70, paLeft);
@@ -249,8 +256,28 @@ TPrintDocument BuildPayslipDocument(const TCompany& company, const TPayroll& pay
         section.AddRow({caption, PrintMoneyText(amount)}, bold);
     };
     const Currency zero;
-    for (const TPayComponent& c : item.Components)
-        row(c.Name, c.Amount);
+    // The salary component holds the salary less the cuts for absence: the
+    // slip shows the salary whole and each cut under it with its days, so
+    // the clerk's employee sees why he got less (sick pay and benefits are
+    // components of their own, named with their days).
+    const int salaryIndex = TPayComponentArrayHelper::IndexOfAuto(item.Components);
+    const Currency cuts = item.JustifiedDeduction + item.OtherDeduction;
+    for (int n = 0; n < item.Components.size(); ++n) {
+        const TPayComponent& c = item.Components[n];
+        if (n != salaryIndex || cuts <= zero) {
+            row(c.Name, c.Amount);
+            continue;
+        }
+        row(c.Name, c.Amount + cuts);
+        const int otherDays = std::max(0, item.RequiredDays - item.WorkedDays - item.JustifiedDays);
+        const auto cut = [&row, zero](const QString& caption, int days, Currency amount) {
+            if (amount <= zero)
+                return;
+            row(days > 0 ? QStringLiteral("%1 (%2 pracy)").arg(caption, DaysText(days)) : caption, zero - amount);
+        };
+        cut(QStringLiteral("Pomniejszenie za nieobecność usprawiedliwioną"), item.JustifiedDays, item.JustifiedDeduction);
+        cut(QStringLiteral("Pomniejszenie za nieobecność nieusprawiedliwioną"), otherDays, item.OtherDeduction);
+    }
     row(QStringLiteral("Wynagrodzenie brutto"), item.Gross, true);
     row(QStringLiteral("Składka emerytalna (pracownik)"), item.PensionInsured);
     row(QStringLiteral("Składka rentowa (pracownik)"), item.DisabilityInsured);

@@ -1,5 +1,6 @@
 // The list of the company's payroll lists with their totals.
 #include "payroll/windows/uPayrollsForm.h"
+#include "base/uPolishText.h"
 #include "payroll/windows/uPayrollNotices.h"
 
 #include "domain/uMoney.h"
@@ -226,8 +227,9 @@ QString TfrmPayrolls::SummaryText() const
         zus += p.ZusTotal;
         drafts += p.Status == prsDraft ? 1 : 0;
     }
-    QString text = QStringLiteral("List: %1 (robocze: %2); brutto %3; do wypłaty %4; zaliczki PIT %5; składki ZUS %6.")
+    QString text = QStringLiteral("%1 %2 (w tym roboczych: %3); brutto %4; do wypłaty %5; zaliczki PIT %6; składki ZUS %7.")
                        .arg(FItems.size())
+                       .arg(PolishCountWord(FItems.size(), u"lista", u"listy", u"list"))
                        .arg(drafts)
                        .arg(FormatMoney(gross), FormatMoney(net), FormatMoney(tax), FormatMoney(zus));
     const int index = SelectedIndex();

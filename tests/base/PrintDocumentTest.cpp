@@ -224,17 +224,17 @@ TEST(PrintFormat, IntegersDatesAndMonths)
     EXPECT_EQ(FormatPrintInteger(std::numeric_limits<qint64>::min()),
         QStringLiteral("-9 223 372 036 854 775 808"));
 
-    EXPECT_EQ(FormatPrintDate(QDate(2025, 3, 7)), QStringLiteral("2025.03.07"));
+    EXPECT_EQ(FormatPrintDate(QDate(2025, 3, 7)), QStringLiteral("07.03.2025"));
     EXPECT_EQ(FormatPrintDate(QDate()), QString());
-    EXPECT_EQ(FormatPrintDateTime(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 59))), QStringLiteral("2025.03.07 09:05"));
+    EXPECT_EQ(FormatPrintDateTime(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 59))), QStringLiteral("07.03.2025 09:05"));
     EXPECT_EQ(FormatPrintDateTime(QDateTime()), QString());
 
     struct Case {
         int year, month;
         const char* expected;
     };
-    const Case months[] = {{2025, 3, "2025.03"}, {2025, 12, "2025.12"}, {2025, 0, ""}, {2025, 13, ""},
-        {0, 5, ""}, {-1, 5, ""}, {1, 1, "1.01"}};
+    const Case months[] = {{2025, 3, "03.2025"}, {2025, 12, "12.2025"}, {2025, 0, ""}, {2025, 13, ""},
+        {0, 5, ""}, {-1, 5, ""}, {1, 1, "01.0001"}};
     for (const Case& c : months) {
         SCOPED_TRACE(QStringLiteral("%1-%2").arg(c.year).arg(c.month).toStdString());
         EXPECT_EQ(FormatPrintMonth(c.year, c.month), QString::fromUtf8(c.expected));

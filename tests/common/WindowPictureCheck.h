@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +115,18 @@ inline QPixmap GrabChecked(QWidget* window, const QString& name)
     const QPixmap picture = window->grab();
     ExpectDrawn(picture, window, name);
     return picture;
+}
+
+// With PELVO_SCREENSHOT_DIR set (under xvfb-run), the window's picture is
+// left there as name.png to be looked at; otherwise nothing happens.
+inline void SaveForLooking(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(100);
+    window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }
 
 }  // namespace TestPictures

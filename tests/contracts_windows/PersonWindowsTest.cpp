@@ -358,9 +358,9 @@ TEST_F(PersonWindows, RegisterCountsFiltersAndSearchesAfterTheTypingPauses)
 
     TfrmContractPersons w(nullptr, Repo.get(), Company, Access, {});
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Wykonawcy umów"));
-    EXPECT_EQ(w.SummaryText(), QStringLiteral("Wykonawców: 2 (wszystkich w firmie: 3)."));
+    EXPECT_EQ(w.SummaryText(), QStringLiteral("Osób: 2 (wszystkich w firmie: 3)."));
     w.SetShowInactive(true);
-    EXPECT_EQ(w.SummaryText(), QStringLiteral("Wykonawców: 3 (wszystkich w firmie: 3)."));
+    EXPECT_EQ(w.SummaryText(), QStringLiteral("Osób: 3 (wszystkich w firmie: 3)."));
     // A statement from tomorrow is not in force yet.
     const qsizetype janRow = TContractPersonArrayHelper::IndexOfId(w.Items(), jan.Id);
     EXPECT_EQ(w.View()->DisplayText(int(janRow), 5), TPersonStatementHelper::Summary(TPersonStatement()));
@@ -397,11 +397,12 @@ TEST_F(PersonWindows, RegisterCountsFiltersAndSearchesAfterTheTypingPauses)
 TEST_F(PersonWindows, RegisterAddsEditsAndDeletesThroughItsFunctions)
 {
     TfrmContractPersons w(nullptr, Repo.get(), Company, Access, {}, QStringLiteral("Osoby (pracownicy i wykonawcy)"));
-    EXPECT_EQ(w.SummaryText(), QStringLiteral("Wykonawców: 0 (wszystkich w firmie: 0)."));
+    EXPECT_EQ(w.SummaryText(), QStringLiteral("Osób: 0 (wszystkich w firmie: 0)."));
+    EXPECT_EQ(w.findChild<TAppGrid*>()->View()->EmptyText, QStringLiteral("Brak osób - dodaj osobę przyciskiem „Dodaj”."));
     EXPECT_FALSE(w.EditButton()->isEnabled());
     EXPECT_FALSE(w.DeleteButton()->isEnabled());
     EXPECT_FALSE(w.EditPerson());
-    EXPECT_EQ(w.StatusText(), QStringLiteral("Zaznacz wykonawcę na liście."));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Zaznacz osobę na liście."));
 
     w.Editor = [&](TContractPerson& p) {
         EXPECT_EQ(p.CompanyId, CompanyId);
@@ -413,7 +414,7 @@ TEST_F(PersonWindows, RegisterAddsEditsAndDeletesThroughItsFunctions)
         return true;
     };
     ASSERT_TRUE(w.AddPerson());
-    EXPECT_EQ(w.StatusText(), QStringLiteral("Zapisano wykonawcę Ewa Lis."));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Zapisano osobę Ewa Lis."));
     ASSERT_EQ(w.SelectedIndex(), 0);
     const qint32 ewaId = w.Items()[0].Id;
 
@@ -425,16 +426,31 @@ TEST_F(PersonWindows, RegisterAddsEditsAndDeletesThroughItsFunctions)
         return true;
     };
     EXPECT_FALSE(w.DeletePerson());
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Usunąć wykonawcę Ewa Lis (z oświadczeniami)?")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Usunąć osobę Ewa Lis (z oświadczeniami)?")});
     EXPECT_TRUE(w.StatusIsError());
     EXPECT_EQ(w.Items().size(), 1);
 
     const TContractPerson jan = AddPerson("Jan", "Nowak", QDate(1990, 3, 4), 1111);
     w.LoadPersons(jan.Id);
     ASSERT_TRUE(w.DeletePerson());
-    EXPECT_EQ(w.StatusText(), QStringLiteral("Usunięto wykonawcę Jan Nowak."));
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Usunięto osobę Jan Nowak."));
     ASSERT_EQ(w.Items().size(), 1);
     EXPECT_EQ(w.Items()[0].Id, ewaId);
+}
+
+// A person who is neither an employee nor a contractor yet is a person: the
+// new card says so, and once he has a kind it names it.
+TEST_F(PersonWindows, ANewPersonsCardIsTitledByThePersonsKind)
+{
+    auto card = PersonDialog(NewContractPerson(CompanyId));
+    EXPECT_EQ(card->windowTitle(), QStringLiteral("Nowa osoba"));
+    EXPECT_EQ(card->SubtitleLabel()->text(), QStringLiteral("Osoba - ") + Company.ShortName);
+    const TContractPerson ewa = AddPerson("Ewa", "Lis", QDate(1991, 2, 3), 2222);
+    AddContract(ewa, QStringLiteral("UZ/1/2025"));
+    auto stored = PersonDialog(ewa);
+    stored->SetRole(TfrmContractPerson::RoleCaption(true, false));
+    EXPECT_EQ(stored->windowTitle(), QStringLiteral("Ewa Lis"));
+    EXPECT_EQ(stored->SubtitleLabel()->text(), QStringLiteral("Wykonawca umów zlecenia i o dzieło - ") + Company.ShortName);
 }
 
 TEST_F(PersonWindows, ReadOnlyUserOnlyLooks)

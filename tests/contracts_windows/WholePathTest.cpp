@@ -64,7 +64,7 @@ TEST_F(WholePath, PersonContractBillApprovalAndPrintout)
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_TRUE(script.Failures.isEmpty()) << script.FailureText().toStdString();
     }
-    EXPECT_EQ(persons.StatusText(), QStringLiteral("Zapisano wykonawcę Jan Kowalski."));
+    EXPECT_EQ(persons.StatusText(), QStringLiteral("Zapisano osobę Jan Kowalski."));
     ASSERT_EQ(persons.Items().size(), 1);
     const TContractPerson jan = persons.Items()[0];
     EXPECT_EQ(jan.BirthDate, QDate(1995, 5, 10));
@@ -132,7 +132,7 @@ TEST_F(WholePath, PersonContractBillApprovalAndPrintout)
     REQUIRE_TOOL("pdftotext");
     const QString text = PdfText(pdf);
     for (const QString& expected :
-         {QStringLiteral("Rachunek R/1/2025"), QStringLiteral("Umowa zlecenia nr UZ/1/2025 z dnia 2025.03.20"),
+         {QStringLiteral("Rachunek R/1/2025"), QStringLiteral("Umowa zlecenia nr UZ/1/2025 z dnia 20.03.2025"),
           QStringLiteral("Wykonawca (wystawca rachunku)"), QStringLiteral("Jan Kowalski"), pesel,
           QStringLiteral("Lipowa 5, 00-001 Warszawa"), QStringLiteral("Zamawiający (płatnik)"),
           QStringLiteral("Przedmiot umowy"), QStringLiteral("Prowadzenie szkoleń BHP"),

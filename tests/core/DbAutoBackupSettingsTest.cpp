@@ -137,11 +137,11 @@ TEST(DbAutoBackupSettings, LastBackupTextCountsCalendarDays)
 {
     const QDateTime made(QDate(2025, 1, 30), QTime(18, 30));
     EXPECT_EQ(LastBackupText(made, QDateTime(QDate(2025, 1, 31), QTime(8, 0))),
-              S(u"Ostatnia kopia bazy danych: 2025-01-30 18:30 (1 dzień temu)."));
+              S(u"Ostatnia kopia bazy danych: 30.01.2025 18:30 (1 dzień temu)."));
     EXPECT_EQ(LastBackupText(made, QDateTime(QDate(2025, 1, 30), QTime(20, 0))),
-              S(u"Ostatnia kopia bazy danych: 2025-01-30 18:30 (0 dni temu)."));
+              S(u"Ostatnia kopia bazy danych: 30.01.2025 18:30 (0 dni temu)."));
     EXPECT_EQ(LastBackupText(made, QDateTime(QDate(2025, 2, 4), QTime(0, 1))),
-              S(u"Ostatnia kopia bazy danych: 2025-01-30 18:30 (5 dni temu)."));
+              S(u"Ostatnia kopia bazy danych: 30.01.2025 18:30 (5 dni temu)."));
     EXPECT_EQ(LastBackupText(QDateTime(), QDateTime::currentDateTime()),
               S(u"Nie wykonano jeszcze żadnej kopii bazy danych."));
 }

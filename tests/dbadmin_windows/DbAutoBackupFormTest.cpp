@@ -135,6 +135,17 @@ TEST_F(DbAutoBackupFormTest, ReminderAsksAndLogsTheAnswer)
     TDbAutoBackupSettings off;
     off.Enabled = false;  // the reminder does not depend on it
     SaveAutoBackupSettings(*Parameters, off);
+    // A database just made: nothing to lose yet, no question; the days
+    // without a copy count from now.
+    EXPECT_FALSE(RemindAutoBackup(Params(), Parameters.get()));
+    EXPECT_TRUE(asked.isEmpty());
+    const QDateTime since = QDateTime::fromString(Parameters->GetString(NoBackupSinceParam), Qt::ISODate);
+    ASSERT_TRUE(since.isValid());
+    EXPECT_LE(std::abs(since.secsTo(QDateTime::currentDateTime())), 60);
+    Parameters->SetString(NoBackupSinceParam, QDateTime::currentDateTime().addDays(-6).toString(Qt::ISODate));
+    EXPECT_FALSE(RemindAutoBackup(Params(), Parameters.get()));
+    // A week of work without a copy: the question comes.
+    Parameters->SetString(NoBackupSinceParam, QDateTime::currentDateTime().addDays(-7).toString(Qt::ISODate));
     EXPECT_TRUE(RemindAutoBackup(Params(), Parameters.get()));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first(), QStringLiteral("Nie wykonano jeszcze żadnej kopii bazy danych.\n\nRegularna kopia chroni "

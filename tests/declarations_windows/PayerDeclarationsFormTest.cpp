@@ -101,6 +101,16 @@ TEST_F(PayerDeclarationsForm, ZusBalanceAndKeduFileWithBom)
         path = Dir.filePath(name);
         return TfrmPayerDeclarations::WriteXmlFile(path, xml) ? path : QString();
     };
+    // An empty month says which month has nothing, as a sentence.
+    const TPayerZusMonth filled = month;
+    month.Reports.clear();
+    month.Year = 2026;
+    month.Month = 2;
+    form->SetZusPeriod(2026, 2);
+    EXPECT_EQ(GridRowCount(form->ZusView()), 0);
+    EXPECT_EQ(form->ZusView()->EmptyText, QStringLiteral("Brak danych za luty 2026 - w tym miesiącu nie ma zatwierdzonych "
+                                                         "list płac ani rachunków."));
+    month = filled;
     form->SetZusPeriod(2026, 3);
     EXPECT_EQ(GridRowCount(form->ZusView()), 1);
     EXPECT_EQ(GetGridValue(form->ZusView(), 0, 1).toString(), QStringLiteral("Nowak Anna"));
@@ -433,6 +443,8 @@ TEST_F(PayerDeclarationsForm, Pit11ListNotesFilesPrintAndSending)
         return TPayerPit11Rows{both, contractOnly};
     };
     form->LoadPit11();
+    EXPECT_EQ(form->Pit11View()->EmptyText, QStringLiteral("Brak danych za rok 2026 - w tym roku nikt nie miał przychodów z "
+                                                           "zatwierdzonych list płac ani rachunków."));
     ASSERT_EQ(GridRowCount(form->Pit11View()), 2);
     EXPECT_TRUE(GetGridValue(form->Pit11View(), 0, 9).toString().startsWith(QStringLiteral("stosunek pracy i umowy (wiersz 1 i 5-8)")));
     EXPECT_EQ(GetGridValue(form->Pit11View(), 1, 4).value<Currency>(), M("500"));

@@ -79,7 +79,7 @@ TEST(Pit11Print, EmploymentTaxpayerGetsTheRowsTotalsAndContributions)
     EXPECT_EQ(Pair(parties, Q("Podatnik")), Q("Kowalska Anna"));
     EXPECT_EQ(Pair(parties, Q("Płatnik")), Q("Alfa Usługi Księgowe & Kadry sp. z o.o."));
     EXPECT_EQ(Pair(parties, Q("NIP płatnika")), QStringLiteral("5260250274"));
-    EXPECT_EQ(Pair(parties, Q("Data urodzenia")), QStringLiteral("1985.04.12"));
+    EXPECT_EQ(Pair(parties, Q("Data urodzenia")), QStringLiteral("12.04.1985"));
     EXPECT_EQ(Pair(parties, Q("Adres zamieszkania")), Q("Kościuszki 1, 59-700 Bolesławiec"));
     EXPECT_EQ(Pair(parties, Q("Urząd skarbowy podatnika (kod)")), QStringLiteral("0202"));
 

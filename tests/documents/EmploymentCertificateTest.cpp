@@ -47,7 +47,7 @@ TEST(EmploymentCertificate, PeriodsFollowContractsAndTheirChangesOfWorkTime)
     EXPECT_EQ(c.Periods.size(), 2);
     EXPECT_EQ(c.EmploymentFrom, D(2022, 1, 3));
     EXPECT_TRUE(c.Warnings.contains(QStringLiteral(
-        "Pkt 1: zatrudnienie z przerwą - okresy przed 2022.01.03 wykaż tylko wtedy, gdy nie wydano za nie świadectwa "
+        "Pkt 1: zatrudnienie z przerwą - okresy przed 03.01.2022 wykaż tylko wtedy, gdy nie wydano za nie świadectwa "
         "pracy (art. 97 § 1 KP).")));
 }
 
@@ -70,7 +70,7 @@ TEST(EmploymentCertificate, TheEndOfEmployment)
          QStringLiteral("Pkt 5: skrócony okres wypowiedzenia (art. 36¹ § 1 KP) - podaj okres skrócenia.")},
         {"expiry", D(2024, 7, 2), QStringLiteral("48W"), true, true, QString(), QString()},
         {"issued before the end", D(2024, 6, 29), QStringLiteral("48W"), false, true, QString(),
-         QStringLiteral("Stosunek pracy ustaje 2024.06.30 - świadectwo wydaje się w dniu ustania (art. 97 § 1¹ KP).")},
+         QStringLiteral("Stosunek pracy ustaje 30.06.2024 - świadectwo wydaje się w dniu ustania (art. 97 § 1¹ KP).")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
@@ -144,8 +144,8 @@ TEST(EmploymentCertificate, LeaveAbsencesSeizuresAndPay)
     EXPECT_EQ(c.LeaveOnDemandText, QStringLiteral("1 dzień"));
     EXPECT_EQ(c.CarerLeaveText, QStringLiteral("nie wykorzystał"));
     EXPECT_TRUE(c.LeaveEquivalentText.endsWith(QStringLiteral(" - ekwiwalent pieniężny (art. 171 KP)")));
-    EXPECT_EQ(c.PaternityText, QStringLiteral("14 dni w 2 częściach (2024.03.01 - 2024.03.07; 2024.05.01 - 2024.05.07)"));
-    EXPECT_EQ(c.ParentalText, QStringLiteral("2 dni w 1 części (2024.04.01 - 2024.04.02)"));
+    EXPECT_EQ(c.PaternityText, QStringLiteral("14 dni w 2 częściach (01.03.2024 - 07.03.2024; 01.05.2024 - 07.05.2024)"));
+    EXPECT_EQ(c.ParentalText, QStringLiteral("2 dni w 1 części (01.04.2024 - 02.04.2024)"));
     EXPECT_EQ(c.SickPayDays, 3);  // the days of 2023 are not counted
     ASSERT_EQ(c.NonContributory.size(), 2);
     EXPECT_EQ(c.NonContributory[0].DateFrom, D(2023, 12, 28));
@@ -154,7 +154,7 @@ TEST(EmploymentCertificate, LeaveAbsencesSeizuresAndPay)
     EXPECT_EQ(c.Seizures[1].Remaining, Currency());
     EXPECT_EQ(c.Supplementary.size(), 2);
     EXPECT_EQ(c.Supplementary[1],
-              QStringLiteral("Składniki wynagrodzenia za 2024.06 (lista LP/6/2024): Wynagrodzenie zasadnicze 6 000,00 zł"));
+              QStringLiteral("Składniki wynagrodzenia za 06.2024 (lista LP/6/2024): Wynagrodzenie zasadnicze 6 000,00 zł"));
     // The three warnings every certificate carries are there, in order.
     EXPECT_TRUE(c.Warnings.last().startsWith(QStringLiteral("Pkt 8: wpisz należności")));
 
@@ -163,7 +163,7 @@ TEST(EmploymentCertificate, LeaveAbsencesSeizuresAndPay)
     const QString text = doc.Text();
     EXPECT_TRUE(text.contains(QStringLiteral("KM 1/24 - potrącono 3 000,00 zł, pozostało 0,00 zł"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Komornik Jan Kos, sygn. KM 1/24 - potrącono 1 500,00 zł;")));
-    EXPECT_TRUE(text.contains(QStringLiteral("2024.01.01 - 2024.06.30, w wymiarze 1/1 etatu")));
+    EXPECT_TRUE(text.contains(QStringLiteral("01.01.2024 - 30.06.2024, w wymiarze 1/1 etatu")));
     EXPECT_TRUE(text.contains(QStringLiteral("3 dni")));
     EXPECT_TRUE(text.contains(QStringLiteral("NIP 526-025-02-74")));
     EXPECT_EQ(doc.Sections.size(), 2);

@@ -73,9 +73,9 @@ TEST(HrDocuments, TheContractAndItsSharedLines)
     s.Contracts[0].Kind = ekProbation;
     s.Contracts[0].EndDate = D(2024, 3, 31);
     doc = s.Doc(edkContract, D(2024, 1, 2));
-    EXPECT_EQ(Pair(doc, QStringLiteral("Zawarta (miejscowość i data)")), QStringLiteral("2024.01.01"));
+    EXPECT_EQ(Pair(doc, QStringLiteral("Zawarta (miejscowość i data)")), QStringLiteral("01.01.2024"));
     EXPECT_EQ(Pair(doc, QStringLiteral("reprezentowany przez")), DottedLine);
-    EXPECT_EQ(Pair(doc, QStringLiteral("Okres próbny")), QStringLiteral("od 2024.01.01 do 2024.03.31"));
+    EXPECT_EQ(Pair(doc, QStringLiteral("Okres próbny")), QStringLiteral("od 01.01.2024 do 31.03.2024"));
     const QStringList w = Warnings(doc);
     EXPECT_EQ(w.value(0), QStringLiteral("Podaj miejscowość sporządzenia dokumentu (adres firmy bez miejscowości)."));
     EXPECT_TRUE(w.value(1).startsWith(QStringLiteral("Okres próbny: wpisz okres zamierzonej umowy")));
@@ -135,9 +135,9 @@ TEST(HrDocuments, TerminationByItsMode)
     };
     const Row rows[] = {
         {QStringLiteral("22R"), QStringLiteral("Porozumienie stron o rozwiązaniu umowy o pracę"),
-         QStringLiteral("na mocy porozumienia stron z dniem 2025.03.07")},
+         QStringLiteral("na mocy porozumienia stron z dniem 07.03.2025")},
         {QStringLiteral(" 23r "), QStringLiteral("Wypowiedzenie umowy o pracę"),
-         QStringLiteral("z zachowaniem okresu wypowiedzenia 1 miesiąc, który upływa 2025.04.30.")},
+         QStringLiteral("z zachowaniem okresu wypowiedzenia 1 miesiąc, który upływa 30.04.2025.")},
         {QStringLiteral("24R"), QStringLiteral("Wypowiedzenie umowy o pracę"), QStringLiteral("(data otrzymania i podpis pracodawcy)")},
         {QStringLiteral("25R"), QStringLiteral("Rozwiązanie umowy o pracę bez wypowiedzenia"), QStringLiteral("art. 264 § 2 KP")},
         {QStringLiteral("28R"), QStringLiteral("Rozwiązanie umowy o pracę"), QStringLiteral("z upływem czasu, na który została zawarta")},
@@ -152,7 +152,7 @@ TEST(HrDocuments, TerminationByItsMode)
         EXPECT_EQ(doc.Title, r.Title);
         EXPECT_TRUE(doc.Sections.first().Notes.contains(r.Notes)) << doc.Sections.first().Notes.toStdString();
         const bool absenceWarning =
-            Warnings(doc).value(0).startsWith(QStringLiteral("W dniu 2025.03.07 pracownik jest nieobecny ("));
+            Warnings(doc).value(0).startsWith(QStringLiteral("W dniu 07.03.2025 pracownik jest nieobecny ("));
         EXPECT_EQ(absenceWarning, r.Mode.trimmed().toUpper() == u"23R" || r.Mode == u"25R");
     }
     THr none;
@@ -168,13 +168,13 @@ TEST(HrDocuments, MedicalReferralAndLeaveCard)
     earlier.Number = QStringLiteral("UP/9/2023");
     earlier.Position = QStringLiteral("KSięgowa");
     TPrintDocument doc = s.Doc(edkMedical, D(2023, 12, 20));
-    EXPECT_TRUE(Warnings(doc).value(0).startsWith(QStringLiteral("Poprzednia umowa (UP/9/2023) skończyła się 2023.12.02")));
+    EXPECT_TRUE(Warnings(doc).value(0).startsWith(QStringLiteral("Poprzednia umowa (UP/9/2023) skończyła się 02.12.2023")));
     s.Contracts[1].EndDate = D(2023, 12, 1);  // 31 days before the start
     doc = s.Doc(edkMedical, D(2023, 12, 20));
     EXPECT_EQ(Warnings(doc), QStringList{QStringLiteral("Opis warunków pracy uzupełnij według oceny ryzyka zawodowego stanowiska.")});
     s.Person.Pesel.clear();
     EXPECT_EQ(Pair(s.Doc(edkMedical, D(2023, 12, 20)), QStringLiteral("Osoba kierowana (przyjmowana do pracy)")),
-              QStringLiteral("Anna Maria Nowak, data urodzenia 1985.01.01"));
+              QStringLiteral("Anna Maria Nowak, data urodzenia 01.01.1985"));
 
     THr card;
     TAbsence leave = NewAbsence(1, 7, akLeave, D(2024, 12, 28), D(2025, 1, 5));
@@ -200,13 +200,13 @@ TEST(HrDocuments, MedicalReferralAndLeaveCard)
     r.Year = 2024;
     doc = BuildEmploymentDocument(&card, r);
     ASSERT_EQ(doc.Sections.first().Rows.size(), 1);
-    EXPECT_EQ(doc.Sections.first().Rows[0].Cells, (QStringList{QStringLiteral("2024.12.28"), QStringLiteral("2024.12.31"),
+    EXPECT_EQ(doc.Sections.first().Rows[0].Cells, (QStringList{QStringLiteral("28.12.2024"), QStringLiteral("31.12.2024"),
                                                               TAbsenceKindHelper::Caption(akLeave), QStringLiteral("2"),
                                                               QStringLiteral("12")}));
     r.Year = 2025;
     doc = BuildEmploymentDocument(&card, r);
     ASSERT_EQ(doc.Sections.first().Rows.size(), 2);
-    EXPECT_EQ(doc.Sections.first().Rows[0].Cells[0], QStringLiteral("2025.01.01"));
+    EXPECT_EQ(doc.Sections.first().Rows[0].Cells[0], QStringLiteral("01.01.2025"));
     EXPECT_EQ(doc.Sections.first().Totals[0].Cells[3], QStringLiteral("2"));  // 2 and 3 January; the occasional day is no annual leave
     card.Leave.Employed = false;
     r.Year = 2030;

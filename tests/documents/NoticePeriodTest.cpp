@@ -37,7 +37,7 @@ TEST(NoticePeriod, ProbationContractsByTheirLength)
         EXPECT_EQ(n.Basis, r.Basis);
     }
     const TEmploymentNotice n = NoticePeriod(Contract(ekProbation, D(2025, 1, 1), D(2025, 3, 31)), {}, D(2025, 1, 8));
-    EXPECT_EQ(n.ServiceText, QStringLiteral("okres próbny 2025.01.01 - 2025.03.31"));
+    EXPECT_EQ(n.ServiceText, QStringLiteral("okres próbny 01.01.2025 - 31.03.2025"));
     EXPECT_EQ(n.EndDate, D(2025, 1, 25));
 
     // Three working days: Friday to Wednesday; a holiday moves it on.
@@ -74,14 +74,14 @@ TEST(NoticePeriod, TheLengthOfEmploymentIsCountedAgainAtTheEndOfTheNotice)
     const Row rows[] = {
         {"under six months", {since2024}, D(2024, 6, 10), QStringLiteral("2 tygodnie"),
          QStringLiteral("art. 36 § 1 pkt 1 KP"), D(2024, 6, 29),
-         QStringLiteral("zatrudnienie u pracodawcy: 181 dni (od 2024.01.01)")},
+         QStringLiteral("zatrudnienie u pracodawcy: 181 dni (od 01.01.2024)")},
         {"six months reached during the notice", {since2024}, D(2024, 6, 20), QStringLiteral("1 miesiąc"),
          QStringLiteral("art. 36 § 1 pkt 2 KP"), D(2024, 7, 31),
-         QStringLiteral("zatrudnienie u pracodawcy: 213 dni (od 2024.01.01)")},
+         QStringLiteral("zatrudnienie u pracodawcy: 213 dni (od 01.01.2024)")},
         {"three years reached during the notice, a gap not counted",
          {Contract(ekFixedTerm, D(2022, 1, 1), D(2022, 12, 31)), Contract(ekIndefinite, D(2023, 2, 1))},
          D(2024, 12, 2), QStringLiteral("3 miesiące"), QStringLiteral("art. 36 § 1 pkt 3 KP"), D(2025, 3, 31),
-         QStringLiteral("zatrudnienie u pracodawcy: 1155 dni (od 2022.01.01)")},
+         QStringLiteral("zatrudnienie u pracodawcy: 1155 dni (od 01.01.2022)")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);

@@ -177,8 +177,8 @@ TEST(Z3Certificate, ThePayTableOfTwelveMonths)
     ASSERT_EQ(c.Months.size(), 10);  // April 2024 - March 2025 less two
     EXPECT_EQ(c.Months.first().Year, 2024);
     EXPECT_EQ(c.Months.first().Month, 4);
-    EXPECT_EQ(c.SkippedMonths, (QStringList{QStringLiteral("2025.01 - brak listy płac"),
-                                            QStringLiteral("2025.02 - lista płac niezatwierdzona")}));
+    EXPECT_EQ(c.SkippedMonths, (QStringList{QStringLiteral("01.2025 - brak listy płac"),
+                                            QStringLiteral("02.2025 - lista płac niezatwierdzona")}));
     EXPECT_EQ(c.Warnings.filter(QStringLiteral("miesiąc pominięty w tabeli")).size(), 2);
     const TZ3Month& march = c.Months.last();
     EXPECT_EQ(march.Fixed, M("5000"));
@@ -197,9 +197,9 @@ TEST(Z3Certificate, TheBaseOfAnEarlierPeriodContinues)
     const TZ3Certificate c = BuildZ3ForAbsence(&s, 2, D(2025, 5, 1));
     EXPECT_EQ(c.ReferenceDate, D(2025, 1, 10));
     ASSERT_EQ(c.Remarks.size(), 1);
-    EXPECT_TRUE(c.Remarks[0].contains(QStringLiteral("Poprzednie okresy: 2025.01.10 - 2025.01.15 wynagrodzenie chorobowe.")))
+    EXPECT_TRUE(c.Remarks[0].contains(QStringLiteral("Poprzednie okresy: 10.01.2025 - 15.01.2025 wynagrodzenie chorobowe.")))
         << c.Remarks[0].toStdString();
-    EXPECT_TRUE(c.Remarks[0].endsWith(QStringLiteral("przed miesiącem 2025.01.")));
+    EXPECT_TRUE(c.Remarks[0].endsWith(QStringLiteral("przed miesiącem 01.2025.")));
 
     // With the whole of February between them, the base is set anew.
     TZ3Fixture t;
@@ -231,7 +231,7 @@ TEST(Z3Certificate, OtherContractsInForceOnTheFirstDay)
     const TZ3Certificate c = BuildZ3ForAbsence(&s, 1, D(2025, 5, 1));
     EXPECT_TRUE(c.OtherContract);
     EXPECT_EQ(c.OtherContractText, QStringLiteral("UZ/1/2025 (") + TContractKindHelper::Caption(TContractKind::ckMandate).toLower() +
-                                       QStringLiteral(") od 2025.03.01 bez daty zakończenia"));
+                                       QStringLiteral(") od 01.03.2025 bez daty zakończenia"));
     ASSERT_EQ(c.OtherIncome.size(), 1);
     EXPECT_EQ(c.OtherIncome[0].Amount, M("2000"));
 }

@@ -65,7 +65,7 @@ TEST(Z3Print, TheFormPointByPoint)
     c.Remarks = {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")};
     c.Warnings = {QStringLiteral("w1"), QStringLiteral("w2")};
     doc = TZ3Print::Document(c);
-    EXPECT_EQ(doc.Subtitle, QStringLiteral("Nowak Anna - zasiłek chorobowy za okres 2025.04.13 (ZY 123)"));
+    EXPECT_EQ(doc.Subtitle, QStringLiteral("Nowak Anna - zasiłek chorobowy za okres 13.04.2025 (ZY 123)"));
     EXPECT_EQ(Cell(doc.Sections[0], QStringLiteral("PESEL (jeśli brak NIP i REGON)")), QStringLiteral("70010112345"));
     EXPECT_EQ(Cell(doc.Sections[0], QStringLiteral("Nazwa państwa (adres inny niż polski)")), QStringLiteral("DE"));
     EXPECT_EQ(doc.Sections[1].Rows[0].Cells,

@@ -90,10 +90,10 @@ TEST(IndicatorCatalog, DisplayOfValues)
     v.Code = QStringLiteral("zus_emerytalna");
     v.ValidFrom = QDate(2025, 1, 1);
     v.Value = M("19.52");
-    EXPECT_EQ(TIndicatorValueHelper::Describe(v), QStringLiteral("Składka emerytalna: 19,52% od 2025-01-01"));
+    EXPECT_EQ(TIndicatorValueHelper::Describe(v), QStringLiteral("Składka emerytalna: 19,52% od 01.01.2025"));
     v.Code = QStringLiteral("OBCY_KOD");
     v.Value = M("1234.5");
-    EXPECT_EQ(TIndicatorValueHelper::Describe(v), QStringLiteral("OBCY_KOD: 1 234,50 od 2025-01-01"));
+    EXPECT_EQ(TIndicatorValueHelper::Describe(v), QStringLiteral("OBCY_KOD: 1 234,50 od 01.01.2025"));
 }
 
 TEST(IndicatorCatalog, SourceCodes)
@@ -131,9 +131,9 @@ TEST(IndicatorCatalog, ValidationRulesInOrder)
     const Case cases[] = {
         {value("", ok, "1"), "Wybierz wskaźnik."},
         {value("zus_nic", ok, "1"), "Nieznany wskaźnik \"zus_nic\"."},
-        {value("ZUS_FGSP", QDate(1989, 12, 31), "0.1"), "Podaj datę, od której obowiązuje wartość (1990-01-01 - 2099-12-31)."},
-        {value("ZUS_FGSP", QDate(2100, 1, 1), "0.1"), "Podaj datę, od której obowiązuje wartość (1990-01-01 - 2099-12-31)."},
-        {value("ZUS_FGSP", QDate(), "0.1"), "Podaj datę, od której obowiązuje wartość (1990-01-01 - 2099-12-31)."},
+        {value("ZUS_FGSP", QDate(1989, 12, 31), "0.1"), "Podaj datę, od której obowiązuje wartość (01.01.1990 - 31.12.2099)."},
+        {value("ZUS_FGSP", QDate(2100, 1, 1), "0.1"), "Podaj datę, od której obowiązuje wartość (01.01.1990 - 31.12.2099)."},
+        {value("ZUS_FGSP", QDate(), "0.1"), "Podaj datę, od której obowiązuje wartość (01.01.1990 - 31.12.2099)."},
         {value("ZUS_FGSP", QDate(1990, 1, 1), "0.1"), ""},
         {value("ZUS_FGSP", QDate(2099, 12, 31), "0.1"), ""},
         {value("ZUS_FGSP", ok, "0"), "Wartość wskaźnika \"Fundusz Gwarantowanych Świadczeń Pracowniczych\" musi być większa od zera."},

@@ -108,14 +108,14 @@ TEST_F(IndicatorRepositoryTest, RefusalsOfManualChanges)
     ExpectErrorMessage<EIndicatorError>([&] { TIndicatorValue v = Manual("   ", QDate(2025, 1, 1), "1"); Repo->SaveManual(v); },
                                         QStringLiteral("Wybierz wskaźnik."));
     ExpectErrorMessage<EIndicatorError>([&] { TIndicatorValue v = Manual("ZUS_CHOROBOWA", QDate(2025, 1, 1), "3"); Repo->SaveManual(v); },
-                                        QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już wpisana (Składka chorobowa: 2,45% od "
-                                                       "2025-01-01) - zmień istniejącą wartość."));
+                                        QStringLiteral("Wartość obowiązująca od 01.01.2025 jest już wpisana (Składka chorobowa: 2,45% od "
+                                                       "01.01.2025) - zmień istniejącą wartość."));
     ExpectErrorMessage<EIndicatorError>([&] {
         TIndicatorValue v = Manual("VAT_ZWOLNIENIE_PODMIOTOWE", QDate(2025, 1, 1), "1000");
         Repo->SaveManual(v);
     },
-                                        QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już dostarczona przez Qir (Zwolnienie "
-                                                       "podmiotowe - limit sprzedaży: 200 000,00 zł od 2025-01-01) - nie można jej "
+                                        QStringLiteral("Wartość obowiązująca od 01.01.2025 jest już dostarczona przez Qir (Zwolnienie "
+                                                       "podmiotowe - limit sprzedaży: 200 000,00 zł od 01.01.2025) - nie można jej "
                                                        "zastąpić wartością wpisaną ręcznie."));
     ExpectErrorMessage<EIndicatorError>([&] {
         TIndicatorValue v = catalog;
@@ -123,10 +123,10 @@ TEST_F(IndicatorRepositoryTest, RefusalsOfManualChanges)
         Repo->SaveManual(v);
     },
                                         QStringLiteral("Wartości dostarczonej przez Qir nie można zmieniać (Zwolnienie podmiotowe - limit "
-                                                       "sprzedaży: 200 000,00 zł od 2025-01-01)."));
+                                                       "sprzedaży: 200 000,00 zł od 01.01.2025)."));
     ExpectErrorMessage<EIndicatorError>([&] { Repo->Delete(catalog.Id); },
                                         QStringLiteral("Wartości dostarczonej przez Qir nie można usunąć (Zwolnienie podmiotowe - limit "
-                                                       "sprzedaży: 200 000,00 zł od 2025-01-01)."));
+                                                       "sprzedaży: 200 000,00 zł od 01.01.2025)."));
     ExpectErrorMessage<EIndicatorError>([&] { Repo->Delete(999); },
                                         QStringLiteral("Wartość wskaźnika o identyfikatorze 999 nie istnieje - mogła zostać usunięta."));
     ExpectErrorMessage<EIndicatorError>([&] { TIndicatorValue v = Manual("ZUS_FGSP", QDate(2025, 1, 1), "1"); v.Id = 999; Repo->SaveManual(v); },
@@ -136,8 +136,8 @@ TEST_F(IndicatorRepositoryTest, RefusalsOfManualChanges)
     Repo->SaveManual(second);
     second.ValidFrom = QDate(2025, 1, 1);
     ExpectErrorMessage<EIndicatorError>([&] { Repo->SaveManual(second); },
-                                        QStringLiteral("Wartość obowiązująca od 2025-01-01 jest już wpisana (Składka chorobowa: 2,45% od "
-                                                       "2025-01-01) - zmień istniejącą wartość."));
+                                        QStringLiteral("Wartość obowiązująca od 01.01.2025 jest już wpisana (Składka chorobowa: 2,45% od "
+                                                       "01.01.2025) - zmień istniejącą wartość."));
     EXPECT_EQ(Repo->ValueCount(), 10);
 }
 
@@ -205,7 +205,7 @@ TEST_F(IndicatorRepositoryTest, CatalogueBatchRefusalsLeaveNothingWritten)
     TIndicatorValues values = IndicatorCatalogValues();
     values[9].Value = Currency();
     ExpectErrorMessage<EIndicatorError>([&] { Repo->SaveCatalogValues(values); },
-                                        QStringLiteral("Nieprawidłowa wartość wskaźnika DIETA_NOCLEG_RYCZALT od 2025-01-01: Wartość wskaźnika "
+                                        QStringLiteral("Nieprawidłowa wartość wskaźnika DIETA_NOCLEG_RYCZALT od 01.01.2025: Wartość wskaźnika "
                                                        "\"Ryczałt za nocleg (150% diety)\" musi być większa od zera."));
     EXPECT_EQ(Repo->ValueCount(), 8);
     EXPECT_FALSE(Db->InTransaction());

@@ -60,8 +60,8 @@ TEST_F(IndicatorServiceTest, CatalogueUpdateAddsMissingValuesOnce)
     EXPECT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first));
     EXPECT_EQ(first.Missing, 168);
     EXPECT_EQ(first.Added, 168);
-    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(first), QStringLiteral("Wskaźniki: zapisano nowych wartości 168."));
-    EXPECT_TRUE(LogText().contains(QStringLiteral("Wskaźniki: zapisano nowych wartości 168.")));
+    EXPECT_EQ(TIndicatorUpdateResultHelper::Summary(first), QStringLiteral("Wskaźniki: zapisano 168 nowych wartości."));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Wskaźniki: zapisano 168 nowych wartości.")));
 
     const qsizetype logSize = LogText().size();
     const TIndicatorUpdateResult second = Service->UpdateFromCatalog();
@@ -92,7 +92,7 @@ TEST_F(IndicatorServiceTest, TheUpdateNamesWhatItCannotSupplyAndNeverCallsItCurr
     ASSERT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first)) << first.Error.toStdString();
     EXPECT_EQ(first.Gaps.size(), 13);
     const QString written = TIndicatorUpdateResultHelper::Summary(first);
-    EXPECT_TRUE(written.startsWith(QString::fromUtf8("Wskaźniki: zapisano nowych wartości 168. Program nie zna "
+    EXPECT_TRUE(written.startsWith(QString::fromUtf8("Wskaźniki: zapisano 168 nowych wartości. Program nie zna "
                                                      "wartości na bieżący okres - wpisz je w oknie „Wskaźniki” "
                                                      "(Dodaj): ")))
         << written.toStdString();
@@ -133,7 +133,7 @@ TEST_F(IndicatorServiceTest, LookupMessages)
     ExpectErrorMessage<EIndicatorError>(
         [&] { Service->GetValue(QStringLiteral("PRZECIETNE_KWARTALNE"), QDate(2025, 12, 31)); },
         QStringLiteral("Brak wartości wskaźnika \"Przeciętne wynagrodzenie w gospodarce narodowej w kwartale\" "
-                       "obowiązującej w dniu 2025-12-31 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
+                       "obowiązującej w dniu 31.12.2025 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
     // A row of a code the catalogue does not know is never used.
     Db->ExecSQL(QStringLiteral("INSERT INTO wskaznik_wartosc (kod, data_od, wartosc, zrodlo, data_wprowadzenia) "
                                "VALUES ('OBCY_KOD', '2025-01-01', 5, 2, '2025-01-01 10:00:00.000')"));
@@ -155,7 +155,7 @@ TEST_F(IndicatorServiceTest, ManualAndBuiltInValuesTakeTurnsByDay)
     EXPECT_EQ(early.EnteredBy, QStringLiteral("kadry"));
     EXPECT_EQ(early.Source, TIndicatorSource::isManual);
     EXPECT_TRUE(LogText().contains(QStringLiteral(
-        "Wskaźniki: zapisano wartość ręczną - Minimalne wynagrodzenie miesięczne: 5 000,00 zł od 2027-01-01")));
+        "Wskaźniki: zapisano wartość ręczną - Minimalne wynagrodzenie miesięczne: 5 000,00 zł od 01.01.2027")));
     const TIndicatorUpdateResult r = Service->UpdateFromCatalog();
     EXPECT_EQ(r.Missing, 167);
     EXPECT_EQ(Service->GetValue(QStringLiteral("MINIMALNE_WYNAGRODZENIE"), QDate(2027, 6, 1)), M("5000"));
@@ -206,7 +206,7 @@ TEST_F(IndicatorServiceTest, BusinessOwnerContributions)
     EXPECT_EQ(TZusContributionsHelper::SocialTotal(full), M("1646.47"));
     EXPECT_EQ(TZusContributionsHelper::TotalWithLaborFund(full), M("1773.96"));
     EXPECT_EQ(TZusContributionsHelper::Summary(full).toStdString(),
-              "Składki pełne od 2025-01-01 (5 203,80 zł): emerytalna 1 015,78 zł, rentowe 416,30 zł, chorobowa "
+              "Składki pełne od 01.01.2025 (5 203,80 zł): emerytalna 1 015,78 zł, rentowe 416,30 zł, chorobowa "
               "127,49 zł, wypadkowa 86,90 zł, Fundusz Pracy 127,49 zł; społeczne razem 1 646,47 zł, razem z FP "
               "1 773,96 zł.");
 
@@ -226,7 +226,7 @@ TEST_F(IndicatorServiceTest, BusinessOwnerContributions)
     ExpectErrorMessage<EIndicatorError>([&] { Service->ComputeZusContributions(QDate(2024, 12, 31), false, false); },
                                         QStringLiteral("Brak wartości wskaźnika \"Najniższa podstawa składek przedsiębiorcy "
                                                        "(60% prognozowanego przeciętnego wynagrodzenia)\" obowiązującej w "
-                                                       "dniu 2024-12-31 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
+                                                       "dniu 31.12.2024 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
 }
 
 TEST_F(IndicatorServiceTest, RoundingToGroszeAndClock)

@@ -57,6 +57,15 @@ protected:
     }
 
     // A saved draft list of the month paid on the day (the month's last day by default).
+    // The person's item of the list; an empty item when he has none.
+    TPayrollItem ItemOf(qint32 payrollId, qint32 personId)
+    {
+        for (const TPayrollItem& i : Payroll->GetItems(payrollId))
+            if (i.PersonId == personId)
+                return i;
+        return TPayrollItem();
+    }
+
     TPayroll List(int year, int month, const QDate& paid = QDate())
     {
         TPayroll l = Payroll->NewPayroll(CompanyId, year, month);

@@ -191,7 +191,7 @@ TEST_F(BonusesWindows, TypeAndGrantThroughTheDialogsAndTheStatementAsPdf)
     const QString pdf = PdfText(Shown[0]);
     for (const QString& text : {QStringLiteral("Zestawienie premii"), QStringLiteral("Alfa - listy płac 2025 r."),
                                 QStringLiteral("Kowalska Anna"), QStringLiteral("Premia kwartalna"),
-                                QStringLiteral("I kwartał 2025"), QStringLiteral("2025.03"), QStringLiteral("1 800,00"),
+                                QStringLiteral("I kwartał 2025"), QStringLiteral("03.2025"), QStringLiteral("1 800,00"),
                                 QStringLiteral("Razem"), QStringLiteral("na liście %1 (robocza)").arg(march.Number),
                                 QStringLiteral("pozostałe - wyliczona z rodzaju premii")})
         EXPECT_TRUE(pdf.contains(text)) << text.toStdString() << "\n" << pdf.toStdString();

@@ -110,7 +110,7 @@ TEST_F(DeductionLetters, HeaderNamesPayerAddresseeAndDebtor)
     o.Signatory = QStringLiteral("Ewa Kadrowa, kierownik kadr");
     const TPrintDocument d = BuildDeductionLetter(Payroll.get(), Company, t, o);
     const TPrintSection h = d.Sections.first();
-    EXPECT_EQ(Pair(h, QStringLiteral("Miejscowość i data")), QStringLiteral("Warszawa, 2025.06.02"));
+    EXPECT_EQ(Pair(h, QStringLiteral("Miejscowość i data")), QStringLiteral("Warszawa, 02.06.2025"));
     EXPECT_EQ(Pair(h, QStringLiteral("Płatnik (pracodawca, zleceniodawca)")),
               QStringLiteral("Alfa, NIP ") + Company.FormattedNip());
     EXPECT_EQ(Pair(h, QStringLiteral("Adres płatnika")), QStringLiteral("ul. Prosta 1 00-950 Warszawa"));
@@ -120,7 +120,7 @@ TEST_F(DeductionLetters, HeaderNamesPayerAddresseeAndDebtor)
     EXPECT_EQ(Pair(h, QStringLiteral("Adres dłużnika")), QStringLiteral("<brak>"));  // none entered
     EXPECT_EQ(Pair(h, QStringLiteral("Egzekucja")), QStringLiteral("Egzekucja świadczeń alimentacyjnych"));
     EXPECT_EQ(Pair(h, QStringLiteral("Zajęcie obejmuje")), TDeductionScopeHelper::Caption(dsWages));
-    EXPECT_EQ(Pair(h, QStringLiteral("Zajęcie doręczono")), QStringLiteral("2025.05.15"));
+    EXPECT_EQ(Pair(h, QStringLiteral("Zajęcie doręczono")), QStringLiteral("15.05.2025"));
     const QString crlf = QStringLiteral("\r\n");
     EXPECT_TRUE(d.Sections.last().Notes.endsWith(crlf + crlf + QString(66, u' ') + QString(52, u'.') + crlf +
                                                  QString(72, u' ') + QStringLiteral("podpis płatnika") + crlf +
@@ -131,7 +131,7 @@ TEST_F(DeductionLetters, HeaderNamesPayerAddresseeAndDebtor)
     t.ServedDate = QDate();
     Payroll->SaveDeduction(t, User);
     const TPrintSection h2 = BuildDeductionLetter(Payroll.get(), Company, t, o).Sections.first();
-    EXPECT_EQ(Pair(h2, QStringLiteral("Miejscowość i data")), QStringLiteral("2025.06.02"));
+    EXPECT_EQ(Pair(h2, QStringLiteral("Miejscowość i data")), QStringLiteral("02.06.2025"));
     EXPECT_EQ(Pair(h2, QStringLiteral("Zajęcie doręczono")), QStringLiteral("<brak>"));
 }
 
@@ -157,7 +157,7 @@ TEST_F(DeductionLetters, ReplyListsTheThreeMonthsBeforeServiceWithEveryListOfAMo
     const TPrintDocument d = Letter(t, dlkReply);
 
     const TPrintSection wages = Section(d, QStringLiteral("1. Wynagrodzenie"));
-    EXPECT_EQ(Column(wages, 0), (QStringList{QStringLiteral("2025.02"), QStringLiteral("2025.03"), QStringLiteral("2025.04")}));
+    EXPECT_EQ(Column(wages, 0), (QStringList{QStringLiteral("02.2025"), QStringLiteral("03.2025"), QStringLiteral("04.2025")}));
     EXPECT_EQ(Column(wages, 1), (QStringList{feb.Number, mar.Number + QStringLiteral(", ") + extra.Number, QString()}));
     const TPayrollItem f = ItemOf(feb, c), m1 = ItemOf(mar, c), m2 = ItemOf(extra, c);
     const Currency marNet = TPayrollItemHelper::NetBeforeDeductions(m1) + TPayrollItemHelper::NetBeforeDeductions(m2);
@@ -213,7 +213,7 @@ TEST_F(DeductionLetters, ReplyWithoutPayOrOtherTitlesSaysSo)
     const TPrintDocument d = Letter(t, dlkReply);
 
     const TPrintSection wages = Section(d, QStringLiteral("1. Wynagrodzenie"));
-    EXPECT_EQ(Column(wages, 0), (QStringList{QStringLiteral("2024.12"), QStringLiteral("2025.01"), QStringLiteral("2025.02")}));
+    EXPECT_EQ(Column(wages, 0), (QStringList{QStringLiteral("12.2024"), QStringLiteral("01.2025"), QStringLiteral("02.2025")}));
     EXPECT_EQ(Column(wages, 1), (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(Column(wages, 4), (QStringList{QStringLiteral("0,00 zł"), QStringLiteral("0,00 zł"), QStringLiteral("0,00 zł")}));
     EXPECT_EQ(wages.Notes, QStringLiteral("W tych miesiącach płatnik nie wypłacał dłużnikowi wynagrodzenia za pracę."));
@@ -240,9 +240,9 @@ TEST_F(DeductionLetters, ReferenceDayIsServiceThenStartThenTheLetterDay)
         QDate Served, From;
         const char* FirstMonth;
     } cases[] = {
-        {QDate(2025, 5, 15), QDate(2025, 3, 1), "2025.02"},
-        {QDate(), QDate(2025, 3, 1), "2024.12"},
-        {QDate(), QDate(), "2025.03"},  // the letter of 2 June
+        {QDate(2025, 5, 15), QDate(2025, 3, 1), "02.2025"},
+        {QDate(), QDate(2025, 3, 1), "12.2024"},
+        {QDate(), QDate(), "03.2025"},  // the letter of 2 June
     };
     for (const TCase& c : cases) {
         // A title not stored is used as it is passed.
@@ -361,7 +361,7 @@ TEST_F(DeductionLetters, ContractClaimsDependOnTheCurrentContractsAndTheirProtec
     ASSERT_EQ(s.Rows.size(), 1);
     EXPECT_EQ(s.Rows[0].Cells,
               (QStringList{QStringLiteral("UZ/GODZ/2025"), TContractKindHelper::Caption(TContractKind::ckMandate),
-                           QStringLiteral("2024.12.30"), QStringLiteral("2025.01.02 - bez terminu"),
+                           QStringLiteral("30.12.2024"), QStringLiteral("02.01.2025 - bez terminu"),
                            QStringLiteral("31,50 zł / godz."), QStringLiteral("nie")}));
 }
 
@@ -397,7 +397,7 @@ TEST_F(DeductionLetters, EndNoticeSumsTheDeductionsAndTakesTheLatestEndDay)
     o.EndDate = QDate(2025, 5, 31);
     o.NewEmployer.clear();
     const QString withDay = BuildDeductionLetter(Payroll.get(), Company, t, o).Sections.last().Notes;
-    EXPECT_TRUE(withDay.startsWith(QStringLiteral("Uprzejmie informuję, że z dniem 2025.05.31 ustało")));
+    EXPECT_TRUE(withDay.startsWith(QStringLiteral("Uprzejmie informuję, że z dniem 31.05.2025 ustało")));
     EXPECT_TRUE(withDay.contains(QStringLiteral(". Nowy pracodawca dłużnika nie jest płatnikowi znany.\r\n")));
     EXPECT_EQ(PersonEndDate(Payroll.get(), t), QDate());
 
@@ -408,7 +408,7 @@ TEST_F(DeductionLetters, EndNoticeSumsTheDeductionsAndTakesTheLatestEndDay)
     const TDeductionTitle claims = Title(dkEnforcement, dsContracts, "0", QDate(2025, 1, 1), person);
     EXPECT_EQ(PersonEndDate(Payroll.get(), claims), QDate(2025, 5, 31));
     const QString notes = Letter(claims, dlkEnd).Sections.last().Notes;
-    EXPECT_TRUE(notes.startsWith(QStringLiteral("Uprzejmie informuję, że z dniem 2025.05.31 zakończyła się umowa z "
+    EXPECT_TRUE(notes.startsWith(QStringLiteral("Uprzejmie informuję, że z dniem 31.05.2025 zakończyła się umowa z "
                                                 "dłużnikiem (zlecenia / o dzieło). Z tytułu zajęcia potrącono łącznie "
                                                 "0,00 zł. Nowy pracodawca")))
         << notes.toStdString();

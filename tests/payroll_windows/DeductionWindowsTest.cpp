@@ -437,8 +437,8 @@ TEST_F(DeductionWindows, WholePathFromTheDialogToTheLetterAsPdf)
         TestTools::ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).simplified();
     for (const QString& expected :
          {QStringLiteral("Odpowiedź na zajęcie wynagrodzenia za pracę"), QStringLiteral("sygn. KM 44/25"),
-          QStringLiteral("Warszawa, 2025.03.10"), QStringLiteral("Anna Kowalska, PESEL 95051012351"),
-          QStringLiteral("2024.12"), QStringLiteral("2025.02"), feb.Number,
+          QStringLiteral("Warszawa, 10.03.2025"), QStringLiteral("Anna Kowalska, PESEL 95051012351"),
+          QStringLiteral("12.2024"), QStringLiteral("02.2025"), feb.Number,
           QStringLiteral("Potrącenia - do wysokości egzekwowanej należności 12 000,00 zł."),
           QStringLiteral("podpis płatnika"), QStringLiteral("Ewa Kadrowa, kierownik kadr")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();

@@ -33,7 +33,7 @@ TEST_F(TPayrollListsTest, EmptyWindowAndButtonsByStateAndRights)
 {
     {
         TfrmPayrolls window(nullptr, Payroll.get(), Company, Access, Today);
-        EXPECT_EQ(window.SummaryText(), QStringLiteral("List: 0 (robocze: 0); brutto 0,00 zł; do wypłaty 0,00 zł; "
+        EXPECT_EQ(window.SummaryText(), QStringLiteral("0 list (w tym roboczych: 0); brutto 0,00 zł; do wypłaty 0,00 zł; "
                                                        "zaliczki PIT 0,00 zł; składki ZUS 0,00 zł."));
         EXPECT_TRUE(window.NewButton()->isEnabled());
         EXPECT_FALSE(window.OpenButton()->isEnabled());

@@ -47,10 +47,7 @@ TEST_F(TPayslipDeductionNoteTest, NamesTheFreeAmountOnlyOfTheKindsThatHaveOne)
         }
         TPayroll march = List(2025, 3);
         Payroll->AddEmployees(march.Id);
-        TPayrollItem item;
-        for (const TPayrollItem& i : Payroll->GetItems(march.Id))
-            if (i.PersonId == person)
-                item = i;
+        const TPayrollItem item = ItemOf(march.Id, person);
         ASSERT_NE(item.Id, 0);
         ASSERT_GT(item.FreeAmount, Currency());
 

@@ -94,10 +94,10 @@ TEST_F(TWholeMonthTest, ContractListApprovalAndPrintouts)
     const QString listPdf = SavePdf(LoadPayrollListDocument(Payroll.get(), stored.Id), out + QStringLiteral("/lista.pdf"));
     const QString listText = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), listPdf, QStringLiteral("-")});
     for (const QString& expected :
-         {QStringLiteral("Lista płac ") + stored.Number, QStringLiteral("Wynagrodzenia za marzec 2025 (2025.03)"),
+         {QStringLiteral("Lista płac ") + stored.Number, QStringLiteral("Wynagrodzenia za marzec 2025 (03.2025)"),
           QStringLiteral("Składki pracodawcy - lista płac"), QStringLiteral("Kowalska Anna"),
           QStringLiteral("Adamczyk Piotr"), QStringLiteral("2 prac."), QStringLiteral("6 000,00"),
-          QStringLiteral("11 000,00"), QStringLiteral("termin 2025.05.15"), QStringLiteral("termin 2025.05.20"),
+          QStringLiteral("11 000,00"), QStringLiteral("termin 15.05.2025"), QStringLiteral("termin 20.05.2025"),
           QStringLiteral("sporządził"), QStringLiteral("zatwierdził do wypłaty"), QStringLiteral("Zatwierdzona")})
         EXPECT_TRUE(listText.contains(expected)) << expected.toStdString() << "\n" << listText.toStdString();
     EXPECT_TRUE(IsLandscape(RunTool(QStringLiteral("pdfinfo"), {listPdf})));
@@ -135,9 +135,9 @@ TEST(TPayrollPrintTest, DueDatesOfAMarchListPaidInApril)
     ASSERT_EQ(document.Sections.size(), 2);
     const QString notes = document.Sections[1].Notes;
     // ZUS follows the month of payment (April) by the payer kind's day.
-    EXPECT_TRUE(notes.contains(QStringLiteral("termin 2025.05.15. Zaliczki"))) << notes.toStdString();
-    EXPECT_TRUE(notes.contains(QStringLiteral("- termin 2025.05.20."))) << notes.toStdString();
-    EXPECT_TRUE(notes.contains(QStringLiteral("Wpłaty PPK (pracownika i pracodawcy): 175,00 zł - termin 2025.05.15.")))
+    EXPECT_TRUE(notes.contains(QStringLiteral("termin 15.05.2025. Zaliczki"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("- termin 20.05.2025."))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("Wpłaty PPK (pracownika i pracodawcy): 175,00 zł - termin 15.05.2025.")))
         << notes.toStdString();
     EXPECT_TRUE(document.Landscape);
 

@@ -90,19 +90,19 @@ TEST(WorkSchedulePrint, PairsRowsTotalsAndNotes)
     const TPrintSection& s = doc.Sections[0];
     EXPECT_EQ(s.Title, QStringLiteral("Harmonogram czasu pracy - okres rozliczeniowy III 2025"));
     EXPECT_EQ(PairValue(s, QStringLiteral("Pracodawca")), QStringLiteral("Piekarnia Kłos sp. z o.o. NIP 526-025-02-74"));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Okres rozliczeniowy")), QStringLiteral("III 2025 (2025.03.01 - 2025.03.31)"));
+    EXPECT_EQ(PairValue(s, QStringLiteral("Okres rozliczeniowy")), QStringLiteral("III 2025 (01.03.2025 - 31.03.2025)"));
     EXPECT_EQ(PairValue(s, QStringLiteral("Etat")), QStringLiteral("1/1"));
     // 16 working days from Monday 10 March.
-    EXPECT_EQ(PairValue(s, QStringLiteral("Wymiar czasu pracy")), QStringLiteral("128 godz. (2025.03.10 - 2025.03.31)"));
+    EXPECT_EQ(PairValue(s, QStringLiteral("Wymiar czasu pracy")), QStringLiteral("128 godz. (10.03.2025 - 31.03.2025)"));
     EXPECT_EQ(PairValue(s, QStringLiteral("Zaplanowany czas pracy")), QStringLiteral("12 godz., dni pracy: 1"));
     EXPECT_EQ(PairValue(s, QStringLiteral("Pora nocna")), QStringLiteral("22:00-6:00"));
 
     ASSERT_EQ(s.Columns.size(), 8);
     ASSERT_EQ(s.Rows.size(), 22);
-    EXPECT_EQ(s.Rows[0].Cells, QStringList({QStringLiteral("2025.03.10"), QStringLiteral("pon."), QStringLiteral("P"),
+    EXPECT_EQ(s.Rows[0].Cells, QStringList({QStringLiteral("10.03.2025"), QStringLiteral("pon."), QStringLiteral("P"),
                                             QStringLiteral("19:00"), QStringLiteral("7:00"), QStringLiteral("12"),
                                             QStringLiteral("8"), QString()}));
-    EXPECT_EQ(s.Rows[1].Cells, QStringList({QStringLiteral("2025.03.11"), QStringLiteral("wt."), QStringLiteral("W5"),
+    EXPECT_EQ(s.Rows[1].Cells, QStringList({QStringLiteral("11.03.2025"), QStringLiteral("wt."), QStringLiteral("W5"),
                                             QString(), QString(), QString(), QString(),
                                             QStringLiteral("odbiór za sobotę")}));
     EXPECT_EQ(RowOf(s, QDate(2025, 3, 16))->Cells[2], QStringLiteral("WN"));
@@ -171,12 +171,12 @@ TEST(WorkTimeCardPrint, MonthInsideAndAtTheEndOfAPeriod)
     EXPECT_EQ(doc.Subtitle, QStringLiteral("Kowalska Anna - luty 2025"));
     const TPrintSection& s = doc.Sections[0];
     EXPECT_EQ(s.Title, QStringLiteral("Karta ewidencji czasu pracy (art. 149 KP) - luty 2025"));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Okres rozliczeniowy")), QStringLiteral("I-III 2025 (2025.01.01 - 2025.03.31)"));
+    EXPECT_EQ(PairValue(s, QStringLiteral("Okres rozliczeniowy")), QStringLiteral("I-III 2025 (01.01.2025 - 31.03.2025)"));
     ASSERT_EQ(s.Columns.size(), 11);
-    EXPECT_EQ(RowOf(s, before)->Cells, QStringList({QStringLiteral("2025.02.01"), QStringLiteral("sob."),
+    EXPECT_EQ(RowOf(s, before)->Cells, QStringList({QStringLiteral("01.02.2025"), QStringLiteral("sob."),
                                                     QStringLiteral("poza zatrudnieniem"), QString(), QString(), QString(),
                                                     QString(), QString(), QString(), QString(), QString()}));
-    EXPECT_EQ(RowOf(s, mon)->Cells, QStringList({QStringLiteral("2025.02.03"), QStringLiteral("pon."),
+    EXPECT_EQ(RowOf(s, mon)->Cells, QStringList({QStringLiteral("03.02.2025"), QStringLiteral("pon."),
                                                  QStringLiteral("19:00-7:00"), QStringLiteral("19:00-7:00"),
                                                  QStringLiteral("12"), QStringLiteral("8"), QString(), QString(), QString(),
                                                  QString(), QString()}));
@@ -192,7 +192,7 @@ TEST(WorkTimeCardPrint, MonthInsideAndAtTheEndOfAPeriod)
                                               QStringLiteral("8")}));
     EXPECT_TRUE(s.Notes.contains(QStringLiteral(
         "Nadgodziny z dodatkiem 50%: 0 godz.; z dodatkiem 100%: 0 godz. Nadgodziny z przekroczenia przeciętnej "
-        "tygodniowej normy rozlicza się na koniec okresu rozliczeniowego I-III 2025 (2025.01.01 - 2025.03.31).\r\n")))
+        "tygodniowej normy rozlicza się na koniec okresu rozliczeniowego I-III 2025 (01.01.2025 - 31.03.2025).\r\n")))
         << s.Notes.toStdString();
     EXPECT_TRUE(s.Notes.contains(QStringLiteral("Wymiar czasu pracy: 160 godz. (art. 130 KP, etat 1/1); zaplanowano: 20 "
                                                 "godz.; przepracowano: 12 godz., w tym w porze nocnej: 8 godz., w "
@@ -258,7 +258,7 @@ TEST_F(WorkTimePdf, ScheduleAndCardOfAStoredMonthAsPdf)
           QStringLiteral("Symbole nieobecności"), QStringLiteral("podpis pracodawcy")})
         EXPECT_TRUE(cardText.contains(expected)) << expected.toStdString() << "\n" << cardText.toStdString();
     // Rows and totals as laid out: the work of a Monday 19:00-3:00 with 5 night hours.
-    static const QRegularExpression monday(QStringLiteral("2025\\.03\\.03 +pon\\. +19:00-3:00 +19:00-3:00 +8 +5\\n"));
+    static const QRegularExpression monday(QStringLiteral("03\\.03\\.2025 +pon\\. +19:00-3:00 +19:00-3:00 +8 +5\\n"));
     static const QRegularExpression totals(QStringLiteral("Razem +168 +168 +105 +0 +0 +0 +0 dni +0\\n"));
     EXPECT_TRUE(cardText.contains(monday)) << cardText.toStdString();
     EXPECT_TRUE(cardText.contains(totals)) << cardText.toStdString();

@@ -123,7 +123,7 @@ TEST_F(FormatWindows, EditorChecksMovesTheCaretPreviewsAndSaves)
 
     w.LineMemo()->setPlainText(QStringLiteral("{LP};{KWOTA}  \n\n"));
     ASSERT_TRUE(w.Preview()) << S(w.StatusText());
-    EXPECT_EQ(S(w.StatusText()), "Podgląd: 4 wierszy, Windows-1250, CR LF (Windows), dane przykładowe.");
+    EXPECT_EQ(S(w.StatusText()), "Podgląd: 4 wiersze, Windows-1250, CR LF (Windows), dane przykładowe.");
     EXPECT_EQ(w.GetFormat().LineTemplate, QStringLiteral("{LP};{KWOTA}  "));
     ASSERT_TRUE(w.Save()) << S(w.StatusText());
     EXPECT_NE(w.FileFormat().Id, 0);
@@ -151,7 +151,7 @@ TEST_F(FormatWindows, BuiltInOpensReadOnlyAndPreviewsSelectedTransfers)
     EXPECT_TRUE(w.LineMemo()->isReadOnly());
     EXPECT_EQ(w.PreviewButton()->text(), QStringLiteral("Podgląd (2)"));
     ASSERT_TRUE(w.Preview());
-    EXPECT_EQ(S(w.StatusText()), "Podgląd: 2 wierszy, Windows-1250, CR LF (Windows), przelewów 2.");
+    EXPECT_EQ(S(w.StatusText()), "Podgląd: 2 wiersze, Windows-1250, CR LF (Windows), przelewów 2.");
     EXPECT_TRUE(w.PreviewMemo()->toPlainText().startsWith(QStringLiteral("110,")));
     EXPECT_EQ(w.Mnemonics().size(), 38);
 }

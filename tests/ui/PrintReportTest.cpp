@@ -1,4 +1,5 @@
 #include "tests/common/ExternalTool.h"
+#include "platform/uSettingsStore.h"
 #include "ui/uPrintReport.h"
 
 #include <QAction>
@@ -6,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -16,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,7 +97,7 @@ TEST(PrintReport, PairsOnlyPageHasHeaderPairsAndFooter)
     EXPECT_EQ(lines[2], QStringLiteral("Dane zleceniobiorcy"));
     EXPECT_EQ(lines.mid(3, 4), QStringList({QStringLiteral("Nazwisko i imię"), QStringLiteral("Łukasz Żółtowski"),
                                     QStringLiteral("PESEL"), QString()}));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^wydrukowano \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^wydrukowano \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"))
                     .match(lines[7]).hasMatch())
         << lines[7].toStdString();
     EXPECT_EQ(lines[8], QStringLiteral("Strona 1 z 1"));
@@ -464,14 +468,10 @@ TEST(PrintReport, PdfExportReplacesAFileAndReportsAFolderThatIsMissing)
     }
 }
 
-TEST(PrintReport, PreviewShowsThePagesAndLaysThemOutAgainForAnotherOrientation)
+// Shows the preview (modal) and runs `look` on it once it is up; the preview
+// is closed after.
+static void WhilePreviewIsOpen(TPrintReport& r, const std::function<void(QPrintPreviewDialog*)>& look)
 {
-    TPrintReport r;
-    r.Prepare(Doc({PayrollSection(120, 6)}));
-    const int portraitPages = r.PageCount();
-    int shown = -1, landscapePages = -1;
-    bool hasPdfAction = false;
-    // The preview is modal: inspect and close it from a timer once it is up.
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -479,6 +479,21 @@ TEST(PrintReport, PreviewShowsThePagesAndLaysThemOutAgainForAnotherOrientation)
         if (!dialog)
             return;
         timer.stop();
+        look(dialog);
+        dialog->reject();
+    });
+    timer.start();
+    r.ShowPreview();
+}
+
+TEST(PrintReport, PreviewShowsThePagesAndLaysThemOutAgainForAnotherOrientation)
+{
+    TPrintReport r;
+    r.Prepare(Doc({PayrollSection(120, 6)}));
+    const int portraitPages = r.PageCount();
+    int shown = -1, landscapePages = -1;
+    bool hasPdfAction = false;
+    WhilePreviewIsOpen(r, [&](QPrintPreviewDialog* dialog) {
         auto* preview = dialog->findChild<QPrintPreviewWidget*>();
         ASSERT_TRUE(preview);
         preview->updatePreview();
@@ -488,10 +503,7 @@ TEST(PrintReport, PreviewShowsThePagesAndLaysThemOutAgainForAnotherOrientation)
         preview->setLandscapeOrientation();
         preview->updatePreview();
         landscapePages = preview->pageCount();
-        dialog->reject();
     });
-    timer.start();
-    r.ShowPreview();
     EXPECT_EQ(shown, portraitPages);
     EXPECT_TRUE(hasPdfAction);
     EXPECT_GT(landscapePages, portraitPages); // fewer rows fit on a landscape sheet
@@ -602,4 +614,56 @@ TEST(PrintReport, PreviewRefusesOtherPaperThatRunsPastThePageLimit)
     EXPECT_EQ(landscapePages, TPrintReport::MaxPages);
     EXPECT_EQ(r.PageCount(), TPrintReport::MaxPages);
     EXPECT_EQ(r.PreparedPages().PageLayout.orientation(), QPageLayout::Portrait);
+}
+
+// The preview opens over most of the screen with the page at the window's
+// width, and its page and zoom boxes are named for a screen reader.
+TEST(PrintReport, PreviewOpensLargeAtPageWidth)
+{
+    TPrintReport r;
+    r.Prepare(Doc({PayrollSection(10, 6)}));
+    QSize size;
+    QRect screen;
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+    QStringList names;
+    WhilePreviewIsOpen(r, [&](QPrintPreviewDialog* dialog) {
+        size = dialog->size();
+        screen = dialog->screen()->availableGeometry();
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+            zoom = preview->zoomMode();
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+            names << e->accessibleName();
+    });
+    EXPECT_GE(size.width(), screen.width() * 8 / 10);
+    EXPECT_GE(size.height(), screen.height() * 8 / 10);
+    EXPECT_LE(size.width(), screen.width());
+    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+    EXPECT_TRUE(names.contains(QStringLiteral("Numer strony"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Powiększenie"))) << names.join(u',').toStdString();
+}
+
+// "Zapisz jako PDF" names the file by the document (the person and the
+// month where the document gives them), offers the folder last saved in,
+// and says where the file went.
+TEST(PrintReport, SavedPdfIsNamedByTheDocumentAndTheFolderIsRemembered)
+{
+    QTemporaryDir dir;
+    const QString settings = Platform::UserSettingsFile();
+    Platform::SetUserSettingsFile(dir.filePath(QStringLiteral("ustawienia.ini")));
+    TPrintDocument d = Doc({PayrollSection(2, 3)});
+    d.FileName = QStringLiteral("Pasek wypłaty - Nowak Anna - 2026-12");
+    TPrintReport r;
+    r.Prepare(d);
+    EXPECT_EQ(QFileInfo(r.SuggestedPdfPath()).fileName(), QStringLiteral("Pasek wypłaty - Nowak Anna - 2026-12.pdf"));
+    EXPECT_NE(QFileInfo(r.SuggestedPdfPath()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    QDir(dir.path()).mkpath(QStringLiteral("paski"));
+    const QString file = dir.filePath(QStringLiteral("paski/pasek.pdf"));
+    EXPECT_EQ(r.SavePdf(file), QStringLiteral("Wydruk „%1” zapisano w pliku %2.").arg(d.Title, QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    // Another printout, titled only: its title names it, in the folder just used.
+    TPrintReport other;
+    other.Prepare(Doc({PayrollSection(1, 3)}));
+    EXPECT_EQ(QFileInfo(other.SuggestedPdfPath()).absolutePath(), QFileInfo(file).absolutePath());
+    EXPECT_EQ(QFileInfo(other.SuggestedPdfPath()).fileName(), QStringLiteral("Lista płac nr 3_2025.pdf"));
+    Platform::SetUserSettingsFile(settings);
 }

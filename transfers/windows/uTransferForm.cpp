@@ -1,4 +1,5 @@
 #include "transfers/windows/uTransferForm.h"
+#include "base/uDateTexts.h"
 
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
@@ -303,7 +304,7 @@ void TfrmTransfer::UpdateWhiteListInfo()
         return;
     }
     const TTransferWhiteListStatus status = SameAccountAndNip(t, FChecked) ? FChecked.WhiteListStatus : twsNotChecked;
-    const QString date = FChecked.WhiteListDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date = FormatAppDate(FChecked.WhiteListDate.date());
     if (status == twsListed) {
         lblWhiteList->setText(QStringLiteral("Rachunek na wykazie (%1, %2).").arg(date, FChecked.WhiteListEvidence));
         PaintLabel(lblWhiteList, SuccessTextColor());

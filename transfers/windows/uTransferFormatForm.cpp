@@ -1,4 +1,5 @@
 #include "transfers/windows/uTransferFormatForm.h"
+#include "base/uPolishText.h"
 
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppScale.h"
@@ -320,8 +321,10 @@ bool TfrmTransferFormat::Preview()
         const QString text =
             FService ? FService->Preview(f, FCompanyId, FIds) : RenderTransferFile(f, SampleExportData());
         memPreview->setPlainText(text);
-        SetStatus(QStringLiteral("Podgląd: %1 wierszy, %2, %3%4.")
-                      .arg(text.count(u'\n'))
+        const qsizetype lines = text.count(u'\n');
+        SetStatus(QStringLiteral("Podgląd: %1 %2, %3, %4%5.")
+                      .arg(lines)
+                      .arg(PolishCountWord(lines, u"wiersz", u"wiersze", u"wierszy"))
                       .arg(TTransferEncodingHelper::Caption(f.Encoding), TTransferLineBreakHelper::Caption(f.LineBreak),
                            FIds.isEmpty() ? QStringLiteral(", dane przykładowe")
                                           : QStringLiteral(", przelewów %1").arg(FIds.size())),

@@ -1,4 +1,5 @@
 #include "users/windows/uUserFormTools.h"
+#include "base/uDateTexts.h"
 
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
@@ -128,5 +129,5 @@ QString UserTimeText(const QDateTime& time, const QString& empty)
 {
     if (!time.isValid())
         return empty;
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return FormatAppDateTime(time);
 }

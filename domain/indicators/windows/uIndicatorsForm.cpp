@@ -92,6 +92,7 @@ TfrmIndicators::TfrmIndicators(QWidget* owner) : TAppCodeForm(owner, QStringLite
     left->SetAlignVert(TAppAlignVert::avClient);
     tvGroups = new QTreeWidget(this);
     tvGroups->setHeaderHidden(true);
+    tvGroups->setAccessibleName(QStringLiteral("Grupy wskaźników"));
     tvGroups->setFixedWidth(250);
     tvGroups->setMinimumHeight(360);
     tvGroups->setEditTriggers(QAbstractItemView::NoEditTriggers);
