@@ -295,7 +295,8 @@ void TPayrollBonusRepository::FillGrantPayState(qint32 companyId, TBonusGrants& 
         if (!persons.contains(g.PersonId) && persons.size() <= FewPersons)
             persons.append(g.PersonId);
     const bool few = persons.size() <= FewPersons;
-    QString sql = few ? QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN "
+    QString sql = few ? QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan, l.data_wyplaty, l.id AS id_listy "
+                                       "FROM lista_plac_skladnik s JOIN "
                                        "lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja JOIN lista_plac l ON l.id "
                                        "= p.id_lista_plac WHERE s.rodzaj = :rodzaj AND l.id_firma = :id_firma")
                       : CompanyPaidComponentsSelect();

@@ -181,6 +181,52 @@ TEST_F(PayrollBonus, PayStateOfTheWholeCompanysGrantsComesFromItsOwnLists)
     }
 }
 
+// A grant paid on two lists (a part on one, the rest on a later one) shows
+// the list of its latest payment, whatever order the rows come in: the list
+// paid later is shown whether its component was stored first or last.
+TEST_F(PayrollBonus, AGrantPaidOnTwoListsShowsTheListOfItsLatestPayment)
+{
+    const auto [c, march, type] = MarchWithQuarterlyType();
+    TBonusGrant grant = Quarter(type, Employee);
+    Bonuses->SaveBonusGrant(grant, QStringLiteral("kadry"));
+    const TPayroll other = List(2025, 2, QDate(2025, 3, 10));
+    Payroll->AddEmployees(other.Id);
+    // The second list's part, stored after the March one.
+    Db->ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, id_zrodla) "
+                               "SELECT id, 15, 'Premia - część', 200, :g FROM lista_plac_pozycja WHERE id_lista_plac = :l"),
+                {{QStringLiteral("g"), grant.Id}, {QStringLiteral("l"), other.Id}});
+    const auto paidOn = [&](const TPayroll& list, const QDate& day) {
+        Db->ExecSQL(QStringLiteral("UPDATE lista_plac SET data_wyplaty = :d WHERE id = :l"),
+                    {{QStringLiteral("d"), day}, {QStringLiteral("l"), list.Id}});
+    };
+    struct TCase {
+        const char* Name;
+        QDate MarchPaid, OtherPaid;
+        QString Shown;
+    };
+    const TCase cases[] = {
+        {"the list stored first is paid later", QDate(2025, 4, 10), QDate(2025, 3, 10), march.Number},
+        {"the list stored last is paid later", QDate(2025, 4, 10), QDate(2025, 4, 30), other.Number},
+        // On the same day the later list counts.
+        {"both paid on one day", QDate(2025, 4, 10), QDate(2025, 4, 10),
+         other.Id > march.Id ? other.Number : march.Number},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        paidOn(march, k.MarchPaid);
+        paidOn(other, k.OtherPaid);
+        TBonusGrant read;
+        ASSERT_TRUE(Bonuses->FindBonusGrant(grant.Id, read));
+        EXPECT_EQ(read.PaidAmount, M("2000.00"));
+        EXPECT_EQ(read.PayrollNumber, k.Shown);
+        // The company's whole list reads the same.
+        const TBonusGrants all = Bonuses->GetBonusGrants(CompanyId, 0, 0);
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].PayrollNumber, k.Shown);
+        EXPECT_EQ(all[0].PaidAmount, M("2000.00"));
+    }
+}
+
 TEST_F(PayrollBonus, GrantOnAChosenListIsPaidThereOnlyAndTakesItsMonth)
 {
     const TEmploymentContract c = Hire("6000");
