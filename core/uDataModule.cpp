@@ -6,6 +6,7 @@
 #include "base/uLog.h"
 #include "base/uPrivateFiles.h"
 #include "core/uDatabaseErrors.h"
+#include "core/uDataModuleSqlite.h"
 #include "core/uSqlCompactRuntime.h"
 
 #include <QAtomicInteger>
@@ -19,18 +20,13 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 QAtomicInteger<quint64> GConnectionCounter;
 
 QString Text(const char16_t* s) { return QString::fromUtf16(s); }
-
-const QString& NotConnectedMessage()
-{
-    static const QString m = QStringLiteral("Brak połączenia z bazą danych.");
-    return m;
-}
 
 bool OptionIsTrue(const QString& options, const QString& prefixed, const QString& bare)
 {
@@ -85,16 +81,6 @@ void PolishFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     case TPolishFunction::Unaccent: result = RemovePolishAccents(text); break;
     }
     sqlite3_result_text16(ctx, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
-}
-
-sqlite3* SqliteHandle(const QSqlDatabase& connection)
-{
-    if (!connection.isValid() || !connection.driver())
-        return nullptr;
-    const QVariant v = connection.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
 }
 
 bool IsIdentifier(const QString& name)
@@ -154,7 +140,7 @@ QList<QPair<QString, QString>> SplitConnectString(const QString& s)
 
 void TdmDatabase::RegisterSQLitePolishCollations(const QSqlDatabase& connection)
 {
-    sqlite3* h = SqliteHandle(connection);
+    sqlite3* h = SqliteHandleOf(connection);
     if (!h)
         throw EDatabaseError(QStringLiteral("Nie można zarejestrować polskich porównań tekstu: połączenie nie jest "
                                             "otwartą bazą SQLite."));
@@ -177,7 +163,7 @@ void TdmDatabase::RegisterSQLitePolishCollations(const QSqlDatabase& connection)
 
 void TdmDatabase::RegisterSQLitePolishFunctions(const QSqlDatabase& connection)
 {
-    sqlite3* h = SqliteHandle(connection);
+    sqlite3* h = SqliteHandleOf(connection);
     if (!h)
         throw EDatabaseError(QStringLiteral("Nie można zarejestrować polskich funkcji tekstowych: połączenie nie "
                                             "jest otwartą bazą SQLite."));
@@ -354,9 +340,9 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
         db.setDatabaseName(fileName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (db.open()) {
             try {
+                InstallBusyHandler();
                 RegisterSQLitePolishCollations(db);
                 RegisterSQLitePolishFunctions(db);
                 CheckSqliteLibrary(db);
@@ -374,13 +360,18 @@ bool TdmDatabase::OpenSqlite(const QString& fileName, bool forceCreate)
                 if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) ||
                     !q.exec(QStringLiteral("PRAGMA cache_size = -65536")) ||
                     !q.exec(QStringLiteral("PRAGMA mmap_size = 0")) ||
-                    !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+                    !q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
                     const QSqlError e = q.lastError();
-                    throw EDatabaseError(SqliteErrorText(e, fileName), q.lastQuery(), e.databaseText(),
-                                         e.nativeErrorCode());
+                    throw EDatabaseError(
+                        SqliteFailureText(SqliteHandleOf(db), e.nativeErrorCode().trimmed().toInt(), fileName),
+                        q.lastQuery(), e.databaseText(), e.nativeErrorCode());
                 }
+                FHadSchema = q.value(0).toLongLong() > 0;
                 q.finish();
                 FKind = TDbKind::SQLite;
+                FSqliteFile = fileName;
+                FReopenDue = false;
+                SetSqliteOwner(SqliteHandleOf(db), this);
                 return true;
             } catch (const EDatabaseError& e) {
                 FLastError = e.message();
@@ -430,10 +421,13 @@ void TdmDatabase::Disconnect()
         return;
     }
     Rollback();
+    FReadDepth = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+        SetSqliteOwner(SqliteHandleOf(db), nullptr);
         db.close();
     }
+    FSnapshotAllowed.reset();
     QSqlDatabase::removeDatabase(FConnectionName);
     FInTransaction = false;
     FKind = TDbKind::None;
@@ -453,13 +447,33 @@ QStringList TdmDatabase::Tables() const
 {
     if (!IsConnected())
         RaiseDatabaseError(EDatabaseError(NotConnectedMessage()));
-    return Connection().tables(QSql::Tables);
+    if (FKind != TDbKind::SQLite)
+        return Connection().tables(QSql::Tables);
+    // Qt's list is empty when the read fails (another program's lock, a
+    // failed disk): the caller would take the tables for missing.
+    const QString sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' UNION ALL "
+                                       "SELECT name FROM sqlite_temp_master WHERE type = 'table'");
+    QSqlQuery q(Connection());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        RaiseQueryError(q, sql);
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    if (q.lastError().isValid())
+        RaiseQueryError(q, sql);
+    return tables;
 }
 
 // ---------------------------------------------------------------- transactions
 
 void TdmDatabase::StartTransaction()
 {
+    if (!FInTransaction && FReadDepth == 0)
+        ReopenIfDue();
+    if (FReadDepth > 0)
+        throw EInvalidOperation(QStringLiteral("Na tym połączeniu z bazą danych trwa odczyt - zapis nie może się w nim "
+                                               "zacząć."));
     if (!IsConnected())
         RaiseDatabaseError(EDatabaseError(NotConnectedMessage(), QStringLiteral("BEGIN TRANSACTION")));
     if (FInTransaction)
@@ -489,7 +503,7 @@ void TdmDatabase::Commit()
     if (FKind == TDbKind::SQLite) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("COMMIT"))) {
-            sqlite3* h = SqliteHandle(db);
+            sqlite3* h = SqliteHandleOf(db);
             if (h && sqlite3_get_autocommit(h)) {
                 FInTransaction = false;
                 LogWriteEnded(FConnectionName);
@@ -529,11 +543,13 @@ std::optional<TDbChangeStamp> TdmDatabase::ChangeStamp() const noexcept
 {
     if (FKind != TDbKind::SQLite || !QSqlDatabase::contains(FConnectionName))
         return std::nullopt;
-    sqlite3* h = SqliteHandle(QSqlDatabase::database(FConnectionName, false));
+    sqlite3* h = SqliteHandleOf(QSqlDatabase::database(FConnectionName, false));
     if (!h)
         return std::nullopt;
     // The pragma starts a read of its own, so it sees what other connections
-    // committed up to now.
+    // committed up to now. Under another program's lock it gives no stamp at
+    // once: the read that follows meets the lock and says so.
+    const TDbNoLockWait noWait;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK)
         return std::nullopt;
@@ -588,8 +604,10 @@ void TdmDatabase::RaiseQueryError(const QSqlQuery& query, const QString& sql) co
     const QSqlError e = query.lastError();
     if (FKind == TDbKind::SQLite) {
         // SQLite's own English and the driver's phrase go to the log only.
-        RaiseDatabaseError(EDatabaseError(SqliteErrorText(e, FParams.Database.trimmed()), sql,
-                                          e.text().trimmed(), e.nativeErrorCode()));
+        RaiseDatabaseError(EDatabaseError(
+            SqliteFailureText(SqliteHandleOf(QSqlDatabase::database(FConnectionName, false)),
+                              e.nativeErrorCode().trimmed().toInt(), FSqliteFile),
+            sql, e.text().trimmed(), e.nativeErrorCode()));
     }
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
@@ -602,6 +620,7 @@ void TdmDatabase::RaiseQueryError(const QSqlQuery& query, const QString& sql) co
 
 QSqlQuery TdmDatabase::NewQuery(const QString& sql)
 {
+    ReopenIfDue();
     if (!IsConnected())
         RaiseDatabaseError(EDatabaseError(NotConnectedMessage(), sql));
     QSqlQuery q(Connection());
@@ -656,6 +675,17 @@ void TdmDatabase::BindAll(QSqlQuery& query, const TSqlParams& params) const
 
 void TdmDatabase::Exec(QSqlQuery& query)
 {
+    ReopenIfDue();
+    // Kept from a connection closed since (opened again after a failed read
+    // of its file): prepared anew here, with the values bound to it.
+    if (FKind == TDbKind::SQLite && !query.driver()) [[unlikely]] {
+        QSqlQuery fresh = NewQuery(query.lastQuery());
+        const QVariantList values = query.boundValues();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            fresh.bindValue(int(i), values[i]);
+        query = std::move(fresh);
+    }
+    RunBeforeStatement(query);
     if (!query.exec())
         RaiseQueryError(query, query.lastQuery());
 }

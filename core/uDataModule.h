@@ -52,6 +52,22 @@
 //
 // Transactions: Qt does not tell whether one is open, so the data module
 // records it. RunInTransaction joins a transaction that is already open.
+// RunInReadTransaction gives a read of several statements that must agree
+// one state of the database (one snapshot): a commit of another workstation
+// lands before or after the whole read, never between its statements.
+//
+// Another program's lock: a statement waits for it up to the busy time-out
+// (5 s) and then fails as busy. Where a wait would only delay a text that can
+// go later (the rows of the program log, the change stamp), nothing waits
+// (TDbNoLockWait).
+//
+// A failed read of a SQLite file (a disk or a share that failed, a file that
+// another program cut short while copying or synchronising it) is told as a
+// read error; a restore from a backup is advised only when a new connection's
+// quick check finds the file damaged. SQLite keeps the pages such a read gave
+// it, so the connection is closed and opened again before the next command
+// (under the same name, with its collations and functions); the session lock
+// (a lock file) and the user's state are not the connection's and stay.
 //
 // One data module belongs to the thread that connected it. On SQL Server a
 // connection carries one open result at a time: read a query to its end (or
@@ -109,6 +125,17 @@ struct TDbChangeStamp {
     qint64 OwnChanges = 0;
     qint64 OthersVersion = 0;
     bool operator==(const TDbChangeStamp&) const = default;
+};
+
+// While one lives, no statement of this thread waits for another
+// program's lock: it fails as busy at once.
+class TDbNoLockWait {
+public:
+    TDbNoLockWait();
+    ~TDbNoLockWait();
+    TDbNoLockWait(const TDbNoLockWait&) = delete;
+    TDbNoLockWait& operator=(const TDbNoLockWait&) = delete;
+    static bool Active();
 };
 
 class TdmDatabase {
@@ -199,6 +226,40 @@ public:
     // Runs `work` in a transaction: joins an open one, otherwise starts one,
     // commits after `work` and rolls back when it raises (and raises again).
     void RunInTransaction(const std::function<void()>& work);
+    // Runs the reads of `work` on one state of the database: joins an open
+    // transaction (a write or a read), otherwise reads in a transaction of
+    // its own (SQLite: a deferred one, whose first read fixes the state;
+    // SQL Server: SNAPSHOT isolation where the database allows it, else
+    // SERIALIZABLE). `work` must not write.
+    void RunInReadTransaction(const std::function<void()>& work);
+    bool InReadTransaction() const { return FReadDepth > 0; }
+
+    // --- Another program's lock (SQLite) ---
+    // How long a statement waits for another connection's lock (ms).
+    void SetBusyTimeout(int ms);
+    int BusyTimeout() const { return FBusyTimeoutMs; }
+    // Statements of this connection that met another connection's lock and
+    // waited for it (not those under TDbNoLockWait, which fail at once).
+    int LockWaits() const { return FLockWaits; }
+
+    // Called before every statement runs, with its text; for tests that do
+    // something between two statements of one read.
+    std::function<void(const QString& statement)> BeforeStatement;
+
+    // Another value for every connection made (also when it is opened
+    // again after a read error): what was prepared on an earlier one is gone.
+    quint64 ConnectionSerial() const { return FConnectionSerial; }
+    // The Polish text of a failed SQLite call on `handle`, whose result code
+    // is `code` (extended); a read failure of the file marks the data
+    // module that owns the handle to open its connection again.
+    static QString SqliteFailureText(void* handle, int code, const QString& fileName = QString());
+    // Opens the connection again when a read of the file failed since, and
+    // no transaction or read is open; raises when the file cannot be read.
+    void ReopenIfDue()
+    {
+        if (FReopenDue) [[unlikely]]
+            ReopenAfterReadFailure();
+    }
 
     // --- Queries (all raise EDatabaseError on a database error) ---
     // A prepared, forward-only query on the connection; bind with BindValue.
@@ -248,6 +309,16 @@ public:
 
 private:
     bool OpenSqlite(const QString& fileName, bool forceCreate);
+    // Closes the connection and opens it again after a read failure; raises
+    // when the file cannot be read yet (the reopen stays due).
+    void ReopenAfterReadFailure();
+    void RunBeforeStatement(const QSqlQuery& query)
+    {
+        if (BeforeStatement) [[unlikely]]
+            BeforeStatement(query.lastQuery());
+    }
+    static int BusyWait(void* module, int count);
+    void InstallBusyHandler();
     bool OpenOdbc(const QString& connectString);
     void BindAll(QSqlQuery& query, const TSqlParams& params) const;
     [[noreturn]] void RaiseQueryError(const QSqlQuery& query, const QString& sql) const;
@@ -261,7 +332,21 @@ private:
     TSqlDialect FDialect;
     TDbConnectionParams FParams;
     bool FInTransaction = false;
+    int FReadDepth = 0;
     // Another value for every connection made, so stamps of an earlier one
     // never match.
     quint64 FConnectionSerial = 0;
+    int FBusyTimeoutMs = 5000;
+    int FLockWaits = 0;
+    // A read of the file failed: the connection is opened again before the
+    // next statement that runs outside a transaction.
+    bool FReopenDue = false;
+    // The file held tables when it was opened: an empty schema seen later
+    // is a file cut short, not a new database.
+    bool FHadSchema = false;
+    // SQL Server: whether the database allows SNAPSHOT isolation (asked
+    // once a connection).
+    std::optional<bool> FSnapshotAllowed;
+    // The SQLite file of the open connection.
+    QString FSqliteFile;
 };

@@ -58,7 +58,13 @@ int BindSqliteValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 
 void TdmDatabase::ExecRow(TDbRow& row, const TSqlParams& params)
 {
+    ReopenIfDue();
+    // Prepared on a connection closed since (opened again after a failed
+    // read of its file): the statement went with it and is prepared anew.
+    if (FKind == TDbKind::SQLite && !row.Query().driver()) [[unlikely]]
+        row = TDbRow(NewQuery(row.Query().lastQuery()));
     QSqlQuery& query = row.Query();
+    RunBeforeStatement(query);
     row.FOwn = TDbRow::TOwnStep::None;
     row.FDirect = nullptr;
     sqlite3_stmt* stmt = nullptr;

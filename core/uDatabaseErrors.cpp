@@ -1,6 +1,7 @@
 #include "core/uDatabaseErrors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -36,6 +37,8 @@ QString SqliteErrorText(const QSqlError& error, const QString& fileName)
         return QStringLiteral("Zabrakło pamięci na wykonanie polecenia bazy danych. Zamknij inne programy i spróbuj "
                               "ponownie.");
     case SQLITE_IOERR:
+        if (SqliteFileFailureOf(error.nativeErrorCode().trimmed().toInt()) == TSqliteFileFailure::ReadError)
+            return SqliteReadErrorText(fileName);
         return QStringLiteral("Nie można odczytać ani zapisać pliku bazy danych. Sprawdź dysk i prawa do pliku.");
     case SQLITE_CORRUPT:
         return TheFile(fileName) + QStringLiteral(" jest uszkodzony. Odtwórz bazę danych z kopii zapasowej.");
@@ -64,6 +67,95 @@ QString SqliteErrorText(const QSqlError& error, const QString& fileName)
     default:
         return QStringLiteral("Polecenie bazy danych nie powiodło się (szczegóły zapisano w dzienniku programu).");
     }
+}
+
+TSqliteFileFailure SqliteFileFailureOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_IOERR:
+        switch (code) {
+        case SQLITE_IOERR_WRITE:
+        case SQLITE_IOERR_FSYNC:
+        case SQLITE_IOERR_DIR_FSYNC:
+        case SQLITE_IOERR_TRUNCATE:
+        case SQLITE_IOERR_DELETE:
+        case SQLITE_IOERR_DELETE_NOENT:
+        case SQLITE_IOERR_DIR_CLOSE:
+        case SQLITE_IOERR_NOMEM:
+            return TSqliteFileFailure::WriteError;
+        default:
+            return TSqliteFileFailure::ReadError;
+        }
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return TSqliteFileFailure::Damage;
+    default:
+        return TSqliteFileFailure::None;
+    }
+}
+
+QString SqliteReadErrorText(const QString& fileName)
+{
+    return QStringLiteral("Nie można odczytać pliku bazy danych (błąd dysku lub połączenia z udziałem sieciowym). "
+                          "Sprawdź dysk albo połączenie z udziałem sieciowym%1 i powtórz polecenie - program otworzy "
+                          "plik ponownie; dane zapisane wcześniej nie zostały zmienione.")
+        .arg(fileName.isEmpty() ? QString()
+                                : QStringLiteral(", na którym leży plik %1,").arg(QDir::toNativeSeparators(fileName)));
+}
+
+bool SqliteFileLooksCut(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size == 0)
+        return true;
+    const QByteArray header = file.read(100);
+    // Not a database at all, rather than one cut short.
+    if (!QByteArrayView("SQLite format 3").startsWith(QByteArrayView(header).first(qMin<qsizetype>(header.size(), 15))))
+        return false;
+    if (header.size() < 100)
+        return true;
+    const auto be32 = [&header](int at) {
+        return (quint32(quint8(header[at])) << 24) | (quint32(quint8(header[at + 1])) << 16) |
+               (quint32(quint8(header[at + 2])) << 8) | quint32(quint8(header[at + 3]));
+    };
+    // The page count in the header holds while its "valid for" number is
+    // the change counter.
+    if (be32(92) != be32(24))
+        return false;
+    quint32 pageSize = (quint32(quint8(header[16])) << 8) | quint32(quint8(header[17]));
+    if (pageSize == 1)
+        pageSize = 65536;
+    return qint64(be32(28)) * qint64(pageSize) > size;
+}
+
+bool SqliteFileLooksDamaged(const QString& fileName)
+{
+    if (fileName.isEmpty() || SqliteFileLooksCut(fileName))
+        return false;
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(fileName);
+    bool damaged = false;
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_stmt* check = nullptr;
+        int code = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+        if (code == SQLITE_OK) {
+            code = sqlite3_step(check);
+            if (code == SQLITE_ROW)
+                damaged = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") != 0;
+            else if (code != SQLITE_DONE)
+                code = sqlite3_reset(check);
+        }
+        if (SqliteFileFailureOf(code) == TSqliteFileFailure::Damage)
+            damaged = true;
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    // Cut while it was checked: not proven damaged.
+    return damaged && !SqliteFileLooksCut(fileName);
 }
 
 bool IsDatabaseBusy(const QString& nativeCode)

@@ -127,9 +127,16 @@ bool TDbRow::Next()
         if (e.isValid()) {
             const bool sqlite = FQuery.driver() && FQuery.driver()->dbmsType() == QSqlDriver::SQLite;
             const QString said = e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
-            RaiseDatabaseError(
-                EDatabaseError(sqlite ? SqliteErrorText(e) : QStringLiteral("Błąd bazy danych: %1").arg(said),
-                               FQuery.lastQuery(), e.text().trimmed(), e.nativeErrorCode()));
+            void* handle = nullptr;
+            if (sqlite) {
+                const QVariant v = FQuery.driver()->handle();
+                if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+                    handle = *static_cast<sqlite3* const*>(v.constData());
+            }
+            RaiseDatabaseError(EDatabaseError(
+                sqlite ? TdmDatabase::SqliteFailureText(handle, e.nativeErrorCode().trimmed().toInt())
+                       : QStringLiteral("Błąd bazy danych: %1").arg(said),
+                FQuery.lastQuery(), e.text().trimmed(), e.nativeErrorCode()));
         }
         return false;
     }
@@ -145,7 +152,7 @@ void TDbRow::RaiseStepError(int code, const QString& fileName)
     sqlite3* db = sqlite3_db_handle(FDirect);
     const QSqlError e(QStringLiteral("Unable to fetch row"), db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(),
                       QSqlError::ConnectionError, QString::number(code));
-    RaiseDatabaseError(EDatabaseError(SqliteErrorText(e, fileName), QString::fromUtf8(sqlite3_sql(FDirect)),
+    RaiseDatabaseError(EDatabaseError(TdmDatabase::SqliteFailureText(db, code, fileName), QString::fromUtf8(sqlite3_sql(FDirect)),
                                       e.text().trimmed(), e.nativeErrorCode()));
 }
 

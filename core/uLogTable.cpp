@@ -1,5 +1,8 @@
 #include "core/uLogTable.h"
 
+#include "core/uDataModule.h"
+#include "core/uDatabaseErrors.h"
+
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
@@ -36,16 +39,24 @@ TLogTableState& State()
     return state;
 }
 
-void WriteRow(const TLogTableState& s, const QDateTime& time, TLogLevel level, const QString& text)
+// Rows kept while another program locks the database, at most this many
+// (the file holds every entry anyway).
+constexpr qsizetype MaxLockedRows = 1000;
+
+// False when another program's lock kept the row out: it is written later.
+// A row never waits for the lock: the entry that tells of a busy database,
+// and every entry after it, would each wait the busy time-out again.
+bool WriteRow(const TLogTableState& s, const QDateTime& time, TLogLevel level, const QString& text)
 {
     QSqlDatabase db = QSqlDatabase::database(s.ConnectionName, false);
     if (!db.isValid() || !db.isOpen())
-        return;
+        return true;
+    const TDbNoLockWait noWait;
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral(
             "INSERT INTO dziennik (czas, poziom, program, komputer, uzytkownik_windows, tresc) "
             "VALUES (:czas, :poziom, :program, :komputer, :uzytkownik_windows, :tresc)")))
-        return;
+        return !IsDatabaseBusy(query.lastError().nativeErrorCode());
     // SQLite keeps times as ISO text so that comparisons in SQL are right.
     if (db.driverName() == QStringLiteral("QSQLITE"))
         query.bindValue(QStringLiteral(":czas"), time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
@@ -56,7 +67,22 @@ void WriteRow(const TLogTableState& s, const QDateTime& time, TLogLevel level, c
     query.bindValue(QStringLiteral(":komputer"), LogComputerName());
     query.bindValue(QStringLiteral(":uzytkownik_windows"), LogUserName());
     query.bindValue(QStringLiteral(":tresc"), text);
-    query.exec();
+    return query.exec() || !IsDatabaseBusy(query.lastError().nativeErrorCode());
+}
+
+// Writes the rows kept out by a lock, then the new one; what a lock keeps
+// out again waits for the next row or the end of the next write.
+void WriteRows(TLogTableState& s, QList<TLogRow> rows)
+{
+    qsizetype i = 0;
+    while (i < rows.size() && s.ToDatabase && WriteRow(s, rows[i].Time, rows[i].Level, rows[i].Text))
+        ++i;
+    if (!s.ToDatabase)
+        return;
+    rows.remove(0, i);
+    if (rows.size() > MaxLockedRows)
+        rows.remove(0, rows.size() - MaxLockedRows);
+    s.Waiting = std::move(rows);
 }
 
 void InsertRow(const QDateTime& time, TLogLevel level, const QString& text)
@@ -65,11 +91,10 @@ void InsertRow(const QDateTime& time, TLogLevel level, const QString& text)
     QMutexLocker lock(&s.Lock);
     if (!s.ToDatabase || s.ConnectionName.isEmpty() || s.ConnectionThread != QThread::currentThread())
         return;
-    if (s.InWrite) {
-        s.Waiting.append({time, level, text});
+    s.Waiting.append({time, level, text});
+    if (s.InWrite)
         return;
-    }
-    WriteRow(s, time, level, text);
+    WriteRows(s, std::exchange(s.Waiting, {}));
 }
 
 }  // namespace
@@ -109,11 +134,8 @@ void LogWriteEnded(const QString& connectionName) noexcept
     if (s.ConnectionName.isEmpty() || s.ConnectionName != connectionName || s.ConnectionThread != QThread::currentThread())
         return;
     s.InWrite = false;
-    const QList<TLogRow> rows = std::exchange(s.Waiting, {});
     try {
-        for (const TLogRow& row : rows)
-            if (s.ToDatabase)
-                WriteRow(s, row.Time, row.Level, row.Text);
+        WriteRows(s, std::exchange(s.Waiting, {}));
     } catch (...) {
         // The file already holds the entries; rows that cannot be written are dropped.
     }

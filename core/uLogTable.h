@@ -8,7 +8,9 @@
 // connection that is attached but closed gets no row. Rows of entries made
 // while a write is open on the connection wait for its end and are written
 // after its commit or rollback: a rolled-back write keeps the rows that tell
-// why it failed. The data module tells when its writes start and end.
+// why it failed. The data module tells when its writes (and its reads of one
+// state) start and end. A row never waits for another program's lock: one
+// that the lock keeps out waits for the next row or the end of the next write.
 
 #include "base/uLog.h"
 

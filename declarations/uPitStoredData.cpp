@@ -5,6 +5,7 @@
 #include "core/uDbRow.h"
 #include "core/uDbValues.h"
 #include "payroll/storage/uPayrollItemColumns.h"
+#include "payroll/storage/uPayrollItemsByList.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 TPitStoredData::TPitStoredData(TPayrollRepository& repository) : FRepository(repository) {}
@@ -65,57 +66,23 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
 {
     // By the list's payment day: a December list paid in January belongs to
     // the next tax year.
-    const QString listsPaid =
-        QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do");
     const QDate from(year, month >= 1 && month <= 12 ? month : 1, 1);
-    const TSqlParams params{{QStringLiteral("id_firma"), companyId},
-                            {QStringLiteral("od"), from},
-                            {QStringLiteral("do"), month >= 1 && month <= 12 ? from.addMonths(1) : QDate(year + 1, 1, 1)}};
-    // A year of a large employer's items is 120,000 rows: counted first, so
-    // that the list is not moved again as it grows, and read by position.
-    TPayrollItems items;
-    items.reserve(qsizetype(ReadInt64(db.GetValue(
-        QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
-            listsPaid,
-        params))));
-    // The lists in the order of their payment, and each list's items by id,
-    // read a list at a time: one statement sorting the whole year's wide rows
-    // in that order cost more than the year grew (the sort of a large
-    // employer's year outgrows the processor's cache), a month's sort does not.
-    QList<qint32> lists;
-    {
-        TDbRow row = db.Select(QStringLiteral("SELECT l.id FROM lista_plac l WHERE ") + listsPaid +
-                                   QStringLiteral(" ORDER BY l.data_wyplaty, l.id"),
-                               params);
-        while (row.Next())
-            lists.append(row.IntAt(0));
-    }
-    const QString select = QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, "
-                                          "p.kod_tytulu, p.ulga, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, ") +
-                           TaxAmounts().SelectList(QStringLiteral("p.")) +
-                           QStringLiteral(" FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
-                                          "WHERE p.id_lista_plac = :id_lista_plac ORDER BY p.id");
-    for (const qint32 listId : lists) {
-        TDbRow row = db.Select(select, {{QStringLiteral("id_lista_plac"), listId}});
-        while (row.Next()) {
-            TPayrollItem i;
-            i.Id = row.IntAt(0);
-            i.PayrollId = row.IntAt(1);
-            i.ContractId = row.IntAt(2);
-            i.PersonId = row.IntAt(3);
-            i.CompanyId = companyId;
-            i.InsuranceCode = row.TextAt(4);
-            i.Relief = TBillReliefHelper::FromCode(row.IntAt(5));
-            i.PayrollNumber = row.TextAt(6);
-            i.Year = row.IntAt(7);
-            i.Month = row.IntAt(8);
-            i.PaymentDate = row.DateAt(9);
-            i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(10));
-            TaxAmounts().Read(row, 11, i);
-            items.append(std::move(i));
-        }
-    }
-    return items;
+    static const QString columns = QStringLiteral("p.kod_tytulu, p.ulga, ") +
+                                   TaxAmounts().SelectList(QStringLiteral("p."));
+    return ReadItemsByList(
+        db, {.ListCondition = QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
+             .Params = {{QStringLiteral("id_firma"), companyId},
+                        {QStringLiteral("od"), from},
+                        {QStringLiteral("do"), month >= 1 && month <= 12 ? from.addMonths(1) : QDate(year + 1, 1, 1)}},
+             // The lists in the order of their payment.
+             .ListOrder = QStringLiteral("l.data_wyplaty, l.id"),
+             .ItemColumns = columns,
+             .ReadItem = [](const TDbRow& row, TPayrollItem& i) {
+                 constexpr int at = TItemsByListRead::ItemKeyColumns;
+                 i.InsuranceCode = row.TextAt(at);
+                 i.Relief = TBillReliefHelper::FromCode(row.IntAt(at + 1));
+                 TaxAmounts().Read(row, at + 2, i);
+             }});
 }
 
 TPayrollOpenings TPitStoredData::ReadOpenings(TdmDatabase& db, qint32 companyId)

@@ -1,5 +1,7 @@
 #include "declarations/uZusOwner.h"
 
+#include "core/uDatabaseErrors.h"
+
 #include "core/uCompany.h"
 #include "core/uDataModule.h"
 #include "core/uDbRow.h"
@@ -134,6 +136,10 @@ TPayerOwnerZus ReadOwnerZus(TdmDatabase* db, const TCompany& company, int year, 
     try {
         return ReadRows(db, company, year, month);
     } catch (const std::exception& e) {
+        // Another program's lock on the database is the whole read's: the
+        // payments would wait for it again.
+        if (const auto* db = dynamic_cast<const EDatabaseError*>(&e); db && IsDatabaseBusy(db->NativeCode()))
+            throw;
         // The record is built apart and handed back only whole: a failure
         // leaves the caller nothing half read to pay from.
         throw EPayerKeduError(QStringLiteral("Nie odczytano składek właściciela z bazy Merolt: ") + ExceptionMessage(e));

@@ -11,6 +11,7 @@
 #include "domain/uMoney.h"
 #include "domain/uPpkMonth.h"
 #include "payroll/storage/uPayrollItemColumns.h"
+#include "payroll/storage/uPayrollItemsByList.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <algorithm>
@@ -99,27 +100,12 @@ const TItemMoneyColumns& ItemAmounts()
     return columns;
 }
 
-// A year's lists in the order their items are read: the statement sorts
-// the few lists, and each list's items are put in the order of their ids
-// here. Sorting a year of the items' rows in the statement (120,000 rows of
-// forty columns at a large employer) took a fifth of the window's opening.
-const QString YearListsStatement = QStringLiteral(
-    "SELECT l.id, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, l.stopa_wypadkowa, l.id_firma FROM lista_plac l "
-    "WHERE ") + ItemsOfYear + QStringLiteral(" ORDER BY l.rok, l.miesiac, l.data_wyplaty, l.id");
-
-// The item's own columns before the amounts, in this order.
-const QString ItemKeyColumns = QStringLiteral(
-    "p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.etat_licznik, p.etat_mianownik, p.kod_tytulu");
-constexpr int ItemKeyColumnCount = 7;
-
-const QString& ListItemsStatement()
+// The item's own columns after its keys and before the amounts, in this order.
+const QString& ItemColumns()
 {
-    static const QString statement = [] {
-        return QStringLiteral("SELECT ") + ItemKeyColumns + QStringLiteral(", ") +
-               ItemAmounts().SelectList(QStringLiteral("p.")) +
-               QStringLiteral(" FROM lista_plac_pozycja p WHERE p.id_lista_plac = :lista");
-    }();
-    return statement;
+    static const QString columns = QStringLiteral("p.etat_licznik, p.etat_mianownik, p.kod_tytulu, ") +
+                                   ItemAmounts().SelectList(QStringLiteral("p."));
+    return columns;
 }
 
 }  // namespace
@@ -139,70 +125,47 @@ TPayrollItems TZusStorageSource::YearItems(qint32 companyId, int year)
         FKeptYear.reset();
     }
     TdmDatabase* db = FPayroll->Connection();
-    // Only the maternity pay of the components: the month reads no other,
-    // and a year of a large employer's items has 130,000 of them.
-    QHash<qint32, TPayComponents> components;
-    {
-        TSqlParams params = YearParams(companyId, year);
-        params.append({QStringLiteral("macierzynski"), TPayComponentKindHelper::Code(pckMaternity)});
-        TDbRow row = db->Select(QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.kwota, s.id_zrodla "
-                                               "FROM lista_plac_skladnik s "
-                                               "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
-                                               "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
-                                    ItemsOfYear +
-                                    QStringLiteral(" AND s.rodzaj = :macierzynski "
-                                                   "ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
-                                params);
-        while (row.Next()) {
-            TPayComponent c;
-            c.Id = row.IntAt(0);
-            c.ItemId = row.IntAt(1);
-            c.Kind = TPayComponentKindHelper::FromCode(row.IntAt(2));
-            c.Amount = row.MoneyAt(3);
-            c.SourceId = row.IntAt(4);
-            components[c.ItemId].append(c);
-        }
-    }
     TPayrollItems items;
-    // Counted from the list index first, so that a year of items is not
-    // moved again each time the list grows.
-    items.reserve(qsizetype(ReadInt64(db->GetValue(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja p "
-                                                                  "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
-                                                       ItemsOfYear,
-                                                   YearParams(companyId, year)))));
-    // The lists first, then each list's items, by list and id.
-    QList<std::pair<qint32, TItemList>> lists;
-    {
-        TDbRow row = db->Select(YearListsStatement, YearParams(companyId, year));
-        while (row.Next())
-            lists.append({row.IntAt(0), ReadItemListRow(row, 1, 2, 3, 4, 5, 6, 7)});
-    }
-    TPayrollItems ofList;
-    std::vector<qsizetype> byId;
-    for (const auto& [listId, list] : std::as_const(lists)) {
-        ofList.clear();
-        TDbRow row = db->Select(ListItemsStatement(), {{QStringLiteral("lista"), listId}});
-        while (row.Next()) {
-            TPayrollItem& i = ofList.emplaceBack();
-            i.Id = row.IntAt(0);
-            i.PayrollId = row.IntAt(1);
-            i.ContractId = row.IntAt(2);
-            i.PersonId = row.IntAt(3);
-            i.WorkTimeNumerator = row.IntAt(4);
-            i.WorkTimeDenominator = row.IntAt(5);
-            i.InsuranceCode = row.TextAt(6);
-            SetItemList(i, list);
-            ItemAmounts().Read(row, ItemKeyColumnCount, i);
+    // The components and the items of one state of the database.
+    db->RunInReadTransaction([&] {
+        // Only the maternity pay of the components: the month reads no
+        // other, and a year of a large employer's items has 130,000 of them.
+        QHash<qint32, TPayComponents> components;
+        {
+            TSqlParams params = YearParams(companyId, year);
+            params.append({QStringLiteral("macierzynski"), TPayComponentKindHelper::Code(pckMaternity)});
+            TDbRow row = db->Select(QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.kwota, s.id_zrodla "
+                                                   "FROM lista_plac_skladnik s "
+                                                   "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
+                                                   "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ") +
+                                        ItemsOfYear +
+                                        QStringLiteral(" AND s.rodzaj = :macierzynski "
+                                                       "ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+                                    params);
+            while (row.Next()) {
+                TPayComponent c;
+                c.Id = row.IntAt(0);
+                c.ItemId = row.IntAt(1);
+                c.Kind = TPayComponentKindHelper::FromCode(row.IntAt(2));
+                c.Amount = row.MoneyAt(3);
+                c.SourceId = row.IntAt(4);
+                components[c.ItemId].append(c);
+            }
         }
-        byId.resize(std::size_t(ofList.size()));
-        std::iota(byId.begin(), byId.end(), qsizetype(0));
-        std::sort(byId.begin(), byId.end(), [&](qsizetype a, qsizetype b) { return ofList.at(a).Id < ofList.at(b).Id; });
-        for (const qsizetype at : byId) {
-            TPayrollItem& i = ofList[at];
+        items = ReadItemsByList(*db, {.ListCondition = ItemsOfYear,
+                                      .Params = YearParams(companyId, year),
+                                      .ListOrder = QStringLiteral("l.rok, l.miesiac, l.data_wyplaty, l.id"),
+                                      .ItemColumns = ItemColumns(),
+                                      .ReadItem = [](const TDbRow& row, TPayrollItem& i) {
+                                          constexpr int at = TItemsByListRead::ItemKeyColumns;
+                                          i.WorkTimeNumerator = row.IntAt(at);
+                                          i.WorkTimeDenominator = row.IntAt(at + 1);
+                                          i.InsuranceCode = row.TextAt(at + 2);
+                                          ItemAmounts().Read(row, at + 3, i);
+                                      }});
+        for (TPayrollItem& i : items)
             i.Components = components.take(i.Id);
-            items.append(std::move(i));
-        }
-    }
+    });
     if (stamp)
         FKeptYear = TKeptYear{*stamp, companyId, year, items};
     return items;

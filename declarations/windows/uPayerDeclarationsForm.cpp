@@ -116,11 +116,13 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
             follow(FPaymentYear, FPaymentMonth, FZusYear, FZusMonth, ptZus);
             ReadTab(ptPayments, false);
         });
-    connect(FSendYear, &QComboBox::currentIndexChanged, this, [this] { LoadSends(); });
+    // Every read of a tab goes through ReadTab: a read that fails is told
+    // there, and one that goes through takes its sentence away.
+    connect(FSendYear, &QComboBox::currentIndexChanged, this, [this] { ReadTab(ptSends, false); });
 
     KeduProgram = {QStringLiteral("Qir Software"), QStringLiteral("Pelvo i Płace"), QStringLiteral("1.0")};
-    connect(FTaxYear, &QComboBox::currentIndexChanged, this, [this] { LoadTax(); });
-    connect(FPit11Year, &QComboBox::currentIndexChanged, this, [this] { LoadPit11(); });
+    connect(FTaxYear, &QComboBox::currentIndexChanged, this, [this] { ReadTab(ptTax, false); });
+    connect(FPit11Year, &QComboBox::currentIndexChanged, this, [this] { ReadTab(ptPit11, false); });
     for (QPushButton* b : {FKeduButton, FFiledButton, FRegistrationKeduButton, FPendingKeduButton, FPit4RButton, FPit8ARButton, FPit11Button})
         SetControlEnabled(b, FCanEdit);
     if (!FCanEdit)

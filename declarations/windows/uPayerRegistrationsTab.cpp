@@ -26,7 +26,7 @@ void TfrmPayerDeclarations::BuildRegistrationsTab(TAppLayoutGroup* tabs)
     FFiledButton = AddButton(bar, QStringLiteral("Oznacz jako złożone"), TAppIcon::aiOk, [this] { MarkFiled(); });
     FPendingOnly = AddCheck(bar, QStringLiteral("Tylko niezłożone"));
     FPendingOnly->setChecked(true);
-    connect(FPendingOnly, &QCheckBox::toggled, this, [this] { LoadRegistrations(); });
+    connect(FPendingOnly, &QCheckBox::toggled, this, [this] { ReadTab(ptRegistrations, false); });
     AddButton(bar, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { ReloadAll(); });
     AddGrid(tab, FRegistrationView, 320);
     BindListKeys(FRegistrationView, {});

@@ -430,6 +430,18 @@ TSqlParams ComponentValues(qint32 itemId, const TPayComponent& c, const QString&
 TPayrollItems TPayrollRepository::QueryItems(const QString& condition, const TSqlParams& params, bool byPerson,
                                              qsizetype expected, bool indicatorNotes)
 {
+    // The items, their lists, components and deductions of one state of the
+    // database: a commit between the statements would give an item the
+    // components of another calculation.
+    TPayrollItems items;
+    FConnection->RunInReadTransaction(
+        [&] { items = QueryItemsOfOneState(condition, params, byPerson, expected, indicatorNotes); });
+    return items;
+}
+
+TPayrollItems TPayrollRepository::QueryItemsOfOneState(const QString& condition, const TSqlParams& params,
+                                                       bool byPerson, qsizetype expected, bool indicatorNotes)
+{
     // By person, the rows come in the order of the person index and no
     // statement sorts them: a sort of the wide item rows cost as much as
     // reading them.

@@ -498,6 +498,8 @@ private:
     // makes the notes of each item it calculates anew.
     TPayrollItems QueryItems(const QString& condition, const TSqlParams& params, bool byPerson = false,
                              qsizetype expected = 0, bool indicatorNotes = true);
+    TPayrollItems QueryItemsOfOneState(const QString& condition, const TSqlParams& params, bool byPerson,
+                                       qsizetype expected, bool indicatorNotes);
     qint32 InsertItem(const TPayrollItem& item);
     void WriteComponents(const TPayrollItem& item);
     void StoreItemResult(const TPayrollItem& item);

@@ -5,8 +5,12 @@
 // the money sent for payments the month no longer has.
 #include "PayerDeclarationsTestSupport.h"
 
+#include "contracts/uCivilContractSchema.h"
 #include "declarations/uKeduWriter.h"
+#include "payroll/storage/uPayrollSchema.h"
+#include "declarations/uPayerDeclarations.h"
 #include "declarations/uPayerPayments.h"
+#include "declarations/uZusStorageSource.h"
 #include "ui/uAppGridView.h"
 
 #include <QComboBox>
@@ -84,6 +88,69 @@ TEST_F(PayerDeclarationsForm, AReadWaitingForALockSaysTheDatabaseIsBusyAndGoesWh
     EXPECT_FALSE(form->IsTabStale(TfrmPayerDeclarations::ptPit11));
     EXPECT_FALSE(form->StatusIsError());
     EXPECT_FALSE(form->StatusText().contains(QStringLiteral("zajęta"))) << form->StatusText().toStdString();
+}
+
+TEST_F(PayerDeclarationsForm, ATabsReadOverTheStoredDataWaitsForALockOnceAndItsNextReadTakesTheSentenceAway)
+{
+    TDbMigrator migrator;
+    RegisterCivilContractSchemaSteps(migrator);
+    RegisterPayrollModuleSchemaSteps(migrator);
+    QString error;
+    ASSERT_TRUE(migrator.Migrate(&Db, error)) << error.toStdString();
+    // Short, so that the test is quick: the verdict counts the waits.
+    Db.SetBusyTimeout(30);
+    auto form = Make();
+    // The reads the program wires: the kept ZUS month, the year's tax and
+    // PIT-11 data, the sendings of a year.
+    TZusStorageSource zus(Payroll.get(), nullptr);
+    zus.KeepReads();
+    TKeptZusMonth months;
+    form->ReadZusMonth = [&](int year, int month) { return months.Get(zus, Company.Id, year, month); };
+    form->ReadTaxTable = [&](int year) { return TPayerDeclarations::PitMonthTable(*Payroll, Company.Id, year); };
+    form->ReadPit11 = [&](int year) {
+        TPayerPit11Rows rows;
+        for (const TPayerPit11& pit : TPayerDeclarations::PitYear(*Payroll, Company.Id, year)) {
+            TPayerPit11Row row;
+            row.Person = pit.Person;
+            rows.append(row);
+        }
+        return rows;
+    };
+    form->SendRepository = Sends.get();
+    form->show();
+    struct TCase {
+        TfrmPayerDeclarations::TTab Tab;
+        QComboBox* Year;
+        const char* Caption;
+    };
+    const TCase cases[] = {
+        {TfrmPayerDeclarations::ptZus, form->ZusYearCombo(), "ZUS za miesiąc"},
+        {TfrmPayerDeclarations::ptTax, form->TaxYearCombo(), "PIT za rok"},
+        {TfrmPayerDeclarations::ptPit11, form->Pit11YearCombo(), "PIT-11"},
+        {TfrmPayerDeclarations::ptSends, form->SendYearCombo(), "e-Deklaracje"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        form->Tabs()->setCurrentIndex(c.Tab);
+        ASSERT_FALSE(form->StatusIsError()) << form->StatusText().toStdString();
+        {
+            TOtherWorkstationLock lock(Dir.filePath(QStringLiteral("p.db")));
+            const int waits = Db.LockWaits();
+            c.Year->setCurrentIndex(c.Year->currentIndex() + 1);
+            // The first statement that met the lock ended the read; the
+            // log's rows of the failure did not wait for it either.
+            EXPECT_EQ(Db.LockWaits() - waits, 1);
+            EXPECT_TRUE(form->StatusIsError());
+            EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Baza danych jest zajęta pracą innego użytkownika")))
+                << form->StatusText().toStdString();
+            EXPECT_TRUE(form->StatusText().contains(QString::fromUtf8(c.Caption))) << form->StatusText().toStdString();
+        }
+        // The lock is gone: the next read by the year box goes through and
+        // the sentence goes with it.
+        c.Year->setCurrentIndex(c.Year->currentIndex() - 1);
+        EXPECT_FALSE(form->StatusIsError()) << form->StatusText().toStdString();
+        EXPECT_FALSE(form->StatusText().contains(QStringLiteral("zajęta"))) << form->StatusText().toStdString();
+    }
 }
 
 TEST_F(PayerDeclarationsForm, TheZusAndPaymentsTabsKeepTheMonthLastChosenInEither)
