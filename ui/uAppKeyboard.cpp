@@ -111,7 +111,8 @@ private:
 class TListKeyFilter : public QObject {
 public:
     TListKeyFilter(TAppGridView* view, const TAppListKeys& keys)
-        : QObject(view), FView(view), FAdd(keys.Add), FOpen(keys.Open), FRemove(keys.Remove), FAddOther(keys.AddOther)
+        : QObject(view), FView(view), FAdd(keys.Add), FOpen(keys.Open), FRemove(keys.Remove), FAddOther(keys.AddOther),
+          FEnterToWindow(keys.EnterToWindow)
     {
     }
 
@@ -143,6 +144,8 @@ protected:
             return PressIfAvailable(FOpen) || FOpen;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (FEnterToWindow)
+                return false;
             PressIfAvailable(FOpen);
             return true;
         case Qt::Key_Delete:
@@ -158,6 +161,7 @@ private:
     QPointer<QAbstractButton> FOpen;
     QPointer<QAbstractButton> FRemove;
     QPointer<QAbstractButton> FAddOther;
+    bool FEnterToWindow = false;
 };
 
 // After the button's own handler (connected before) has run its card and

@@ -68,6 +68,9 @@ struct TAppListKeys {
     QAbstractButton* Open = nullptr;
     QAbstractButton* Remove = nullptr;
     QAbstractButton* AddOther = nullptr;
+    // Enter goes on to the window's own handling (a window whose Enter
+    // chooses the focused row and says why it cannot).
+    bool EnterToWindow = false;
 };
 void BindListKeys(TAppGridView* view, const TAppListKeys& keys);
 // Presses the button when the clerk could press it now; true when pressed.

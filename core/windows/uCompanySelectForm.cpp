@@ -87,8 +87,9 @@ TfrmCompanySelect::TfrmCompanySelect(QWidget* owner) : TAppCodeForm(owner, QStri
                 done(mrOk);
         });
     });
-    // Enter on the list chooses the company, as "Wybierz" does.
-    BindListKeys(tvCompanies, {.Add = btnNew, .Open = btnSelect});
+    // Enter on the list chooses the company (the window's own Enter, which
+    // says why when there is none to choose).
+    BindListKeys(tvCompanies, {.Add = btnNew, .EnterToWindow = true});
     // The info takes the new colours with the theme (the status does so in
     // the base window); the label owns this listener.
     AddThemeListener(lblInfo, [this] { UpdateInfo(); });

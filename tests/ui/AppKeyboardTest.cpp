@@ -316,15 +316,23 @@ TEST_F(AppKeyboardTest, TheSearchBoxKeepsWhatIsTypedAndNarrowsTheList)
     }
 }
 
+// A list of one column with the rows given, in the form's body.
+static TAppGridView* AddList(TAppCodeForm& form, const QString& caption, const QStringList& rows)
+{
+    TAppGridView* view = nullptr;
+    form.AddGrid(form.Body(), view, 200);
+    AddGridColumn(view, caption, TAppValueType::String, 200);
+    SetGridRowCount(view, int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        SetGridValue(view, i, 0, rows[i]);
+    return view;
+}
+
 TEST_F(AppKeyboardTest, TheKeysOfAListPressTheWindowsButtons)
 {
     TAppCodeForm form(nullptr, QStringLiteral("Osoby"));
-    TAppGridView* view = nullptr;
-    form.AddGrid(form.Body(), view, 200);
-    AddGridColumn(view, QStringLiteral("Nazwisko i imię"), TAppValueType::String, 200);
-    SetGridRowCount(view, 2);
-    SetGridValue(view, 0, 0, QStringLiteral("Kowalska Anna"));
-    SetGridValue(view, 1, 0, QStringLiteral("Nowak Ewa"));
+    TAppGridView* view = AddList(form, QStringLiteral("Nazwisko i imię"),
+                                 {QStringLiteral("Kowalska Anna"), QStringLiteral("Nowak Ewa")});
     QStringList ran;
     QPushButton* add = form.AddButton(form.Body(), QStringLiteral("Dodaj"), TAppIcon::aiAdd, [&] { ran << QStringLiteral("add"); });
     QPushButton* edit = form.AddButton(form.Body(), QStringLiteral("Edytuj"), TAppIcon::aiEdit, [&] { ran << QStringLiteral("edit"); });
@@ -355,12 +363,7 @@ TEST_F(AppKeyboardTest, TheKeysOfAListPressTheWindowsButtons)
 TEST_F(AppKeyboardTest, TheSecondKindAndTheFocusAfterTheCard)
 {
     TAppCodeForm form(nullptr, QStringLiteral("Umowy"));
-    TAppGridView* view = nullptr;
-    form.AddGrid(form.Body(), view, 200);
-    AddGridColumn(view, QStringLiteral("Numer"), TAppValueType::String, 200);
-    SetGridRowCount(view, 2);
-    SetGridValue(view, 0, 0, QStringLiteral("UZ/1"));
-    SetGridValue(view, 1, 0, QStringLiteral("UD/1"));
+    TAppGridView* view = AddList(form, QStringLiteral("Numer"), {QStringLiteral("UZ/1"), QStringLiteral("UD/1")});
     QStringList ran;
     QPushButton* mandate = nullptr;
     mandate = form.AddButton(form.Body(), QStringLiteral("Nowe zlecenie"), TAppIcon::aiAdd, [&] {
