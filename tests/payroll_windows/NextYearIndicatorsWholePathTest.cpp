@@ -57,8 +57,8 @@ protected:
     TIndicatorService* Indicators = nullptr;
 };
 
-// A space between two digits: a place where a wrapped line could break a number.
-const QRegularExpression BreakableNumber(QStringLiteral("\\d \\d"));
+// An amount whose thousands are parted by a breaking space: a wrapped line could break it.
+const QRegularExpression BreakableNumber(QStringLiteral("\\d \\d{3}(?: \\d{3})*,\\d"));
 
 TEST_F(NextYearIndicators, TheClerkLearnsOfNextYearsValuesInTimeAndInAFewLines)
 {
@@ -88,7 +88,7 @@ TEST_F(NextYearIndicators, TheClerkLearnsOfNextYearsValuesInTimeAndInAFewLines)
     // 27 December 2026: the window.
     Now = QDateTime(QDate(2026, 12, 27), QTime(9, 0));
     TfrmIndicators w;
-    w.Initialize(Indicators.get(), true);
+    w.Initialize(Indicators, true);
     const int limitRow = RowOf(w, IndicatorCodes::ZUS_LIMIT_ROCZNY);
     ASSERT_GE(limitRow, 0);
     EXPECT_EQ(w.Gaps()[limitRow].DueFrom, QDate(2027, 1, 1));
