@@ -256,6 +256,8 @@ void RegisterContractsModule(TModuleRegistry& registry)
                         std::make_shared<TIndicatorContractRates>(indicators));
                 }
                 s.Contracts = &s.Payroll->Persons();
+                if (s.Indicators)
+                    s.Indicators->SetReach([&s] { return s.Payroll ? s.Payroll->LatestPaymentDate() : QDate(); });
             },
         .WindowCommands = ContractsWindowCommands(),
     });

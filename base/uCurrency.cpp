@@ -174,3 +174,16 @@ qint64 RoundHalfAwayFromZero(qint64 raw, qint64 unit)
         RaiseCurrencyOverflow();
     return static_cast<qint64>(r);
 }
+
+QString GroupThousands(QStringView digits, QChar separator)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    out.reserve(n + n / 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return out;
+}

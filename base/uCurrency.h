@@ -113,3 +113,11 @@ qint64 DivRoundHalfEven(PelvoInt128 numerator, PelvoInt128 denominator);
 // money texts and of the calculations' grosze. Raises ERangeError when the
 // rounded value is outside the range of the type.
 qint64 RoundHalfAwayFromZero(qint64 raw, qint64 unit);
+
+// The no-break space between the thousands of the amounts shown on screen, so
+// that a label that wraps never breaks inside a number ("282 600,00 zł").
+inline constexpr char16_t ThousandsSpace = u'\u00A0';
+
+// The digits of a non-negative whole number grouped by three with the
+// separator: "282600" gives "282 600".
+QString GroupThousands(QStringView digits, QChar separator = ThousandsSpace);

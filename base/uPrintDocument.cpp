@@ -118,24 +118,6 @@ int PrintRowCount(const QList<TPrintRow>& ARows)
     return int(ARows.size());
 }
 
-namespace {
-
-// Groups the digits of a non-negative whole number by three with spaces.
-QString GroupThousands(const QString& digits)
-{
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += u' ';
-        out += digits.at(i);
-    }
-    return out;
-}
-
-} // namespace
-
 QString FormatPrintAmount(Currency AAmount)
 {
     // toString rounds half away from zero to two decimals and gives "0.00"
@@ -145,7 +127,8 @@ QString FormatPrintAmount(Currency AAmount)
     if (neg)
         s.remove(0, 1);
     const qsizetype dot = s.indexOf(u'.');
-    const QString text = GroupThousands(s.left(dot)) + u',' + s.mid(dot + 1);
+    // Printouts keep the plain space their readers and files expect.
+    const QString text = GroupThousands(QStringView(s).left(dot), u' ') + u',' + s.mid(dot + 1);
     return neg ? u'-' + text : text;
 }
 
@@ -153,7 +136,7 @@ QString FormatPrintInteger(qint64 AValue)
 {
     const bool neg = AValue < 0;
     const quint64 a = neg ? quint64(-(AValue + 1)) + 1 : quint64(AValue);
-    const QString text = GroupThousands(QString::number(a));
+    const QString text = GroupThousands(QString::number(a), u' ');
     return neg ? u'-' + text : text;
 }
 

@@ -543,7 +543,7 @@ QStringList TCivilContractRepository::BillWarnings(const TContractBill& bill)
         QStringList warnings = MinimumHourlyRateWarnings(bill, contract, paid);
         // The bill is calculated with the rates of its payment day: what of
         // them is due but not stored is named with the value used instead.
-        warnings += paid.IndicatorNotes;
+        warnings += ContractBillIndicatorNotes(bill, contract, paid);
         return warnings;
     } catch (const ECivilContractError& e) {
         return {e.message()};

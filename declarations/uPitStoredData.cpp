@@ -47,6 +47,11 @@ TPpkSettingsList TPitStoredData::PpkSettings(qint32 companyId)
     return FRepository.GetPpkSettings(companyId);
 }
 
+Currency TPitStoredData::ReliefLimitOn(const QDate& date)
+{
+    return FRepository.Rates()->RatesOn(date).ReliefLimit;
+}
+
 namespace {
 
 // The amounts of a tax year's items, read by position after the keys.

@@ -21,6 +21,7 @@ public:
     TPayrollOpenings Openings(qint32 companyId) override;
     QString PayerTaxOfficeCode(qint32 companyId) override;
     TPpkSettingsList PpkSettings(qint32 companyId) override;
+    Currency ReliefLimitOn(const QDate& date) override;
 
     // The two reads of the payroll tables on any connection; with a month
     // (1-12), only the items of the lists paid in it.

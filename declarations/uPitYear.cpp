@@ -173,20 +173,18 @@ QHash<qint32, QList<TPpkRevenue>> PpkRevenueWithoutPay(const TPayrollItems& item
     return revenue;
 }
 
-// The yearly limit of the youth relief (art. 21 ust. 1 pkt 148 of the PIT act).
-const Currency YouthReliefLimit = Currency::fromInt(85528);
-
 // The leaver's employer PPK is revenue from the employment like the rest of
 // his pay: under 26, and where his pay had the youth relief, it is exempt
 // within what his year left of the limit; the rest is taxable.
-void AddPpkRevenue(TPayrollPit11& pit, const TContractPit11& civil, const QList<TPpkRevenue>& revenue)
+void AddPpkRevenue(IPitYearSource& source, TPayrollPit11& pit, const TContractPit11& civil,
+                   const QList<TPpkRevenue>& revenue)
 {
     for (const TPpkRevenue& r : revenue) {
         const bool youthAge = IsYouthReliefAge(pit.Person.BirthDate, r.Month);
         Currency exempt;
         if (youthAge && r.Youth) {
             const Currency used = pit.ExemptYouth + pit.ExemptYouthMaternity + civil.ExemptYouth;
-            exempt = MinAmount(r.Amount, MaxAmount(Currency(), YouthReliefLimit - used));
+            exempt = MinAmount(r.Amount, MaxAmount(Currency(), source.ReliefLimitOn(r.Month) - used));
             TPayrollPit11Helper::AddExempt(pit, TBillRelief::brYouth, exempt, false);
         }
         const Currency taxable = r.Amount - exempt;
@@ -234,7 +232,7 @@ TPayerPit11List TPayerDeclarations::PitYear(IPitYearSource& source, qint32 compa
         if (ppk != ppkRevenue.constEnd()) {
             pit.Payroll.Year = year;
             pit.Payroll.Person = person;
-            AddPpkRevenue(pit.Payroll, pit.Civil, *ppk);
+            AddPpkRevenue(source, pit.Payroll, pit.Civil, *ppk);
         }
         if (TPayerPit11Helper::HasCivil(pit) || TPayerPit11Helper::HasPayroll(pit))
             list << pit;

@@ -41,6 +41,9 @@ public:
         Q_UNUSED(companyId);
         return {};
     }
+    // The yearly limit of revenue exempt under the youth relief in force on
+    // the day, as the payroll reads it (`ReliefLimit`).
+    virtual Currency ReliefLimitOn(const QDate& date) = 0;
 };
 using IPitYearSourcePtr = std::shared_ptr<IPitYearSource>;
 

@@ -184,6 +184,25 @@ void CalculateContractBill(TContractBill& bill, const TCivilContract& contract, 
     bill.Net = g - socialInsured - bill.Health - bill.Tax - (bill.PpkEmployee + bill.PpkEmployeeExtra);
 }
 
+QStringList ContractBillIndicatorNotes(const TContractBill& bill, const TCivilContract& contract,
+                                       const TContractRates& rates)
+{
+    QStringList notes;
+    for (qsizetype i = 0; i < rates.IndicatorNotes.size(); ++i) {
+        const auto field = i < rates.IndicatorNoteFields.size() ? rates.IndicatorNoteFields[i] : nullptr;
+        bool stake = true;
+        if (field == &TContractRates::AnnualPensionLimit)
+            stake = bill.SocialBase > Zero && bill.PensionBase < bill.SocialBase;  // a higher limit changes only a cut base
+        else if (field == &TContractRates::MinimumWage)
+            stake = bill.SocialBase > Zero || bill.PpkBase > Zero;  // the Labour Fund and the reduced PPK rate
+        else if (field == &TContractRates::MinimumHourlyRate)
+            stake = contract.Kind != TContractKind::ckSpecificWork;  // the check of the pay per hour
+        if (stake)
+            notes << rates.IndicatorNotes[i];
+    }
+    return notes;
+}
+
 QStringList ContractRateWarnings(const TContractBill& bill, const TCivilContract& contract,
                                  const TContractRates& rates)
 {

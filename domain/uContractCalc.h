@@ -36,8 +36,10 @@ struct TContractRates {
     Currency LumpSumRate;
     Currency LumpSumThreshold;
     // Values due for the date whose period has no stored value: the last
-    // value in force was used, and these notes say which (for the bill).
+    // value in force was used, and these notes say which; beside each, the
+    // rate it is about (null when it is none of these fields).
     QStringList IndicatorNotes;
+    QList<Currency TContractRates::*> IndicatorNoteFields;
 };
 
 // What the bill needs to know about the person's other income.
@@ -89,5 +91,9 @@ Currency MonthlyReducingAmount(const TContractRates& rates, TPit2Fraction fracti
 // falls on the first of a month.
 bool LaborFundAgeExempt(const TContractPerson& person, const QDate& date);
 // Minimum hourly rate warnings of a mandate bill (none for specific work).
+// The notes of the rates (IndicatorNotes) whose value changed or could change
+// the calculated bill's figures or its minimum-rate check.
+QStringList ContractBillIndicatorNotes(const TContractBill& bill, const TCivilContract& contract,
+                                       const TContractRates& rates);
 QStringList ContractRateWarnings(const TContractBill& bill, const TCivilContract& contract,
                                  const TContractRates& rates);

@@ -22,22 +22,31 @@ Currency Quotient(PelvoInt128 numerator, PelvoInt128 denominator)
     return denominator == 0 ? Currency() : Currency::fromRaw(DivRoundHalfEven(numerator, denominator));
 }
 
-// The average of the months' variable pay with the hourly wage, each month not
-// worked whole for an excused absence scaled from the days worked to the days
-// that would have been worked; one exact sum of fractions, rounded once.
+// The average of the months' variable pay with the hourly wage. Where the
+// employee missed days of the period for an excused absence, the pay actually
+// paid in the period is divided by the days worked in it and multiplied by the
+// days he would have worked in it: the three months together, not each month
+// on its own. The pay of a day is an amount in grosze, as payroll practice and
+// the published examples take it.
 Currency ToppedUpMonthlyAverage(const TLeavePayMonths& months)
 {
-    PelvoInt128 numerator = 0, denominator = 1;
+    if (months.isEmpty())
+        return Currency();
+    Currency pay;
+    int worked = 0, toWork = 0;
+    bool shortMonth = false;
     for (const TLeavePayMonth& m : months) {
-        PelvoInt128 pay = PelvoInt128((m.Variable + m.HourlyWage).raw()), per = 1;
-        if (m.WorkedDays > 0 && m.JustifiedDays > 0) {
-            pay *= m.WorkedDays + m.JustifiedDays;
-            per = m.WorkedDays;
-        }
-        numerator = numerator * per + pay * denominator;
-        denominator *= per;
+        pay += m.Variable + m.HourlyWage;
+        worked += m.WorkedDays;
+        toWork += m.WorkedDays + m.JustifiedDays;
+        if (m.JustifiedDays > 0)
+            shortMonth = true;
     }
-    return Quotient(numerator, denominator * months.size());
+    if (shortMonth && worked > 0) {
+        const Currency day = RoundGroszeOfQuotient(PelvoInt128(pay.raw()), worked);
+        pay = day * qint64(toWork);
+    }
+    return Quotient(PelvoInt128(pay.raw()), months.size());
 }
 }  // namespace
 

@@ -60,8 +60,9 @@ Currency LeaveVariableHourRate(const TLeavePayBasis& basis);
 // the right to it arises, to 0.0001, with the terms in force at the end of
 // employment. A salary fixed as a monthly rate counts at the amount due; pay
 // that varies from month to month, the hourly wage among it, counts as the
-// average of the months found, each month missed in part for an excused
-// absence topped up on its own to the days that would have been worked; the
+// average of the months found; where days of them were missed for an excused
+// absence, the period's pay per day worked (in grosze) times the days the
+// period had to be worked; the
 // periodic components as their monthly average. An hourly employee with no
 // month found gets the rate times the month's norm hours at the work-time
 // fraction.

@@ -76,14 +76,7 @@ QString FormatMoney(Currency value)
     const bool negative = grosze < 0;
     const quint64 a = negative ? quint64(-(grosze + 1)) + 1 : quint64(grosze);
     const QString units = QString::number(a / 100);
-    QString grouped;
-    grouped.reserve(units.size() + units.size() / 3 + 8);
-    const qsizetype n = units.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            grouped += u' ';
-        grouped += units[i];
-    }
+    QString grouped = GroupThousands(units);
     grouped += u',';
     grouped += QString::number(a % 100).rightJustified(2, u'0');
     grouped += QStringLiteral(" zł");

@@ -34,8 +34,8 @@ Currency MinAmount(Currency a, Currency b);
 // limit once yearBaseBefore has been counted in the year: never below zero, and
 // the whole base when no limit is set (annualLimit of zero or less).
 Currency PensionBaseWithinLimit(Currency base, Currency annualLimit, Currency yearBaseBefore);
-// The money text shown to users: "1 234,50 zł" (plain space between thousands,
-// decimal comma), whatever the user's locale.
+// The money text shown to users: "1 234,50 zł" (a no-break space between
+// thousands, decimal comma), whatever the user's locale.
 QString FormatMoney(Currency value);
 // Drops control characters and spaces (code <= 32) at both ends, nothing else.
 // Unlike QString::trimmed a no-break space stays, so one pasted into a number

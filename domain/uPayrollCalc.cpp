@@ -23,6 +23,40 @@ QDate FirstDayOfMonth(int year, int month)
 {
     return (month >= 1 && month <= 12) ? QDate(year, month, 1) : QDate();
 }
+
+struct TTaxBaseParts {
+    Currency DeductedSocial;
+    Currency CopyrightCosts;
+    Currency Costs;
+    Currency Income;
+    Currency TaxBase;
+};
+
+// Costs and the tax base of the taxable revenue; exemptWork is the exempt part
+// of the work revenue W, which takes its share of the social contributions.
+TTaxBaseParts WorkTaxBase(Currency taxable, Currency W, Currency exemptWork, Currency socialInsured,
+                          const TEmploymentContract& contract, const TPayrollCalcContext& context,
+                          const TPayrollRates& payRates)
+{
+    TTaxBaseParts r;
+    const Currency workTaxable = MaxAmount(Zero, W - exemptWork);
+    r.DeductedSocial =
+        (exemptWork.isZero() || W <= Zero) ? socialInsured : RoundGrosze(Proportion(socialInsured, workTaxable, W));
+    const Currency copyrightPart = ApplyPercent(MaxAmount(Zero, workTaxable - r.DeductedSocial),
+                                                Currency::fromInt(contract.CopyrightPercent));
+    r.CopyrightCosts = ApplyPercent(copyrightPart, payRates.CopyrightCostPercent);
+    if (payRates.CopyrightCostLimit > Zero)
+        r.CopyrightCosts =
+            MinAmount(r.CopyrightCosts, MaxAmount(Zero, payRates.CopyrightCostLimit - context.YearCopyrightCostsBefore));
+    Currency s = MaxAmount(Zero, TPayrollRatesHelper::MonthlyCosts(payRates, contract.CostsKind) - context.MonthCostsBefore);
+    if (context.YearCostsLimit > Zero)
+        s = MinAmount(s, MaxAmount(Zero, context.YearCostsLimit - context.YearStandardCostsBefore));
+    s = MinAmount(s, MaxAmount(Zero, workTaxable - r.CopyrightCosts));
+    r.Costs = r.CopyrightCosts + s;
+    r.Income = taxable - r.Costs;
+    r.TaxBase = RoundZloty(MaxAmount(Zero, r.Income - r.DeductedSocial));
+    return r;
+}
 }  // namespace
 
 Currency LaborFundMonthPay(const TPayrollItem& item, const TEmploymentContract& contract, Currency pay)
@@ -80,6 +114,42 @@ Currency HealthCap2021(Currency taxBase, Currency yearTaxBaseBefore, TPit2Fracti
     if (pit2 != TPit2Fraction::p2None && divisor > 0)
         reduction = RoundGrosze(Currency::fromParts(525, 1200) / qint64(divisor));
     return RoundGrosze(MaxAmount(Zero, t - reduction));
+}
+
+QStringList PayrollItemIndicatorNotes(const TPayrollItem& item, const TPayrollCalcContext& context,
+                                      const TPayrollRates& rates)
+{
+    const Currency maternityAll = item.Maternity + item.ParentalTopUp;
+    // A higher limit changes only the items it cut.
+    const bool limitCut = (item.SocialBase > Zero && item.PensionBase < item.SocialBase) ||
+                          (maternityAll > Zero && item.MaternityPensionBase < maternityAll);
+    bool sickness = false;
+    for (const TPayComponent& c : item.Components)
+        sickness = sickness || c.Kind == pckSickPay || c.Kind == pckBenefit;
+    // The minimum wage decides the Labour Fund, the reduced PPK rate, the
+    // amount free from deductions, the night supplement and the lowest
+    // sickness base.
+    const bool minimumWage = (item.SocialBase > Zero && item.Fgsp > Zero) ||
+                             (context.Ppk.Active && item.PpkBase > Zero && context.Ppk.EmployeeBasic < PpkFullBasicRate()) ||
+                             !context.Deductions.isEmpty() || item.NightHours > Zero || sickness;
+    const bool benefitDeductions =
+        !context.Deductions.isEmpty() && item.Benefit + item.Maternity + item.ParentalTopUp > Zero;
+    QStringList notes;
+    for (qsizetype i = 0; i < rates.IndicatorNotes.size(); ++i) {
+        const auto field = i < rates.IndicatorNoteFields.size() ? rates.IndicatorNoteFields[i] : nullptr;
+        bool stake = true;
+        if (field == &TPayrollRates::AnnualPensionLimit)
+            stake = limitCut;
+        else if (field == &TPayrollRates::MinimumWage)
+            stake = minimumWage;
+        else if (field == &TPayrollRates::MinimumHourlyRate)
+            stake = false;  // no figure of an item depends on it
+        else if (field == &TPayrollRates::BenefitFreeAlimony || field == &TPayrollRates::BenefitFreeEnforcement)
+            stake = benefitDeductions;
+        if (stake)
+            notes << rates.IndicatorNotes[i];
+    }
+    return notes;
 }
 
 QString EmployeeInsuranceCode(const TPersonStatement& statement)
@@ -207,22 +277,14 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
 
     // 11. Costs and tax.
     if (taxable > Zero) {
+        const TTaxBaseParts parts =
+            WorkTaxBase(taxable, W, exemptWork, socialInsured, contract, context, payRates);
+        item.DeductedSocial = parts.DeductedSocial;
+        item.CopyrightCosts = parts.CopyrightCosts;
+        item.Costs = parts.Costs;
+        item.Income = parts.Income;
+        item.TaxBase = parts.TaxBase;
         const Currency workTaxable = MaxAmount(Zero, W - exemptWork);
-        item.DeductedSocial = (exemptWork.isZero() || W <= Zero) ? socialInsured
-                                                                  : RoundGrosze(Proportion(socialInsured, workTaxable, W));
-        const Currency copyrightPart = ApplyPercent(MaxAmount(Zero, workTaxable - item.DeductedSocial),
-                                                    Currency::fromInt(contract.CopyrightPercent));
-        item.CopyrightCosts = ApplyPercent(copyrightPart, payRates.CopyrightCostPercent);
-        if (payRates.CopyrightCostLimit > Zero)
-            item.CopyrightCosts = MinAmount(item.CopyrightCosts,
-                                            MaxAmount(Zero, payRates.CopyrightCostLimit - context.YearCopyrightCostsBefore));
-        Currency s = MaxAmount(Zero, TPayrollRatesHelper::MonthlyCosts(payRates, contract.CostsKind) - context.MonthCostsBefore);
-        if (context.YearCostsLimit > Zero)
-            s = MinAmount(s, MaxAmount(Zero, context.YearCostsLimit - context.YearStandardCostsBefore));
-        s = MinAmount(s, MaxAmount(Zero, workTaxable - item.CopyrightCosts));
-        item.Costs = item.CopyrightCosts + s;
-        item.Income = taxable - item.Costs;
-        item.TaxBase = RoundZloty(MaxAmount(Zero, item.Income - item.DeductedSocial));
         const Currency low = payRates.TaxThreshold > Zero
                                  ? MinAmount(item.TaxBase, MaxAmount(Zero, payRates.TaxThreshold - context.YearTaxBaseBefore))
                                  : item.TaxBase;
@@ -238,15 +300,23 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
             item.MaternityTax =
                 MinAmount(item.Tax - item.BenefitTax, RoundZloty(Proportion(item.Tax, maternityTaxable, total)));
         }
-        // The 2021 advance is one advance for the month, with its monthly
-        // reduction taken once: a later payment of the month is capped at what
-        // is left of it after the health of the earlier payments.
-        if (payRates.HealthLimit2021 && item.Health > Zero) {
-            const Currency monthCap =
-                HealthCap2021(context.MonthTaxBaseBefore + item.TaxBase,
-                              MaxAmount(Zero, context.YearTaxBaseBefore - context.MonthTaxBaseBefore), statement.Pit2);
-            item.Health = MinAmount(item.Health, MaxAmount(Zero, monthCap - context.MonthHealthBefore));
-        }
+    }
+    // The health contribution may not pass the advance of the 2021 rules. That
+    // advance knows no youth relief: for exempt revenue it is the one the
+    // payer would have worked out were the revenue taxable, so that the relief
+    // never makes a young person's contribution higher than an older one's.
+    // It is one advance for the month, with its monthly reduction taken once:
+    // a later payment of the month is capped at what is left of it after the
+    // health of the earlier payments.
+    if (payRates.HealthLimit2021 && item.Health > Zero && (taxable > Zero || item.ExemptRevenue > Zero)) {
+        const Currency capBase =
+            item.ExemptRevenue > Zero
+                ? WorkTaxBase(R, W, Zero, socialInsured, contract, context, payRates).TaxBase
+                : item.TaxBase;
+        const Currency monthCap =
+            HealthCap2021(context.MonthTaxBaseBefore + capBase,
+                          MaxAmount(Zero, context.YearTaxBaseBefore - context.MonthTaxBaseBefore), statement.Pit2);
+        item.Health = MinAmount(item.Health, MaxAmount(Zero, monthCap - context.MonthHealthBefore));
     }
 
     // 12. Top-up of the maternity benefit to the parental-benefit amount.

@@ -49,8 +49,10 @@ struct TPayrollRates {
     Currency AnnualCostsLimit;
     Currency AnnualIncreasedCostsLimit;
     // Values due for the date whose period has no stored value: the last
-    // value in force was used, and these notes say which (for the item).
+    // value in force was used, and these notes say which; beside each, the
+    // rate it is about (null when it is none of these fields).
     QStringList IndicatorNotes;
+    QList<Currency TPayrollRates::*> IndicatorNoteFields;
 };
 
 class IPayrollRatesProvider {
@@ -127,6 +129,12 @@ Currency PpkBasicShortfall(const TPayrollItem& item);
 // The part of the item's basic employee contribution that collects the
 // shortfall of earlier payments of the month (0 when none).
 Currency PpkBasicMonthSettlement(const TPayrollItem& item);
+// The notes of the rates (IndicatorNotes) whose value changed or could change
+// the calculated item's figures: a value the item's calculation never needs
+// (the free amounts of benefits for a person without deductions, the annual
+// limit far below which the year's pay stays) is not named on it.
+QStringList PayrollItemIndicatorNotes(const TPayrollItem& item, const TPayrollCalcContext& context,
+                                      const TPayrollRates& rates);
 // Cap of the health contribution by the tax computed under the 2021 rules.
 Currency HealthCap2021(Currency taxBase, Currency yearTaxBaseBefore, TPit2Fraction pit2);
 // "0110" followed by the pension and the disability digit of the statement.

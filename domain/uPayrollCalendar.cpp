@@ -46,7 +46,9 @@ bool IsPublicHoliday(const QDate& date)
             return true;
         break;
     case 11:
-        if (d == 1 || d == 11)
+        // 12 November 2018, the centenary of independence, was a day off by
+        // an act of its own (7.11.2018), the one such day since 2000.
+        if (d == 1 || d == 11 || (d == 12 && date.year() == 2018))
             return true;
         break;
     case 12:

@@ -65,7 +65,14 @@ TContractRates TIndicatorContractRates::RatesOn(const QDate& date)
     QHash<QString, Currency> values;
     for (const TIndicatorValue& v : rows)
         values.insert(v.Code, v.Value);
-    rates.IndicatorNotes = TIndicatorGapHelper::Notes(FindIndicatorGaps(rows, date, codes));
+    for (const TIndicatorGap& gap : FindIndicatorGaps(rows, date, codes)) {
+        Currency TContractRates::*field = nullptr;
+        for (const TRateField& f : RateFields)
+            if (NormalizeIndicatorCode(*f.Code) == NormalizeIndicatorCode(gap.Definition.Code))
+                field = f.Field;
+        rates.IndicatorNotes << TIndicatorGapHelper::Note(gap);
+        rates.IndicatorNoteFields << field;
+    }
     for (const TRateField& f : RateFields) {
         try {
             rates.*f.Field = ValueOf(values, *f.Code);

@@ -73,7 +73,7 @@ const TCatalogEntry Catalog[] = {
      u"Art. 18 ust. 8 ustawy o sus"},
     {u"ZUS_PODSTAWA_PREFERENCYJNA", TIndicatorGroup::igZusBases, u"Preferencyjna podstawa składek (30% minimalnego wynagrodzenia)", TIndicatorUnit::iuAmount,
      u"Art. 18a ustawy o sus"},
-    {u"ZUS_LIMIT_ROCZNY", TIndicatorGroup::igZusBases, u"Roczny limit podstawy składek emerytalnej i rentowych (30-krotność)", TIndicatorUnit::iuAmount,
+    {u"ZUS_LIMIT_ROCZNY", TIndicatorGroup::igZusBases, u"Roczny limit podstawy składek emerytalnej i rentowej (30-krotność)", TIndicatorUnit::iuAmount,
      u"Art. 19 ust. 1 ustawy o sus"},
     {u"ZUS_MALY_ZUS_LIMIT_PRZYCHODU", TIndicatorGroup::igZusBases, u"Mały ZUS plus - limit przychodu poprzedniego roku", TIndicatorUnit::iuAmount,
      u"Art. 18c ustawy o sus"},
@@ -365,12 +365,7 @@ QString FormatIndicatorNumber(Currency value, bool grouped, int minDecimals, int
         frac.chop(1);
     QString text;
     if (grouped) {
-        const qsizetype n = units.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0)
-                text += fs.ThousandSeparator;
-            text += units[i];
-        }
+        text = GroupThousands(units, fs.ThousandSeparator);
     } else {
         text = units;
     }

@@ -163,12 +163,12 @@ inline const QString PRZECIETNE_ROCZNE = QStringLiteral("PRZECIETNE_ROCZNE");
 // Separators of every indicator number, whatever the user's locale.
 struct TIndicatorFormatSettings {
     QChar DecimalSeparator = u',';
-    QChar ThousandSeparator = u' ';
+    QChar ThousandSeparator = ThousandsSpace;
 };
 TIndicatorFormatSettings IndicatorFormatSettings();
 // The number with between minDecimals and maxDecimals decimals (rounded half
 // away from zero to maxDecimals, trailing zeros dropped down to minDecimals),
-// thousands grouped with a plain space when asked, decimal comma.
+// thousands grouped with a no-break space when asked, decimal comma.
 QString FormatIndicatorNumber(Currency value, bool grouped, int minDecimals, int maxDecimals);
 
 struct TIndicatorGroupHelper {

@@ -138,6 +138,7 @@ QString TIndicatorGapHelper::Summary(const TIndicatorGaps& gaps)
                              FormatAppDate(g.Used.ValidFrom));
         parts << part;
     }
-    return QStringLiteral("Program nie zna wartości na bieżący okres - wpisz je w oknie „Wskaźniki” (Dodaj): %1.")
+    return QStringLiteral("Program nie zna wartości wskaźników na bieżący lub najbliższy okres - wpisz je w oknie "
+                          "„Wskaźniki” (przycisk „Dodaj” w wierszu brakującej wartości): %1.")
         .arg(parts.join(QStringLiteral("; ")));
 }

@@ -42,7 +42,7 @@ struct TIndicatorGapHelper {
     // 282 600,00 zł (od 1.01.2026); wpisz nową wartość w oknie „Wskaźniki”."
     static QString Note(const TIndicatorGap& gap);
     static QStringList Notes(const TIndicatorGaps& gaps);
-    // One sentence naming every gap of the current period, for the catalogue
-    // update and the indicators window; empty without gaps.
+    // One sentence naming every gap, for the log of the catalogue update at
+    // start-up; empty without gaps.
     static QString Summary(const TIndicatorGaps& gaps);
 };

@@ -2,6 +2,7 @@
 #include "base/uDateTexts.h"
 #include "base/uPolishText.h"
 
+#include "base/uDateTexts.h"
 #include "base/uLog.h"
 #include "domain/uMoney.h"
 #include "domain/indicators/uIndicatorCatalogValues.h"
@@ -43,6 +44,42 @@ QString TIndicatorUpdateResultHelper::Summary(const TIndicatorUpdateResult& r)
     if (!gaps.isEmpty())
         return QStringLiteral("Wskaźniki: ") + gaps;
     return QStringLiteral("Wskaźniki są aktualne.");
+}
+
+QString TIndicatorUpdateResultHelper::WindowSummary(const TIndicatorUpdateResult& r)
+{
+    if (!r.Error.isEmpty())
+        return QStringLiteral("Nie udało się zaktualizować wskaźników: ") + r.Error;
+    QString added;
+    if (r.Added == 0) {
+        added = QStringLiteral("Katalog programu nie miał wartości do dodania.");
+    } else {
+        QStringList names;
+        const int shown = 5;
+        for (const TIndicatorValue& v : r.AddedValues) {
+            if (names.size() == shown)
+                break;
+            TIndicatorDefinition def;
+            const QString name = FindIndicatorDefinition(v.Code, def) ? def.Name : v.Code;
+            names << QStringLiteral("„%1” od %2").arg(name, FormatAppDate(v.ValidFrom));
+        }
+        added = QStringLiteral("Dodano z katalogu programu wartości: %1").arg(r.Added);
+        if (!names.isEmpty()) {
+            added += QStringLiteral(" (") + names.join(QStringLiteral(", "));
+            if (r.Added > names.size())
+                added += QStringLiteral(" i %1 innych").arg(r.Added - names.size());
+            added += u')';
+        }
+        added += u'.';
+    }
+    if (r.Gaps.isEmpty())
+        return added + QStringLiteral(" Nie brakuje żadnej wartości na bieżący ani na najbliższy okres.");
+    QStringList missing;
+    for (const TIndicatorGap& g : r.Gaps)
+        missing << QStringLiteral("„%1” od %2").arg(g.Definition.Name, FormatAppDate(g.DueFrom));
+    return added + QStringLiteral(" Nadal brakuje (%1): %2 - wpisz je przyciskiem „Dodaj” w wierszu każdej z nich.")
+                       .arg(missing.size())
+                       .arg(missing.join(QStringLiteral(", ")));
 }
 
 Currency TZusContributionsHelper::SocialTotal(const TZusContributions& z)
@@ -134,9 +171,31 @@ TIndicatorGaps TIndicatorService::GapsOn(const QDate& date, const QStringList& c
     return FindIndicatorGaps(ValidRowsOn(date, periodic), date, periodic);
 }
 
+TIndicatorGaps TIndicatorService::GapsAhead(const QDate& day, const QDate& reach)
+{
+    TIndicatorGaps gaps = GapsOn(day);
+    for (const QString& code : PeriodicIndicatorCodes()) {
+        const TIndicatorPeriod period = IndicatorPeriodOf(code);
+        const QDate next = IndicatorDuePeriodStart(period, day).addMonths(period.Months);
+        const QDate nextDue = next.addMonths(period.DueAfterMonths);
+        const bool lastMonth = day >= nextDue.addMonths(-1);
+        if (!lastMonth && !(reach.isValid() && reach >= nextDue))
+            continue;
+        bool known = false;
+        for (const TIndicatorGap& g : gaps)
+            known = known || (g.Definition.Code == code && g.DueFrom >= next);
+        if (!known)
+            gaps += GapsOn(nextDue, {code});
+    }
+    return gaps;
+}
+
 TIndicatorGaps TIndicatorService::CurrentGaps()
 {
-    return GapsOn(Today());
+    QDate reach;
+    if (FReach)
+        reach = FReach();
+    return GapsAhead(Today(), reach);
 }
 
 TIndicatorValues TIndicatorService::GetGroupValues(TIndicatorGroup group)
@@ -184,6 +243,8 @@ TIndicatorUpdateResult TIndicatorService::UpdateFromCatalog()
         const TIndicatorValues missing = MissingCatalogValues();
         result.Missing = qint32(missing.size());
         result.Added = FRepository->SaveCatalogValues(missing);
+        if (result.Added == result.Missing)
+            result.AddedValues = missing;
         result.Executed = true;
         result.Gaps = CurrentGaps();
         if (result.Added > 0 || !result.Gaps.isEmpty())

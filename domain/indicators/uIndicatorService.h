@@ -20,8 +20,11 @@ struct TIndicatorUpdateResult {
     qint32 Missing = 0;
     qint32 Added = 0;
     QString Error;
-    // The periodic values of the current period still not stored after the
-    // update: the program does not know them and the clerk must enter them.
+    // The built-in values written, in catalogue order.
+    TIndicatorValues AddedValues;
+    // The periodic values still not stored after the update, of the current
+    // period and of the next one once it is near (CurrentGaps): the program
+    // does not know them and the clerk must enter them.
     TIndicatorGaps Gaps;
 };
 
@@ -31,6 +34,10 @@ struct TIndicatorUpdateResultHelper {
     // with gaps, the values written (if any) and the sentence naming every gap
     // instead of calling the indicators current.
     static QString Summary(const TIndicatorUpdateResult& r);
+    // What the indicators window says after "Aktualizuj": the values added
+    // (or that the catalogue had none to add), then what is still missing, or
+    // that nothing is.
+    static QString WindowSummary(const TIndicatorUpdateResult& r);
 };
 
 // A business owner's monthly social contributions.
@@ -53,6 +60,9 @@ struct TZusContributionsHelper {
 };
 
 using TIndicatorClockFunc = std::function<QDateTime()>;
+// The latest payment day of the lists and bills the database holds (null when
+// none): a list paid in the next period needs that period's values already.
+using TIndicatorReachFunc = std::function<QDate()>;
 
 class TIndicatorService {
 public:
@@ -81,8 +91,13 @@ public:
     // The periodic codes among those given (every periodic code for none)
     // whose value due on the date is not stored.
     TIndicatorGaps GapsOn(const QDate& date, const QStringList& codes = {});
-    // The gaps of Today().
+    // The gaps of the day, followed by those of the next period of each code
+    // once that period is near: the day is in the last month before its value
+    // is due, or a list or bill is paid on or after that day (reach).
+    TIndicatorGaps GapsAhead(const QDate& day, const QDate& reach);
+    // GapsAhead of Today(), with the reach of the installed function.
     TIndicatorGaps CurrentGaps();
+    void SetReach(TIndicatorReachFunc reach) { FReach = std::move(reach); }
     TIndicatorValues GetGroupValues(TIndicatorGroup group);
     TIndicatorValues GetValidValues(TIndicatorGroup group, const QDate& date);
     // Built-in values whose code and day are not stored (a manual value of the
@@ -101,5 +116,6 @@ public:
 private:
     TIndicatorRepository* FRepository = nullptr;
     TIndicatorClockFunc FClock;
+    TIndicatorReachFunc FReach;
     QString FCurrentUser;
 };

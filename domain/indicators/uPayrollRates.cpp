@@ -3,6 +3,8 @@
 #include "base/uDateTexts.h"
 #include "domain/indicators/uIndicatorService.h"
 
+#include <span>
+
 namespace {
 
 struct TRateField {
@@ -88,7 +90,15 @@ TPayrollRates TIndicatorPayrollRates::RatesOn(const QDate& date)
     QHash<QString, Currency> values;
     for (const TIndicatorValue& v : rows)
         values.insert(v.Code, v.Value);
-    rates.IndicatorNotes = TIndicatorGapHelper::Notes(FindIndicatorGaps(rows, date, RateCodes()));
+    for (const TIndicatorGap& gap : FindIndicatorGaps(rows, date, RateCodes())) {
+        Currency TPayrollRates::*field = nullptr;
+        for (const auto& fields : {std::span<const TRateField>(RequiredFields), std::span<const TRateField>(OptionalFields)})
+            for (const TRateField& f : fields)
+                if (NormalizeIndicatorCode(*f.Code) == NormalizeIndicatorCode(gap.Definition.Code))
+                    field = f.Field;
+        rates.IndicatorNotes << TIndicatorGapHelper::Note(gap);
+        rates.IndicatorNoteFields << field;
+    }
     for (const TRateField& f : RequiredFields) {
         try {
             rates.*f.Field = ValueOf(values, *f.Code);

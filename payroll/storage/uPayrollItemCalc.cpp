@@ -71,11 +71,13 @@ TEmploymentContract SalaryDaysContract(const TPayrollItem& item, const TEmployme
 
 
 // The notes of both days' rates, each line once: a value due but not stored
-// is named on the item, with the value used instead.
-QString IndicatorNotesOf(const TPayrollRates& monthRates, const TPayrollRates& payRates)
+// is named on the item, with the value used instead, where it changed or
+// could change the item's figures.
+QString IndicatorNotesOf(const TPayrollItem& item, const TPayrollCalcContext& context,
+                         const TPayrollRates& monthRates, const TPayrollRates& payRates)
 {
-    QStringList lines = monthRates.IndicatorNotes;
-    for (const QString& line : payRates.IndicatorNotes)
+    QStringList lines = PayrollItemIndicatorNotes(item, context, monthRates);
+    for (const QString& line : PayrollItemIndicatorNotes(item, context, payRates))
         if (!lines.contains(line))
             lines << line;
     return lines.join(u'\n').left(2000);
@@ -501,7 +503,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
     TPayrollRates contributionRates = monthRates;
     contributionRates.AnnualPensionLimit = payRates.AnnualPensionLimit;
     CalculatePayrollItem(item, contract, person, statement, context, contributionRates, payRates);
-    item.IndicatorNotes = IndicatorNotesOf(monthRates, payRates);
+    item.IndicatorNotes = IndicatorNotesOf(item, context, monthRates, payRates);
 }
 
 void TPayrollRepository::FillPpkAndDeductions(TPayrollCalcContext& context, const TPayrollItem& item,

@@ -154,6 +154,21 @@ bool TPayrollRepository::NewestPayrollHeading(qint32 companyId, TPayroll& payrol
     return true;
 }
 
+QDate TPayrollRepository::LatestPaymentDate()
+{
+    QDate latest;
+    for (const QString& table : {QStringLiteral("lista_plac"), QStringLiteral("umowa_rachunek")}) {
+        TDbRow row = FConnection->Select(QStringLiteral("SELECT MAX(data_wyplaty) AS d FROM ") + table, {});
+        if (row.Next()) {
+            const QDate d = row.Date(u"d");
+            if (d.isValid() && (!latest.isValid() || d > latest))
+                latest = d;
+        }
+        row.Finish();
+    }
+    return latest;
+}
+
 TPayrolls TPayrollRepository::DraftPayrollHeadings(qint32 companyId)
 {
     TPayrolls list;

@@ -167,6 +167,9 @@ public:
     bool FindPayrollHeading(qint32 id, TPayroll& payroll);
     // The heading of the company's newest list (GetPayrolls' first).
     bool NewestPayrollHeading(qint32 companyId, TPayroll& payroll);
+    // The latest payment day of every company's lists and bills (null when
+    // none): how far ahead the indicators must already be known.
+    QDate LatestPaymentDate();
     // The headings of the company's lists that are not approved (a few): the
     // lists a write to items or a change of a list's status may recalculate.
     TPayrolls DraftPayrollHeadings(qint32 companyId);

@@ -38,3 +38,38 @@ QString PaidListKeptText(const TPayroll& payroll)
     return QStringLiteral("Nie zapisano zmiany - lista płac %1 zachowała kwoty, z którymi ją zatwierdzono i wypłacono.")
         .arg(payroll.Number);
 }
+
+QString MissingIndicatorsApprovalQuestion(const TPayroll& payroll, const TPayrollItems& items)
+{
+    QStringList lines;
+    for (const QString& note : TPayrollItemArrayHelper::IndicatorNotes(items)) {
+        // The note's advice to enter the value is the question's own ending.
+        const QString line = QStringLiteral("- ") + note.section(u';', 0, 0);
+        if (!lines.contains(line))
+            lines << line;
+    }
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("Pozycje listy płac %1 wyliczono z ostatnimi znanymi wartościami wskaźników, bo programowi "
+                          "brakuje wartości:\n%2\n\nZatwierdzona lista zachowa te kwoty także po wpisaniu brakujących "
+                          "wartości. Zatwierdzić listę mimo to? Wybierz „Nie”, aby najpierw wpisać wartości w oknie "
+                          "„Wskaźniki” i przeliczyć listę.")
+        .arg(payroll.Number, lines.join(u'\n'));
+}
+
+bool MayApproveWithMissingIndicators(TPayrollRepository& repository, const TPayroll& payroll,
+                                     const TContractConfirmFunc& confirm, const TPayrollItems* items)
+{
+    if (!confirm || payroll.Id == 0)
+        return true;
+    const QString question =
+        MissingIndicatorsApprovalQuestion(payroll, items ? *items : repository.GetItems(payroll.Id));
+    return question.isEmpty() || confirm(question);
+}
+
+QString MissingIndicatorsKeptText(const TPayroll& payroll)
+{
+    return QStringLiteral("Nie zatwierdzono listy płac %1 - wpisz brakujące wartości w oknie „Wskaźniki” i przelicz "
+                          "listę albo zatwierdź ją ponownie.")
+        .arg(payroll.Number);
+}

@@ -29,3 +29,15 @@ bool MayChangePaidList(TPayrollRepository& repository, const TPayroll& payroll, 
 
 // The status text when the clerk kept the list's figures.
 QString PaidListKeptText(const TPayroll& payroll);
+
+// The question before the approval of a list whose items were calculated with
+// the last value in force of an indicator the program lacks, naming each such
+// value once; empty when no item carries such a note.
+QString MissingIndicatorsApprovalQuestion(const TPayroll& payroll, const TPayrollItems& items);
+
+// True when the list may be approved: none of its items (those given, or read
+// from storage when none are given) carries such a note, or the clerk agreed.
+bool MayApproveWithMissingIndicators(TPayrollRepository& repository, const TPayroll& payroll,
+                                     const TContractConfirmFunc& confirm, const TPayrollItems* items = nullptr);
+// The status text when the clerk left such a list unapproved.
+QString MissingIndicatorsKeptText(const TPayroll& payroll);

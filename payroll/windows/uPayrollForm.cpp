@@ -486,6 +486,10 @@ bool TfrmPayroll::Approve()
     if (!CanChange() || FPayroll.Id == 0)
         return false;
     try {
+        if (!MayApproveWithMissingIndicators(*FRepository, FPayroll, Confirm, &FItems)) {
+            SetStatus(MissingIndicatorsKeptText(FPayroll), true);
+            return false;
+        }
         if (!MayChangePaidList(*FRepository, FPayroll, SentTransfers, Confirm,
                                [&] { FRepository->ApprovePayroll(FPayroll.Id, FAccess.UserName); })) {
             SetStatus(PaidListKeptText(FPayroll), true);

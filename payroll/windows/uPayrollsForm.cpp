@@ -308,6 +308,10 @@ bool TfrmPayrolls::ApprovePayroll()
         return false;
     const TPayroll payroll = FItems[index];
     try {
+        if (!MayApproveWithMissingIndicators(*FRepository, payroll, Confirm)) {
+            SetStatus(MissingIndicatorsKeptText(payroll), true);
+            return false;
+        }
         // A list paid already and changed since its approval was withdrawn.
         if (!MayChangePaidList(*FRepository, payroll, SentTransfers, Confirm,
                                [&] { FRepository->ApprovePayroll(payroll.Id, FAccess.UserName); })) {

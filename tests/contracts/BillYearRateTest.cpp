@@ -2,15 +2,16 @@
 // worked in (the bill's period), not of the payment day: December 2026 hours
 // paid in January 2027 at 31.40 are right, January 2027 hours at 31.40 or
 // 32.00 are not (32.30), and a bill across the year's end is judged year by
-// year. A bill paid in 2027 also names the indicator values of 2027 that the
-// program does not have and says which it used instead.
+// year. A bill paid in 2027 names the indicator values of 2027 that the
+// program does not have where they could change its figures, and says which
+// it used instead: the missing limit only where it cut the pension base.
 #include "tests/contracts/ContractsTestDatabase.h"
 
 namespace {
 
 const QString LimitNote = Q(
-    "Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowych (30-krotność)” od 01.01.2027 - "
-    "przyjęto ostatnią wartość 282 600,00 zł (od 01.01.2026); wpisz nową wartość w oknie „Wskaźniki”.");
+    "Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowej (30-krotność)” od 01.01.2027 - "
+    "przyjęto ostatnią wartość 282\u00A0600,00 zł (od 01.01.2026); wpisz nową wartość w oknie „Wskaźniki”.");
 
 // The warning of an hourly rate ("Stawka") or of the pay per hour below the
 // minimum; with a year, the form of a bill across the year's end, naming the
@@ -60,32 +61,32 @@ TEST_F(BillYearRate, HoursAreJudgedByTheRateOfTheYearTheyWereWorked)
     };
     const Row rows[] = {
         // December's hours paid in January: the 2026 rate of 31.40.
-        {"31.40 for December paid in January", "31.40", "3140", "100", dec1, dec31, QDate(2027, 1, 11), {LimitNote}},
+        {"31.40 for December paid in January", "31.40", "3140", "100", dec1, dec31, QDate(2027, 1, 11), {}},
         {"31.00 for December paid in January", "31.00", "3100", "100", dec1, dec31, QDate(2027, 1, 11),
-         {RateLow("31", "31.40"), LimitNote}},
+         {RateLow("31", "31.40")}},
         {"31.40 for December paid in December", "31.40", "3140", "100", dec1, dec31, dec31, {}},
         {"fixed 3,150.00 for 100 December hours paid in January", "", "3150", "100", dec1, dec31, QDate(2027, 1, 11),
-         {LimitNote}},
+         {}},
         {"fixed 3,130.00 for 100 December hours paid in January", "", "3130", "100", dec1, dec31, QDate(2027, 1, 11),
-         {PayLow("31.30", "31.40"), LimitNote}},
+         {PayLow("31.30", "31.40")}},
         // January's hours: the 2027 rate of 32.30.
         {"31.40 for January", "31.40", "3140", "100", jan1, jan31, QDate(2027, 2, 10),
-         {RateLow("31.40", "32.30"), LimitNote}},
+         {RateLow("31.40", "32.30")}},
         {"32.00 for January", "32.00", "3200", "100", jan1, jan31, QDate(2027, 2, 10),
-         {RateLow("32", "32.30"), LimitNote}},
-        {"32.30 for January", "32.30", "3230", "100", jan1, jan31, QDate(2027, 2, 10), {LimitNote}},
+         {RateLow("32", "32.30")}},
+        {"32.30 for January", "32.30", "3230", "100", jan1, jan31, QDate(2027, 2, 10), {}},
         {"fixed 3,150.00 for 100 January hours", "", "3150", "100", jan1, jan31, jan31,
-         {PayLow("31.50", "32.30"), LimitNote}},
+         {PayLow("31.50", "32.30")}},
         // 15 December to 15 January: 17 days of 2026 and 15 of 2027 share the hours.
         {"31.40 across the year's end", "31.40", "3140", "100", dec15, jan15, QDate(2027, 1, 20),
-         {Low(true, "31.40", "32.30", 2027, "46,88"), LimitNote}},
+         {Low(true, "31.40", "32.30", 2027, "46,88")}},
         {"31.00 across the year's end", "31.00", "3100", "100", dec15, jan15, QDate(2027, 1, 20),
-         {Low(true, "31", "31.40", 2026, "53,13"), Low(true, "31", "32.30", 2027, "46,88"), LimitNote}},
-        {"32.30 across the year's end", "32.30", "3230", "100", dec15, jan15, QDate(2027, 1, 20), {LimitNote}},
+         {Low(true, "31", "31.40", 2026, "53,13"), Low(true, "31", "32.30", 2027, "46,88")}},
+        {"32.30 across the year's end", "32.30", "3230", "100", dec15, jan15, QDate(2027, 1, 20), {}},
         {"fixed 3,150.00 for 100 hours across the year's end", "", "3150", "100", dec15, jan15, QDate(2027, 1, 20),
-         {Low(false, "31.50", "32.30", 2027, "46,88"), LimitNote}},
+         {Low(false, "31.50", "32.30", 2027, "46,88")}},
         {"fixed 3,240.00 for 100 hours across the year's end", "", "3240", "100", dec15, jan15, QDate(2027, 1, 20),
-         {LimitNote}},
+         {}},
     };
     int n = 0;
     for (const Row& r : rows) {
@@ -103,6 +104,13 @@ TEST_F(BillYearRate, HoursAreJudgedByTheRateOfTheYearTheyWereWorked)
         b.PeriodTo = r.to;
         EXPECT_EQ(Repo->BillWarnings(b), r.expected);
     }
+    // 300,000.00 paid in January 2027: the 2026 limit in use cut the base.
+    TCivilContract big = MakeContract(jan, QStringLiteral("UZ/99/2026"), "300000");
+    Repo->SaveContract(big, QStringLiteral("kadry"));
+    TContractBill b = MakeBill(big, QStringLiteral("R/99/2026"), QDate(2027, 1, 11), "300000");
+    Repo->Calculate(b);
+    ASSERT_EQ(b.PensionBase, M("282600"));
+    EXPECT_EQ(Repo->BillWarnings(b), QStringList{LimitNote});
 }
 
 TEST_F(BillYearRate, HoursOfADayWithoutRatesAreNotJudgedByThePaymentDaysRate)

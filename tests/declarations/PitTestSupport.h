@@ -132,6 +132,7 @@ public:
     TEmploymentContracts ContractList;
     TPayrollOpenings OpeningList;
     QString Office = QStringLiteral("0202");
+    Currency ReliefLimit = M("85528");
 
     TContractPersons Persons(qint32) override { return PersonList; }
     TContractBills Bills(qint32, int) override { return BillList; }
@@ -139,6 +140,12 @@ public:
     TEmploymentContracts Contracts(qint32) override { return ContractList; }
     TPayrollOpenings Openings(qint32) override { return OpeningList; }
     QString PayerTaxOfficeCode(qint32) override { return Office; }
+    Currency ReliefLimitOn(const QDate& date) override
+    {
+        ReliefLimitAsked = date;
+        return ReliefLimit;
+    }
+    QDate ReliefLimitAsked;
 };
 
 inline QString SchemasDir()

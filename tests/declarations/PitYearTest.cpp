@@ -383,3 +383,39 @@ TEST_F(PitYearTest, LeaversLastEmployerPpkUnder26FallsUnderTheYouthRelief)
         EXPECT_EQ(XmllintErrors(TCivilContractDeclarations::Pit11Xml(Payer(), merged, false), Pit11Schema()), QString());
     }
 }
+
+// The limit of the youth relief is the one the catalogue holds for the year,
+// as the payroll reads it: with a higher limit the leaver's last PPK, which
+// 85,528.00 left taxable but for 28.00, is exempt whole.
+TEST_F(PitYearTest, LeaversPpkUnder26TakesTheReliefLimitOfTheYear)
+{
+    const QDate born(2001, 6, 15);
+    Source.PersonList = {Person(2, "Kamil", "Limitowy", born)};
+    Source.ContractList = {Contract(8, 2, QDate(2020, 1, 1), QDate(2026, 3, 31))};
+    TPayrollItem earlier = Item(2, 8, QDate(2026, 3, 10), "77500", "0", "0");
+    earlier.ExemptRevenue = M("77500");
+    earlier.Relief = TBillRelief::brYouth;
+    TPayrollItem last = Item(2, 8, QDate(2026, 4, 10), "8000", "0", "0");
+    last.ExemptRevenue = M("8000");
+    last.Relief = TBillRelief::brYouth;
+    last.PpkEmployer = M("174.16");
+    Source.ItemList = {earlier, last};
+
+    struct Row {
+        const char* limit;
+        const char* exempt;
+        const char* taxable;
+    };
+    const Row rows[] = {{"85528", "85528", "146.16"}, {"90000", "85674.16", "0"}, {"85500", "85500", "174.16"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.limit);
+        Source.ReliefLimit = M(r.limit);
+        const TPayerPit11List list = TPayerDeclarations::PitYear(Source, 1, 2026);
+        ASSERT_EQ(list.size(), 1);
+        const TContractPit11 merged = TPayerPit11Helper::Merged(list.first());
+        EXPECT_EQ(merged.ExemptYouthEmployment, M(r.exempt));
+        EXPECT_EQ(merged.EmploymentYouth.Revenue, M(r.taxable));
+    }
+    // Asked for the month the PPK became his revenue.
+    EXPECT_EQ(Source.ReliefLimitAsked, QDate(2026, 5, 1));
+}

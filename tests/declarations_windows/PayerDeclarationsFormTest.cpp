@@ -158,7 +158,7 @@ TEST_F(PayerDeclarationsForm, PaymentsWithKeysAndCreation)
     };
     form->LoadPayments();
     EXPECT_EQ(form->PaymentSummary()->text(),
-              QStringLiteral("Płatności: 5 na 1 500,00 zł; do utworzenia przelewów roboczych: 3. Przelewy eksportuje się do banku w oknie „Przelewy”."))
+              QStringLiteral("Płatności: 5 na 1\u00A0500,00 zł; do utworzenia przelewów roboczych: 3. Przelewy eksportuje się do banku w oknie „Przelewy”."))
         << form->PaymentSummary()->text().toStdString();
     EXPECT_EQ(GetGridValue(form->PaymentView(), 0, 7).toString(), QStringLiteral("przelew utworzony"));
     EXPECT_EQ(GetGridValue(form->PaymentView(), 2, 7).toString(),

@@ -4,6 +4,7 @@
 // the tab shows; the change notices reload the tabs that show the changed
 // data where the clerk was; the KEDU message names the file written.
 
+#include "base/uPrintDocument.h"
 #include "PayerDeclarationsTestSupport.h"
 #include "tests/common/DataChangesDelivery.h"
 
@@ -174,7 +175,7 @@ TEST_F(PayerDeclarationsFresh, EveryCommandWaitsForALookAtDataChangedSinceTheyWe
         {"PIT-8AR wysyłka", 2, [](TfrmPayerDeclarations& f) { return f.SendPit8AR(); }, tax, pit8ar, taxShown},
         {"PIT-11 zapis", 3, [](TfrmPayerDeclarations& f) { return f.SavePit11(); }, pit11Changed, pit11, pit11Shown},
         {"PIT-11 druk", 3, [](TfrmPayerDeclarations& f) { return f.PrintPit11(); }, pit11Changed,
-         [](int state) { return QStringLiteral("Umowa zlecenia 58-61 %1").arg(FormatMoney(Currency::fromInt(3000 + state)).chopped(3)); },
+         [](int state) { return QStringLiteral("Umowa zlecenia 58-61 %1").arg(FormatPrintAmount(Currency::fromInt(3000 + state))); },
          pit11Shown},
         {"PIT-11 wysyłka", 3, [](TfrmPayerDeclarations& f) { return f.SendPit11(); }, pit11Changed, pit11, pit11Shown},
         {"KEDU zgłoszenia", 1, [](TfrmPayerDeclarations& f) { return f.SaveRegistrationKedu(); }, registrations, eventDay,

@@ -205,14 +205,14 @@ TEST_F(PayerDeclarationsForm, MoneySentForPaymentsTheMonthNoLongerHasIsShownAsEx
     form->SetPaymentPeriod(2026, 12);
     ASSERT_EQ(form->Payments().size(), 3);
     EXPECT_EQ(GetGridValue(form->PaymentView(), 0, 7).toString(),
-              QStringLiteral("przelewy przekraczają należność o 100,00 zł (razem 1 000,00 zł)"));
+              QStringLiteral("przelewy przekraczają należność o 100,00 zł (razem 1\u00A0000,00 zł)"));
     for (int row : {1, 2}) {
         SCOPED_TRACE(row);
         EXPECT_EQ(form->Payments()[row].Amount, Currency());
         EXPECT_EQ(GetGridValue(form->PaymentView(), row, 4).value<Currency>(), Currency());
     }
     EXPECT_EQ(GetGridValue(form->PaymentView(), 1, 7).toString(),
-              QStringLiteral("przelewy przekraczają należność o 4 430,06 zł (razem 4 430,06 zł) - płatności już nie ma w "
+              QStringLiteral("przelewy przekraczają należność o 4\u00A0430,06 zł (razem 4\u00A0430,06 zł) - płatności już nie ma w "
                              "tym miesiącu"));
     EXPECT_EQ(GetGridValue(form->PaymentView(), 2, 7).toString(),
               QStringLiteral("przelewy przekraczają należność o 674,00 zł (razem 674,00 zł) - płatności już nie ma w tym "

@@ -26,8 +26,8 @@ TEST_F(PayerDeclarationsForm, PaymentsAreComparedWithWhatTheirTransfersHold)
         {"Pelvo/LP/3", "300", "120.50", {}, QStringLiteral("do dopłaty 179,50 zł (przelewy: 120,50 zł)"),
          QStringLiteral("przelew utworzony")},
         {"Pelvo/LP/4", "400", "1450", {},
-         QStringLiteral("przelewy przekraczają należność o 1 050,00 zł (razem 1 450,00 zł)"),
-         QStringLiteral("przelewy przekraczają należność o 1 050,00 zł (razem 1 450,00 zł)")},
+         QStringLiteral("przelewy przekraczają należność o 1\u00A0050,00 zł (razem 1\u00A0450,00 zł)"),
+         QStringLiteral("przelewy przekraczają należność o 1\u00A0050,00 zł (razem 1\u00A0450,00 zł)")},
         {"Pelvo/LP/5", "500", "100", noAccount, noAccount, noAccount},
     };
     TPayerPaymentArray payments;
@@ -49,7 +49,7 @@ TEST_F(PayerDeclarationsForm, PaymentsAreComparedWithWhatTheirTransfersHold)
     for (int i = 0; i < int(std::size(rows)); ++i)
         EXPECT_EQ(GetGridValue(form->PaymentView(), i, 7).toString(), rows[i].State) << rows[i].Key;
     EXPECT_EQ(form->PaymentSummary()->text(),
-              QStringLiteral("Płatności: 5 na 1 500,00 zł; do utworzenia przelewów roboczych: 2. Przelewy eksportuje się do "
+              QStringLiteral("Płatności: 5 na 1\u00A0500,00 zł; do utworzenia przelewów roboczych: 2. Przelewy eksportuje się do "
                              "banku w oknie „Przelewy”."));
     EXPECT_TRUE(form->PaymentButton()->isEnabled());
 

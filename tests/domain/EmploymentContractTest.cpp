@@ -161,7 +161,7 @@ TEST(EmploymentContract, CodesCaptionsAndTexts)
     t.WorkTimeDenominator = 4;
     EXPECT_EQ(TEmploymentTermsHelper::WorkTimeText(t), QStringLiteral("3/4"));
     EXPECT_DOUBLE_EQ(TEmploymentTermsHelper::WorkTimeFraction(t), 0.75);
-    EXPECT_EQ(TEmploymentTermsHelper::SalaryText(t), QStringLiteral("6 000,00 zł"));
+    EXPECT_EQ(TEmploymentTermsHelper::SalaryText(t), QStringLiteral("6\u00A0000,00 zł"));
     t.PayKind = epkHourly;
     t.HourlyRate = M("35.5");
     EXPECT_EQ(TEmploymentTermsHelper::SalaryText(t), QStringLiteral("35,50 zł/godz."));

@@ -99,8 +99,8 @@ TEST(LeavePay, BasisRateAndEquivalentBase)
                    20, 10, 10),
           Approved(1, 2025, 4, "160", {basic, bonus})},
          QDate(2025, 5, 12), M("1800"), M("400"), Currency(), M("400"), M("4.5"), Terms(epkMonthly, "6000"),
-         // 6,000 + (600 + 600 × 20 / 10 + 600) / 3: only the month of sickness topped up
-         M("6800")},
+         // 6,000 + 1,800 / 50 days worked × 60 days to work / 3
+         M("6720")},
         {"a quarterly bonus counts over the twelve months, paid 9 or 3 months back",
          [&] {
              TPayrollItems items;
@@ -171,9 +171,10 @@ TEST(LeavePay, EquivalentFromItemsToTheAmount)
           Approved(2, 2026, 8, "120", {Part(pckBasic, "6895.20"), Part(pckLeavePay, "2298.40"), Part(pckBonus, "462.75")}),
           Approved(2, 2026, 9, "176", {Part(pckBasic, "10112.96"), bonus617})},
          Terms(epkHourly, "57.46"), 2026, 10, M("248"),
-         // August: (6,895.20 + 462.75) × 20 / 15 = 9,193.60 + 617.00, as if the 160 hours were worked
-         M("10576.7333"), M("15673.60"), LeaveDays(QDate(2026, 8, 10), QDate(2026, 8, 16))},
-        {"sickness 5-8 January tops up January alone; quarterly bonuses over twelve months",
+         // the period's 29,277.55 / 55 days worked = 532.32 × 60 days to work / 3; ÷ 20.92 = 508.91 a day,
+         // 63.61 an hour
+         M("10646.40"), M("15775.28"), LeaveDays(QDate(2026, 8, 10), QDate(2026, 8, 16))},
+        {"sickness 5-8 January tops up the period; quarterly bonuses over twelve months",
          [&] {
              TPayrollItems items;
              for (int m = 4; m <= 12; ++m)
@@ -190,8 +191,16 @@ TEST(LeavePay, EquivalentFromItemsToTheAmount)
              return items;
          }(),
          Terms(epkMonthly, "12000"), 2026, 4, M("176"),
-         // 12,000 + (1,830 × 20 / 17 + 1,840 + 1,840) / 3 + 4,000 / 12; ÷ 20.92 = 682.49 a day, 85.31 an hour
-         M("14277.6470"), M("15014.56"), {}},
+         // 12,000 + 5,510 / 59 days worked = 93.39 × 62 days to work / 3 + 4,000 / 12; ÷ 20.92 = 681.81 a
+         // day, 85.23 an hour
+         M("14263.3933"), M("15000.48"), {}},
+        {"commissions of a period with five days of sickness: 4,900.00 / 58 days worked × 63 days to work",
+         {Approved(1, 2026, 1, "120", {Part(pckBonus, "1550")}, 20, 15, 5),
+          Approved(1, 2026, 2, "176", {Part(pckBonus, "1650")}, 22, 22),
+          Approved(1, 2026, 3, "168", {Part(pckBonus, "1700")}, 21, 21)},
+         Terms(epkMonthly, "0"), 2026, 4, M("8"),
+         // 84.48 a day worked × 63 / 3 = 1,774.08 a month; ÷ 20.92 = 84.80 a day, 10.60 an hour
+         M("1774.08"), M("84.80"), {}},
         {"the day rate rounded once: 14,916.09 / 15.69 = 950.67495 is 950.67",
          {Approved(1, 2024, 11, "120", {Part(pckBasic, "14916.09", true)})}, Terms(epkMonthly, "14916.09", 3, 4), 2024,
          12, M("125"),

@@ -80,18 +80,18 @@ TEST(MoneyRounding, MaxAndMin)
     EXPECT_EQ(MinAmount(M("3"), M("5")), M("3"));
 }
 
-TEST(MoneyText, FormatMoneyUsesPlainSpaceAndComma)
+TEST(MoneyText, FormatMoneyUsesNoBreakSpaceAndComma)
 {
     struct Case { const char* in; const char* text; };
     const Case cases[] = {
-        {"1234.5", "1 234,50 zł"},
+        {"1234.5", "1\u00A0234,50 zł"},
         {"-0.5", "-0,50 zł"},
         {"0", "0,00 zł"},
-        {"1234567.891", "1 234 567,89 zł"},
-        {"999.995", "1 000,00 zł"},
-        {"-1234567.5", "-1 234 567,50 zł"},
+        {"1234567.891", "1\u00A0234\u00A0567,89 zł"},
+        {"999.995", "1\u00A0000,00 zł"},
+        {"-1234567.5", "-1\u00A0234\u00A0567,50 zł"},
         {"-0.004", "0,00 zł"},
-        {"100000", "100 000,00 zł"},
+        {"100000", "100\u00A0000,00 zł"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);

@@ -118,7 +118,7 @@ TEST(Bonus, TypeAndGrantTexts)
     amount.Kind = bkDiscretionary;
     amount.Zus = false;
     amount.Pit = false;
-    EXPECT_EQ(BonusTypeText(amount), QStringLiteral("uznaniowa, jednorazowa, 1 234,50 zł, bez ZUS, bez PIT"));
+    EXPECT_EQ(BonusTypeText(amount), QStringLiteral("uznaniowa, jednorazowa, 1\u00A0234,50 zł, bez ZUS, bez PIT"));
 
     TBonusGrant g = Grant(D(2025, 4, 1), D(2025, 6, 30));
     g.PayMonth = 3;

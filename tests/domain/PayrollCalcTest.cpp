@@ -344,8 +344,8 @@ TEST(PayrollCalc, Warnings)
     half.item.WorkTimeDenominator = 2;
     half.item.RequiredDays = half.item.WorkedDays = 21;
     EXPECT_EQ(PayrollItemWarnings(half.item, half.contract, {}, rates),
-              QStringList{QStringLiteral("Wynagrodzenie (2 000,00 zł, bez nagród) jest niższe niż minimalne za ten okres "
-                                         "przy etacie 1/2 (2 333,00 zł) - wymagane wyrównanie do minimalnego "
+              QStringList{QStringLiteral("Wynagrodzenie (2\u00A0000,00 zł, bez nagród) jest niższe niż minimalne za ten okres "
+                                         "przy etacie 1/2 (2\u00A0333,00 zł) - wymagane wyrównanie do minimalnego "
                                          "wynagrodzenia.")});
     half.item.Components << NewPayComponent(pckAward, M("1000"));
     EXPECT_EQ(PayrollItemWarnings(half.item, half.contract, {}, rates).size(), 1);  // awards do not count

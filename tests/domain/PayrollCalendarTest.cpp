@@ -33,6 +33,8 @@ TEST(PayrollCalendar, FixedHolidaysAndChristmasEve)
         {QDate(2025, 5, 3), true},    {QDate(2025, 5, 2), false},
         {QDate(2025, 8, 15), true},   {QDate(2025, 11, 11), true}, {QDate(2025, 12, 26), true},
         {QDate(2025, 12, 27), false}, {QDate(), false},
+        // The centenary of independence: a day off by its own act, that year only.
+        {QDate(2018, 11, 12), true},  {QDate(2017, 11, 12), false}, {QDate(2019, 11, 12), false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.date.toString(Qt::ISODate).toStdString());
@@ -63,6 +65,11 @@ TEST(PayrollCalendar, WorkingDaysAndNorms)
         {"May 2010", QDate(2010, 5, 1), QDate(2010, 5, 31), 20, 152},
         {"November 2014", QDate(2014, 11, 1), QDate(2014, 11, 30), 19, 144},
         {"1 January 2011 and the week after", QDate(2011, 1, 1), QDate(2011, 1, 7), 4, 32},
+        // 12 November 2018 was a day off by the act of 7 November 2018: the
+        // year's norm is 250 days (2,000 hours), Saturday 6 January lowering it
+        // below its 251 working days.
+        {"November 2018", QDate(2018, 11, 1), QDate(2018, 11, 30), 20, 160},
+        {"2018", QDate(2018, 1, 1), QDate(2018, 12, 31), 251, 2000},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -333,6 +333,8 @@ TEST(Leave, CashEquivalent)
         {"no fraction given", "6000", 2023, 0, 0, "16", "20.83", "576.16"},
         {"no hours", "6000", 2023, 1, 1, "0", "20.83", "0"},
         {"no pay base", "0", 2023, 1, 1, "16", "20.83", "0"},
+        // 2018 had 250 working days with the day off of 12 November.
+        {"2018", "6000", 2018, 1, 1, "16", "20.83", "576.16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

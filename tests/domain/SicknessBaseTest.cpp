@@ -123,7 +123,7 @@ TEST(SicknessBase, WorkedFigures)
          },
          // February 2024 to January 2025 hold 11 full months: 4314.50 + 200 − 27.42
          M("4487.08"),
-         "przeciętne wynagrodzenie z 11 mies. przed miesiącem niezdolności (art. 36); premie roczne 2 400,00 zł / 12 "
+         "przeciętne wynagrodzenie z 11 mies. przed miesiącem niezdolności (art. 36); premie roczne 2\u00A0400,00 zł / 12 "
          "mies. (art. 42 ust. 3)"},
         {"daily amount of 4500.00 at 80 %", [](QString&) { return DailyBenefit(M("4500"), M("80")); }, M("120"), nullptr},
         {"daily amount of 4500.00 at 70 %", [](QString&) { return DailyBenefit(M("4500"), M("70")); }, M("105"), nullptr},

@@ -67,16 +67,16 @@ TEST(IndicatorCatalog, DisplayOfValues)
 {
     struct Case { TIndicatorUnit unit; const char* value; const char* text; };
     const Case cases[] = {
-        {TIndicatorUnit::iuAmount, "5203.8", "5 203,80 zł"},
-        {TIndicatorUnit::iuAmount, "100000000", "100 000 000,00 zł"},
-        {TIndicatorUnit::iuAmount, "8549.1834", "8 549,1834 zł"},
+        {TIndicatorUnit::iuAmount, "5203.8", "5\u00A0203,80 zł"},
+        {TIndicatorUnit::iuAmount, "100000000", "100\u00A0000\u00A0000,00 zł"},
+        {TIndicatorUnit::iuAmount, "8549.1834", "8\u00A0549,1834 zł"},
         {TIndicatorUnit::iuPercent, "19.52", "19,52%"},
         {TIndicatorUnit::iuPercent, "1.5", "1,50%"},
         {TIndicatorUnit::iuPercent, "12.125", "12,125%"},
         {TIndicatorUnit::iuPercent, "1000", "1000,00%"},
         {TIndicatorUnit::iuRatePerKm, "0.89", "0,89 zł/km"},
         {TIndicatorUnit::iuKilometers, "300", "300 km"},
-        {TIndicatorUnit::iuKilometers, "100000", "100 000 km"},
+        {TIndicatorUnit::iuKilometers, "100000", "100\u00A0000 km"},
         {TIndicatorUnit::iuKilometers, "12.5", "12,5 km"},
     };
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST(IndicatorCatalog, DisplayOfValues)
         EXPECT_EQ(S(TIndicatorUnitHelper::FormatValue(c.unit, M(c.value))), c.text);
     }
     EXPECT_EQ(FormatIndicatorNumber(M("5.755"), false, 2, 2), QStringLiteral("5,76"));
-    EXPECT_EQ(FormatIndicatorNumber(M("-1234.5"), true, 2, 2), QStringLiteral("-1 234,50"));
+    EXPECT_EQ(FormatIndicatorNumber(M("-1234.5"), true, 2, 2), QStringLiteral("-1\u00A0234,50"));
 
     TIndicatorValue v;
     v.Code = QStringLiteral("zus_emerytalna");
@@ -93,7 +93,7 @@ TEST(IndicatorCatalog, DisplayOfValues)
     EXPECT_EQ(TIndicatorValueHelper::Describe(v), QStringLiteral("Składka emerytalna: 19,52% od 01.01.2025"));
     v.Code = QStringLiteral("OBCY_KOD");
     v.Value = M("1234.5");
-    EXPECT_EQ(TIndicatorValueHelper::Describe(v), QStringLiteral("OBCY_KOD: 1 234,50 od 01.01.2025"));
+    EXPECT_EQ(TIndicatorValueHelper::Describe(v), QStringLiteral("OBCY_KOD: 1\u00A0234,50 od 01.01.2025"));
 }
 
 TEST(IndicatorCatalog, SourceCodes)
@@ -140,9 +140,9 @@ TEST(IndicatorCatalog, ValidationRulesInOrder)
         {value("ZUS_FGSP", ok, "-1"), "Wartość wskaźnika \"Fundusz Gwarantowanych Świadczeń Pracowniczych\" musi być większa od zera."},
         {value("ZUS_FGSP", ok, "100"), ""},
         {value("ZUS_FGSP", ok, "100.0001"), "Wartość wskaźnika \"Fundusz Gwarantowanych Świadczeń Pracowniczych\" nie może przekraczać 100,00%."},
-        {value("MINIMALNE_WYNAGRODZENIE", ok, "100000000.0001"), "Wartość wskaźnika \"Minimalne wynagrodzenie miesięczne\" nie może przekraczać 100 000 000,00 zł."},
+        {value("MINIMALNE_WYNAGRODZENIE", ok, "100000000.0001"), "Wartość wskaźnika \"Minimalne wynagrodzenie miesięczne\" nie może przekraczać 100\u00A0000\u00A0000,00 zł."},
         {value("KM_MOTOCYKL", ok, "101"), "Wartość wskaźnika \"Motocykl\" nie może przekraczać 100,00 zł/km."},
-        {value("LIMIT_KM_DO_100K", ok, "100001"), "Wartość wskaźnika \"Gmina lub miasto do 100 000 mieszkańców\" nie może przekraczać 100 000 km."},
+        {value("LIMIT_KM_DO_100K", ok, "100001"), "Wartość wskaźnika \"Gmina lub miasto do 100 000 mieszkańców\" nie może przekraczać 100\u00A0000 km."},
         {longAct, "Akt prawny może mieć najwyżej 200 znaków."},
         {act200, ""},
         {longUser, "Nazwa użytkownika może mieć najwyżej 100 znaków."},

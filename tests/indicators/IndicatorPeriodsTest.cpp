@@ -96,15 +96,15 @@ TEST(IndicatorPeriods, TheBuiltInValuesLackTheValuesOf2027ThatAreNotKnown)
     EXPECT_EQ(asked[0].Used.ValidFrom, QDate(2026, 1, 1));
     EXPECT_EQ(asked[0].Used.Value, M("282600"));
     EXPECT_EQ(TIndicatorGapHelper::Note(asked[0]),
-              QString::fromUtf8("Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowych "
-                                "(30-krotność)” od 01.01.2027 - przyjęto ostatnią wartość 282 600,00 zł (od "
+              QString::fromUtf8("Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowej "
+                                "(30-krotność)” od 01.01.2027 - przyjęto ostatnią wartość 282\u00A0600,00 zł (od "
                                 "01.01.2026); wpisz nową wartość w oknie „Wskaźniki”."));
     // A code with no value at all on the day is a gap with nothing used.
     const TIndicatorGaps none = FindIndicatorGaps({}, QDate(2027, 1, 20), {IndicatorCodes::ZUS_LIMIT_ROCZNY});
     ASSERT_EQ(none.size(), 1);
     EXPECT_FALSE(none[0].Used.ValidFrom.isValid());
     EXPECT_EQ(TIndicatorGapHelper::Note(none[0]),
-              QString::fromUtf8("Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowych "
+              QString::fromUtf8("Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowej "
                                 "(30-krotność)” od 01.01.2027 - wpisz ją w oknie „Wskaźniki”."));
 }
 

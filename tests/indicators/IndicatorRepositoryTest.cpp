@@ -115,7 +115,7 @@ TEST_F(IndicatorRepositoryTest, RefusalsOfManualChanges)
         Repo->SaveManual(v);
     },
                                         QStringLiteral("Wartość obowiązująca od 01.01.2025 jest już dostarczona przez Qir (Zwolnienie "
-                                                       "podmiotowe - limit sprzedaży: 200 000,00 zł od 01.01.2025) - nie można jej "
+                                                       "podmiotowe - limit sprzedaży: 200\u00A0000,00 zł od 01.01.2025) - nie można jej "
                                                        "zastąpić wartością wpisaną ręcznie."));
     ExpectErrorMessage<EIndicatorError>([&] {
         TIndicatorValue v = catalog;
@@ -123,10 +123,10 @@ TEST_F(IndicatorRepositoryTest, RefusalsOfManualChanges)
         Repo->SaveManual(v);
     },
                                         QStringLiteral("Wartości dostarczonej przez Qir nie można zmieniać (Zwolnienie podmiotowe - limit "
-                                                       "sprzedaży: 200 000,00 zł od 01.01.2025)."));
+                                                       "sprzedaży: 200\u00A0000,00 zł od 01.01.2025)."));
     ExpectErrorMessage<EIndicatorError>([&] { Repo->Delete(catalog.Id); },
                                         QStringLiteral("Wartości dostarczonej przez Qir nie można usunąć (Zwolnienie podmiotowe - limit "
-                                                       "sprzedaży: 200 000,00 zł od 01.01.2025)."));
+                                                       "sprzedaży: 200\u00A0000,00 zł od 01.01.2025)."));
     ExpectErrorMessage<EIndicatorError>([&] { Repo->Delete(999); },
                                         QStringLiteral("Wartość wskaźnika o identyfikatorze 999 nie istnieje - mogła zostać usunięta."));
     ExpectErrorMessage<EIndicatorError>([&] { TIndicatorValue v = Manual("ZUS_FGSP", QDate(2025, 1, 1), "1"); v.Id = 999; Repo->SaveManual(v); },

@@ -90,11 +90,13 @@ TEST_F(IndicatorServiceTest, TheUpdateNamesWhatItCannotSupplyAndNeverCallsItCurr
     Service->SetClock([] { return QDateTime(QDate(2027, 1, 20), QTime(10, 0)); });
     const TIndicatorUpdateResult first = Service->UpdateFromCatalog();
     ASSERT_TRUE(TIndicatorUpdateResultHelper::Succeeded(first)) << first.Error.toStdString();
-    EXPECT_EQ(first.Gaps.size(), 13);
+    // The 13 of January, and from its last month the two due on 1 February.
+    EXPECT_EQ(first.Gaps.size(), 15);
     const QString written = TIndicatorUpdateResultHelper::Summary(first);
     EXPECT_TRUE(written.startsWith(QString::fromUtf8("Wskaźniki: zapisano 168 nowych wartości. Program nie zna "
-                                                     "wartości na bieżący okres - wpisz je w oknie „Wskaźniki” "
-                                                     "(Dodaj): ")))
+                                                     "wartości wskaźników na bieżący lub najbliższy okres - wpisz je "
+                                                     "w oknie „Wskaźniki” (przycisk „Dodaj” w wierszu brakującej "
+                                                     "wartości): ")))
         << written.toStdString();
 
     // Nothing left to write: still not "current" while a value is missing.
@@ -103,7 +105,7 @@ TEST_F(IndicatorServiceTest, TheUpdateNamesWhatItCannotSupplyAndNeverCallsItCurr
     const QString again = TIndicatorUpdateResultHelper::Summary(second);
     EXPECT_NE(again, QStringLiteral("Wskaźniki są aktualne."));
     EXPECT_TRUE(again.contains(QString::fromUtf8(
-        "„Prognozowane przeciętne wynagrodzenie (ustawa budżetowa)” od 01.01.2027 (stosowana jest wartość 9 420,00 zł "
+        "„Prognozowane przeciętne wynagrodzenie (ustawa budżetowa)” od 01.01.2027 (stosowana jest wartość 9\u00A0420,00 zł "
         "od 01.01.2026)")))
         << again.toStdString();
     EXPECT_TRUE(again.contains(QString::fromUtf8(
@@ -116,7 +118,7 @@ TEST_F(IndicatorServiceTest, TheUpdateNamesWhatItCannotSupplyAndNeverCallsItCurr
     forecast.Value = M("10000");
     Service->SaveManualValue(forecast);
     EXPECT_FALSE(GapOf(Service->CurrentGaps(), IndicatorCodes::PRZECIETNE_PROGNOZOWANE));
-    EXPECT_EQ(Service->CurrentGaps().size(), 12);
+    EXPECT_EQ(Service->CurrentGaps().size(), 14);
     // The lookup still gives the last value in force for the others.
     EXPECT_EQ(Service->GetValue(IndicatorCodes::ZUS_LIMIT_ROCZNY, QDate(2027, 1, 20)), M("282600"));
 
@@ -155,7 +157,7 @@ TEST_F(IndicatorServiceTest, ManualAndBuiltInValuesTakeTurnsByDay)
     EXPECT_EQ(early.EnteredBy, QStringLiteral("kadry"));
     EXPECT_EQ(early.Source, TIndicatorSource::isManual);
     EXPECT_TRUE(LogText().contains(QStringLiteral(
-        "Wskaźniki: zapisano wartość ręczną - Minimalne wynagrodzenie miesięczne: 5 000,00 zł od 01.01.2027")));
+        "Wskaźniki: zapisano wartość ręczną - Minimalne wynagrodzenie miesięczne: 5\u00A0000,00 zł od 01.01.2027")));
     const TIndicatorUpdateResult r = Service->UpdateFromCatalog();
     EXPECT_EQ(r.Missing, 167);
     EXPECT_EQ(Service->GetValue(QStringLiteral("MINIMALNE_WYNAGRODZENIE"), QDate(2027, 6, 1)), M("5000"));
@@ -206,9 +208,9 @@ TEST_F(IndicatorServiceTest, BusinessOwnerContributions)
     EXPECT_EQ(TZusContributionsHelper::SocialTotal(full), M("1646.47"));
     EXPECT_EQ(TZusContributionsHelper::TotalWithLaborFund(full), M("1773.96"));
     EXPECT_EQ(TZusContributionsHelper::Summary(full).toStdString(),
-              "Składki pełne od 01.01.2025 (5 203,80 zł): emerytalna 1 015,78 zł, rentowe 416,30 zł, chorobowa "
-              "127,49 zł, wypadkowa 86,90 zł, Fundusz Pracy 127,49 zł; społeczne razem 1 646,47 zł, razem z FP "
-              "1 773,96 zł.");
+              "Składki pełne od 01.01.2025 (5\u00A0203,80 zł): emerytalna 1\u00A0015,78 zł, rentowe 416,30 zł, chorobowa "
+              "127,49 zł, wypadkowa 86,90 zł, Fundusz Pracy 127,49 zł; społeczne razem 1\u00A0646,47 zł, razem z FP "
+              "1\u00A0773,96 zł.");
 
     const TZusContributions pref = Service->ComputeZusContributions(QDate(2025, 1, 1), true, false);
     EXPECT_EQ(pref.Base, M("1399.80"));

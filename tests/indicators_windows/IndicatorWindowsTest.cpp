@@ -211,33 +211,40 @@ TEST_F(IndicatorWindows, ValueDialogSavesAManualValueOrSaysWhatIsWrong)
 namespace {
 
 // On 20 January 2027 the window names the values of 2027 the program does not
-// have; once the clerk enters the last of those shown, the line names it no more.
+// have, one row each; once the clerk enters one of them, its row goes.
 TEST_F(IndicatorWindows, TheWindowNamesTheValuesOfTheCurrentPeriodThatAreMissing)
 {
     Service->SetClock([] { return QDateTime(QDate(2027, 1, 20), QTime(10, 0)); });
     TfrmIndicators w;
     w.Initialize(Service.get(), true);
-    const QString gaps = w.GapsLabel()->text();
-    EXPECT_TRUE(gaps.contains(QString::fromUtf8(
-        "„Roczny limit podstawy składek emerytalnej i rentowych (30-krotność)” od 01.01.2027 (stosowana jest wartość "
-        "282 600,00 zł od 01.01.2026)")))
-        << gaps.toStdString();
+    auto limitRow = [&w] {
+        for (int i = 0; i < w.Gaps().size(); ++i)
+            if (w.Gaps()[i].Definition.Code == IndicatorCodes::ZUS_LIMIT_ROCZNY)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(limitRow(), 0);
+    EXPECT_EQ(w.GapRowText(limitRow()),
+              QString::fromUtf8("„Roczny limit podstawy składek emerytalnej i rentowej (30-krotność)” od 01.01.2027 - "
+                                "stosowana jest wartość 282\u00A0600,00 zł od 01.01.2026"));
     EXPECT_TRUE(w.GapsLabel()->isVisibleTo(&w));
+    EXPECT_TRUE(w.GapsBox()->isVisibleTo(&w));
 
-    // "Aktualizuj" has nothing to write and does not call the indicators current.
+    // "Aktualizuj" has nothing to write and says what is still missing.
     ASSERT_TRUE(w.UpdateFromCatalog());
     EXPECT_NE(w.StatusText(), QStringLiteral("Wskaźniki są aktualne."));
     EXPECT_TRUE(w.StatusText().contains(QString::fromUtf8("„Roczny limit podstawy składek emerytalnej")));
 
     Manual(IndicatorCodes::ZUS_LIMIT_ROCZNY, QDate(2027, 1, 1), "290000");
     w.UpdateGaps();
-    EXPECT_FALSE(w.GapsLabel()->text().contains(QString::fromUtf8("Roczny limit podstawy")));
+    EXPECT_EQ(limitRow(), -1);
 
-    // The middle of 2026 lacks nothing: the line is hidden.
-    Service->SetClock([] { return QDateTime(QDate(2026, 6, 15), QTime(10, 0)); });
+    // The middle of 2026, with the next half-year's interest known, lacks nothing: the rows are hidden.
+    Service->SetClock([] { return QDateTime(QDate(2026, 5, 15), QTime(10, 0)); });
     w.UpdateGaps();
-    EXPECT_TRUE(w.GapsLabel()->text().isEmpty());
+    EXPECT_TRUE(w.Gaps().isEmpty()) << w.GapRowText(0).toStdString();
     EXPECT_FALSE(w.GapsLabel()->isVisibleTo(&w));
+    EXPECT_FALSE(w.GapsBox()->isVisibleTo(&w));
 }
 
 }  // namespace

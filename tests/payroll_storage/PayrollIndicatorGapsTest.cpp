@@ -3,18 +3,15 @@
 // The lists still pay with the last limit in force (282,600.00 of 2026), and
 // the items and the list say so; once the clerk enters the 2027 limit, a
 // recalculated draft takes it while the approved list stays as stored.
-#include "domain/indicators/uContractRates.h"
 #include "domain/indicators/uIndicatorCatalogValues.h"
-#include "domain/indicators/uIndicatorRepository.h"
-#include "domain/indicators/uIndicatorService.h"
-#include "domain/indicators/uPayrollRates.h"
+#include "tests/payroll_storage/IndicatorPayroll.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
 
 namespace {
 
 const QString LimitNote = QString::fromUtf8(
-    "Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowych (30-krotność)” od 01.01.2027 - "
-    "przyjęto ostatnią wartość 282 600,00 zł (od 01.01.2026); wpisz nową wartość w oknie „Wskaźniki”.");
+    "Brak wartości wskaźnika „Roczny limit podstawy składek emerytalnej i rentowej (30-krotność)” od 01.01.2027 - "
+    "przyjęto ostatnią wartość 282\u00A0600,00 zł (od 01.01.2026); wpisz nową wartość w oknie „Wskaźniki”.");
 
 class PayrollIndicatorGaps : public TPayrollItemsTest {
 protected:
@@ -23,20 +20,11 @@ protected:
         TPayrollItemsTest::SetUp();
         if (HasFatalFailure())
             return;
-        TDbMigrator steps;
-        RegisterIndicatorSchemaSteps(steps);
-        QString error;
-        ASSERT_TRUE(steps.Migrate(Db.get(), error)) << error.toStdString();
-        IndicatorRepo = std::make_unique<TIndicatorRepository>(Db.get());
-        Indicators = std::make_unique<TIndicatorService>(IndicatorRepo.get());
-        Indicators->SetCurrentUser(QStringLiteral("kadry"));
-        Indicators->SetClock([] { return QDateTime(QDate(2027, 1, 20), QTime(10, 0)); });
+        ASSERT_TRUE(Indicator.Open(Db.get(), [] { return QDateTime(QDate(2027, 1, 20), QTime(10, 0)); }));
+        Indicators = Indicator.Service.get();
         Update = Indicators->UpdateFromCatalog();
         ASSERT_TRUE(TIndicatorUpdateResultHelper::Succeeded(Update)) << Update.Error.toStdString();
-        TIndicatorService* service = Indicators.get();
-        Payroll = std::make_unique<TPayrollRepository>(
-            Db.get(), std::make_shared<TIndicatorPayrollRates>([service] { return service; }),
-            std::make_shared<TIndicatorContractRates>([service] { return service; }));
+        Payroll = Indicator.NewPayroll(Db.get());
         Payroll->SetClock([this] { return Now; });
         Now = QDateTime(QDate(2027, 1, 20), QTime(10, 0));
     }
@@ -59,8 +47,8 @@ protected:
                            .arg(id));
     }
 
-    std::unique_ptr<TIndicatorRepository> IndicatorRepo;
-    std::unique_ptr<TIndicatorService> Indicators;
+    TIndicatorPayroll Indicator;
+    TIndicatorService* Indicators = nullptr;
     TIndicatorUpdateResult Update;
 };
 
@@ -69,8 +57,8 @@ TEST_F(PayrollIndicatorGaps, ListsOfJanuary2027NameTheMissingLimitUntilItIsEnter
     // The catalogue update of 20 January 2027 names what it cannot supply.
     const QString summary = TIndicatorUpdateResultHelper::Summary(Update);
     EXPECT_NE(summary, QStringLiteral("Wskaźniki są aktualne."));
-    EXPECT_TRUE(summary.contains(Q("„Roczny limit podstawy składek emerytalnej i rentowych (30-krotność)” od "
-                                   "01.01.2027 (stosowana jest wartość 282 600,00 zł od 01.01.2026)")))
+    EXPECT_TRUE(summary.contains(Q("„Roczny limit podstawy składek emerytalnej i rentowej (30-krotność)” od "
+                                   "01.01.2027 (stosowana jest wartość 282\u00A0600,00 zł od 01.01.2026)")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(Q("„Prognozowane przeciętne wynagrodzenie (ustawa budżetowa)” od 01.01.2027")));
 
@@ -117,7 +105,7 @@ TEST_F(PayrollIndicatorGaps, ListsOfJanuary2027NameTheMissingLimitUntilItIsEnter
     EXPECT_EQ(ItemOf(december, c).IndicatorNotes, LimitNote);
 }
 
-TEST_F(PayrollIndicatorGaps, ListsOf2026AndFebruary2027NoteOnlyWhatIsMissingThen)
+TEST_F(PayrollIndicatorGaps, ListsOf2026AndMarch2027NoteOnlyWhatTheItemNeeds)
 {
     const TEmploymentContract c = Hire("6000");
     // A list of 2026 paid in 2026 has every value it needs.
@@ -125,17 +113,13 @@ TEST_F(PayrollIndicatorGaps, ListsOf2026AndFebruary2027NoteOnlyWhatIsMissingThen
     Payroll->AddEmployees(june.Id);
     EXPECT_TRUE(ItemOf(june, c).IndicatorNotes.isEmpty());
 
-    // From 1 March 2027 the free amounts of benefit deductions are due as well.
+    // From 1 March 2027 the free amounts of benefit deductions are due as well,
+    // and the 2027 limit is still missing; neither can change the pay of a
+    // person without deductions whose year stays far below the limit.
     const TPayroll march = List(2027, 3);
     Payroll->AddEmployees(march.Id);
-    const QStringList notes = ItemOf(march, c).IndicatorNotes.split(u'\n');
-    ASSERT_EQ(notes.size(), 3) << notes.join(u'\n').toStdString();
-    EXPECT_EQ(notes[0], LimitNote);
-    EXPECT_TRUE(notes[1].startsWith(Q("Brak wartości wskaźnika „Kwota wolna od potrąceń z zasiłków - egzekucja "
-                                      "alimentów (miesięcznie, netto)” od 01.03.2027 - przyjęto ostatnią wartość "
-                                      "849,42 zł (od 01.03.2026)")))
-        << notes[1].toStdString();
-    EXPECT_TRUE(notes[2].contains(Q("od 01.03.2027 - przyjęto ostatnią wartość 1 401,57 zł (od 01.03.2026)")));
+    EXPECT_TRUE(ItemOf(march, c).IndicatorNotes.isEmpty()) << ItemOf(march, c).IndicatorNotes.toStdString();
+    EXPECT_TRUE(TPayrollItemArrayHelper::IndicatorNotes(Payroll->GetItems(march.Id)).isEmpty());
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(AbsenceDialogFunctions, SummarySentences)
 {
     EXPECT_EQ(TfrmAbsence::SummaryText({}, false), QString());
     EXPECT_EQ(TfrmAbsence::SummaryText(Sickness(), false),
-              QStringLiteral("Wynagrodzenie chorobowe: 7 dni, 966,42 zł; podstawa 5 177,40 zł - z umowy. W 2025 r. to "
+              QStringLiteral("Wynagrodzenie chorobowe: 7 dni, 966,42 zł; podstawa 5\u00A0177,40 zł - z umowy. W 2025 r. to "
                              "dni 1-7 wynagrodzenia chorobowego (limit 33 dni, po roku ukończenia 50 lat - 14; z dniami "
                              "u poprzednich pracodawców). Okres wyczekiwania (30 dni ubezpieczenia chorobowego): 3 dni "
                              "bez wynagrodzenia chorobowego i zasiłku. Okres zasiłkowy (182 dni, w ciąży 270): do dnia "

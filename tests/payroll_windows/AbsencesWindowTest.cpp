@@ -80,7 +80,7 @@ TEST_F(TAbsencesWindowTest, ListOrderDaysPayAndSummary)
               QStringLiteral("okres wyczekiwania - bez świadczenia 3 dni; wynagrodzenie chorobowe 11 dni"));
     EXPECT_EQ(view->DisplayText(2, kColSickPay), QStringLiteral("1\u00A0518,66"));  // 11 × 138.06
     EXPECT_EQ(window.SummaryText(),
-              QStringLiteral("Nieobecności: 3; wynagrodzenie chorobowe: 11 dni (1 518,66 zł); zasiłki (ZUS): 0 dni. "
+              QStringLiteral("Nieobecności: 3; wynagrodzenie chorobowe: 11 dni (1\u00A0518,66 zł); zasiłki (ZUS): 0 dni. "
                              "Wynagrodzenie chorobowe i pomniejszenie wynagrodzenia - na listach płac roboczych po "
                              "zapisie."));
     EXPECT_EQ(window.SummaryLabel()->text(), window.SummaryText());

@@ -53,7 +53,7 @@ TEST_F(TPaidListQuestionTest, TheListDialogAsksBeforeChangingThePaidFigures)
     };
     dialog.SentTransfers = [](const TPayroll&) { return Sent; };
     const QString before = Dump();
-    const QString change = QStringLiteral("- %1: brutto 6 000,00 zł → 0,00 zł, do wypłaty %2 → 0,00 zł")
+    const QString change = QStringLiteral("- %1: brutto 6\u00A0000,00 zł → 0,00 zł, do wypłaty %2 → 0,00 zł")
                                .arg(Paid.PersonName, FormatMoney(Paid.Net));
     for (const auto& [name, command] :
          {std::pair<const char*, std::function<bool()>>{"recalculation", [&] { return dialog.Recalculate(); }},
@@ -105,7 +105,7 @@ TEST_F(TPaidListQuestionTest, TheItemDialogAsksBeforeASaveThatChangesThePaidFigu
     const QString before = Dump();
     EXPECT_FALSE(dialog.Save());
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].contains(QStringLiteral("brutto 6 000,00 zł → 0,00 zł"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("brutto 6\u00A0000,00 zł → 0,00 zł"))) << asked[0].toStdString();
     EXPECT_EQ(Dump(), before);
     // The dialog still holds what it read: a second save is not a conflict.
     dialog.BeforeSave = {};

@@ -5,9 +5,13 @@
 #include "ui/uAppDialog.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
+#include "ui/uAppIcons.h"
 #include "ui/uAppTheme.h"
 
+#include "base/uDateTexts.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +25,30 @@ namespace {
 struct TValueRow {
     const TIndicatorValue* Value;
     bool InForce;
+    // The first day of the period whose value follows this one and is missing
+    // (null when none is).
+    QDate MissingFrom;
 };
+
+QString InForceText(const TValueRow& r)
+{
+    if (!r.InForce)
+        return QString();
+    if (!r.MissingFrom.isValid())
+        return QStringLiteral("tak");
+    return QStringLiteral("tak - brak wartości od %1").arg(FormatAppDate(r.MissingFrom));
+}
+
+// "„Name” od 01.01.2027 - stosowana jest wartość 282 600,00 zł od 01.01.2026".
+QString GapText(const TIndicatorGap& g)
+{
+    QString text = QStringLiteral("„%1” od %2").arg(g.Definition.Name, FormatAppDate(g.DueFrom));
+    if (g.Used.ValidFrom.isValid())
+        return text + QStringLiteral(" - stosowana jest wartość %1 od %2")
+                          .arg(TIndicatorUnitHelper::FormatValue(g.Definition.UnitKind, g.Used.Value),
+                               FormatAppDate(g.Used.ValidFrom));
+    return text + QStringLiteral(" - program nie ma żadnej wartości");
+}
 
 const TAppGridColumns<TValueRow>& ValueColumns()
 {
@@ -37,8 +64,8 @@ const TAppGridColumns<TValueRow>& ValueColumns()
                  {.Width = 90})
             .Add(QStringLiteral("Wartość"), TAppValueType::String,
                  [](const TValueRow& r) { return TIndicatorValueHelper::ValueText(*r.Value); }, {.Width = 110})
-            .Add(QStringLiteral("Obowiązuje"), TAppValueType::String,
-                 [](const TValueRow& r) { return r.InForce ? QStringLiteral("tak") : QString(); }, {.Width = 70})
+            .Add(QStringLiteral("Obowiązuje"), TAppValueType::String, [](const TValueRow& r) { return InForceText(r); },
+                 {.Width = 70})
             .Add(QStringLiteral("Źródło"), TAppValueType::String,
                  [](const TValueRow& r) { return TIndicatorSourceHelper::Caption(r.Value->Source); }, {.Width = 60})
             .Add(QStringLiteral("Akt prawny"), TAppValueType::String, [](const TValueRow& r) { return r.Value->LegalAct; },
@@ -126,6 +153,13 @@ TfrmIndicators::TfrmIndicators(QWidget* owner) : TAppCodeForm(owner, QStringLite
     FGridSearch = new TAppGridSearch(this, bar, {tvValues}, 160);
     lblGaps = AddLabel(values, QString(), true);
     SetControlVisible(lblGaps, false);
+    FGapsBox = new QWidget(this);
+    FGapsBox->setObjectName(QStringLiteral("gapsBox"));
+    auto* gapsLayout = new QGridLayout(FGapsBox);
+    gapsLayout->setContentsMargins(0, 0, 0, 0);
+    gapsLayout->setColumnStretch(0, 1);
+    AddItem(values, FGapsBox, QString(), TAppAlignHorz::ahClient);
+    SetControlVisible(FGapsBox, false);
     TAppLayoutGroup* legal = AddGroup(FTabs, QStringLiteral("Podstawa prawna"), TAppLayoutDirection::ldVertical);
     lblLegal = AddLabel(legal, QString(), true);
     lblRequired = AddLabel(legal, QString(), true);
@@ -183,8 +217,8 @@ void TfrmIndicators::Initialize(TIndicatorService* service, bool canEdit)
     FLoading = true;
     edDate->SetDate(Today());
     FLoading = false;
-    SelectGroup(TIndicatorGroup::igMileageRates);
     UpdateGaps();
+    SelectGroup(TIndicatorGroup::igMileageRates);
     if (service && !canEdit)
         SetStatusText(QStringLiteral("Brak uprawnień do zmian wskaźników - tylko podgląd."), false);
 }
@@ -239,7 +273,15 @@ void TfrmIndicators::LoadValues(qint32 selectId)
     for (const TIndicatorValue& v : FValues) {
         TIndicatorValue inForce;
         const bool found = TIndicatorValueArrayHelper::TryFindValidAt(FValues, v.Code, day, inForce);
-        rows.append({&v, found && inForce.Id == v.Id});
+        TValueRow row{&v, found && inForce.Id == v.Id, QDate()};
+        // A value in force whose successor is missing says so: the clerk must
+        // not read it as the one that holds for the new period.
+        if (row.InForce)
+            for (const TIndicatorGap& g : FGaps)
+                if (!row.MissingFrom.isValid() && g.Definition.Code.compare(v.Code, Qt::CaseInsensitive) == 0 &&
+                    g.Used.ValidFrom == v.ValidFrom && g.DueFrom > v.ValidFrom)
+                    row.MissingFrom = g.DueFrom;
+        rows.append(row);
     }
     LoadGridRecords(tvValues, ValueColumns(), rows);
     if (selectId == 0 || !SelectValue(selectId)) {
@@ -315,9 +357,9 @@ bool TfrmIndicators::UpdateFromCatalog()
     }
     QApplication::restoreOverrideCursor();
     const bool ok = TIndicatorUpdateResultHelper::Succeeded(result);
-    SetStatusText(TIndicatorUpdateResultHelper::Summary(result), !ok);
-    LoadValues(SelectedValueId());
     UpdateGaps();
+    LoadValues(SelectedValueId());
+    SetStatusText(TIndicatorUpdateResultHelper::WindowSummary(result), !ok);
     return ok;
 }
 
@@ -325,8 +367,8 @@ bool TfrmIndicators::EditValue(TIndicatorValue value)
 {
     if (!Editor || !Editor(FService, FGroup, value))
         return false;
-    LoadValues(value.Id);
     UpdateGaps();
+    LoadValues(value.Id);
     SetStatusText(QStringLiteral("Zapisano: ") + TIndicatorValueHelper::Describe(value) + u'.', false);
     return true;
 }
@@ -375,25 +417,78 @@ bool TfrmIndicators::DeleteSelectedValue()
         SetStatusText(e.message(), true);
         return false;
     }
-    LoadValues(0);
     UpdateGaps();
+    LoadValues(0);
     SetStatusText(QStringLiteral("Usunięto: ") + text + u'.', false);
     return true;
 }
 
 void TfrmIndicators::UpdateGaps()
 {
-    QString text;
+    QString error;
+    FGaps.clear();
     if (FService) {
         try {
-            text = TIndicatorGapHelper::Summary(FService->CurrentGaps());
+            FGaps = FService->CurrentGaps();
         } catch (const Exception& e) {
             LogError(QStringLiteral("Wskaźniki: ") + e.message());
-            text = QStringLiteral("Nie można sprawdzić, czy są wartości wskaźników na bieżący okres: ") + e.message();
+            error = QStringLiteral("Nie można sprawdzić, czy są wartości wskaźników na bieżący okres: ") + e.message();
         }
     }
-    lblGaps->setText(text);
-    SetControlVisible(lblGaps, !text.isEmpty());
+    for (QLabel* l : FGapLabels)
+        delete l;
+    for (QPushButton* b : FGapButtons)
+        delete b;
+    FGapLabels.clear();
+    FGapButtons.clear();
+    auto* grid = static_cast<QGridLayout*>(FGapsBox->layout());
+    for (int i = 0; i < FGaps.size(); ++i) {
+        auto* label = new QLabel(GapText(FGaps[i]), FGapsBox);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* add = new QPushButton(QStringLiteral("Dodaj"), FGapsBox);
+        add->setIcon(AppIcon(TAppIcon::aiAdd));
+        add->setToolTip(QStringLiteral("Wpisz wartość „%1” od %2")
+                            .arg(FGaps[i].Definition.Name, FormatAppDate(FGaps[i].DueFrom)));
+        add->setAccessibleName(add->toolTip());
+        add->setEnabled(FCanEdit);
+        connect(add, &QPushButton::clicked, this, [this, i] { AddMissingValue(i); });
+        grid->addWidget(label, i, 0);
+        grid->addWidget(add, i, 1);
+        FGapLabels << label;
+        FGapButtons << add;
+    }
+    QString head = error;
+    if (head.isEmpty() && !FGaps.isEmpty())
+        head = QStringLiteral("Brakuje wartości wskaźników (%1) - do czasu ich wpisania program stosuje ostatnie znane:")
+                   .arg(FGaps.size());
+    lblGaps->setText(head);
+    SetControlVisible(lblGaps, !head.isEmpty());
+    SetControlVisible(FGapsBox, !FGaps.isEmpty());
+}
+
+QString TfrmIndicators::GapRowText(int index) const
+{
+    return index >= 0 && index < FGapLabels.size() ? FGapLabels[index]->text() : QString();
+}
+
+QPushButton* TfrmIndicators::GapAddButton(int index) const
+{
+    return index >= 0 && index < FGapButtons.size() ? FGapButtons[index] : nullptr;
+}
+
+bool TfrmIndicators::AddMissingValue(int index)
+{
+    if (!FService || !FCanEdit || index < 0 || index >= FGaps.size())
+        return false;
+    const TIndicatorGap gap = FGaps[index];
+    if (gap.Definition.Group != FGroup)
+        SelectGroup(gap.Definition.Group);
+    TIndicatorValue value;
+    value.Code = gap.Definition.Code;
+    value.ValidFrom = gap.DueFrom;
+    value.Source = TIndicatorSource::isManual;
+    return EditValue(value);
 }
 
 void TfrmIndicators::showEvent(QShowEvent* e)

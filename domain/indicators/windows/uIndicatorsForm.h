@@ -51,10 +51,20 @@ public:
     QPushButton* EditButton() const { return btnEdit; }
     QPushButton* DeleteButton() const { return btnDelete; }
     QLabel* CalculationLabel() const { return lblCalculation; }
-    // The periodic values of the current period the database lacks (hidden when none).
+    // The head line of the missing periodic values (hidden when none).
     QLabel* GapsLabel() const { return lblGaps; }
-    // Reads the gaps of the current period again into GapsLabel.
+    // The missing values of the current period and of the next once it is
+    // near, one row each (name, from when, the value in use) with its own
+    // "Dodaj" (the box is hidden when none is missing).
+    const TIndicatorGaps& Gaps() const { return FGaps; }
+    QWidget* GapsBox() const { return FGapsBox; }
+    QString GapRowText(int index) const;
+    QPushButton* GapAddButton(int index) const;
+    // Reads the missing values again into the rows.
     void UpdateGaps();
+    // Opens the editor for the missing value of the row, its code and first
+    // day filled in.
+    bool AddMissingValue(int index);
     TAppGridSearch* GridSearch() const { return FGridSearch; }
 
     TIndicatorConfirmFunc Confirm;
@@ -82,4 +92,8 @@ private:
     TAppGridView* tvValues = nullptr;
     TAppGridSearch* FGridSearch = nullptr;
     QLabel *lblLegal = nullptr, *lblRequired = nullptr, *lblCalculation = nullptr, *lblGaps = nullptr;
+    QWidget* FGapsBox = nullptr;
+    TIndicatorGaps FGaps;
+    QList<QLabel*> FGapLabels;
+    QList<QPushButton*> FGapButtons;
 };
