@@ -203,10 +203,10 @@ bool TAppBusyCall::IsBusy(const QWidget* form) { return Running && form && Runni
 
 QString TAppBusyCall::RunningText() { return Running ? WithoutEllipsis(Running->Text) : QString(); }
 
-QString TAppBusyCall::WaitText()
+QString TAppBusyCall::WaitText(const QWidget* form)
 {
-    return QStringLiteral("Trwa %1 - poczekaj na koniec albo naciśnij „Przerwij” w oknie, które czeka.")
-        .arg(InSentence(RunningText()));
+    return QStringLiteral("Trwa %1 - poczekaj na koniec albo naciśnij „Przerwij”%2.")
+        .arg(InSentence(RunningText()), IsBusy(form) ? QString() : QStringLiteral(" w oknie, które czeka"));
 }
 
 bool TAppBusyCall::FreeWhenDone(QWidget* form)

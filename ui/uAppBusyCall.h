@@ -72,8 +72,10 @@ public:
     // What waits ("Pobieranie stanu i UPO z bramki e-Deklaracje"), empty
     // when nothing does.
     static QString RunningText();
-    // The sentence a refused close or change gives while a call waits.
-    static QString WaitText();
+    // The sentence a refused close or change gives while a call waits; in
+    // the waiting window itself it needs not say which window has
+    // "Przerwij".
+    static QString WaitText(const QWidget* form = nullptr);
     // The host frees a window whose call still waits: the call is stopped
     // and the window freed once the call has returned.
     static bool FreeWhenDone(QWidget* form);

@@ -235,7 +235,7 @@ void TAppCodeForm::done(int result)
 {
     // A window whose call waits stays until the call ends ("Przerwij").
     if (TAppBusyCall::IsBusy(this)) {
-        SetStatus(TAppBusyCall::WaitText(), true);
+        SetStatus(TAppBusyCall::WaitText(this), true);
         return;
     }
     FStateTaken = false;
@@ -349,7 +349,7 @@ void TAppCodeForm::closeEvent(QCloseEvent* e)
 {
     if (TAppBusyCall::IsBusy(this)) {
         e->ignore();
-        SetStatus(TAppBusyCall::WaitText(), true);
+        SetStatus(TAppBusyCall::WaitText(this), true);
         return;
     }
     // The close box of the window (a close from the program itself has

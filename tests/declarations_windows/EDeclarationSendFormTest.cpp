@@ -17,6 +17,7 @@
 #include "tests/common/ModalScript.h"
 #include "tests/common/TestSigningCertificates.h"
 #include "tests/common/MisbehavingHttpPeer.h"
+#include "tests/common/WhileWaiting.h"
 #include "tests/declarations/EDeclarationStub.h"
 #include "tests/declarations/SendingTestData.h"
 #include "tests/declarations/GatewaySchemas.h"
@@ -521,12 +522,7 @@ TEST_F(EDeclarationSendForm, ASecondClickSendsNothingAndPrzerwijStopsTheCall)
     form.Transport = std::make_shared<TPeerTransport>(peer.Url(), 5000, 60000);
     form.show();
 
-    bool during = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (during || peer.Requests() == 0)
-            return;
-        during = true;
+    TWhileWaiting during([&] { return peer.Requests() > 0; }, [&] {
         // The window answers while it waits, with its commands disabled.
         EXPECT_TRUE(TAppBusyCall::IsBusy(&form));
         EXPECT_FALSE(form.SendButton()->isEnabled());
@@ -546,11 +542,9 @@ TEST_F(EDeclarationSendForm, ASecondClickSendsNothingAndPrzerwijStopsTheCall)
         QTest::mouseClick(TAppBusyCall::StopButton(&form), Qt::LeftButton);
         EXPECT_TRUE(form.isVisible());
     });
-    poll.start(20);
     QTest::mouseClick(form.SendButton(), Qt::LeftButton);
-    poll.stop();
 
-    ASSERT_TRUE(during);
+    ASSERT_TRUE(during.Done());
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(peer.Requests(), 1);
     EXPECT_TRUE(form.isVisible());

@@ -3,6 +3,7 @@
 #include "tests/ezla/EzlaCraftedArchives.h"
 #include "tests/ezla/EzlaFakeStore.h"
 #include "tests/common/MisbehavingHttpPeer.h"
+#include "tests/common/WhileWaiting.h"
 #include "ezla/uEzlaService.h"
 #include "ui/uAppBusyCall.h"
 #include "ui/uAppEditors.h"
@@ -260,12 +261,7 @@ TEST(EzlaImportForm, ADownloadThatWaitsAloneKeepsItsWindowUntilStopped)
     {
         TfrmEzlaImport form(nullptr, &store, Company(), Editor(), D(2024, 5, 20));
         prepared(form);
-        bool during = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (during || peer.Requests() == 0)
-                return;
-            during = true;
+        TWhileWaiting during([&] { return peer.Requests() > 0; }, [&] {
             EXPECT_TRUE(TAppBusyCall::IsBusy(&form));
             EXPECT_EQ(form.StatusText(), QStringLiteral("Pobieranie raportów e-ZLA z ZUS…"));
             EXPECT_FALSE(form.DownloadButton()->isEnabled());
@@ -276,10 +272,8 @@ TEST(EzlaImportForm, ADownloadThatWaitsAloneKeepsItsWindowUntilStopped)
             EXPECT_TRUE(form.isVisible());
             QTest::mouseClick(TAppBusyCall::StopButton(&form), Qt::LeftButton);
         });
-        poll.start(20);
         QTest::mouseClick(form.DownloadButton(), Qt::LeftButton);
-        poll.stop();
-        ASSERT_TRUE(during);
+        ASSERT_TRUE(during.Done());
         EXPECT_EQ(peer.Requests(), 1);
         EXPECT_EQ(form.StatusText(), QStringLiteral("Pobieranie raportów e-ZLA przerwano po wysłaniu zapytania - "
                                                     "usługa ZUS mogła je otrzymać, ale niczego w niej ani w programie "
@@ -293,18 +287,9 @@ TEST(EzlaImportForm, ADownloadThatWaitsAloneKeepsItsWindowUntilStopped)
     auto* doomed = new TfrmEzlaImport(nullptr, &store, Company(), Editor(), D(2024, 5, 20));
     prepared(*doomed);
     QPointer<TfrmEzlaImport> guard(doomed);
-    bool deleted = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (deleted || peer.Requests() < 2 || !guard)
-            return;
-        deleted = true;
-        guard->deleteLater();
-    });
-    poll.start(20);
+    TWhileWaiting deleting([&] { return peer.Requests() >= 2 && guard; }, [&] { guard->deleteLater(); });
     EXPECT_FALSE(doomed->DownloadFromZus());
-    poll.stop();
-    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(deleting.Done());
     EXPECT_FALSE(guard);
     EXPECT_FALSE(TAppBusyCall::IsRunning());
     EXPECT_EQ(peer.Requests(), 2);
