@@ -19,6 +19,7 @@
 #include "platform/uSettingsStore.h"
 #include "tests/common/LocalHttpServer.h"
 #include "tests/common/ModalScript.h"
+#include "tests/common/WhileWaiting.h"
 #include "tests/declarations/EDeclarationStub.h"
 #include "ui/uAppBusyCall.h"
 #include "ui/uAppGridView.h"
@@ -81,19 +82,13 @@ protected:
         return QString::number(stored.Status) + u' ' + stored.Description;
     }
 
-    // Runs `during` once the gateway holds the request, from a timer that
-    // ticks inside the call's wait.
+    // Runs `during` once the gateway holds the request, inside the call's
+    // wait.
     void WhileWaiting(const std::function<void()>& during)
     {
-        Poll.setInterval(20);
-        QObject::connect(&Poll, &QTimer::timeout, [this, during] {
-            if (Done || Gateway.Requests().isEmpty())
-                return;
-            Done = true;
-            during();
-        });
-        Poll.start();
+        Waiting = std::make_unique<TWhileWaiting>([this] { return !Gateway.Requests().isEmpty(); }, during);
     }
+    bool Done() const { return Waiting && Waiting->Done(); }
 
     TLocalHttpServer Gateway{[](const TRecordedRequest&) {
                                  THttpAnswer silent;
@@ -102,8 +97,7 @@ protected:
                              },
                              LoopbackCertificate().Certificate, LoopbackCertificate().Key};
     TPayerSend Sent;
-    QTimer Poll;
-    bool Done = false;
+    std::unique_ptr<TWhileWaiting> Waiting;
 };
 
 TEST_F(BusyCallsInProgram, AStatusRequestWaitsAloneKeepsItsWindowAndCompanyAndStops)
@@ -128,8 +122,8 @@ TEST_F(BusyCallsInProgram, AStatusRequestWaitsAloneKeepsItsWindowAndCompanyAndSt
         // Closing the tab is refused and says why.
         TAppMdi::CloseTab(TAppMdi::Host()->indexOf(form));
         EXPECT_EQ(TAppMdi::Find(key), form);
-        EXPECT_TRUE(form->StatusText().startsWith(S(u"Trwa pobieranie stanu i UPO z bramki e-Deklaracje - poczekaj")))
-            << form->StatusText().toStdString();
+        EXPECT_EQ(form->StatusText(), S(u"Trwa pobieranie stanu i UPO z bramki e-Deklaracje - poczekaj na koniec albo "
+                                        u"naciśnij „Przerwij”."));
         EXPECT_FALSE(TAppMdi::CloseAll());
         // The company and the user stay.
         EXPECT_FALSE(Main->Button(QStringLiteral("ChangeCompany"))->isEnabled());
@@ -151,8 +145,7 @@ TEST_F(BusyCallsInProgram, AStatusRequestWaitsAloneKeepsItsWindowAndCompanyAndSt
         QTest::mouseClick(stop, Qt::LeftButton);
     });
     QTest::mouseClick(form->UpoButton(), Qt::LeftButton);
-    Poll.stop();
-    ASSERT_TRUE(Done);
+    ASSERT_TRUE(Done());
 
     EXPECT_FALSE(TAppBusyCall::IsRunning());
     EXPECT_EQ(Gateway.Requests().size(), 1);
@@ -192,8 +185,7 @@ TEST_F(BusyCallsInProgram, AWindowFreedWhileItsCallWaitsGoesOnceTheCallReturns)
         EXPECT_EQ(TAppMdi::RegisteredCount(), 0);
     });
     result = form->RequestSelectedUpo();
-    Poll.stop();
-    ASSERT_TRUE(Done);
+    ASSERT_TRUE(Done());
     EXPECT_FALSE(result);
     FreeDeferred();
     EXPECT_FALSE(form);
@@ -240,8 +232,7 @@ TEST_F(BusyCallsInProgram, ASendingWaitsAloneKeepsItsWindowAndCompanyAndStops)
         w->reject();
     });
     EXPECT_FALSE(form->SendDocument()(QStringLiteral("PIT-4R"), 2025, 0, QString(), false, TFormShape().Xml()));
-    Poll.stop();
-    ASSERT_TRUE(Done);
+    ASSERT_TRUE(Done());
     EXPECT_EQ(script.FailureText(), QString());
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Gateway.Requests().size(), 1);
