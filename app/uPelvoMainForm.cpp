@@ -7,6 +7,7 @@
 #include "ui/uAppDialog.h"
 #include "ui/uAppFileNotices.h"
 #include "ui/uAppFormHeader.h"
+#include "ui/uAppBusyCall.h"
 #include "ui/uAppKeyboard.h"
 #include "ui/uAppMdi.h"
 #include "ui/uAppRibbon.h"
@@ -236,6 +237,14 @@ TfrmPelvoMain::TfrmPelvoMain(const TModuleRegistry* modules, QWidget* parent) : 
     TAppMdi::ShowActiveStatus();
     TAppMdi::OnChanged() = [this] { ChildrenChanged(); };
 
+    // The company and the user stay while a window waits for a server.
+    FBusyListener = TAppBusyCall::AddListener([this] {
+        const bool idle = !TAppBusyCall::IsRunning();
+        for (const QString& command : {kChangeCompany, kSwitchUser})
+            if (TAppRibbonButton* b = FButtons.value(command))
+                b->setEnabled(idle);
+    });
+
     FSessionWatch.setInterval(SessionWatchMs);
     connect(&FSessionWatch, &QTimer::timeout, this, [this] { RunAppCommand([this] { CheckSession(); }); });
     ScaleForm(this);
@@ -243,6 +252,7 @@ TfrmPelvoMain::TfrmPelvoMain(const TModuleRegistry* modules, QWidget* parent) : 
 
 TfrmPelvoMain::~TfrmPelvoMain()
 {
+    TAppBusyCall::RemoveListener(FBusyListener);
     FSessionWatch.stop();
     // The host may already serve a newer main window (tests make several).
     if (TAppMdi::MainForm() == this) {

@@ -179,6 +179,7 @@ private:
     QWidget* FHost = nullptr;
     QStringList FTaxOffices;
     QTimer FSessionWatch;
+    int FBusyListener = 0;
     bool FAutoBackupDone = false;
     bool FSwitching = false;
     bool FTerminating = false;

@@ -4,11 +4,18 @@
 
 #include "base/uLog.h"
 #include "base/uPolishText.h"
+#include "ui/uAppBusyCall.h"
 #include "ui/uAppDialog.h"
 #include "ui/uAppMdi.h"
 
 bool TfrmPelvoMain::RequireNoOpenTabs(const QString& title)
 {
+    // A window waiting for a server keeps the company and the user until
+    // its call has ended.
+    if (TAppBusyCall::IsRunning()) {
+        ShowInformation(TAppBusyCall::WaitText(), title);
+        return false;
+    }
     if (TAppMdi::CloseAll())
         return true;
     ShowInformation(QStringLiteral("Zamknij otwarte okna programu (zakładki) i spróbuj ponownie."), title);
@@ -55,6 +62,11 @@ void TfrmPelvoMain::SwitchUser()
 void TfrmPelvoMain::CheckSession()
 {
     if (FSwitching || FTerminating || FSession.User.Id == 0 || !FSession.UserLock)
+        return;
+    // A logout frees the windows and signs in anew: never inside the loop
+    // of a call that waits for a server (it returns into its window). The
+    // next check, a few seconds later, acts on the request.
+    if (TAppBusyCall::IsRunning())
         return;
     TUserSessionInfo info;
     try {

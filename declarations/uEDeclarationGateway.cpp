@@ -68,6 +68,17 @@ QString TEDeclarationHttpTransport::Post(const QString& url, const QString& soap
         return QString::fromUtf8(result.Body);
     } catch (const EHttpTransportError& e) {
         const QString reference = TEDeclarationGateway::ReferenceIn(QString::fromUtf8(e.PartialBody()));
+        // A status request changes nothing at the gateway: whether it got
+        // there only tells the clerk that asking again is harmless.
+        const bool statusRequest = soapAction == QStringLiteral("urn:requestUPO");
+        if (e.Failure() == THttpFailure::hfCancelled && statusRequest)
+            throw EEDeclarationConnectionError(
+                e.RequestSent() ? QStringLiteral("Pobieranie stanu przerwano po wysłaniu zapytania - bramka "
+                                                 "e-Deklaracje mogła je otrzymać, ale zapytanie o stan niczego w niej "
+                                                 "nie zmienia.")
+                                : QStringLiteral("Pobieranie stanu przerwano przed połączeniem z bramką e-Deklaracje - "
+                                                 "zapytanie nie zostało wysłane."),
+                false, QString());
         if (e.Failure() == THttpFailure::hfCancelled && !e.RequestSent())
             throw EEDeclarationConnectionError(
                 QStringLiteral("Wysyłkę przerwano przed połączeniem z bramką e-Deklaracje - dokument nie został wysłany."),
@@ -107,6 +118,19 @@ TEDeclarationResult TEDeclarationGateway::Call(const QString& operation, const Q
     if (operation != QStringLiteral("requestUPO") && BeforeDocumentLeaves)
         BeforeDocumentLeaves();
     const QString answer = FTransport->Post(FUrl, QStringLiteral("urn:") + operation, Envelope(operation, body), status);
+    // A web page in place of the gateway's answer, whatever its status: a
+    // proxy's or a network's sign-in page stood between. The request may
+    // have gone on to the gateway all the same.
+    static const QRegularExpression html(QStringLiteral("^\\s*(?:<\\?xml[^>]*>\\s*)?(?:<!--.*?-->\\s*)*<(?:!DOCTYPE\\s+html|html)[\\s>]"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    if (html.match(answer).hasMatch())
+        throw EEDeclarationError::CreateUncertain(
+            QStringLiteral("Zamiast odpowiedzi bramki e-Deklaracje przyszła strona HTML (kod HTTP %1), więc między "
+                           "programem a bramką może stać serwer pośredniczący (proxy) lub strona logowania sieci - "
+                           "zaloguj się do sieci w przeglądarce albo poproś administratora sieci o dostęp do bramki.")
+                .arg(status),
+            ReferenceIn(answer));
     // An error page of a proxy or a web server may well contain the word
     // "status"; only an answer with a SOAP envelope is read as the gateway's.
     static const QRegularExpression envelope(QStringLiteral("<(?:[\\w.\\-]+:)?Envelope[\\s>/]"));

@@ -209,6 +209,13 @@ QString OpenSendQuestion(TPayerSendRepository* sends, const TPelvoSendRequest& r
         .arg(TPayerSendHelper::RowText(open));
 }
 
+QString StatusRequestAgainText()
+{
+    return QStringLiteral("Stan wysyłki w historii się nie zmienił - ponów „Pobierz stan i UPO” za kilka minut; gdy "
+                          "błąd się powtarza, zapytaj administratora sieci, czy program ma dostęp do bramki "
+                          "e-Deklaracje.");
+}
+
 TPayerSend RefreshSendStatus(TPayerSendRepository* sends, const TPayerSend& send, IEDeclarationTransportPtr transport)
 {
     if (!sends)
@@ -226,7 +233,9 @@ TPayerSend RefreshSendStatus(TPayerSendRepository* sends, const TPayerSend& send
         TEDeclarationGateway gateway(TEDeclarationEnvironmentHelper::FromCode(send.Environment), std::move(transport));
         result = gateway.RequestUpo(send.ReferenceId);
     } catch (const EEDeclarationError& e) {
-        throw EPayerSendError(e.message());
+        // What the clerk does next: the stored state is as it was, and
+        // asking again is always safe.
+        throw EPayerSendError(e.message() + u' ' + StatusRequestAgainText());
     }
     sends->UpdateStatus(send.Id, result.Status,
                         result.Description + TEDeclarationGateway::DuplicateHint(result.Status, send.Correction, send.Document),

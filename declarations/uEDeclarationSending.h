@@ -56,8 +56,12 @@ TPayerSend SendDeclaration(TPayerSendRepository* sends, const TPelvoSendRequest&
 QString OpenSendQuestion(TPayerSendRepository* sends, const TPelvoSendRequest& request,
                          TEDeclarationEnvironment environment, TPayerSend& open);
 
+// What a failed status request tells the clerk to do next.
+QString StatusRequestAgainText();
+
 // Asks the gateway for the state and receipt of a recorded sending, whatever
 // its stored status, and rewrites the status part of its row; returns the
-// row as stored afterwards.
+// row as stored afterwards. A failure of the gateway leaves the row as it
+// was and says what to do next.
 TPayerSend RefreshSendStatus(TPayerSendRepository* sends, const TPayerSend& send,
                              IEDeclarationTransportPtr transport = {});

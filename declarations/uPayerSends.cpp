@@ -132,6 +132,11 @@ QString TPayerSendHelper::StatusText(const TPayerSend& send)
                (send.Environment.compare(QStringLiteral("TEST"), Qt::CaseInsensitive) == 0
                     ? QStringLiteral(" - bramka testowa")
                     : QString());
+    // 300 right after a send: the gateway holds the document but has not
+    // filed it yet; its own words ("Brak dokumentu") would read as a loss.
+    if (send.Status == 300)
+        return QStringLiteral("przyjmowany przez bramkę - dokument jeszcze nie zarejestrowany (kod 300), pobierz stan "
+                              "i UPO za kilka minut");
     if (IsInProgress(send))
         return QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO") +
                (send.Description.isEmpty() ? QString() : QStringLiteral(" (") + send.Description + QLatin1Char(')'));

@@ -266,6 +266,16 @@ TEzlaSoapTransport EzlaHttpsTransport(const QString& account, const QList<QSslCe
             status = result.Status;
             return QString::fromUtf8(result.Body);
         } catch (const EHttpTransportError& e) {
+            // Stopped by the clerk: the request only fetches reports, so
+            // whether it reached ZUS matters only for the message.
+            if (e.Failure() == THttpFailure::hfCancelled)
+                throw EEzlaServiceError(
+                    e.RequestSent()
+                        ? QStringLiteral("Pobieranie raportów e-ZLA przerwano po wysłaniu zapytania - usługa ZUS mogła "
+                                         "je otrzymać, ale niczego w niej ani w programie to nie zmienia; pobierz "
+                                         "raporty ponownie.")
+                        : QStringLiteral("Pobieranie raportów e-ZLA przerwano przed połączeniem z usługą ZUS - "
+                                         "zapytanie nie zostało wysłane."));
             const QUrl parsed(url);
             throw EEzlaServiceError(
                 QStringLiteral("Nie można połączyć się z usługą ZUS raportów e-ZLA (%1, port %2). Sprawdź połączenie "

@@ -1,5 +1,7 @@
 #include "ui/uAppCodeForm.h"
 
+#include "ui/uAppBusyCall.h"
+
 #include "ui/uAppFormFit.h"
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppGridGrouping.h"
@@ -247,6 +249,11 @@ void TAppCodeForm::MarkUnchanged()
 
 void TAppCodeForm::done(int result)
 {
+    // A window whose call waits stays until the call ends ("Przerwij").
+    if (TAppBusyCall::IsBusy(this)) {
+        SetStatus(TAppBusyCall::WaitText(this), true);
+        return;
+    }
     FStateTaken = false;
     QDialog::done(result);
 }
@@ -357,6 +364,11 @@ void TAppCodeForm::PlaceStatus(bool grow)
 
 void TAppCodeForm::closeEvent(QCloseEvent* e)
 {
+    if (TAppBusyCall::IsBusy(this)) {
+        e->ignore();
+        SetStatus(TAppBusyCall::WaitText(this), true);
+        return;
+    }
     // The close box of the window (a close from the program itself has
     // decided already).
     if (e->spontaneous() && !MayDiscardChanges()) {

@@ -1,5 +1,7 @@
 #include "ui/uAppMdi.h"
 
+#include "ui/uAppBusyCall.h"
+
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppCommand.h"
 #include "ui/uAppIcons.h"
@@ -72,6 +74,9 @@ void SyncScaleMarker(QWidget* form)
 // unsaved work asks him first.
 bool CloseAsked(QWidget* form)
 {
+    // Its close refuses, and says why, before any question is asked.
+    if (TAppBusyCall::IsBusy(form))
+        return form->close();
     if (auto* code = qobject_cast<TAppCodeForm*>(form); code && !code->MayDiscardChanges())
         return false;
     return form->close();
@@ -108,6 +113,9 @@ void FreeForm(QWidget* form)
     form->hide();
     if (TAppMdiLink* link = form->findChild<TAppMdiLink*>(QString(), Qt::FindDirectChildrenOnly))
         TAppMdi::Unregister(link->Key(), form);
+    // A window whose call waits goes once the call has returned into it.
+    if (TAppBusyCall::FreeWhenDone(form))
+        return;
     form->deleteLater();
 }
 

@@ -116,13 +116,6 @@ void TEDeclarationSendControls::ManageCertificates()
         FForm->SetStatus(QStringLiteral("Certyfikatów do podpisu: %1.").arg(FCertificates.size()));
 }
 
-void TEDeclarationSendControls::SetBusy(bool busy)
-{
-    for (QWidget* control : std::initializer_list<QWidget*>{FEnvironment, FMethod, FAuthAmount, FCertificate,
-                                                            FCertificatesButton})
-        control->setEnabled(!busy);
-}
-
 void TEDeclarationSendControls::MethodChanged()
 {
     UpdateFields();

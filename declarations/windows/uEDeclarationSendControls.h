@@ -60,8 +60,6 @@ public:
     TKsefPasswordFunc PasswordFunc;
     bool CanSend() const { return FCanSend; }
     void SetCanSend(bool value) { FCanSend = value; }
-    // A sending under way: every choice is disabled until it ends.
-    void SetBusy(bool busy);
 
     // "Certyfikaty...": the window of the signing certificates, after which
     // the list is read again (a file added or removed, a card inserted).

@@ -76,8 +76,17 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* owner, TPayrollRepository*
                                                           QStringLiteral("Pliki XML (*.xml)"));
         if (path.isEmpty())
             return QString();
-        if (!WriteXmlFile(path, xml))
-            throw EInvalidOperation(QStringLiteral("Nie można zapisać pliku %1.").arg(path));
+        // A place where no file can be made (a folder without the right to
+        // write, a system folder, a full disk) is told in the window, in its
+        // status and in a message the clerk has to close: nothing was saved.
+        try {
+            WriteXmlFile(path, xml);
+        } catch (const EFileWriteError& e) {
+            LogWarning(QStringLiteral("ZUS i PIT płatnika: ") + e.message());
+            SetStatus(e.message(), true);
+            ShowError(e.message(), QStringLiteral("Zapis pliku"));
+            return QString();
+        }
         return path;
     };
     ShowDocument = [](const TPrintDocument& document) { TPrintReport::ShowDocument(document); };

@@ -7,6 +7,7 @@
 #include "base/uException.h"
 #include "domain/uMoney.h"
 #include "domain/uPayrollItem.h"
+#include "ui/uAppBusyCall.h"
 #include "ui/uAppGridSearch.h"
 
 #include <QRegularExpression>
@@ -327,17 +328,15 @@ bool TfrmPayerDeclarations::RequestSelectedUpo()
     TPayerSend send;
     if (!SendRepository->FindSend(id, send))
         return false;
+    // The reference is copied: the window may be freed while the call waits.
+    const TPayerRequestUpoFunc request = RequestUpo;
     bool result = false;
-    try {
-        result = RequestUpo(send);
-    } catch (const EPayerSendError& e) {
-        SetStatus(e.message(), true);
+    if (!TAppBusyCall::RunRefusing<EPayerSendError>(this, QStringLiteral("Pobieranie stanu i UPO z bramki e-Deklaracje…"),
+                                                    [&] { result = request(send); }))
         return false;
-    }
-    LoadSends();
-    LocateGridValue(FSendView, id, 0);
+    LoadSends();    LocateGridValue(FSendView, id, 0);
     if (result && SendRepository->FindSend(id, send))
-        SetStatus(QStringLiteral("%1 za %2: %3").arg(send.Document).arg(send.Year).arg(EndSentence(TPayerSendHelper::StatusText(send))),
+        SetStatus(QStringLiteral("%1 za %2 r.: %3").arg(send.Document).arg(send.Year).arg(EndSentence(TPayerSendHelper::StatusText(send))),
                   TPayerSendHelper::IsRejected(send) || TPayerSendHelper::IsUnknown(send));
     return result;
 }

@@ -346,7 +346,7 @@ bool TfrmPayerDeclarations::SendDocumentXml(const QString& document, int year, q
     const bool result = FSendDocument(document, year, personId, personName, correction, xml);
     LoadSends();
     if (result)
-        SetStatus(QStringLiteral("Wysłano %1 za %2 - stan w zakładce e-Deklaracje (pobierz UPO).").arg(document).arg(year));
+        SetStatus(QStringLiteral("Wysłano %1 za %2 r. - stan w zakładce e-Deklaracje (pobierz UPO).").arg(document).arg(year));
     return result;
 }
 

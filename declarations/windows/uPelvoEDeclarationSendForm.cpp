@@ -5,6 +5,7 @@
 #include "base/uPolishText.h"
 #include "declarations/uJpkGateway.h"
 #include "declarations/windows/uEDeclarationSendControls.h"
+#include "ui/uAppBusyCall.h"
 #include "users/uUser.h"
 
 #include <QDate>
@@ -92,7 +93,7 @@ bool TfrmPelvoEDeclarationSend::Execute(TPayerSendRepository* sends, const TComp
 
 bool TfrmPelvoEDeclarationSend::Send()
 {
-    if (FSending)
+    if (TAppBusyCall::IsBusy(this))
         return false;
     IKsefSignerPtr signer;
     QByteArray signedFile;
@@ -131,47 +132,23 @@ bool TfrmPelvoEDeclarationSend::Send()
         question = openQuestion + u' ' + question;
     if (ConfirmFunc && !ConfirmFunc(question))
         return false;
-    const IEDeclarationTransportPtr transport =
-        Transport ? Transport : std::make_shared<TEDeclarationHttpTransport>(QList<QSslCertificate>(), FCancel);
-    SetSending(true);
-    bool sent = false;
-    try {
-        FSent = SendDeclaration(FSends, FRequest, environment, FSendControls->Method(),
-                                CompanyAuthData(FCompany, FSendControls->AuthAmount()), signer.get(), signedFile, FLogin,
-                                transport, open.Id);
-        sent = true;
-    } catch (const EPayerSendError& e) {
-        // The user may change the choice and try again.
-        SetSending(false);
-        SetStatus(e.message(), true);
+    // Everything the call needs is taken now: the window may be freed while
+    // the call waits (the program ends), and nothing of it is touched then.
+    const IEDeclarationTransportPtr transport = Transport ? Transport : std::make_shared<TEDeclarationHttpTransport>();
+    TPayerSendRepository* const sends = FSends;
+    const TPelvoSendRequest request = FRequest;
+    const TEDeclarationSendMethod method = FSendControls->Method();
+    const TJpkAuthData authData = CompanyAuthData(FCompany, FSendControls->AuthAmount());
+    const QString login = FLogin;
+    TPayerSend stored;
+    // A refusal stays in the status line: the user may change the choice
+    // and try again.
+    if (!TAppBusyCall::RunRefusing<EPayerSendError>(this, QStringLiteral("Wysyłanie…"), [&] {
+            stored = SendDeclaration(sends, request, environment, method, authData, signer.get(), signedFile, login,
+                                     transport, open.Id);
+        }))
         return false;
-    } catch (...) {
-        SetSending(false);
-        throw;
-    }
-    SetSending(false);
-    return sent;
+    FSent = stored;
+    return true;
 }
 
-void TfrmPelvoEDeclarationSend::SetSending(bool sending)
-{
-    FSending = sending;
-    if (sending)
-        FCancel->Reset();
-    SetControlEnabled(FSendButton, FCanSend && !sending);
-    FSendControls->SetBusy(sending);
-    if (sending)
-        SetStatus(QStringLiteral("Wysyłanie…"));
-}
-
-void TfrmPelvoEDeclarationSend::done(int result)
-{
-    // The window outlives the call it waits for: "Anuluj" and closing stop
-    // the call, and the window closes once the sending has ended.
-    if (FSending) {
-        FCancel->Cancel();
-        SetStatus(QStringLiteral("Przerywanie wysyłki…"));
-        return;
-    }
-    TAppCodeForm::done(result);
-}

@@ -3,10 +3,10 @@
 // sending and the button that sends it. It closes with OK only after the
 // gateway took the form and the sending was stored in the history; a refused
 // attempt stays in the window with the reason in the status line. While a
-// sending runs the window stays painted, "Wyślij" and the choices are
-// disabled, and "Anuluj" (or closing the window) stops the call instead of
-// closing: the history then keeps the sending as unknown when the request
-// had left.
+// sending runs the window stays painted, its choices and buttons are
+// disabled and it refuses to close; "Przerwij" stops the call
+// (ui/uAppBusyCall.h), and the history then keeps the sending as unknown
+// when the request had left.
 
 #include "core/uCompany.h"
 #include "declarations/uEDeclarationGateway.h"
@@ -40,14 +40,10 @@ public:
     QPushButton* SendButton() const { return FSendButton; }
     QLabel* DocumentLabel() const { return FDocumentLabel; }
     QLabel* AuthDataLabel() const { return FAuthDataLabel; }
-    // Null: HTTPS through the platform's client, stopped by CancelToken.
+    // Null: HTTPS through the platform's client.
     IEDeclarationTransportPtr Transport;
-    // Set by "Anuluj" during a sending; a transport of a test may take it.
-    const THttpCancelPtr& CancelToken() const { return FCancel; }
-    bool IsSending() const { return FSending; }
     QPushButton* CancelButton() const { return FCancelButton; }
 
-    void done(int result) override;
     TEDeclarationConfirmFunc ConfirmFunc;
     const TPayerSend& Sent() const { return FSent; }
 
@@ -57,12 +53,9 @@ private:
     TPelvoSendRequest FRequest;
     QString FLogin;
     TEDeclarationSendControls* FSendControls = nullptr;
-    void SetSending(bool sending);
 
     QPushButton* FSendButton = nullptr;
     QPushButton* FCancelButton = nullptr;
-    THttpCancelPtr FCancel = std::make_shared<THttpCancel>();
-    bool FSending = false;
     bool FCanSend = false;
     QLabel* FDocumentLabel = nullptr;
     QLabel* FAuthDataLabel = nullptr;

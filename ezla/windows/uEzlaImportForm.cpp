@@ -3,6 +3,7 @@
 #include "base/uDateTexts.h"
 #include "base/uLog.h"
 #include "ezla/uEzlaFiles.h"
+#include "ui/uAppBusyCall.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppGridGestures.h"
 #include "ui/uAppGridView.h"
@@ -259,15 +260,24 @@ bool TfrmEzlaImport::DownloadFromZus()
         return false;
     }
     TEzlaServiceResult result;
-    try {
-        TEzlaService service(ServiceTransport);
-        const TAppWaitCursor busy;
-        result = service.Download(settings, FCompany.Nip, from);
-    } catch (const EEzlaError& e) {
-        SetStatus(e.message(), true);
+    QString failure;
+    // What the call needs is copied: the window may be freed while it waits.
+    const TEzlaSoapTransport transport = ServiceTransport;
+    const QString nip = FCompany.Nip;
+    const TAppCallEnd end = TAppBusyCall::Run(this, QStringLiteral("Pobieranie raportów e-ZLA z ZUS…"), [&] {
+        try {
+            TEzlaService service(transport);
+            result = service.Download(settings, nip, from);
+        } catch (const EEzlaError& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            failure = ReadFailureText(QStringLiteral("raportów e-ZLA z ZUS"), e);
+        }
+    });
+    if (end != TAppCallEnd::aceDone)
         return false;
-    } catch (const std::exception& e) {
-        SetStatus(ReadFailureText(QStringLiteral("raportów e-ZLA z ZUS"), e), true);
+    if (!failure.isEmpty()) {
+        SetStatus(failure, true);
         return false;
     }
     if (result.Code != 0) {

@@ -119,7 +119,7 @@ TEST_F(DeclarationsInProgram, SendingRegistrationsAndPaymentsReachTheirStorage)
     // The installation's gateway address moved the requests to the stub;
     // they still speak the official interface.
     EXPECT_EQ(CapturedRequestErrors(Stub.RawBodies()), QString());
-    EXPECT_EQ(form->StatusText(), QStringLiteral("PIT-4R za 2025: ") + TPayerSendHelper::StatusText(send) + u'.');
+    EXPECT_EQ(form->StatusText(), QStringLiteral("PIT-4R za 2025 r.: ") + TPayerSendHelper::StatusText(send) + u'.');
     // The tab as the clerk sees it, saved when PELVO_SCREENSHOT_DIR names a
     // folder (under xvfb-run for real fonts).
     if (const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR"); !dir.isEmpty()) {

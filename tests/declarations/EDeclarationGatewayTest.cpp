@@ -126,10 +126,10 @@ TEST(EDeclarationGateway, OperationsSendTheirEnvelopesAndRefuseWhatTheGatewayRef
                                                  QString::fromLatin1(SignedDocument.toUtf8().toBase64()) +
                                                  QStringLiteral("</ns:document></ns:sendDocument>")));
 
-    // An HTTP error page is not read as the gateway's answer, even when it
-    // says "status"; a SOAP fault with 500 is.
+    // An HTTP error is not read as the gateway's answer, even when it says
+    // "status"; a SOAP fault with 500 is.
     transport->Status = 502;
-    transport->Answer = QStringLiteral("<html>status: bad gateway</html>");
+    transport->Answer = QStringLiteral("status: bad gateway");
     EXPECT_EQ(ErrorOf([&] { gateway.SendSigned(SignedDocument); }),
               QStringLiteral("Bramka e-Deklaracje odpowiedziała kodem HTTP 502."));
     transport->Status = 500;
@@ -150,6 +150,51 @@ TEST(EDeclarationGateway, OperationsSendTheirEnvelopesAndRefuseWhatTheGatewayRef
     EXPECT_EQ(gateway.SendWithAuthData(form, Owner()).ReferenceId, QStringLiteral("R-1"));
     EXPECT_EQ(transport->LastAction, QStringLiteral("urn:sendUnsignDocument"));
     EXPECT_TRUE(transport->LastEnvelope.contains(QStringLiteral("<ns:language>pl</ns:language><ns:signatureType>PIT</ns:signatureType>")));
+}
+
+// A web page in place of the gateway's answer (a proxy's, the sign-in page
+// of a hotel's or an office's network) is told as such, whatever its status
+// and however it begins, and leaves the request as one that may have
+// arrived; a SOAP answer that merely carries HTML inside is still read.
+TEST(EDeclarationGateway, AnHtmlPageInPlaceOfTheAnswerIsToldAsSuch)
+{
+    auto transport = std::make_shared<TFakeTransport>();
+    TEDeclarationGateway gateway(edeTest, transport);
+    const QString told = QStringLiteral(
+        "Zamiast odpowiedzi bramki e-Deklaracje przyszła strona HTML (kod HTTP %1), więc między programem a bramką "
+        "może stać serwer pośredniczący (proxy) lub strona logowania sieci - zaloguj się do sieci w przeglądarce albo "
+        "poproś administratora sieci o dostęp do bramki.");
+    struct TCase {
+        const char* Name;
+        int Status;
+        QString Page;
+    };
+    const TCase cases[] = {
+        {"a sign-in page answered 200", 200,
+         QStringLiteral("<!DOCTYPE html>\r\n<html><head><title>Logowanie do sieci</title></head><body>status "
+                        "sesji</body></html>")},
+        {"a proxy's refusal", 407, QStringLiteral("  <HTML><BODY>Proxy Authentication Required</BODY></HTML>")},
+        {"XHTML with a declaration and a comment", 503,
+         QStringLiteral("<?xml version=\"1.0\"?>\n<!-- proxy -->\n<html xmlns=\"http://www.w3.org/1999/xhtml\"/>")},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        transport->Status = k.Status;
+        transport->Answer = k.Page;
+        for (const auto& call : {std::function<void()>([&] { gateway.SendSigned(SignedDocument); }),
+                                 std::function<void()>([&] { gateway.RequestUpo(QStringLiteral("R-1")); })}) {
+            try {
+                call();
+                ADD_FAILURE() << "the page was read as an answer";
+            } catch (const EEDeclarationError& e) {
+                EXPECT_EQ(e.message(), told.arg(k.Status));
+                EXPECT_TRUE(e.Uncertain());
+            }
+        }
+    }
+    transport->Status = 200;
+    transport->Answer = Soap(QStringLiteral("<status>301</status><statusOpis>&lt;html&gt;</statusOpis><refId>R-1</refId>"));
+    EXPECT_EQ(gateway.SendSigned(SignedDocument).Status, 301);
 }
 
 TEST(EDeclarationGateway, AuthorisingData)

@@ -88,7 +88,9 @@ TEST_F(EDeclarationNetwork, EveryMisbehaviourLeavesOneCopyAndARowThatSaysWhatIsK
         {"a server error", {TPeerAct::paAnswer, 503, "Service Unavailable"}, 5000, rowUnknown, {},
          QStringLiteral("Bramka e-Deklaracje odpowiedziała kodem HTTP 503."), true},
         {"a proxy's page", {TPeerAct::paAnswer, 200, "<html><body>Strona zablokowana</body></html>"}, 5000, rowUnknown,
-         {}, QStringLiteral("Nieczytelna odpowiedź bramki e-Deklaracje (brak kodu stanu)."), true},
+         {}, QStringLiteral("Zamiast odpowiedzi bramki e-Deklaracje przyszła strona HTML (kod HTTP 200), więc między "
+                            "programem a bramką może stać serwer pośredniczący (proxy) lub strona logowania sieci"),
+         true},
         {"a SOAP fault", {TPeerAct::paAnswer, 500, fault}, 5000, rowUnknown, {},
          QStringLiteral("Bramka e-Deklaracje zgłosiła błąd po swojej stronie i nie podała stanu dokumentu. Szczegóły: "
                         "java.lang.NullPointerException: Cannot invoke \"String.length()\"."),
@@ -99,6 +101,9 @@ TEST_F(EDeclarationNetwork, EveryMisbehaviourLeavesOneCopyAndARowThatSaysWhatIsK
          QStringLiteral("Bramka e-Deklaracje nie przyjęła dokumentu: Weryfikacja negatywna"), false},
         {"taken in", {TPeerAct::paAnswer, 200, SendAnswer(Reply(301, QStringLiteral("REF-OK")))}, 5000, rowInProgress,
          QStringLiteral("REF-OK"), {}, false},
+        // The gateway took the document but has not filed it yet.
+        {"taken in, not filed yet", {TPeerAct::paAnswer, 200, SendAnswer(Reply(300, QStringLiteral("REF-300")))}, 5000,
+         rowInProgress, QStringLiteral("REF-300"), {}, false},
     };
     int year = 2000;
     for (const TCase& c : cases) {

@@ -104,7 +104,7 @@ TEST_F(EDeclarationSending, InProgressSendBecomesAcceptedWithItsReceipt)
     const TPayerSend notYet = RefreshSendStatus(&Sends, stored, Stub.Transport());
     EXPECT_EQ(notYet.Status, 300);
     EXPECT_TRUE(TPayerSendHelper::IsInProgress(notYet));
-    EXPECT_EQ(TPayerSendHelper::StatusText(notYet), QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO (Brak dokumentu)"));
+    EXPECT_EQ(TPayerSendHelper::StatusText(notYet), QStringLiteral("przyjmowany przez bramkę - dokument jeszcze nie zarejestrowany (kod 300), pobierz stan i UPO za kilka minut"));
 
     Stub.Answer(Reply(200, QString(), GatewayUpo(QStringLiteral("REF-77"))));
     auto transport = Stub.Transport();
@@ -119,10 +119,16 @@ TEST_F(EDeclarationSending, InProgressSendBecomesAcceptedWithItsReceipt)
     // The sending's own environment decides the gateway asked.
     EXPECT_EQ(transport->GatewayUrls, QStringList{TEDeclarationEnvironmentHelper::Url(edeProduction)});
 
-    // A gateway that fails leaves the stored row as it was.
-    EXPECT_TRUE(Refusal([&] { RefreshSendStatus(&Sends, refreshed, Stub.Transport()); })
-                    .startsWith(QStringLiteral("Bramka e-Deklaracje zgłosiła błąd po swojej stronie i nie podała "
-                                               "stanu dokumentu. Szczegóły: Brak odpowiedzi")));
+    // A gateway that fails leaves the stored row as it was, and the clerk
+    // is told what to do next.
+    const QString failed = Refusal([&] { RefreshSendStatus(&Sends, refreshed, Stub.Transport()); });
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("Bramka e-Deklaracje zgłosiła błąd po swojej stronie i nie podała "
+                                                 "stanu dokumentu. Szczegóły: Brak odpowiedzi")))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.endsWith(QStringLiteral(". Stan wysyłki w historii się nie zmienił - ponów „Pobierz stan i UPO” "
+                                               "za kilka minut; gdy błąd się powtarza, zapytaj administratora sieci, "
+                                               "czy program ma dostęp do bramki e-Deklaracje.")))
+        << failed.toStdString();
     ASSERT_TRUE(Sends.FindSend(sent.Id, stored));
     EXPECT_EQ(stored.Status, 200);
     // A row gone from the history is named as such.

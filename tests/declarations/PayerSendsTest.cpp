@@ -124,5 +124,5 @@ TEST_F(PayerSendsTest, OnlyFinalCodesEndASending)
     TPayerSend notYet;
     notYet.Status = 300;
     notYet.Description = QStringLiteral("Brak dokumentu");
-    EXPECT_EQ(TPayerSendHelper::StatusText(notYet), QStringLiteral("w trakcie weryfikacji - pobierz stan i UPO (Brak dokumentu)"));
+    EXPECT_EQ(TPayerSendHelper::StatusText(notYet), QStringLiteral("przyjmowany przez bramkę - dokument jeszcze nie zarejestrowany (kod 300), pobierz stan i UPO za kilka minut"));
 }

@@ -17,10 +17,12 @@
 #include "tests/common/ModalScript.h"
 #include "tests/common/TestSigningCertificates.h"
 #include "tests/common/MisbehavingHttpPeer.h"
+#include "tests/common/WhileWaiting.h"
 #include "tests/declarations/EDeclarationStub.h"
 #include "tests/declarations/SendingTestData.h"
 #include "tests/declarations/GatewaySchemas.h"
 #include "tests/pkcs11/SoftHsmToken.h"
+#include "ui/uAppBusyCall.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppGridView.h"
 #include "ui/uKsefCertificatesForm.h"
@@ -504,10 +506,10 @@ TEST_F(EDeclarationSendForm, RendersEachWayOfSending)
 }
 
 // The window while a sending waits for a gateway on 127.0.0.1 that does
-// not answer: it stays alive, a second click sends nothing, "Anuluj" stops
-// the call and says the gateway may hold the document, and the history
-// keeps it as unknown.
-TEST_F(EDeclarationSendForm, ASecondClickSendsNothingAndAnulujStopsTheCall)
+// not answer: it stays alive, a second click sends nothing, the window does
+// not close, "Przerwij" stops the call and says the gateway may hold the
+// document, and the history keeps it as unknown.
+TEST_F(EDeclarationSendForm, ASecondClickSendsNothingAndPrzerwijStopsTheCall)
 {
     TMisbehavingHttpPeer peer({TPeerAct::paSilent});
     const auto window = Make();
@@ -517,37 +519,39 @@ TEST_F(EDeclarationSendForm, ASecondClickSendsNothingAndAnulujStopsTheCall)
         ++questions;
         return true;
     };
-    form.Transport = std::make_shared<TPeerTransport>(peer.Url(), 5000, 60000, form.CancelToken());
+    form.Transport = std::make_shared<TPeerTransport>(peer.Url(), 5000, 60000);
     form.show();
 
-    bool during = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (during || peer.Requests() == 0)
-            return;
-        during = true;
+    TWhileWaiting during([&] { return peer.Requests() > 0; }, [&] {
         // The window answers while it waits, with its commands disabled.
-        EXPECT_TRUE(form.IsSending());
+        EXPECT_TRUE(TAppBusyCall::IsBusy(&form));
         EXPECT_FALSE(form.SendButton()->isEnabled());
+        EXPECT_FALSE(form.CancelButton()->isEnabled());
         EXPECT_FALSE(form.SendControls()->MethodCombo()->isEnabled());
         EXPECT_FALSE(form.SendControls()->EnvironmentCombo()->isEnabled());
         EXPECT_EQ(form.StatusText(), QStringLiteral("Wysyłanie…"));
         QTest::mouseClick(form.SendButton(), Qt::LeftButton);
         EXPECT_FALSE(form.Send());
-        // "Anuluj" stops the call; the window stays to say what happened.
-        QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
+        // Neither "Anuluj" (Escape) nor the close box ends the window.
+        form.reject();
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Trwa wysyłanie - poczekaj na koniec albo naciśnij")))
+            << form.StatusText().toStdString();
+        // "Przerwij" stops the call; the window stays to say what happened.
+        QTest::mouseClick(TAppBusyCall::StopButton(&form), Qt::LeftButton);
         EXPECT_TRUE(form.isVisible());
     });
-    poll.start(20);
     QTest::mouseClick(form.SendButton(), Qt::LeftButton);
-    poll.stop();
 
-    ASSERT_TRUE(during);
+    ASSERT_TRUE(during.Done());
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(peer.Requests(), 1);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.IsSending());
+    EXPECT_FALSE(TAppBusyCall::IsRunning());
     EXPECT_TRUE(form.SendButton()->isEnabled());
+    EXPECT_TRUE(form.CancelButton()->isEnabled());
+    EXPECT_FALSE(TAppBusyCall::StopButton(&form)->isVisible());
     EXPECT_TRUE(form.SendControls()->MethodCombo()->isEnabled());
     EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral(
         "Nie otrzymano pełnej odpowiedzi bramki e-Deklaracje Ministerstwa Finansów: połączenie przerwano na życzenie "

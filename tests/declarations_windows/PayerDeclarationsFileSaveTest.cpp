@@ -8,7 +8,16 @@
 #include "tests/common/FileFaults.h"
 #include "tests/common/FileWriteFaults.h"
 
+#include "ui/uAppDialog.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace TestFiles;
 
@@ -142,3 +151,52 @@ TEST_F(PayerDeclarationsFileSave, TheUpoOfAnAcceptedForm)
 }
 
 }  // namespace
+
+// The window's own save, through the real file dialog, to a place where no
+// file can be made: the clerk reads the refusal in the window's status line
+// and in a message box, and nothing tells "Zapisano".
+TEST_F(PayerDeclarationsFileSave, AKeduFileChosenWhereNoFileCanBeMadeIsRefusedInTheWindow)
+{
+    const std::unique_ptr<TfrmPayerDeclarations> form = Make();
+    form->ReadZusMonth = [](int year, int month) {
+        TPayerZusMonth m;
+        m.Year = year;
+        m.Month = month;
+        return m;
+    };
+    form->KeduMonthXml = [](const TPayerZusMonth&, const TPayerOwnerZus&) { return LongXml(QStringLiteral("KEDU")); };
+    form->SetZusPeriod(2026, 3);
+    form->show();
+    const QString impossible = QStringLiteral("/proc/KEDU_DRA_2026-03.xml");
+    QString proposed;
+    bool chosen = false;
+    QTimer dialogWatch;
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (chosen || !dialog)
+            return;
+        chosen = true;
+        // The clerk types the path into the dialog's own field and saves.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        proposed = name->text();
+        name->setText(impossible);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    dialogWatch.start(20);
+    QStringList boxes;
+    SetAppDialogShownHook([&](TfrmAppDialog* d) {
+        boxes << d->Options().Message;
+        d->ButtonControl(EffectiveDefaultButton(d->Options()))->click();
+    });
+    EXPECT_FALSE(form->SaveKedu());
+    SetAppDialogShownHook(nullptr);
+    dialogWatch.stop();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(proposed, QStringLiteral("KEDU_DRA_2026-03.xml"));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Nie zapisano pliku „%1”").arg(impossible)))
+        << form->StatusText().toStdString();
+    EXPECT_EQ(boxes, QStringList{form->StatusText()});
+    EXPECT_FALSE(QFileInfo::exists(impossible));
+}

@@ -229,7 +229,7 @@ TEST_F(PayerDeclarationsForm, SendingsStatusRefreshAndUpo)
     EXPECT_TRUE(form->RequestSelectedUpo());
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(form->StatusIsError());
-    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("PIT-4R za 2026: "))) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("PIT-4R za 2026 r.: "))) << form->StatusText().toStdString();
     EXPECT_TRUE(form->SaveSelectedUpo());
     EXPECT_EQ(saved, QStringLiteral("UPO_PIT-4R_2026_abc123.xml|<UPO/>"));
 
@@ -397,7 +397,7 @@ TEST_F(PayerDeclarationsForm, PitYearTableFilesAndSending)
     rejected.SentAt = QDateTime(QDate(2027, 1, 2), QTime(9, 0));
     Sends->Add(rejected);
     ASSERT_TRUE(form->SendPit4R()) << form->StatusText().toStdString();
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Wysłano PIT-4R za 2026 - stan w zakładce e-Deklaracje (pobierz UPO)."));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Wysłano PIT-4R za 2026 r. - stan w zakładce e-Deklaracje (pobierz UPO)."));
     TPayerSend accepted = rejected;
     accepted.ReferenceId = QStringLiteral("r2");
     accepted.Status = 200;

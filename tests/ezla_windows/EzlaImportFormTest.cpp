@@ -2,6 +2,10 @@
 
 #include "tests/ezla/EzlaCraftedArchives.h"
 #include "tests/ezla/EzlaFakeStore.h"
+#include "tests/common/MisbehavingHttpPeer.h"
+#include "tests/common/WhileWaiting.h"
+#include "ezla/uEzlaService.h"
+#include "ui/uAppBusyCall.h"
 #include "ui/uAppEditors.h"
 #include "ui/uAppGridView.h"
 #include "users/uWindowsDataProtection.h"
@@ -10,9 +14,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -228,4 +234,63 @@ TEST(EzlaImportForm, ViewOnlyUsersWriteNothing)
     EXPECT_EQ(form.ApplySelected(), 0);
     EXPECT_FALSE(form.DownloadButton()->isEnabled());
     EXPECT_TRUE(store.Absences.isEmpty());
+}
+
+// "Pobierz z ZUS" against a report service on 127.0.0.1 that takes the
+// request and never answers: a second click asks nothing more, the window
+// does not close, "Przerwij" ends the wait with a message that says the
+// service may have had the question, and the window works again. A window
+// deleted while its call waits stops the call, and the answer touches
+// nothing of it.
+TEST(EzlaImportForm, ADownloadThatWaitsAloneKeepsItsWindowUntilStopped)
+{
+    TMisbehavingHttpPeer peer({TPeerAct::paSilent});
+    TStore store;
+    // The program's own HTTPS transport, sent to the silent peer.
+    const TEzlaSoapTransport https = EzlaHttpsTransport(QStringLiteral("konto_techniczne"));
+    const QString url = peer.Url(QStringLiteral("/ws/raporty"));
+    const TEzlaSoapTransport toPeer = [https, url](const QString&, const QString& action, const QString& body,
+                                                   int& status) { return https(url, action, body, status); };
+    const auto prepared = [&](TfrmEzlaImport& form) {
+        form.ServiceTransport = toPeer;
+        form.ServiceFromEdit()->SetDate(D(2024, 5, 1));
+        form.ServiceLoginEdit()->setText(QStringLiteral("kadry@alfa.pl"));
+        form.ServicePasswordEdit()->setText(QStringLiteral("tajne"));
+        form.show();
+    };
+    {
+        TfrmEzlaImport form(nullptr, &store, Company(), Editor(), D(2024, 5, 20));
+        prepared(form);
+        TWhileWaiting during([&] { return peer.Requests() > 0; }, [&] {
+            EXPECT_TRUE(TAppBusyCall::IsBusy(&form));
+            EXPECT_EQ(form.StatusText(), QStringLiteral("Pobieranie raportów e-ZLA z ZUS…"));
+            EXPECT_FALSE(form.DownloadButton()->isEnabled());
+            QTest::mouseClick(form.DownloadButton(), Qt::LeftButton);
+            EXPECT_FALSE(form.DownloadFromZus());
+            form.reject();
+            form.close();
+            EXPECT_TRUE(form.isVisible());
+            QTest::mouseClick(TAppBusyCall::StopButton(&form), Qt::LeftButton);
+        });
+        QTest::mouseClick(form.DownloadButton(), Qt::LeftButton);
+        ASSERT_TRUE(during.Done());
+        EXPECT_EQ(peer.Requests(), 1);
+        EXPECT_EQ(form.StatusText(), QStringLiteral("Pobieranie raportów e-ZLA przerwano po wysłaniu zapytania - "
+                                                    "usługa ZUS mogła je otrzymać, ale niczego w niej ani w programie "
+                                                    "to nie zmienia; pobierz raporty ponownie."));
+        EXPECT_TRUE(form.DownloadButton()->isEnabled());
+        EXPECT_TRUE(form.isVisible());
+        form.reject();
+        EXPECT_FALSE(form.isVisible());
+    }
+    // Deleted while it waits.
+    auto* doomed = new TfrmEzlaImport(nullptr, &store, Company(), Editor(), D(2024, 5, 20));
+    prepared(*doomed);
+    QPointer<TfrmEzlaImport> guard(doomed);
+    TWhileWaiting deleting([&] { return peer.Requests() >= 2 && guard; }, [&] { guard->deleteLater(); });
+    EXPECT_FALSE(doomed->DownloadFromZus());
+    EXPECT_TRUE(deleting.Done());
+    EXPECT_FALSE(guard);
+    EXPECT_FALSE(TAppBusyCall::IsRunning());
+    EXPECT_EQ(peer.Requests(), 2);
 }
