@@ -234,6 +234,12 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
     const QString version = QCoreApplication::applicationVersion();
     form->KeduProgram.Version = version.isEmpty() ? QStringLiteral("1.0") : version;
     form->ReadZusMonth = [zusMonth, company](int year, int month) { return zusMonth(company.Id, year, month); };
+    form->ReadZusStamp = [kept]() -> QString {
+        const std::optional<TDbChangeStamp> stamp = kept->ChangeStamp();
+        if (!stamp)
+            return {};
+        return QStringLiteral("%1/%2/%3").arg(stamp->Connection).arg(stamp->OwnChanges).arg(stamp->OthersVersion);
+    };
     form->KeduMonthXml = [form, source, payroll, company](const TPayerZusMonth& month, const TPayerOwnerZus& owner) {
         const TContractPayerSettings settings = payroll->Persons().GetPayerSettings(company.Id);
         const auto zus = source();
@@ -262,6 +268,8 @@ void WireDeclarations(TfrmPayerDeclarations* form, const TPelvoSession* s, const
     form->ReadTaxTable = PitTaxTableReader(payroll, company.Id);
     form->PitPayerData = PitPayerReader(payroll, company);
     form->ReadPit11 = Pit11RowsReader(payroll, company.Id);
+    form->ReadPit11Person = Pit11PersonReader(payroll, company.Id);
+    form->ReadPit11Stamp = Pit11StampReader(payroll, company.Id);
     form->ReadPayments = [source, payroll, company, zusMonth](int year, int month, const TPayerOwnerZus& owner) {
         TPayerPaymentReads reads = PaymentReads(payroll);
         reads.ZusMonth = zusMonth;

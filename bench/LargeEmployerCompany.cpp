@@ -383,6 +383,9 @@ private:
     void PaySecondList(const QDate& month)
     {
         Now = QDateTime(MonthEnd(month).addDays(-2), QTime(10, 0));
+        TPayroll second = Payroll().NewPayroll(CompanyId, month.year(), month.month());
+        second.Description = QStringLiteral("Nagrody za %1").arg(month.toString(QStringLiteral("MM.yyyy")));
+        Payroll().SavePayroll(second, Clerk);
         TPayrollBonusRepository bonuses(&Payroll());
         QList<qint32> contracts;
         const int first = Numbers.Below(int(Staff.size()));
@@ -395,15 +398,13 @@ private:
             grant.ForTo = MonthEnd(month);
             grant.PayYear = month.year();
             grant.PayMonth = month.month();
+            // The month's first list is approved: the award goes on the second.
+            grant.PayrollId = second.Id;
             grant.Amount = Currency::fromInt(300 + 100 * Numbers.Below(20));
             grant.Notes = QStringLiteral("Za realizację zlecenia");
             bonuses.SaveBonusGrant(grant, Clerk);
             contracts.append(e.Contract);
         }
-        TPayroll second = Payroll().NewPayroll(CompanyId, month.year(), month.month());
-        second.Description = QStringLiteral("Nagrody za %1").arg(month.toString(QStringLiteral("MM.yyyy")));
-        second.PaymentDate = MonthEnd(month);
-        Payroll().SavePayroll(second, Clerk);
         for (qint32 contract : contracts)
             Payroll().AddItem(second.Id, contract, Clerk);
         Payroll().ApprovePayroll(second.Id, Clerk);

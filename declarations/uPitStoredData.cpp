@@ -90,6 +90,33 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
              }});
 }
 
+QString TPitStoredData::ItemSelect()
+{
+    return QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, "
+                          "p.kod_tytulu, p.ulga, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, ") +
+           TaxAmounts().SelectList(QStringLiteral("p.")) +
+           QStringLiteral(" FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ");
+}
+
+TPayrollItem TPitStoredData::ItemOf(const TDbRow& row, qint32 companyId)
+{
+    TPayrollItem i;
+    i.Id = row.IntAt(0);
+    i.PayrollId = row.IntAt(1);
+    i.ContractId = row.IntAt(2);
+    i.PersonId = row.IntAt(3);
+    i.CompanyId = companyId;
+    i.InsuranceCode = row.TextAt(4);
+    i.Relief = TBillReliefHelper::FromCode(row.IntAt(5));
+    i.PayrollNumber = row.TextAt(6);
+    i.Year = row.IntAt(7);
+    i.Month = row.IntAt(8);
+    i.PaymentDate = row.DateAt(9);
+    i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(10));
+    TaxAmounts().Read(row, 11, i);
+    return i;
+}
+
 TPayrollOpenings TPitStoredData::ReadOpenings(TdmDatabase& db, qint32 companyId)
 {
     TDbRow row = db.Select(

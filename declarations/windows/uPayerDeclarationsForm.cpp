@@ -240,7 +240,11 @@ TPayerZusMonth TfrmPayerDeclarations::ReadZus(int year, int month) const
 
 void TfrmPayerDeclarations::LoadZus()
 {
+    // Taken before the read: a write between the two moves the stamp the
+    // file's save compares with.
+    QString stamp = ReadZusStamp ? ReadZusStamp() : QString();
     ShowZus(ReadZus(ComboYear(FZusYear), FZusMonth->currentIndex() + 1));
+    FZusStamp = std::move(stamp);
 }
 
 TPayerTabRows TfrmPayerDeclarations::ZusRows(const TPayerZusMonth& month) const
@@ -363,10 +367,15 @@ bool TfrmPayerDeclarations::SaveKedu()
     }
     // The file is made of the month as stored now, and only when that is
     // what the tab shows: a filing never differs unseen from the screen.
-    const TPayerZusMonth fresh = ReadZus(year, month);
+    const QString stamp = ReadZusStamp ? ReadZusStamp() : QString();
+    // Nothing written since the month was read: the shown month is the
+    // stored one, and one build makes the file.
+    const bool unchanged = !stamp.isEmpty() && stamp == FZusStamp;
+    const TPayerZusMonth fresh = unchanged ? FZus : ReadZus(year, month);
     const TPayerBuilt file = KeduMonthFor(fresh, owner);
-    if (ZusRows(fresh) != FZusRows || file != KeduMonthFor(FZus, owner)) {
+    if (!unchanged && (ZusRows(fresh) != FZusRows || file != KeduMonthFor(FZus, owner))) {
         ShowZus(fresh);
+        FZusStamp = stamp;
         // The month's payments are made of the same figures.
         OutOfDate(ptPayments);
         SetStatus(ChangedSinceShownText(QStringLiteral("Dane ZUS za ") + MonthYearText(year, month),
@@ -374,6 +383,8 @@ bool TfrmPayerDeclarations::SaveKedu()
                   true);
         return false;
     }
+    // The shown month is the one stored when the stamp was taken.
+    FZusStamp = stamp;
     if (file.Refused()) {
         SetStatus(file.Refusal, true);
         return false;

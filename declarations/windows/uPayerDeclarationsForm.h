@@ -63,6 +63,11 @@ using TPayerRegistrationFiledProc = std::function<void(const TPayerRegistration&
 // The KEDU payer block of the company with the owner's PESEL of the payer settings.
 using TPayerKeduPayerFunc = std::function<TPayerKeduPayer()>;
 using TPayerPit11Func = std::function<TPayerPit11Rows(int year)>;
+// The PIT-11 row of one person of the year (none when the person has no form).
+using TPayerPit11PersonFunc = std::function<TPayerPit11Rows(int year, qint32 personId)>;
+// A text that stays the same while nothing the year's PIT-11 forms are made
+// of changes (empty: it cannot be told).
+using TPayerPit11StampFunc = std::function<QString(int year)>;
 using TPayerTaxTableFunc = std::function<TContractYearTax(int year)>;
 // The payer block of the PIT forms: the company with its tax office.
 using TPayerPitPayerFunc = std::function<TContractPayer()>;
@@ -92,6 +97,10 @@ public:
     TPayerOwnerZusFunc OwnerZus;
     TPayerKeduProgram KeduProgram;
     TPayerZusMonthFunc ReadZusMonth;
+    // A text that stays the same while nothing is written to the database
+    // (empty: it cannot be told): the KEDU file of a month read since is made
+    // of the shown month without reading and building it again.
+    std::function<QString()> ReadZusStamp;
     TPayerKeduMonthFunc KeduMonthXml;
     TPayerPaymentsFunc ReadPayments;
     TPayerPaymentCreateFunc CreatePayment;
@@ -157,6 +166,12 @@ public:
 
     // "PIT-11"
     TPayerPit11Func ReadPit11;
+    // A click of a person's form checks the shown list by the stamp, and
+    // when it moved by the person's own row: one form costs as much in a
+    // large company as in a small one. Without them the whole year is read
+    // again for each click.
+    TPayerPit11StampFunc ReadPit11Stamp;
+    TPayerPit11PersonFunc ReadPit11Person;
     const TPayerPit11Rows& Pit11() const { return FPit11; }
     TAppGridView* Pit11View() const { return FPit11View; }
     QCheckBox* Pit11CorrectionCheck() const { return FPit11Correction; }
@@ -249,6 +264,8 @@ private:
                        TContractYearTax& fresh);
     TPayerTabRows Pit11Rows(const TPayerPit11Rows& rows, int year) const;
     void ShowPit11(const TPayerPit11Rows& rows, int year);
+    // The year's list read and shown, with the stamp taken before the read.
+    void ReadAndShowPit11(int year);
     // The focused person's entry read now, when the tab still shows what was
     // read (index of the person in the fresh list); -1 otherwise.
     int Pit11StillShown(const QString& redo, TPayerPit11Row& fresh);
@@ -289,6 +306,8 @@ private:
 
     TPayerZusMonth FZus;
     TPayerTabRows FZusRows;
+    // The stamp taken before the shown month was read.
+    QString FZusStamp;
     QComboBox* FZusYear = nullptr;
     QComboBox* FZusMonth = nullptr;
     TAppGridView* FZusView = nullptr;
@@ -317,6 +336,8 @@ private:
     QPushButton* FSendPit8ARButton = nullptr;
     TPayerPit11Rows FPit11;
     int FPit11ShownYear = 0;
+    // The stamp of the year taken before the shown list was read.
+    QString FPit11Stamp;
     TPayerTabRows FPit11Rows;
     QComboBox* FPit11Year = nullptr;
     TAppGridView* FPit11View = nullptr;

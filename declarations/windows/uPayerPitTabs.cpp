@@ -73,7 +73,16 @@ QString Pit11ChangedMessage(int year, const QString& redo)
 void TfrmPayerDeclarations::LoadPit11()
 {
     const int year = ComboYear(FPit11Year);
+    ReadAndShowPit11(year);
+}
+
+void TfrmPayerDeclarations::ReadAndShowPit11(int year)
+{
+    // Taken before the read: a change made between the two moves the stamp
+    // the next click compares with.
+    QString stamp = ReadPit11Stamp ? ReadPit11Stamp(year) : QString();
     ShowPit11(ReadPit11 ? ReadPit11(year) : TPayerPit11Rows(), year);
+    FPit11Stamp = std::move(stamp);
 }
 
 TPayerTabRows TfrmPayerDeclarations::Pit11Rows(const TPayerPit11Rows& list, int year) const
@@ -133,12 +142,31 @@ int TfrmPayerDeclarations::Pit11StillShown(const QString& redo, TPayerPit11Row& 
     // list is still what the clerk sees and the person's form is the one the
     // shown data give.
     const int year = FPit11ShownYear;
-    const TPayerPit11Rows now = ReadPit11 ? ReadPit11(year) : TPayerPit11Rows();
+    if (ReadPit11Stamp && !FPit11Stamp.isEmpty() && ReadPit11Stamp(year) == FPit11Stamp) {
+        // Nothing the year's forms are made of changed since the list was read.
+        fresh = FPit11[index];
+        return index;
+    }
     const TContractPayer payer = PitPayerData ? PitPayerData() : TContractPayer();
     const auto form = [&payer, this](const TPayerPit11Row& row) {
         const bool correction = FPit11Correction->isChecked();
         return BuildOrRefusal<ECivilContractError>([&] { return TCivilContractDeclarations::Pit11Xml(payer, row.Merged, correction); });
     };
+    if (ReadPit11Stamp && ReadPit11Person) {
+        // Something of the year changed: the person's own row, read alone,
+        // tells whether this form is still the one shown.
+        const TPayerPit11Rows now = ReadPit11Person(year, FPit11[index].Person.Id);
+        const TPayerTabRows row = Pit11Rows(now, year);
+        if (now.size() == 1 && index < FPit11Rows.Cells.size() && row.Cells.first() == FPit11Rows.Cells[index] &&
+            form(now.first()) == form(FPit11[index])) {
+            fresh = now.first();
+            return index;
+        }
+        ReadAndShowPit11(year);
+        SetStatus(Pit11ChangedMessage(year, redo), true);
+        return -1;
+    }
+    const TPayerPit11Rows now = ReadPit11 ? ReadPit11(year) : TPayerPit11Rows();
     if (Pit11Rows(now, year) != FPit11Rows || form(now[index]) != form(FPit11[index])) {
         ShowPit11(now, year);
         SetStatus(Pit11ChangedMessage(year, redo), true);

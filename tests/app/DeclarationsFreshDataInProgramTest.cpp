@@ -367,6 +367,93 @@ TEST_F(DeclarationsFreshData, WithdrawalOnAnotherWorkstationIsNotFiledFromTheOld
     EXPECT_FALSE(FileText(pit11).contains(QStringLiteral(">12000.00<")));
 }
 
+// A clerk saves the PIT-11 of one person after another. While nothing the
+// year's forms are made of changed, a click reads no year again. A change
+// on the second workstation between the showing and the click is noticed:
+// of this person's name, the click refuses and shows the year again; of
+// another person only, this person's form, read alone, is still the one
+// shown and is saved.
+TEST_F(DeclarationsFreshData, APit11ClickReadsTheYearAgainOnlyWhenWhatItIsMadeOfChanged)
+{
+    const std::unique_ptr<TfrmPayerDeclarations> form = OpenOnApril();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->ReadPit11Stamp && form->ReadPit11Person);
+    int yearReads = 0;
+    const TPayerPit11Func readYear = form->ReadPit11;
+    form->ReadPit11 = [&yearReads, readYear](int year) {
+        ++yearReads;
+        return readYear(year);
+    };
+    // The KEDU file of the month shown, nothing written since: one build,
+    // the month not read again.
+    int monthReads = 0, builds = 0;
+    const TPayerZusMonthFunc readMonth = form->ReadZusMonth;
+    form->ReadZusMonth = [&monthReads, readMonth](int year, int month) {
+        ++monthReads;
+        return readMonth(year, month);
+    };
+    const auto build = form->KeduMonthXml;
+    form->KeduMonthXml = [&builds, build](const TPayerZusMonth& month, const TPayerOwnerZus& owner) {
+        ++builds;
+        return build(month, owner);
+    };
+    Click(*form, 0, QStringLiteral("Zapisz plik KEDU (DRA i RCA)..."));
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik KEDU_DRA_2026-04.xml"))) << form->StatusText().toStdString();
+    EXPECT_EQ(monthReads, 0);
+    EXPECT_EQ(builds, 1);
+
+    form->Tabs()->setCurrentIndex(3);
+    yearReads = 0;
+    ASSERT_TRUE(LocateGridValue(form->Pit11View(), Anna.Id, 0));
+    const QString file = Dir.filePath(QStringLiteral("PIT-11_2026_95051012340.xml"));
+    const QString saved = QStringLiteral("Zapisano plik PIT-11_2026_95051012340.xml. Wysyłka do e-Deklaracji - po "
+                                         "sprawdzeniu pliku.");
+    Click(*form, 3, QStringLiteral("Zapisz PIT-11..."));
+    EXPECT_EQ(form->StatusText(), saved);
+    EXPECT_EQ(yearReads, 0);
+    EXPECT_TRUE(FileText(file).contains(QStringLiteral("Żak")));
+
+    // Another person hired on the second workstation: Anna's form stays.
+    TContractPerson other = NewContractPerson(1);
+    other.FirstName = QStringLiteral("Jan");
+    other.LastName = QStringLiteral("Nowicki");
+    other.Pesel = QStringLiteral("90010112349");
+    other.Street = QStringLiteral("Krótka");
+    other.HouseNumber = QStringLiteral("2");
+    other.PostalCode = QStringLiteral("90-002");
+    other.City = QStringLiteral("Łódź");
+    OtherWorkstation().Contracts->SavePerson(other, QStringLiteral("ola"));
+    QFile::remove(file);
+    Click(*form, 3, QStringLiteral("Zapisz PIT-11..."));
+    EXPECT_EQ(form->StatusText(), saved);
+    EXPECT_EQ(yearReads, 0);
+    EXPECT_TRUE(QFile::exists(file));
+
+    // Anna's name changed there: refused, the year shown again.
+    TContractPerson anna;
+    ASSERT_TRUE(OtherWorkstation().Contracts->FindPerson(Anna.Id, anna));
+    anna.LastName = QStringLiteral("Żak-Nowicka");
+    OtherWorkstation().Contracts->SavePerson(anna, QStringLiteral("ola"));
+    QFile::remove(file);
+    Click(*form, 3, QStringLiteral("Zapisz PIT-11..."));
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Dane PIT-11 za 2026 r. zmieniono od czasu ich wyświetlenia")))
+        << form->StatusText().toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(yearReads, 1);
+    // Looked at and pressed again: the form with the new name, no year read.
+    ASSERT_TRUE(LocateGridValue(form->Pit11View(), Anna.Id, 0));
+    Click(*form, 3, QStringLiteral("Zapisz PIT-11..."));
+    EXPECT_EQ(form->StatusText(), saved);
+    EXPECT_EQ(yearReads, 1);
+    EXPECT_TRUE(FileText(file).contains(QStringLiteral("Żak-Nowicka")));
+
+    // The KEDU file after the other workstation's writes: the month is read
+    // again to compare with the screen.
+    monthReads = 0;
+    Click(*form, 0, QStringLiteral("Zapisz plik KEDU (DRA i RCA)..."));
+    EXPECT_EQ(monthReads, 1);
+}
+
 // Two declarations windows and the transfers window are open. A draft made
 // on another workstation, unheard, stops the first window's run until the
 // clerk has looked; its drafts then reach the transfers window by the
