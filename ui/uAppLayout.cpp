@@ -324,6 +324,8 @@ void TAppLayoutGroup::AlignCaptions()
         label->setWordWrap(wraps);
         label->setMinimumWidth(column);
         label->setMaximumWidth(wraps ? column : QWIDGETSIZE_MAX);
+        // The row grows to show every line of a wrapped caption.
+        label->setMinimumHeight(wraps ? label->heightForWidth(column) : 0);
     }
     FAligning = false;
 }
