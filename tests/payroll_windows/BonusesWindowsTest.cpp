@@ -155,7 +155,7 @@ TEST_F(BonusesWindows, TypeAndGrantThroughTheDialogsAndTheStatementAsPdf)
         d.PersonCombo()->setCurrentIndex(0);
         EXPECT_EQ(d.PreviewLabel()->text(),
                   QStringLiteral("regulaminowa, kwartalna, 10% wynagrodzenia zasadniczego, zmniejszana za nieobecność "
-                                 "chorobową. Kwota premii: 1 800,00 zł (składnik „Premia kwartalna za I kwartał 2025”)."));
+                                 "chorobową. Kwota premii: 1\u00A0800,00 zł (składnik „Premia kwartalna za I kwartał 2025”)."));
         SnapPayroll(&d, QStringLiteral("bonus-grant"));
         if (!d.Save())
             return false;
@@ -172,7 +172,7 @@ TEST_F(BonusesWindows, TypeAndGrantThroughTheDialogsAndTheStatementAsPdf)
     EXPECT_EQ(Plain(grid->DisplayText(0, 7)), QStringLiteral("1 800,00"));
     EXPECT_EQ(grid->DisplayText(0, 8), QStringLiteral("do wypłaty - lista za marzec 2025"));
     EXPECT_EQ(w->GrantSummary()->text(),
-              QStringLiteral("Premie na listach płac 2025 r.: 1, razem 1 800,00 zł (na listach - kwota z listy, "
+              QStringLiteral("Premie na listach płac 2025 r.: 1, razem 1\u00A0800,00 zł (na listach - kwota z listy, "
                              "pozostałe - wyliczona)."));
     // Read back from the file as sqlite3 sees it.
     EXPECT_EQ(Sqlite3(QStringLiteral("SELECT substr(za_okres_od, 1, 10) || ' ' || substr(za_okres_do, 1, 10) || ' ' "

@@ -306,7 +306,7 @@ TEST_F(DeductionWindows, TitleDialogShowsTheProgressOfTheTitle)
     Payroll->ApprovePayroll(jan.Id, User);
 
     TfrmDeduction dialog(nullptr, Payroll.get(), Company, t, User, true);
-    EXPECT_EQ(dialog.SummaryLabel()->text(), QStringLiteral("Potrącono: 800,00 zł; pozostało: 200,00 zł z 1 000,00 zł."));
+    EXPECT_EQ(dialog.SummaryLabel()->text(), QStringLiteral("Potrącono: 800,00 zł; pozostało: 200,00 zł z 1\u00A0000,00 zł."));
     EXPECT_EQ(GridColumnTexts(dialog.HistoryView(), 5), (QStringList{QStringLiteral("robocza"), QStringLiteral("zatwierdzona")}));
 
     // More deducted than owed leaves nothing, never less.

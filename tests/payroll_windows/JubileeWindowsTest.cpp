@@ -78,7 +78,7 @@ TEST_F(JubileeWindows, ForecastAwardPaidThroughTheDialog)
     EXPECT_EQ(forecast->DisplayText(0, 9), QStringLiteral("termin minął - do wypłaty"));
     EXPECT_EQ(w->Forecast()[0].Amount, M("4500"));
     EXPECT_TRUE(w->ForecastSummary()->text().startsWith(
-        QStringLiteral("Nagrody do wypłaty (do %1 i zaległe): 1, kwota szacunkowa 4 500,00 zł")
+        QStringLiteral("Nagrody do wypłaty (do %1 i zaległe): 1, kwota szacunkowa 4\u00A0500,00 zł")
             .arg(FormatAppDate(QDate(2025, 5, 10)))))
         << w->ForecastSummary()->text().toStdString();
     // The employees' next awards: the overdue one is not "next".

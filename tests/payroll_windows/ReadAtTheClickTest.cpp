@@ -172,7 +172,7 @@ TEST_F(TReadAtTheClickTest, AwardDialogKeepsItsFiguresOnATypedRightDateAndReread
     const QString before = Sqlite3(QStringLiteral(".dump"));
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), QStringLiteral("Wynagrodzenie pracownika na dzień %1 zmieniło się od otwarcia okna (było "
-                                             "6 000,00 zł, jest 6 400,00 zł) - kwota nagrody przeliczona; sprawdź ją i "
+                                             "6\u00A0000,00 zł, jest 6\u00A0400,00 zł) - kwota nagrody przeliczona; sprawdź ją i "
                                              "zapisz ponownie.")
                                   .arg(FormatAppDate(QDate(2025, 2, 28))));
     EXPECT_EQ(Sqlite3(QStringLiteral(".dump")), before) << "nothing is stored before the clerk looked";
