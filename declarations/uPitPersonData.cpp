@@ -65,6 +65,8 @@ QString TPitPersonData::PayerTaxOfficeCode(qint32 companyId)
 
 TPpkSettingsList TPitPersonData::PpkSettings(qint32 companyId) { return FRepository.GetPpkSettings(companyId); }
 
+Currency TPitPersonData::ReliefLimitOn(const QDate& date) { return FRepository.Rates()->RatesOn(date).ReliefLimit; }
+
 namespace {
 
 // How many rows, their ids and versions, and the last time one was made or

@@ -21,6 +21,7 @@ public:
     TPayrollOpenings Openings(qint32 companyId) override;
     QString PayerTaxOfficeCode(qint32 companyId) override;
     TPpkSettingsList PpkSettings(qint32 companyId) override;
+    Currency ReliefLimitOn(const QDate& date) override;
 
 private:
     TPayrollRepository& FRepository;
