@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -220,6 +221,12 @@ void TAppCodeForm::ThemeChanged()
 
 bool TAppCodeForm::FocusControl(QWidget* control)
 {
+    // A refused field on a page not shown (a card's second tab) is brought
+    // to the front first: the clerk must see what he is told to mend.
+    for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            if (const int page = tabs->indexOf(w); page >= 0 && tabs->isTabEnabled(page))
+                tabs->setCurrentIndex(page);
     if (!control || !control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
         return false;
     return FocusForTyping(control);

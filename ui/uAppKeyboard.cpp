@@ -385,7 +385,7 @@ void AssignButtonMnemonics(QWidget* window)
             take(bar, bar->tabText(i), true);
     QList<QPushButton*> pending;
     for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (!b->text().isEmpty() && !b->text().contains(u'&'))
+        if (!b->text().isEmpty() && !b->text().contains(u'&') && !b->property(RowCommandProperty).toBool())
             pending << b;
     // The window's own buttons first: a page's letters keep clear of them.
     for (QPushButton* b : std::as_const(pending))

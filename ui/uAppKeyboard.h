@@ -49,6 +49,9 @@ void AddKeyToHint(QWidget* control, const QString& keyName);
 // window's buttons and field captions use already are left to them. The
 // key goes into the button's hint, and a button without a hint gets one.
 // Again after a caption changed (the new caption gets a letter anew).
+// A button repeated on every row of a list of rows (the property set true)
+// gets no key letter: none could be its own.
+inline constexpr char RowCommandProperty[] = "pelvoRowCommand";
 void AssignButtonMnemonics(QWidget* window);
 // Letters that Alt takes for itself in every window (the main window's
 // ribbon: Alt and a tab's letter), never given to a button.

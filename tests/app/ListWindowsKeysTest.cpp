@@ -69,7 +69,7 @@ void ExpectKeysOfButtons(QWidget* window)
 {
     QHash<QChar, QString> letters;
     for (QPushButton* b : window->findChildren<QPushButton*>()) {
-        if (!b->isVisibleTo(window))
+        if (!b->isVisibleTo(window) || b->property(RowCommandProperty).toBool())
             continue;
         const QString caption = StripAccelerator(b->text());
         SCOPED_TRACE(caption.toStdString());
@@ -336,7 +336,7 @@ TEST_F(ListWindowsKeysTest, AfterTheCardTheListAndARefusalInTheWindow)
         Press(Qt::Key_Space);
     });
     Press(Qt::Key_Delete);
-    EXPECT_EQ(question, S(u"Usunąć wykonawcę Anna Żak (z oświadczeniami)?"));
+    EXPECT_EQ(question, S(u"Usunąć osobę Anna Żak (z oświadczeniami)?"));
     ASSERT_EQ(script.Pending(), 0);
     EXPECT_TRUE(script.Failures.isEmpty()) << script.FailureText().toStdString();
     const QString refusal = persons->StatusText();

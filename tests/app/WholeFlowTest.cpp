@@ -9,6 +9,7 @@
 // With PELVO_SCREENSHOT_DIR set (and under xvfb-run) the main window leaves a
 // picture for each of the two users.
 #include "tests/common/ModalScript.h"
+#include "tests/common/WindowPictureCheck.h"
 #include "SessionTestSupport.h"
 
 #include "app/uPelvoApplication.h"
@@ -42,15 +43,7 @@ namespace {
 
 void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-void Snap(QWidget* window, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("PELVO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(100);
-    window->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
+void Snap(QWidget* window, const QString& name) { TestPictures::SaveForLooking(window, name); }
 
 class WholeFlowTest : public SessionTest {
 protected:

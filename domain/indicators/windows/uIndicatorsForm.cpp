@@ -451,6 +451,8 @@ void TfrmIndicators::UpdateGaps()
         add->setToolTip(QStringLiteral("Wpisz wartość „%1” od %2")
                             .arg(FGaps[i].Definition.Name, FormatAppDate(FGaps[i].DueFrom)));
         add->setAccessibleName(add->toolTip());
+        // One per missing value: no letter can be its own, Tab reaches it.
+        add->setProperty(RowCommandProperty, true);
         add->setEnabled(FCanEdit);
         connect(add, &QPushButton::clicked, this, [this, i] { AddMissingValue(i); });
         grid->addWidget(label, i, 0);
