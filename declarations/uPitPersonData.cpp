@@ -31,20 +31,7 @@ TContractBills TPitPersonData::Bills(qint32 companyId, int year)
 
 TPayrollItems TPitPersonData::Items(qint32 companyId, int year)
 {
-    // In the order of the company's read: the lists by payment, each list's
-    // items by id.
-    TDbRow row = FRepository.Connection()->Select(
-        TPitStoredData::ItemSelect() +
-            QStringLiteral("p.id_umowa_wykonawca = :id_osoby AND l.id_firma = :id_firma AND l.data_wyplaty >= :od "
-                           "AND l.data_wyplaty < :do ORDER BY l.data_wyplaty, l.id, p.id"),
-        {{QStringLiteral("id_osoby"), FPersonId},
-         {QStringLiteral("id_firma"), companyId},
-         {QStringLiteral("od"), QDate(year, 1, 1)},
-         {QStringLiteral("do"), QDate(year + 1, 1, 1)}});
-    TPayrollItems items;
-    while (row.Next())
-        items.append(TPitStoredData::ItemOf(row, companyId));
-    return items;
+    return TPitStoredData::ReadPersonItems(*FRepository.Connection(), companyId, FPersonId, year);
 }
 
 TEmploymentContracts TPitPersonData::Contracts(qint32 companyId) { return FRepository.GetContracts(companyId, FPersonId); }

@@ -67,13 +67,33 @@ const TItemMoneyColumns& TaxAmounts()
 
 }  // namespace
 
+namespace {
+
+// The columns of a tax year's item after its keys (id, list, contract,
+// person), and the item they fill: one reading for the company's year and
+// for one person's.
+const QString& TaxItemColumns()
+{
+    static const QString columns =
+        QStringLiteral("p.kod_tytulu, p.ulga, ") + TaxAmounts().SelectList(QStringLiteral("p."));
+    return columns;
+}
+
+void ReadTaxItem(const TDbRow& row, TPayrollItem& i)
+{
+    constexpr int at = TItemsByListRead::ItemKeyColumns;
+    i.InsuranceCode = row.TextAt(at);
+    i.Relief = TBillReliefHelper::FromCode(row.IntAt(at + 1));
+    TaxAmounts().Read(row, at + 2, i);
+}
+
+}  // namespace
+
 TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int year, int month)
 {
     // By the list's payment day: a December list paid in January belongs to
     // the next tax year.
     const QDate from(year, month >= 1 && month <= 12 ? month : 1, 1);
-    static const QString columns = QStringLiteral("p.kod_tytulu, p.ulga, ") +
-                                   TaxAmounts().SelectList(QStringLiteral("p."));
     return ReadItemsByList(
         db, {.ListCondition = QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"),
              .Params = {{QStringLiteral("id_firma"), companyId},
@@ -81,40 +101,38 @@ TPayrollItems TPitStoredData::ReadItems(TdmDatabase& db, qint32 companyId, int y
                         {QStringLiteral("do"), month >= 1 && month <= 12 ? from.addMonths(1) : QDate(year + 1, 1, 1)}},
              // The lists in the order of their payment.
              .ListOrder = QStringLiteral("l.data_wyplaty, l.id"),
-             .ItemColumns = columns,
-             .ReadItem = [](const TDbRow& row, TPayrollItem& i) {
-                 constexpr int at = TItemsByListRead::ItemKeyColumns;
-                 i.InsuranceCode = row.TextAt(at);
-                 i.Relief = TBillReliefHelper::FromCode(row.IntAt(at + 1));
-                 TaxAmounts().Read(row, at + 2, i);
-             }});
+             .ItemColumns = TaxItemColumns(),
+             .ReadItem = ReadTaxItem});
 }
 
-QString TPitStoredData::ItemSelect()
+TPayrollItems TPitStoredData::ReadPersonItems(TdmDatabase& db, qint32 companyId, qint32 personId, int year)
 {
-    return QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, "
-                          "p.kod_tytulu, p.ulga, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, ") +
-           TaxAmounts().SelectList(QStringLiteral("p.")) +
-           QStringLiteral(" FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE ");
-}
-
-TPayrollItem TPitStoredData::ItemOf(const TDbRow& row, qint32 companyId)
-{
-    TPayrollItem i;
-    i.Id = row.IntAt(0);
-    i.PayrollId = row.IntAt(1);
-    i.ContractId = row.IntAt(2);
-    i.PersonId = row.IntAt(3);
-    i.CompanyId = companyId;
-    i.InsuranceCode = row.TextAt(4);
-    i.Relief = TBillReliefHelper::FromCode(row.IntAt(5));
-    i.PayrollNumber = row.TextAt(6);
-    i.Year = row.IntAt(7);
-    i.Month = row.IntAt(8);
-    i.PaymentDate = row.DateAt(9);
-    i.PayrollStatus = TPayrollStatusHelper::FromCode(row.IntAt(10));
-    TaxAmounts().Read(row, 11, i);
-    return i;
+    // In the order of the company's read: the lists by payment, each list's
+    // items by id. A person's items of a year are a few dozen rows, found
+    // through the person's index, so one statement with its sort is cheap.
+    static const QString select =
+        QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, ") + TaxItemColumns() +
+        QStringLiteral(", l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, l.stopa_wypadkowa, l.id_firma "
+                       "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
+                       "WHERE p.id_umowa_wykonawca = :id_osoby AND l.id_firma = :id_firma AND l.data_wyplaty >= :od "
+                       "AND l.data_wyplaty < :do ORDER BY l.data_wyplaty, l.id, p.id");
+    static const int listAt = TItemsByListRead::ItemKeyColumns + 2 + int(TaxAmounts().Count());
+    TDbRow row = db.Select(select, {{QStringLiteral("id_osoby"), personId},
+                                    {QStringLiteral("id_firma"), companyId},
+                                    {QStringLiteral("od"), QDate(year, 1, 1)},
+                                    {QStringLiteral("do"), QDate(year + 1, 1, 1)}});
+    TPayrollItems items;
+    while (row.Next()) {
+        TPayrollItem& i = items.emplaceBack();
+        i.Id = row.IntAt(0);
+        i.PayrollId = row.IntAt(1);
+        i.ContractId = row.IntAt(2);
+        i.PersonId = row.IntAt(3);
+        ReadTaxItem(row, i);
+        SetItemList(i, ReadItemListRow(row, listAt, listAt + 1, listAt + 2, listAt + 3, listAt + 4, listAt + 5,
+                                       listAt + 6));
+    }
+    return items;
 }
 
 TPayrollOpenings TPitStoredData::ReadOpenings(TdmDatabase& db, qint32 companyId)

@@ -7,7 +7,6 @@
 #include "declarations/uPitYear.h"
 
 class TPayrollRepository;
-class TDbRow;
 class TdmDatabase;
 
 class TPitStoredData : public IPitYearSource {
@@ -28,10 +27,8 @@ public:
     // (1-12), only the items of the lists paid in it.
     static TPayrollItems ReadItems(TdmDatabase& db, qint32 companyId, int year, int month = 0);
     static TPayrollOpenings ReadOpenings(TdmDatabase& db, qint32 companyId);
-    // The select of a tax year's items up to its WHERE, and the item of a
-    // row it gives.
-    static QString ItemSelect();
-    static TPayrollItem ItemOf(const TDbRow& row, qint32 companyId);
+    // One person's items of the lists paid in a tax year.
+    static TPayrollItems ReadPersonItems(TdmDatabase& db, qint32 companyId, qint32 personId, int year);
 
 private:
     TPayrollRepository& FRepository;

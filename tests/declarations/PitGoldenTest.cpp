@@ -4,6 +4,7 @@
 // Regenerate the golden files (after a deliberate change of the forms) with
 //   PELVO_REGENERATE_PIT_GOLDEN=1 build/hl/tests/declarations/tests_declarations --gtest_filter='PitGolden*'
 #include "declarations/uPitForms.h"
+#include "declarations/uPitPersonData.h"
 #include "declarations/uPitStoredData.h"
 #include "declarations/uTaxOffices.h"
 
@@ -190,6 +191,36 @@ TEST(PitGolden, FixtureYearFromStoredDataMatchesTheGoldenFiles)
                 EXPECT_EQ(one.LumpSum[m], year.LumpSum[m]);
             }
         }
+        // One person's form read alone is the company's form of that person,
+        // from the same items with the same copies of their lists.
+        const TContractPayer payer = PitPayer(source, Company());
+        int forms = 0;
+        for (const TContractPerson& person : fixture.Persons) {
+            TPitPersonData alone(repository, person.Id);
+            TPayrollItems own;
+            for (const TPayrollItem& i : items)
+                if (i.PersonId == person.Id)
+                    own.append(i);
+            const TPayrollItems read = alone.Items(1, FixtureYear);
+            ASSERT_EQ(read.size(), own.size()) << person.Id;
+            for (qsizetype n = 0; n < own.size(); ++n) {
+                EXPECT_EQ(read[n].Id, own[n].Id);
+                EXPECT_EQ(read[n].PayrollNumber, own[n].PayrollNumber);
+                EXPECT_EQ(std::make_tuple(read[n].Year, read[n].Month, read[n].PaymentDate, read[n].PayrollStatus),
+                          std::make_tuple(own[n].Year, own[n].Month, own[n].PaymentDate, own[n].PayrollStatus));
+                EXPECT_EQ(std::make_tuple(read[n].TaxRevenue, read[n].ExemptRevenue, read[n].Tax, read[n].PpkIncome, read[n].Relief),
+                          std::make_tuple(own[n].TaxRevenue, own[n].ExemptRevenue, own[n].Tax, own[n].PpkIncome, own[n].Relief));
+            }
+            if (person.Id == fixture.RefusedPersonId)
+                continue;
+            for (const TPayerPit11& pit : TPayerDeclarations::PitYear(alone, 1, FixtureYear)) {
+                EXPECT_EQ(pit.Person.Id, person.Id);
+                EXPECT_EQ(TCivilContractDeclarations::Pit11Xml(payer, TPayerPit11Helper::Merged(pit), false),
+                          files.at(Pit11FileName(pit.Person)));
+                ++forms;
+            }
+        }
+        EXPECT_EQ(forms, 8);
         db.Disconnect();
     }
     SetLogFileName(TestMainLogFile());
