@@ -124,10 +124,7 @@ TPayrollItems TPitStoredData::ReadPersonItems(TdmDatabase& db, qint32 companyId,
     TPayrollItems items;
     while (row.Next()) {
         TPayrollItem& i = items.emplaceBack();
-        i.Id = row.IntAt(0);
-        i.PayrollId = row.IntAt(1);
-        i.ContractId = row.IntAt(2);
-        i.PersonId = row.IntAt(3);
+        ReadItemKeyColumns(row, i);
         ReadTaxItem(row, i);
         SetItemList(i, ReadItemListRow(row, listAt, listAt + 1, listAt + 2, listAt + 3, listAt + 4, listAt + 5,
                                        listAt + 6));

@@ -9,6 +9,14 @@
 #include <utility>
 #include <vector>
 
+void ReadItemKeyColumns(const TDbRow& row, TPayrollItem& item)
+{
+    item.Id = row.IntAt(0);
+    item.PayrollId = row.IntAt(1);
+    item.ContractId = row.IntAt(2);
+    item.PersonId = row.IntAt(3);
+}
+
 TPayrollItems ReadItemsByList(TdmDatabase& db, const TItemsByListRead& read)
 {
     TPayrollItems items;
@@ -37,10 +45,7 @@ TPayrollItems ReadItemsByList(TdmDatabase& db, const TItemsByListRead& read)
             TDbRow row = db.Select(itemsOfList, {{QStringLiteral("lista"), listId}});
             while (row.Next()) {
                 TPayrollItem& i = ofList.emplaceBack();
-                i.Id = row.IntAt(0);
-                i.PayrollId = row.IntAt(1);
-                i.ContractId = row.IntAt(2);
-                i.PersonId = row.IntAt(3);
+                ReadItemKeyColumns(row, i);
                 read.ReadItem(row, i);
                 SetItemList(i, list);
             }

@@ -36,3 +36,6 @@ struct TItemsByListRead {
 };
 
 TPayrollItems ReadItemsByList(TdmDatabase& db, const TItemsByListRead& read);
+
+// The keys of an item from the first ItemKeyColumns columns of its row.
+void ReadItemKeyColumns(const TDbRow& row, TPayrollItem& item);
