@@ -16,7 +16,40 @@ QString TitleCode(const char16_t* prefix, const TPersonStatement& statement)
     return code;
 }
 
+// The tax rules of 31.12.2021 behind the cap of the health contribution are
+// fixed by law, not indicators.
+const Currency Rate2021 = Currency::fromInt(17);
+const Currency StandardCostPercent2021 = Currency::fromInt(20);
+const Currency CopyrightCostPercent2021 = Currency::fromInt(50);
+const Currency CopyrightCostLimit2021 = Currency::fromInt(85528);
+const Currency LumpSumThreshold2021 = Currency::fromInt(200);
+const QDate HealthCapFrom(2022, 1, 1);
+
 }  // namespace
+
+std::optional<Currency> ContractHealthCap2021(const TContractBill& bill, const TCivilContract& contract,
+                                              const TContractCalcContext& context)
+{
+    const Currency g = RoundGrosze(bill.Gross);
+    // A small mandate of someone who is not the payer's employee bore the
+    // lump-sum tax then as now, not an advance: nothing caps its health.
+    const Currency fixedAmount = TCivilContractHelper::FixedAmount(contract);
+    if (!context.EmployedByPayer && fixedAmount > Zero && fixedAmount <= LumpSumThreshold2021)
+        return std::nullopt;
+    // The advance is worked out on the whole revenue, as if none of it were
+    // exempt, so that the youth relief never makes a young contractor's
+    // contribution higher than an older one's. A mandate's advance of 2021 was
+    // 17 % of the income with no monthly reduction and no threshold.
+    const Currency a = g + bill.PpkIncome - TContractBillHelper::SocialInsured(bill);
+    const Currency copyrightRevenue =
+        ApplyPercent(MaxAmount(Zero, a - bill.PpkIncome), Currency::fromInt(contract.CopyrightPercent));
+    const Currency copyrightCosts =
+        MinAmount(ApplyPercent(copyrightRevenue, CopyrightCostPercent2021),
+                  MaxAmount(Zero, CopyrightCostLimit2021 - context.YearCopyrightCostsBefore));
+    const Currency costs = copyrightCosts + ApplyPercent(a - copyrightRevenue, StandardCostPercent2021);
+    const Currency base = RoundZloty(MaxAmount(Zero, a - costs));
+    return RoundGrosze(base * Rate2021 / qint64(100));
+}
 
 TContractInsurance ContractInsuranceTitle(TContractKind kind, const TContractPerson& person,
                                           const TPersonStatement& statement, const QDate& date,
@@ -180,6 +213,12 @@ void CalculateContractBill(TContractBill& bill, const TCivilContract& contract, 
             MaxAmount(Zero, MonthlyReducingAmount(rates, statement.Pit2) - context.MonthPit2Before), taxBefore));
         bill.Tax = RoundZloty(MaxAmount(Zero, taxBefore - bill.Pit2Reduction));
     }
+
+    // From 2022 the health contribution of an employee or a mandate contractor
+    // may not pass the advance the 2021 tax rules would have given.
+    if (bill.Health > Zero && d.isValid() && d >= HealthCapFrom)
+        if (const std::optional<Currency> cap = ContractHealthCap2021(bill, contract, context))
+            bill.Health = MinAmount(bill.Health, *cap);
 
     bill.Net = g - socialInsured - bill.Health - bill.Tax - (bill.PpkEmployee + bill.PpkEmployeeExtra);
 }

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // Rates and limits valid on one day (percentages as percent numbers).
 struct TContractRates {
@@ -74,6 +75,13 @@ using IContractRatesProviderPtr = std::shared_ptr<IContractRatesProvider>;
 void CalculateContractBill(TContractBill& bill, const TCivilContract& contract, const TContractPerson& person,
                            const TPersonStatement& statement, const TContractCalcContext& context,
                            const TContractRates& rates);
+
+// The income-tax advance the bill would have carried under the rules of
+// 31.12.2021, which its health contribution may not pass; none for a bill that
+// those rules taxed with the lump sum of small contracts. Reads the bill's
+// social contributions and PPK income.
+std::optional<Currency> ContractHealthCap2021(const TContractBill& bill, const TCivilContract& contract,
+                                              const TContractCalcContext& context);
 
 TContractInsurance ContractInsuranceTitle(TContractKind kind, const TContractPerson& person,
                                           const TPersonStatement& statement, const QDate& date,

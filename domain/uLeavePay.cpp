@@ -22,31 +22,52 @@ Currency Quotient(PelvoInt128 numerator, PelvoInt128 denominator)
     return denominator == 0 ? Currency() : Currency::fromRaw(DivRoundHalfEven(numerator, denominator));
 }
 
-// The average of the months' variable pay with the hourly wage. Where the
-// employee missed days of the period for an excused absence, the pay actually
-// paid in the period is divided by the days worked in it and multiplied by the
-// days he would have worked in it: the three months together, not each month
-// on its own. The pay of a day is an amount in grosze, as payroll practice and
-// the published examples take it.
-Currency ToppedUpMonthlyAverage(const TLeavePayMonths& months)
+// The pay of the period topped up where the employee missed days of it for an
+// excused absence: the pay actually paid in the period divided by the days
+// worked in it and multiplied by the days he would have worked in it, the
+// months of the period together, not each month on its own. The pay of a day
+// is an amount in grosze, as payroll practice and the published examples take
+// it.
+Currency ToppedUp(Currency pay, const TLeavePayMonths& months)
 {
-    if (months.isEmpty())
-        return Currency();
-    Currency pay;
     int worked = 0, toWork = 0;
     bool shortMonth = false;
     for (const TLeavePayMonth& m : months) {
-        pay += m.Variable + m.HourlyWage;
         worked += m.WorkedDays;
         toWork += m.WorkedDays + m.JustifiedDays;
         if (m.JustifiedDays > 0)
             shortMonth = true;
     }
-    if (shortMonth && worked > 0) {
-        const Currency day = RoundGroszeOfQuotient(PelvoInt128(pay.raw()), worked);
-        pay = day * qint64(toWork);
+    if (!shortMonth || worked <= 0)
+        return pay;
+    return RoundGroszeOfQuotient(PelvoInt128(pay.raw()), worked) * qint64(toWork);
+}
+
+// The average of the months' variable pay with the hourly wage, topped up.
+Currency ToppedUpMonthlyAverage(const TLeavePayMonths& months)
+{
+    if (months.isEmpty())
+        return Currency();
+    Currency pay;
+    for (const TLeavePayMonth& m : months)
+        pay += m.Variable + m.HourlyWage;
+    return Quotient(PelvoInt128(ToppedUp(pay, months).raw()), months.size());
+}
+
+// Days of paid leave among the month's days worked count as excused absence.
+void MoveLeaveDays(TLeavePayMonths& months, const TAbsenceDays& days)
+{
+    for (TLeavePayMonth& m : months) {
+        int leaveDays = 0;
+        for (const TAbsenceDay& d : days)
+            if (d.Pay == apPaidLeave && d.Hours > Currency() && d.Date.year() == m.Month.year() &&
+                d.Date.month() == m.Month.month())
+                ++leaveDays;
+        // A day of leave stays among the days worked of its item.
+        leaveDays = std::min(leaveDays, m.WorkedDays);
+        m.WorkedDays -= leaveDays;
+        m.JustifiedDays += leaveDays;
     }
-    return Quotient(PelvoInt128(pay.raw()), months.size());
 }
 }  // namespace
 
@@ -106,11 +127,12 @@ TLeavePayBasis LeavePayBasisOf(const TPayrollItems& items, const TEmploymentCont
             continue;
         ++basis.PeriodicMonths;
         basis.PeriodicHours += monthHours;
-        if (!recent)
-            continue;
         pay.Month = m;
         pay.WorkedDays = StoredItemDays(*daysItem).Worked;
         pay.JustifiedDays = daysItem->JustifiedDays;
+        basis.PeriodicPeriod << TLeavePayMonth{m, Currency(), Currency(), pay.WorkedDays, pay.JustifiedDays};
+        if (!recent)
+            continue;
         ++basis.Months;
         basis.Hours += monthHours;
         basis.Variable += pay.Variable;
@@ -123,17 +145,8 @@ TLeavePayBasis LeaveEquivalentBasisOf(const TPayrollItems& items, const TEmploym
                                       const QDate& month, const TAbsenceDays& days)
 {
     TLeavePayBasis basis = LeavePayBasisOf(items, contracts, month);
-    for (TLeavePayMonth& m : basis.Recent) {
-        int leaveDays = 0;
-        for (const TAbsenceDay& d : days)
-            if (d.Pay == apPaidLeave && d.Hours > Currency() && d.Date.year() == m.Month.year() &&
-                d.Date.month() == m.Month.month())
-                ++leaveDays;
-        // A day of leave stays among the days worked of its item.
-        leaveDays = std::min(leaveDays, m.WorkedDays);
-        m.WorkedDays -= leaveDays;
-        m.JustifiedDays += leaveDays;
-    }
+    MoveLeaveDays(basis.Recent, days);
+    MoveLeaveDays(basis.PeriodicPeriod, days);
     return basis;
 }
 
@@ -156,7 +169,9 @@ Currency LeaveEquivalentPayBase(const TLeavePayBasis& basis, const TEmploymentTe
         base += RoundGroszeOfQuotient(PelvoInt128(terms.HourlyRate.raw()) * MonthHoursNorm(year, month) *
                                           terms.WorkTimeNumerator,
                                       PelvoInt128(terms.WorkTimeDenominator));
+    // The components for longer periods are topped up as the monthly ones
+    // are, over the twelve months they are taken from.
     if (basis.PeriodicMonths > 0)
-        base += Quotient(basis.Periodic.raw(), basis.PeriodicMonths);
+        base += Quotient(ToppedUp(basis.Periodic, basis.PeriodicPeriod).raw(), basis.PeriodicMonths);
     return base;
 }

@@ -35,6 +35,9 @@ struct TLeavePayBasis {
     Currency Periodic;
     Currency PeriodicHours;
     int PeriodicMonths = 0;
+    // The days of the months with an approved item among the twelve, the
+    // nearest first (their pay fields are not used).
+    TLeavePayMonths PeriodicPeriod;
 };
 
 // Whether a component is left out of leave pay altogether: one-off bonuses,
@@ -63,7 +66,8 @@ Currency LeaveVariableHourRate(const TLeavePayBasis& basis);
 // average of the months found; where days of them were missed for an excused
 // absence, the period's pay per day worked (in grosze) times the days the
 // period had to be worked; the
-// periodic components as their monthly average. An hourly employee with no
+// periodic components as their monthly average over the twelve months, topped
+// up the same way where days of those months were missed. An hourly employee with no
 // month found gets the rate times the month's norm hours at the work-time
 // fraction.
 Currency LeaveEquivalentPayBase(const TLeavePayBasis& basis, const TEmploymentTerms& terms, int year, int month);

@@ -116,6 +116,21 @@ Currency HealthCap2021(Currency taxBase, Currency yearTaxBaseBefore, TPit2Fracti
     return RoundGrosze(MaxAmount(Zero, t - reduction));
 }
 
+THealthCapShare HealthCap2021Share(const TPayrollItem& item, const TEmploymentContract& contract,
+                                   Currency contractCostsBefore, Currency yearCopyrightCostsBefore,
+                                   const TPayrollRates& payRates)
+{
+    if (item.ExemptRevenue <= Zero)
+        return {item.TaxBase, item.Costs - item.CopyrightCosts};
+    TPayrollCalcContext context;
+    context.MonthCostsBefore = contractCostsBefore;
+    context.YearCopyrightCostsBefore = yearCopyrightCostsBefore;
+    const Currency W = item.TaxRevenue - item.Benefit - item.Maternity;
+    const TTaxBaseParts parts = WorkTaxBase(item.TaxRevenue, W, Zero, TPayrollItemHelper::SocialInsured(item),
+                                            contract, context, payRates);
+    return {parts.TaxBase, parts.Costs - parts.CopyrightCosts};
+}
+
 QStringList PayrollItemIndicatorNotes(const TPayrollItem& item, const TPayrollCalcContext& context,
                                       const TPayrollRates& rates)
 {
@@ -308,13 +323,14 @@ void CalculatePayrollItem(TPayrollItem& item, const TEmploymentContract& contrac
     // It is one advance for the month, with its monthly reduction taken once:
     // a later payment of the month is capped at what is left of it after the
     // health of the earlier payments.
+    // The earlier payments count as the cap sees them too: an exempt one by
+    // the base it would have had, not by its tax base of 0.
     if (payRates.HealthLimit2021 && item.Health > Zero && (taxable > Zero || item.ExemptRevenue > Zero)) {
-        const Currency capBase =
-            item.ExemptRevenue > Zero
-                ? WorkTaxBase(R, W, Zero, socialInsured, contract, context, payRates).TaxBase
-                : item.TaxBase;
+        TPayrollCalcContext capContext = context;
+        capContext.MonthCostsBefore = context.MonthCostsBefore + context.MonthExemptCapCostsBefore;
+        const Currency capBase = WorkTaxBase(R, W, Zero, socialInsured, contract, capContext, payRates).TaxBase;
         const Currency monthCap =
-            HealthCap2021(context.MonthTaxBaseBefore + capBase,
+            HealthCap2021(context.MonthTaxBaseBefore + context.MonthExemptCapBaseBefore + capBase,
                           MaxAmount(Zero, context.YearTaxBaseBefore - context.MonthTaxBaseBefore), statement.Pit2);
         item.Health = MinAmount(item.Health, MaxAmount(Zero, monthCap - context.MonthHealthBefore));
     }
@@ -407,6 +423,8 @@ Currency NetMinimumWage(const TPayrollItem& item, const TEmploymentContract& con
     trialContext.MonthPit2Before = Currency();
     trialContext.MonthTaxBaseBefore = Currency();
     trialContext.MonthHealthBefore = Currency();
+    trialContext.MonthExemptCapBaseBefore = Currency();
+    trialContext.MonthExemptCapCostsBefore = Currency();
     trialContext.MonthCostsBefore = Currency();
     trialContext.MonthZusBaseOther = Currency();
     trialContext.MonthZusBaseBefore = Currency();

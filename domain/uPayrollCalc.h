@@ -100,6 +100,11 @@ struct TPayrollCalcContext {
     // contributions, for the 2021 cap worked out once over the month.
     Currency MonthTaxBaseBefore;
     Currency MonthHealthBefore;
+    // What the 2021 cap sees of those payments beyond their tax figures, their
+    // exempt revenue taken as taxable (`HealthCap2021Share`): the tax base, and
+    // the standard costs of this item's contract, that the exemption took off.
+    Currency MonthExemptCapBaseBefore;
+    Currency MonthExemptCapCostsBefore;
 };
 
 struct TPayrollRatesHelper {
@@ -137,6 +142,18 @@ QStringList PayrollItemIndicatorNotes(const TPayrollItem& item, const TPayrollCa
                                       const TPayrollRates& rates);
 // Cap of the health contribution by the tax computed under the 2021 rules.
 Currency HealthCap2021(Currency taxBase, Currency yearTaxBaseBefore, TPit2Fraction pit2);
+// What a payment gives the 2021 cap of its month: the tax base it would have
+// had were none of its revenue exempt (the 2021 advance knows no youth
+// relief), and the standard costs that base took. contractCostsBefore are the
+// standard costs earlier payments of the month took of the same contract,
+// counted the same way.
+struct THealthCapShare {
+    Currency TaxBase;
+    Currency StandardCosts;
+};
+THealthCapShare HealthCap2021Share(const TPayrollItem& item, const TEmploymentContract& contract,
+                                   Currency contractCostsBefore, Currency yearCopyrightCostsBefore,
+                                   const TPayrollRates& payRates);
 // "0110" followed by the pension and the disability digit of the statement.
 QString EmployeeInsuranceCode(const TPersonStatement& statement);
 TBillRelief EmployeeRelief(const TContractPerson& person, const TPersonStatement& statement, const QDate& date);

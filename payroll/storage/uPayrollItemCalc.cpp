@@ -11,6 +11,8 @@
 #include "domain/uPayrollError.h"
 #include "payroll/storage/uPayrollItemOrder.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -81,6 +83,36 @@ QString IndicatorNotesOf(const TPayrollItem& item, const TPayrollCalcContext& co
         if (!lines.contains(line))
             lines << line;
     return lines.join(u'\n').left(2000);
+}
+
+// What the 2021 health cap sees of the earlier payments of the month beyond
+// their tax figures: an exempt payment counts by the base it would have had,
+// not by its tax base of 0, and the standard costs that base took are not left
+// for a later payment of the same contract. Walked in the order of payment, as
+// the costs go to the first payment of the month.
+void AddExemptHealthCapBefore(TPayrollCalcContext& context, QList<const TPayrollItem*> paidInMonth,
+                              const TPayrollItem& item, const TEmploymentContract& contract,
+                              const TPayrollRates& payRates,
+                              const std::function<bool(qint32, TEmploymentContract&)>& contractOf)
+{
+    std::sort(paidInMonth.begin(), paidInMonth.end(),
+              [](const TPayrollItem* a, const TPayrollItem* b) { return ItemPaidBefore(*a, *b); });
+    std::map<qint32, Currency> costsOf;  // by contract, as the cap counts them
+    for (const TPayrollItem* other : paidInMonth) {
+        TEmploymentContract otherContract;
+        if (other->ContractId == contract.Id)
+            otherContract = contract;
+        else if (!contractOf(other->ContractId, otherContract))
+            continue;
+        Currency& costs = costsOf[other->ContractId];
+        const THealthCapShare share =
+            HealthCap2021Share(*other, otherContract, costs, context.YearCopyrightCostsBefore, payRates);
+        const Currency ownCosts = other->Costs - other->CopyrightCosts;
+        context.MonthExemptCapBaseBefore += share.TaxBase - other->TaxBase;
+        if (other->ContractId == item.ContractId)
+            context.MonthExemptCapCostsBefore += share.StandardCosts - ownCosts;
+        costs += share.StandardCosts;
+    }
 }
 
 }  // namespace
@@ -420,6 +452,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
     // paid in the calendar year (a December list paid in January counts
     // towards January's year).
     const int payKey = payYear * 100 + item.PaymentDate.month();
+    QList<const TPayrollItem*> paidInMonth;
     for (const TPayrollItem& other : personItems) {
         if (!IsOther(other, item))
             continue;
@@ -439,11 +472,14 @@ void TPayrollRepository::CalculateWith(TPayrollItem& item, const TPayrollItems& 
                 context.MonthPit2Before += other.Pit2Reduction;
                 context.MonthTaxBaseBefore += other.TaxBase;
                 context.MonthHealthBefore += other.Health;
+                paidInMonth << &other;
                 if (other.ContractId == item.ContractId)
                     context.MonthCostsBefore += other.Costs - other.CopyrightCosts;
             }
         }
     }
+    AddExemptHealthCapBefore(context, paidInMonth, item, contract, payRates,
+                             [this](qint32 id, TEmploymentContract& c) { return CachedContract(id, c); });
     for (const TContractBill& bill : personBills) {
         const int billKey = TContractBillHelper::YearMonth(bill);
         if (bill.PaymentDate.year() == payYear && billKey <= payKey)

@@ -117,6 +117,18 @@ TEST_F(BillStorage, WorkedFiguresComeOutOfStoredBills)
          "041100",
          {F(PensionInsured, "0"), F(HealthBase, "3000"), F(Health, "270"), F(ExemptRevenue, "528"),
           F(TaxBase, "1978"), F(Tax, "237"), F(Net, "2493")}},
+        // The health of an exempt young contractor on authors' rights is capped
+        // by the 2021 advance as an older one's is: 17 % of 2219 zł.
+        {"exempt young contractor on authors' rights: health capped",
+         [&] {
+             const TContractPerson p = person(QDate(2003, 1, 1));
+             TCivilContract c = MakeContract(p, QStringLiteral("UZ/9/2025"), "5000", TContractKind::ckMandate);
+             c.CopyrightPercent = 100;
+             Repo->SaveContract(c, QStringLiteral("kadry"));
+             return bill(c, march, "5000");
+         },
+         "041100",
+         {F(HealthBase, "4437"), F(Health, "377.23"), F(ExemptRevenue, "5000"), F(Tax, "0"), F(Net, "4059.77")}},
         {"pupil under 26: no insurance, youth relief",
          [&] {
              const TContractPerson p = person(QDate(2005, 1, 10));

@@ -298,6 +298,71 @@ TEST(ContractBillCalculation, WorkedFigures)
     }
 }
 
+// From 2022 a mandate's health contribution may not pass the advance of the
+// 2021 rules: 17 % of the revenue less social contributions and costs (20 %, or
+// 50 % for authors' rights within 85,528 zł a year), with no reduction and no
+// exemption. It binds only where 50 % costs bring that advance below 9 %.
+TEST(ContractBillCalculation, HealthCappedByThe2021Advance)
+{
+    const auto copyright = [](const char* gross) {
+        Input in = Mandate(gross);
+        in.contract.CopyrightPercent = 100;
+        return in;
+    };
+    struct CapCase {
+        const char* name;
+        std::function<Input()> input;
+        const char* health;
+        const char* net;
+    };
+    const std::vector<CapCase> cases = {
+        // 5000 - 563.00 social = 4437.00; 9 % = 399.33. 2021: 4437.00 - 2218.50
+        // costs = 2219 zł; 17 % = 377.23. Tax 12 % of 2219 = 266.
+        {"authors' rights, 50 % costs: capped", [&] { return copyright("5000.00"); }, "377.23", "3793.77"},
+        // 2021: (2662.20 - 532.44) = 2130 zł; 17 % = 362.10 above 239.60.
+        {"20 % costs: the cap does not bind", [] { return Mandate("3000.00"); }, "239.60", "2166.60"},
+        // A young contractor's exempt revenue is capped as an older one's.
+        {"exempt young contractor, 50 % costs", [&] {
+             Input in = copyright("5000.00");
+             in.person.BirthDate = QDate(2003, 1, 1);
+             return in;
+         },
+         "377.23", "4059.77"},
+        // Health only: 3000 less 1500 costs = 1500 zł; 17 % = 255.00 below 270.00.
+        {"exempt young contractor with health only", [&] {
+             Input in = copyright("3000.00");
+             in.person.BirthDate = QDate(2003, 1, 1);
+             in.statement.EmployedMinWage = true;
+             return in;
+         },
+         "255.00", "2745.00"},
+        // The 2021 limit of copyright costs is spent; today's is not. No 50 %
+        // costs then: 17 % of 4437 zł passes 399.33.
+        {"2021 limit of copyright costs spent", [&] {
+             Input in = copyright("5000.00");
+             in.context.YearCopyrightCostsBefore = M("85528");
+             return in;
+         },
+         "399.33", "3771.67"},
+        // Taxed with the lump sum in 2021 as now: no advance, no cap (the
+        // advance would have been 17 % of 89 zł = 15.13).
+        {"small mandate of the lump sum", [&] { return copyright("200.00"); }, "15.97", "137.51"},
+        {"paid in 2021: no cap yet", [&] {
+             Input in = copyright("5000.00");
+             in.bill.PaymentDate = QDate(2021, 12, 31);
+             return in;
+         },
+         "399.33", "3771.67"},
+    };
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input in = c.input();
+        CalculateContractBill(in.bill, in.contract, in.person, in.statement, in.context, in.rates);
+        EXPECT_EQ(in.bill.Health.toString().toStdString(), M(c.health).toString().toStdString());
+        EXPECT_EQ(in.bill.Net.toString().toStdString(), M(c.net).toString().toStdString());
+    }
+}
+
 TEST(ContractBillCalculation, NetIsGrossLessEveryDeductionOfTheContractor)
 {
     // Over a range of amounts the parts must add up and nothing may go negative.

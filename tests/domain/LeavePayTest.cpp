@@ -115,6 +115,25 @@ TEST(LeavePay, BasisRateAndEquivalentBase)
          }(),
          QDate(2025, 5, 5), Currency(), M("480"), M("1800"), M("1920"), M("0.9375"), Terms(epkMonthly, "6000"),
          M("6150")},
+        // The equivalent tops up the components for longer periods as the
+        // monthly ones, over the twelve months: 3,600.00 / 230 days worked =
+        // 15.65 × 240 days to work = 3,756.00; / 12 = 313.00. Leave pay takes
+        // them per hour worked instead (3,600.00 / 1,840 h), which the missed
+        // days already raise.
+        {"ten days of sickness in November top up the quarterly bonuses of the equivalent",
+         [&] {
+             TPayrollItems items;
+             for (int m = 5; m <= 12; ++m)
+                 items << (m == 11 ? Approved(1, 2024, m, "80", {basic}, 20, 10, 10)
+                                   : Approved(1, 2024, m, "160", {basic}));
+             for (int m = 1; m <= 4; ++m)
+                 items << Approved(1, 2025, m, "160", {basic});
+             for (int at : {2, 5, 8, 11})  // July, October, January, April
+                 items[at].Components << quarterly;
+             return items;
+         }(),
+         QDate(2025, 5, 5), Currency(), M("480"), M("3600"), M("1840"), M("1.9565"), Terms(epkMonthly, "6000"),
+         M("6313")},
         {"hourly pay is left to the rate of the day in leave pay, averaged in the equivalent; overtime counts",
          {Approved(2, 2025, 1, "168", {Part(pckBasic, "5040"), Part(pckOvertime, "450")}),
           Approved(2, 2025, 2, "160", {Part(pckBasic, "4800")}), Approved(2, 2025, 3, "168", {Part(pckBasic, "5040")})},
@@ -191,9 +210,10 @@ TEST(LeavePay, EquivalentFromItemsToTheAmount)
              return items;
          }(),
          Terms(epkMonthly, "12000"), 2026, 4, M("176"),
-         // 12,000 + 5,510 / 59 days worked = 93.39 × 62 days to work / 3 + 4,000 / 12; ÷ 20.92 = 681.81 a
-         // day, 85.23 an hour
-         M("14263.3933"), M("15000.48"), {}},
+         // 12,000 + 5,510 / 59 days worked = 93.39 × 62 days to work / 3 + the quarterly bonuses topped up
+         // over the twelve months, 4,000 / 239 days worked = 16.74 × 242 days to work / 12 = 337.59;
+         // ÷ 20.92 = 682.01 a day, 85.25 an hour
+         M("14267.65"), M("15004.00"), {}},
         {"commissions of a period with five days of sickness: 4,900.00 / 58 days worked × 63 days to work",
          {Approved(1, 2026, 1, "120", {Part(pckBonus, "1550")}, 20, 15, 5),
           Approved(1, 2026, 2, "176", {Part(pckBonus, "1650")}, 22, 22),

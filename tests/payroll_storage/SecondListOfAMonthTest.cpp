@@ -134,3 +134,43 @@ TEST_F(SecondListOfAMonth, BonusHealthIsCappedByWhatTheMonthsAdvanceLeaves)
     EXPECT_EQ(bonus.TaxBase, M("259"));
     EXPECT_EQ(bonus.Health, M("23.30"));
 }
+
+// A young worker's exempt salary still counts in the 2021 advance of the month
+// as it would for an older one: its base and its monthly costs. His bonus on a
+// second list of the month is then capped as the older worker's is, not by an
+// advance that takes the costs again on the bonus alone.
+TEST_F(SecondListOfAMonth, AfterAnExemptSalaryTheBonusIsCappedAsAnOlderWorkersIs)
+{
+    const qint32 young = AddEmployee(QStringLiteral("Młodociany"), QStringLiteral("Jan"));
+    Db->ExecSQL(QStringLiteral("UPDATE umowa_wykonawca SET data_urodzenia = :d, pesel = :p WHERE id = :id"),
+                {{QStringLiteral("d"), QDate(2005, 5, 1)}, {QStringLiteral("p"), QStringLiteral("05250112343")},
+                 {QStringLiteral("id"), young}});
+    const TEmploymentContract older = Hire("300");
+    const TEmploymentContract junior = Hire("300", young);
+    const TPayroll salaries = List(2025, 6, QDate(2025, 6, 10));
+    ASSERT_EQ(Payroll->AddEmployees(salaries.Id), 2);
+    Payroll->ApprovePayroll(salaries.Id, User);
+    const TPayroll bonuses = List(2025, 6, QDate(2025, 6, 20));
+    ASSERT_EQ(Payroll->AddEmployees(bonuses.Id), 2);
+
+    // Salary 300.00: 258.87 less 250.00 costs = 9 zł, 17 % of it below the
+    // 43.76 reduction: no health. Bonus 600.00: 517.74 after social, no costs
+    // left; the month's 2021 advance 17 % of 527 zł less 43.76 = 45.83, below
+    // the 9 % (46.60).
+    struct Row {
+        const char* name;
+        TEmploymentContract contract;
+        const char* exempt;
+    };
+    for (const Row& r : {Row{"older", older, "0"}, Row{"young", junior, "600"}}) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ItemOf(salaries, r.contract).Health, Currency());
+        const TPayrollItem bonus = WithBonus(ItemOf(bonuses, r.contract), "600");
+        EXPECT_EQ(bonus.ExemptRevenue, M(r.exempt));
+        EXPECT_EQ(bonus.Health, M("45.83"));
+        EXPECT_EQ(bonus.Tax, Currency());
+        EXPECT_EQ(bonus.Net, M("471.91"));
+    }
+    EXPECT_EQ(ItemOf(bonuses, older).TaxBase, M("518"));
+    EXPECT_EQ(ItemOf(bonuses, junior).TaxBase, Currency());
+}
