@@ -87,6 +87,9 @@ bool TAppMdi::CloseTab(int index)
 bool TAppMdi::CloseAll()
 {
     bool all = true;
+    QList<QPointer<QWidget>> freed;
+    // Each window is asked under the plain cursor: a question is there to
+    // be read.
     for (const QString& key : Keys()) {
         QPointer<QWidget> form = Find(key);
         if (!form)
@@ -96,11 +99,19 @@ bool TAppMdi::CloseAll()
             continue;
         }
         if (form) {
-            // A window takes a moment to let go of its data and to store its
-            // lists' layouts: the clerk sees the program is busy closing.
-            const TAppWaitCursor wait;
             FreeForm(form);
+            freed << form;
         }
+    }
+    // A window lets go of its data and stores its lists' layouts as it is
+    // deleted, which takes a moment for each: it goes now, under the
+    // hourglass, rather than unseen after the command. The windows asked
+    // were the main window's to close, none of their own code runs now.
+    if (!freed.isEmpty()) {
+        const TAppWaitCursor wait;
+        for (const QPointer<QWidget>& form : freed)
+            if (form)
+                QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
     }
     return all;
 }
