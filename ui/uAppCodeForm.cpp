@@ -1,6 +1,5 @@
 #include "ui/uAppCodeForm.h"
-
-#include "ui/uAppBusyCall.h"
+#include "ui/uAppCodeFormParts.h"
 
 #include "ui/uAppFormFit.h"
 #include "ui/uAppFormHeader.h"
@@ -11,63 +10,17 @@
 #include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
-#include <QScreen>
-#include <QShortcut>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// A one-line label that cuts its text with an ellipsis instead of widening
-// the window.
-class TElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    // The text stays (for its readers and the tooltip) but is not drawn,
-    // while a wider label shows it.
-    bool Blank = false;
-    QSize minimumSizeHint() const override { return QSize(20, QLabel::minimumSizeHint().height()); }
-    QSize sizeHint() const override
-    {
-        QSize s = QLabel::sizeHint();
-        return QSize(std::min(s.width(), 200), s.height());
-    }
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QRect r = contentsRect();
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-        if (!Blank)
-            p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
-    }
-};
-
-void Paint(QLabel* l, const QColor& c)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-}
-
-}  // namespace
-
-TStatusChangedProc& StatusChangedProc()
-{
-    static TStatusChangedProc proc;
-    return proc;
-}
+using namespace AppCodeFormParts;
 
 TAppCodeForm::TAppCodeForm(QWidget* owner, const QString& title, const QString& subtitle) : QDialog(owner)
 {
@@ -157,68 +110,6 @@ void TAppCodeForm::SetTitle(const QString& title, const QString& subtitle)
         SetControlVisible(FSubtitle, false);
 }
 
-void TAppCodeForm::SetStatus(const QString& text, bool isError)
-{
-    FStatusIsError = isError;
-    FStatusTransient = false;
-    // The field a refusal names is the one the window puts the cursor in,
-    // now or once the refusal's handler is over.
-    FStatusField = nullptr;
-    if (isError && !text.isEmpty()) {
-        auto inWindow = [this](QWidget* w) { return w && w != this && isAncestorOf(w) ? w : nullptr; };
-        FStatusField = inWindow(QApplication::focusWidget());
-        QTimer::singleShot(0, this, [this, text, inWindow] {
-            if (FStatusIsError && FStatus->text() == text)
-                if (QWidget* f = inWindow(QApplication::focusWidget()))
-                    FStatusField = f;
-        });
-    }
-    FStatus->setText(text);
-    FStatus->setToolTip(text);
-    FStatusWide->setText(text);
-    Paint(FStatus, isError ? ErrorTextColor() : NormalTextColor());
-    Paint(FStatusWide, isError ? ErrorTextColor() : NormalTextColor());
-    FStatus->update();
-    UpdateFooter();
-    PlaceStatus(true);
-    if (FCompactFooter && StatusChangedProc())
-        StatusChangedProc()(this);
-}
-
-QString TAppCodeForm::StatusText() const { return FStatus->text(); }
-
-void TAppCodeForm::CompactFooter(bool compact)
-{
-    FCompactFooter = compact;
-    if (compact)
-        UpdateFooter();
-    else
-        FFooter->setVisible(true);
-}
-
-void TAppCodeForm::UpdateFooter()
-{
-    if (!FCompactFooter)
-        return;
-    // A refusal stays in the window the clerk works in, read whole there:
-    // the main window's status panel has room for a few words of it only.
-    bool visible = !FStatus->text().isEmpty() && (FStatusIsError || !StatusChangedProc());
-    if (!visible)
-        for (TAppLayoutItem* item : FFooter->Items())
-            if (item->Control() != FStatus && !item->isHidden())
-                visible = true;
-    if (FFooter->isHidden() == visible)
-        FFooter->setVisible(visible);
-}
-
-void TAppCodeForm::ThemeChanged()
-{
-    for (QLabel* l : FInfoLabels)
-        if (l != FStatus)
-            Paint(l, NormalTextColor());
-    SetStatus(FStatus->text(), FStatusIsError);
-}
-
 bool TAppCodeForm::FocusControl(QWidget* control)
 {
     // A refused field on a page not shown (a card's second tab) is brought
@@ -230,69 +121,6 @@ bool TAppCodeForm::FocusControl(QWidget* control)
     if (!control || !control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
         return false;
     return FocusForTyping(control);
-}
-
-QString DiscardChangesQuestion() { return QStringLiteral("Odrzucić wprowadzone zmiany?"); }
-
-bool TAppCodeForm::HasUnsavedChanges() const
-{
-    if (!FStateTaken || !FSaveButton || !FSaveButton->isEnabled() || !FSaveButton->isVisibleTo(this))
-        return false;
-    return CaptureInputState(FBody) != FOpenedState;
-}
-
-bool TAppCodeForm::MayDiscardChanges()
-{
-    if (!HasUnsavedChanges())
-        return true;
-    return Confirm(DiscardChangesQuestion(), windowTitle(), false);
-}
-
-void TAppCodeForm::MarkUnchanged()
-{
-    FOpenedState = CaptureInputState(FBody);
-    FStateTaken = true;
-}
-
-void TAppCodeForm::done(int result)
-{
-    // A window whose call waits stays until the call ends ("Przerwij").
-    if (TAppBusyCall::IsBusy(this)) {
-        SetStatus(TAppBusyCall::WaitText(this), true);
-        return;
-    }
-    FStateTaken = false;
-    QDialog::done(result);
-}
-
-void TAppCodeForm::BindSaveKey(QPushButton* save)
-{
-    FSaveButton = save;
-    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(key, &QShortcut::activated, this, [this] {
-        if (FSaveButton)
-            PressIfAvailable(FSaveButton);
-    });
-    AddKeyToHint(save, QStringLiteral("Ctrl+S"));
-}
-
-void TAppCodeForm::keyPressEvent(QKeyEvent* e)
-{
-    const bool plain = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
-    if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        // Enter on a focused button presses that button, not the default one.
-        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget());
-            b && (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)) && PressIfAvailable(b)) {
-            e->accept();
-            return;
-        }
-    }
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && !MayDiscardChanges()) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 bool TAppCodeForm::FitToContent()
@@ -337,52 +165,6 @@ void TAppCodeForm::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     PlaceStatus(false);
-}
-
-void TAppCodeForm::PlaceStatus(bool grow)
-{
-    auto* inline_ = static_cast<TElidedLabel*>(FStatus);
-    const QString text = FStatus->text();
-    // The room beside the buttons: the inline label's width once laid out.
-    bool wide = false;
-    if (!text.isEmpty() && !FFooter->isHidden() && FStatus->isVisible()) {
-        // A resize has laid the children out already; a new text has not.
-        if (grow && layout())
-            layout()->activate();
-        wide = FStatus->fontMetrics().horizontalAdvance(text) > FStatus->contentsRect().width();
-    }
-    if (inline_->Blank != wide) {
-        inline_->Blank = wide;
-        FStatus->update();
-    }
-    if (FStatusRow->isHidden() != wide)
-        return;
-    const int before = FStatusRow->isHidden() ? 0 : FStatusRow->height();
-    FStatusRow->setVisible(wide);
-    // The window grows by the row's lines rather than squeezing its content.
-    if (grow && wide && isWindow() && layout()) {
-        layout()->activate();
-        const int needed = FStatusRow->heightForWidth(FStatusRow->width());
-        const int extra = (needed > 0 ? needed : FStatusRow->sizeHint().height()) - before;
-        if (extra > 0)
-            resize(width(), std::min(height() + extra, screen()->availableGeometry().height()));
-    }
-}
-
-void TAppCodeForm::closeEvent(QCloseEvent* e)
-{
-    if (TAppBusyCall::IsBusy(this)) {
-        e->ignore();
-        SetStatus(TAppBusyCall::WaitText(this), true);
-        return;
-    }
-    // The close box of the window (a close from the program itself has
-    // decided already).
-    if (e->spontaneous() && !MayDiscardChanges()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
 }
 
 void TAppCodeForm::hideEvent(QHideEvent* e) { QDialog::hideEvent(e); }
@@ -594,44 +376,6 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& caption, TAppIcon icon
     });
     UpdateFooter();
     return b;
-}
-
-bool TAppCodeForm::RefuseInvalidDates()
-{
-    TAppDateEdit* edit = TAppDateEdit::InvalidIn(this);
-    if (!edit) {
-        // The date has been put right: its refusal goes from the status.
-        if (!FDateRefusal.isEmpty() && StatusText() == FDateRefusal)
-            SetStatus(QString());
-        FDateRefusal.clear();
-        return false;
-    }
-    QString caption;
-    if (const TAppLayoutItem* item = LayoutItemOf(edit))
-        caption = StripAccelerator(item->Caption()).trimmed();
-    if (caption.endsWith(u':'))
-        caption.chop(1);
-    const QString advice = TAppDateEdit::InvalidDateAdvice();
-    // "Niepoprawna data. Wpisz …" names the field: "Niepoprawna data w polu „Zawarta”. Wpisz …".
-    const int howTo = int(advice.indexOf(QStringLiteral(". ")));
-    FDateRefusal = caption.isEmpty() || howTo < 0
-                       ? advice
-                       : advice.left(howTo) + QStringLiteral(" w polu „%1”").arg(caption) + advice.mid(howTo);
-    SetStatus(FDateRefusal, true);
-    // The refusal goes from the status as soon as the date is put right, not
-    // at the next button.
-    if (!edit->property("_appWatchesRefusal").toBool()) {
-        edit->setProperty("_appWatchesRefusal", true);
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (FDateRefusal.isEmpty() || TAppDateEdit::InvalidIn(this))
-                return;
-            if (StatusText() == FDateRefusal)
-                SetStatus(QString());
-            FDateRefusal.clear();
-        });
-    }
-    TAppDateEdit::RefuseInvalidIn(this);
-    return true;
 }
 
 void TAppCodeForm::SetControlVisible(QWidget* control, bool visible)

@@ -1,13 +1,11 @@
 #include "ui/uAppMdi.h"
-
-#include "ui/uAppBusyCall.h"
+#include "ui/uAppMdiParts.h"
 
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppCommand.h"
 #include "ui/uAppIcons.h"
 #include "ui/uAppKeyboard.h"
 #include "ui/uAppLayout.h"
-#include "ui/uAppProgress.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppStatusPanel.h"
 #include "ui/uAppTheme.h"
@@ -22,8 +20,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
@@ -31,93 +27,12 @@
 #include <QToolButton>
 #include <QToolTip>
 
+using namespace AppMdiParts;
+
 namespace {
 
-// The scale marker of the window framework: a window that lives inside the
-// main window is laid out at the main window's scale, and keeps saying so
-// when it becomes a window of its own again.
-const char* const kScaleMarker = "_appScalePercent";
-// A window the host has freed (it may still wait for its deletion).
-const char* const kFreedProperty = "_appMdiFreed";
 // A window whose grids and layouts were prepared for showing.
 const char* const kPreparedProperty = "_appMdiPrepared";
-
-class THostLink;
-
-struct TMdiState {
-    QPointer<QWidget> MainForm;
-    QPointer<QTabWidget> Host;
-    QPointer<QObject> Link;
-    QPointer<QLabel> StatusPanel;
-    bool MainShown = false;
-    struct TEntry {
-        QString Key;
-        QWidget* Form;
-    };
-    QList<TEntry> Registry;
-    std::function<void()> OnChanged;
-};
-
-TMdiState& M()
-{
-    static TMdiState state;
-    return state;
-}
-
-void SyncScaleMarker(QWidget* form)
-{
-    if (form && HasScaleMarker(form) && M().MainForm)
-        form->setProperty(kScaleMarker, FormWindowScale(M().MainForm));
-}
-
-// Asks the window to close as the clerk's key or click does: a window with
-// unsaved work asks him first.
-bool CloseAsked(QWidget* form)
-{
-    // Its close refuses, and says why, before any question is asked.
-    if (TAppBusyCall::IsBusy(form))
-        return form->close();
-    if (auto* code = qobject_cast<TAppCodeForm*>(form); code && !code->MayDiscardChanges())
-        return false;
-    return form->close();
-}
-
-// The focus goes into the content of the window that is current now, never
-// onto the tab row (where the next Escape would do nothing).
-void FocusCurrentContent()
-{
-    QTabWidget* host = M().Host;
-    if (!host || !host->isVisible())
-        return;
-    if (QWidget* current = host->currentWidget())
-        FocusWindowContent(current);
-}
-
-// Takes a window out of the host and frees it once the current event is over
-// (it may be the window's own click or close that got here).
-void FreeForm(QWidget* form)
-{
-    if (!form || form->property(kFreedProperty).toBool())
-        return;
-    form->setProperty(kFreedProperty, true);
-    if (QTabWidget* host = M().Host) {
-        const int index = host->indexOf(form);
-        if (index >= 0) {
-            const bool hadFocus = form->isAncestorOf(QApplication::focusWidget()) ||
-                                  host->tabBar()->hasFocus();
-            host->removeTab(index);
-            if (hadFocus)
-                FocusCurrentContent();
-        }
-    }
-    form->hide();
-    if (TAppMdiLink* link = form->findChild<TAppMdiLink*>(QString(), Qt::FindDirectChildrenOnly))
-        TAppMdi::Unregister(link->Key(), form);
-    // A window whose call waits goes once the call has returned into it.
-    if (TAppBusyCall::FreeWhenDone(form))
-        return;
-    form->deleteLater();
-}
 
 // The host's part in the main window: it learns when the main window is
 // first shown, closes tabs on a middle click, gives tabs their hints and a
@@ -189,6 +104,7 @@ private:
     QTabWidget* FHost;
 };
 
+
 // Shows a window modally when there is no host to put it in.
 void ShowModally(QWidget* form)
 {
@@ -215,7 +131,22 @@ void ShowModally(QWidget* form)
     form->removeEventFilter(&watch);
 }
 
-// Turns a window into the host's current tab.
+}  // namespace
+
+namespace AppMdiParts {
+
+TMdiState& M()
+{
+    static TMdiState state;
+    return state;
+}
+
+void SyncScaleMarker(QWidget* form)
+{
+    if (form && HasScaleMarker(form) && M().MainForm)
+        form->setProperty(kScaleMarker, FormWindowScale(M().MainForm));
+}
+
 void Embed(QWidget* form)
 {
     QTabWidget* host = M().Host;
@@ -242,15 +173,9 @@ void Embed(QWidget* form)
     FocusWindowContent(form);
 }
 
-}  // namespace
+}  // namespace AppMdiParts
 
 // --------------------------------------------------------------------- host
-
-QString TAppMdi::UndockHint()
-{
-    return QStringLiteral("Odepnij okno - pokaż je poza oknem głównym, np. na innym ekranie (powrót: przycisk "
-                          "„Przypnij do okna głównego” w oknie)");
-}
 
 QTabWidget* TAppMdi::Initialize(QWidget* mainForm)
 {
@@ -445,125 +370,6 @@ bool TAppMdi::IsUndocked(const QWidget* form)
 }
 
 QWidget* TAppMdi::ActiveForm() { return M().Host ? M().Host->currentWidget() : nullptr; }
-
-bool TAppMdi::CloseTab(int index)
-{
-    QWidget* form = M().Host ? M().Host->widget(index) : nullptr;
-    if (!form)
-        return false;
-    QPointer<QWidget> guard = form;
-    if (!CloseAsked(form))
-        return false;
-    if (guard)
-        FreeForm(guard);
-    return true;
-}
-
-bool TAppMdi::CloseAll()
-{
-    bool all = true;
-    for (const QString& key : Keys()) {
-        QPointer<QWidget> form = Find(key);
-        if (!form)
-            continue;
-        if (!CloseAsked(form)) {
-            all = false;
-            continue;
-        }
-        if (form) {
-            // A window takes a moment to let go of its data and to store its
-            // lists' layouts: the clerk sees the program is busy closing.
-            const TAppWaitCursor wait;
-            FreeForm(form);
-        }
-    }
-    return all;
-}
-
-void TAppMdi::FreeAll()
-{
-    const TAppWaitCursor wait;
-    for (const QString& key : Keys())
-        if (QWidget* form = Find(key))
-            FreeForm(form);
-}
-
-// ------------------------------------------------------------------ docking
-
-bool TAppMdi::Undock(QWidget* form)
-{
-    if (!IsActive() || !IsTab(form))
-        return false;
-    TAppMdiLink* link = TAppMdiLink::Find(form);
-    QTabWidget* host = M().Host;
-    host->removeTab(host->indexOf(form));
-    Qt::WindowFlags flags = link->OriginalFlags();
-    if ((flags & Qt::WindowType_Mask) == Qt::Widget)
-        flags = Qt::Window;
-    SyncScaleMarker(form);
-    form->setParent(M().MainForm, flags);
-    PlaceUndocked(form, M().MainForm);
-    form->show();
-    // Bounds a window remembers for itself must not take it back onto the
-    // main window's screen.
-    PlaceUndocked(form, M().MainForm);
-    form->raise();
-    form->activateWindow();
-    SetHeaderVisible(form, true);
-    link->ShowDockButton(true);
-    Changed();
-    ShowActiveStatus();
-    return true;
-}
-
-bool TAppMdi::UndockActive()
-{
-    QWidget* form = ActiveForm();
-    return form && Undock(form);
-}
-
-bool TAppMdi::Dock(QWidget* form)
-{
-    if (!IsUndocked(form))
-        return false;
-    TAppMdiLink* link = TAppMdiLink::Find(form);
-    link->ShowDockButton(false);
-    SetHeaderVisible(form, false);
-    Embed(form);
-    if (M().MainForm) {
-        M().MainForm->raise();
-        M().MainForm->activateWindow();
-    }
-    Changed();
-    ShowActiveStatus();
-    return true;
-}
-
-void TAppMdi::PlaceUndocked(QWidget* form, QWidget* mainForm)
-{
-    if (!form)
-        return;
-    QScreen* reference = mainForm && mainForm->screen() ? mainForm->screen() : QGuiApplication::primaryScreen();
-    if (!reference)
-        return;
-    QScreen* target = reference;
-    for (QScreen* s : QGuiApplication::screens())
-        if (s != reference) {
-            target = s;
-            break;
-        }
-    const QRect wa = target->availableGeometry();
-    const int w = std::min(form->width(), wa.width());
-    const int h = std::min(form->height(), wa.height());
-    int left = wa.left() + (wa.width() - w) / 2;
-    int top = wa.top() + (wa.height() - h) / 2;
-    if (target == reference) {
-        left += 40;
-        top += 40;
-    }
-    form->resize(w, h);
-    form->move(left, top);
-}
 
 // ------------------------------------------------------------ window parts
 
@@ -763,48 +569,4 @@ bool TAppMdiLink::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QObject::eventFilter(watched, e);
-}
-
-bool TAppMdiLink::ShowDockButton(bool visible)
-{
-    if (!FDockButton) {
-        if (!visible)
-            return false;
-        auto* footer = qobject_cast<TAppLayoutGroup*>(TAppMdi::FindFooter(FForm));
-        if (!footer)
-            return false;
-        auto* b = new QPushButton(QStringLiteral("Przypnij do okna głównego"), FForm);
-        b->setObjectName(QStringLiteral("btnDock"));
-        b->setToolTip(QStringLiteral("Przypnij okno z powrotem jako zakładkę okna głównego"));
-        b->setAutoDefault(false);
-        LoadAppIcon(b, TAppIcon::aiDock, 16);
-        connect(b, &QPushButton::clicked, this, [this] { QueueDock(); });
-        // Sized at the design scale, then brought to the window's scale like
-        // every control the window was built with.
-        const int scale = FormWindowScale(FForm);
-        const int textWidth = MulDiv(b->fontMetrics().horizontalAdvance(b->text()), 100, scale);
-        b->setFixedSize(textWidth + 56, 32);
-        auto* item = new TAppLayoutItem(footer, b, QString(), TAppAlignHorz::ahRight, TAppAlignVert::avCenter);
-        footer->AddChild(item, TAppAlignHorz::ahRight, TAppAlignVert::avCenter);
-        ScaleNewWidgets(item);
-        FDockButton = b;
-    }
-    if (TAppLayoutItem* item = LayoutItemOf(FDockButton))
-        item->setVisible(visible);
-    FDockButton->setVisible(visible);
-    if (auto* code = qobject_cast<TAppCodeForm*>(FForm))
-        code->UpdateFooter();
-    return true;
-}
-
-void TAppMdiLink::QueueDock()
-{
-    QPointer<QWidget> form = FForm;
-    QMetaObject::invokeMethod(
-        qApp,
-        [form] {
-            if (form)
-                RunAppCommand([form] { TAppMdi::Dock(form); });
-        },
-        Qt::QueuedConnection);
 }

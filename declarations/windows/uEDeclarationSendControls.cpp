@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
 
@@ -220,7 +221,14 @@ bool TEDeclarationSendControls::Prepare(IKsefSignerPtr& signer, QByteArray& sign
                 // The bytes themselves: a re-encoded file no longer matches
                 // its signature.
                 signedFile = file.readAll();
+                if (signedFile.trimmed().isEmpty()) {
+                    error = QStringLiteral("Plik %1 jest pusty. Wybierz plik XML deklaracji z podpisem kwalifikowanym "
+                                           "(XAdES) złożonym poza programem.")
+                                .arg(QDir::toNativeSeparators(path));
+                    return false;
+                }
             }
+            // Nothing from the hook: the clerk chose no file.
             if (signedFile.trimmed().isEmpty())
                 return false;
             phrase = QStringLiteral("podpisany poza programem");

@@ -140,8 +140,13 @@ bool TfrmPayerDeclarations::MarkFiled()
     const int index = FocusedRegistration();
     if (!FCanEdit || index < 0 || !RegistrationFiled)
         return false;
-    if (TPayerRegistrationHelper::IsFiled(FVisibleRegistrations[index]))
+    if (const TPayerRegistration& shown = FVisibleRegistrations[index]; TPayerRegistrationHelper::IsFiled(shown)) {
+        SetStatus(QStringLiteral("%1 - %2 jest już oznaczone jako złożone (%3). Zaznacz zgłoszenie do złożenia.")
+                      .arg(TZusRegistrationKindHelper::Caption(shown.Kind),
+                           TContractPersonHelper::NameLastFirst(shown.Person), FormatAppDate(shown.FiledOn)),
+                  true);
         return false;
+    }
     // The filing is recorded on the registration as stored now (the
     // contract's other dates go with it), and only when the list is still
     // what the clerk sees.

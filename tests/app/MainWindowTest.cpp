@@ -234,12 +234,13 @@ TEST_F(MainWindowTest, ClosingAsksEveryTabBeforeTheBackupAndARefusalKeepsTheProg
     EXPECT_FALSE(Main->AutoBackupDone());
     EXPECT_TRUE(Main->isVisible());
 
-    // "Zakończ": the tab agrees, then the backup due at close runs, once.
+    // "Zakończ": the tab agrees and goes (under the hourglass), then the
+    // backup due at close runs, once.
     tab->Refuse = false;
     QTest::mouseClick(Main->Button(QStringLiteral("Zakończ")), Qt::LeftButton);
     EXPECT_FALSE(Main->isVisible());
     FreeDeferred();
-    EXPECT_EQ(events, (QStringList{S(u"zakładka"), S(u"zakładka"), QStringLiteral("kopia"), QStringLiteral("zwolniono")}));
+    EXPECT_EQ(events, (QStringList{S(u"zakładka"), S(u"zakładka"), QStringLiteral("zwolniono"), QStringLiteral("kopia")}));
     EXPECT_TRUE(Main->AutoBackupDone());
     Main->show();
     EXPECT_TRUE(Main->close());

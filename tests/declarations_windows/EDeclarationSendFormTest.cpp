@@ -28,7 +28,11 @@
 #include "ui/uKsefCertificatesForm.h"
 #include "users/uUser.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QPixmap>
 #include <QLabel>
@@ -159,8 +163,8 @@ TEST_F(EDeclarationSendForm, RefusalsStayInTheWindow)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego (magazyn certyfikatów Windows)."));
     EXPECT_TRUE(form->StatusIsError());
 
-    // A signed file of another form is refused before the gateway; an empty
-    // one or a cancelled choice ends without a word.
+    // A signed file of another form is refused before the gateway; a
+    // cancelled choice ends without a word.
     c->MethodCombo()->setCurrentIndex(2);
     QByteArray file;
     c->SignedFileFunc = [&] { return file; };
@@ -176,6 +180,34 @@ TEST_F(EDeclarationSendForm, RefusalsStayInTheWindow)
     EXPECT_EQ(Questions.size(), 1);
     EXPECT_EQ(Questions[0], QStringLiteral("Wysłać PIT-4R za 2025 r. przez e-Deklaracje (%1) podpisany poza programem?")
                                 .arg(TEDeclarationEnvironmentHelper::Caption(edeProduction)));
+
+    // An empty file chosen in the program's own file window: refused with a
+    // sentence naming the file, before any question.
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("PIT-4R podpisany.xml"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    c->SignedFileFunc = nullptr;
+    QTimer dialogWatch;
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialogWatch.stop();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(empty);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    dialogWatch.start(20);
+    EXPECT_FALSE(form->Send());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Plik %1 jest pusty. Wybierz plik XML deklaracji z podpisem "
+                                                 "kwalifikowanym (XAdES) złożonym poza programem.")
+                                      .arg(QDir::toNativeSeparators(empty)));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(Questions.size(), 1);
 
     // Authorising data of an owner without a birth date: refused, nothing stored.
     Company.BirthDate = QDate();

@@ -292,10 +292,13 @@ TEST_F(PayerDeclarationsForm, RegistrationsStatesFilingAndFiles)
     form->SetStatus(QString());
     EXPECT_FALSE(form->MarkFiled());
     EXPECT_TRUE(form->StatusText().isEmpty());
-    // An already filed one changes nothing.
+    // An already filed one changes nothing, and the clerk is told why.
     ASSERT_TRUE(LocateGridValue(form->RegistrationView(), 4, 0));
     EXPECT_FALSE(form->MarkFiled());
     EXPECT_TRUE(filed.isEmpty());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("ZUS ZWUA - Kowalska Anna jest już oznaczone jako złożone (20.12.2026). "
+                                                 "Zaznacz zgłoszenie do złożenia."));
+    EXPECT_TRUE(form->StatusIsError());
 
     form->SetPendingOnly(true);
     ASSERT_EQ(form->Registrations().size(), 4);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -245,6 +246,36 @@ TEST_F(IndicatorWindows, TheWindowNamesTheValuesOfTheCurrentPeriodThatAreMissing
     EXPECT_TRUE(w.Gaps().isEmpty()) << w.GapRowText(0).toStdString();
     EXPECT_FALSE(w.GapsLabel()->isVisibleTo(&w));
     EXPECT_FALSE(w.GapsBox()->isVisibleTo(&w));
+}
+
+}  // namespace
+
+namespace {
+
+// Many missing values in a window of the screen's size: each row keeps the
+// height of its text (whole, not squeezed onto its neighbours); the rows
+// scroll within the window instead.
+TEST_F(IndicatorWindows, ManyMissingValuesScrollAndEachRowShowsWhole)
+{
+    Service->SetClock([] { return QDateTime(QDate(2027, 1, 20), QTime(10, 0)); });
+    TfrmIndicators w;
+    w.Initialize(Service.get(), true);
+    ASSERT_GE(w.Gaps().size(), 3);
+    w.show();
+    for (const QSize size : {QSize(1366, 768), QSize(1000, 600)}) {
+        SCOPED_TRACE(size.height());
+        w.resize(size);
+        QTest::qWait(30);
+        int previousBottom = -1;
+        for (int i = 0; i < w.Gaps().size(); ++i) {
+            const QLabel* label = w.GapLabel(i);
+            ASSERT_TRUE(label);
+            const QRect at(label->mapTo(&w, QPoint(0, 0)), label->size());
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << i;
+            EXPECT_GE(at.top(), previousBottom) << i;
+            previousBottom = at.bottom();
+        }
+    }
 }
 
 }  // namespace

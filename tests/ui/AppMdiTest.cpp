@@ -10,7 +10,9 @@
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -32,11 +34,14 @@ public:
     using TfrmAppSample::TfrmAppSample;
     bool Refuse = false;
     int Asked = 0;
+    // Of every window, also of those freed by the close that asked them.
+    inline static int AskedOfAll = 0;
 
 protected:
     void closeEvent(QCloseEvent* e) override
     {
         ++Asked;
+        ++AskedOfAll;
         if (Refuse)
             e->ignore();
         else
@@ -182,8 +187,9 @@ TEST_F(AppMdiTest, CloseAllAsksEveryWindowAndKeepsTheOnesThatRefuse)
     QPointer<TfrmRefusing> c = Open(QStringLiteral("C"));
     ASSERT_TRUE(TAppMdi::Undock(c));
     b->Refuse = true;
+    TfrmRefusing::AskedOfAll = 0;
     EXPECT_FALSE(TAppMdi::CloseAll());
-    EXPECT_EQ(a->Asked + b->Asked + c->Asked, 3);
+    EXPECT_EQ(TfrmRefusing::AskedOfAll, 3);
     FreeDeferred();
     EXPECT_TRUE(a.isNull());
     EXPECT_TRUE(c.isNull());  // undocked windows are asked too
@@ -195,6 +201,50 @@ TEST_F(AppMdiTest, CloseAllAsksEveryWindowAndKeepsTheOnesThatRefuse)
     EXPECT_TRUE(b.isNull());
     EXPECT_EQ(TAppMdi::RegisteredCount(), 0);
     EXPECT_TRUE(TAppMdi::CloseAll());
+}
+
+// What the clerk sees while "Zakończ" closes the windows: each window is
+// asked under the plain cursor (a question is read, not waited for), the
+// hourglass stays while the windows that agreed let go of their data (their
+// deletion, where lists store their layouts), and it is gone afterwards,
+// also when a window refused.
+class TfrmNotingCursor : public TfrmRefusing {
+public:
+    using TfrmRefusing::TfrmRefusing;
+    static bool Waiting() { return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor; }
+    inline static QStringList Seen;
+    ~TfrmNotingCursor() override { Seen << windowTitle() + (Waiting() ? QStringLiteral(" freed waiting") : QStringLiteral(" freed")); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        Seen << windowTitle() + (Waiting() ? QStringLiteral(" asked waiting") : QStringLiteral(" asked"));
+        TfrmRefusing::closeEvent(e);
+    }
+};
+
+TEST_F(AppMdiTest, CloseAllShowsTheWaitWhileTheWindowsGo)
+{
+    ShowMain();
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "one refuses" : "all agree");
+        TfrmNotingCursor::Seen.clear();
+        QPointer<TfrmNotingCursor> a = Open<TfrmNotingCursor>(QStringLiteral("A"));
+        QPointer<TfrmNotingCursor> b = Open<TfrmNotingCursor>(QStringLiteral("B"));
+        a->setWindowTitle(QStringLiteral("A"));
+        b->setWindowTitle(QStringLiteral("B"));
+        b->Refuse = refuse;
+        EXPECT_EQ(TAppMdi::CloseAll(), !refuse);
+        FreeDeferred();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        const QString expected = refuse ? QStringLiteral("A asked, B asked, A freed waiting")
+                                        : QStringLiteral("A asked, B asked, A freed waiting, B freed waiting");
+        EXPECT_EQ(TfrmNotingCursor::Seen.join(QStringLiteral(", ")).toStdString(), expected.toStdString());
+        EXPECT_EQ(a.isNull(), true);
+        EXPECT_EQ(b.isNull(), !refuse);
+        TAppMdi::FreeAll();
+        FreeDeferred();
+    }
 }
 
 TEST_F(AppMdiTest, AnUndockedWindowGoesBackAsATabWithItsButton)

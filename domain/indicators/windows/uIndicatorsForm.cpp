@@ -15,9 +15,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -153,13 +155,22 @@ TfrmIndicators::TfrmIndicators(QWidget* owner) : TAppCodeForm(owner, QStringLite
     FGridSearch = new TAppGridSearch(this, bar, {tvValues}, 160);
     lblGaps = AddLabel(values, QString(), true);
     SetControlVisible(lblGaps, false);
-    FGapsBox = new QWidget(this);
+    // The missing values scroll under their sentence: dozens of them after
+    // a new year would otherwise be squeezed onto each other.
+    FGapsScroll = new QScrollArea(this);
+    FGapsScroll->setObjectName(QStringLiteral("gapsScroll"));
+    FGapsScroll->setFrameShape(QFrame::NoFrame);
+    FGapsScroll->setWidgetResizable(true);
+    FGapsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FGapsScroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to its buttons
+    FGapsBox = new QWidget(FGapsScroll);
     FGapsBox->setObjectName(QStringLiteral("gapsBox"));
     auto* gapsLayout = new QGridLayout(FGapsBox);
     gapsLayout->setContentsMargins(0, 0, 0, 0);
     gapsLayout->setColumnStretch(0, 1);
-    AddItem(values, FGapsBox, QString(), TAppAlignHorz::ahClient);
-    SetControlVisible(FGapsBox, false);
+    FGapsScroll->setWidget(FGapsBox);
+    AddItem(values, FGapsScroll, QString(), TAppAlignHorz::ahClient);
+    SetControlVisible(FGapsScroll, false);
     TAppLayoutGroup* legal = AddGroup(FTabs, QStringLiteral("Podstawa prawna"), TAppLayoutDirection::ldVertical);
     lblLegal = AddLabel(legal, QString(), true);
     lblRequired = AddLabel(legal, QString(), true);
@@ -466,7 +477,13 @@ void TfrmIndicators::UpdateGaps()
                    .arg(FGaps.size());
     lblGaps->setText(head);
     SetControlVisible(lblGaps, !head.isEmpty());
-    SetControlVisible(FGapsBox, !FGaps.isEmpty());
+    // A few rows show at once, each whole; the rest scroll.
+    constexpr int kRowsShown = 5;
+    int shown = 0;
+    for (int i = 0; i < std::min<int>(kRowsShown, int(FGapButtons.size())); ++i)
+        shown += std::max(FGapButtons[i]->sizeHint().height(), FGapLabels[i]->sizeHint().height()) + grid->verticalSpacing();
+    FGapsScroll->setFixedHeight(std::max(shown, 1));
+    SetControlVisible(FGapsScroll, !FGaps.isEmpty());
 }
 
 QString TfrmIndicators::GapRowText(int index) const

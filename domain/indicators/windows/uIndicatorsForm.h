@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 class QTreeWidget;
 class TAppGridSearch;
 
@@ -58,6 +59,7 @@ public:
     // "Dodaj" (the box is hidden when none is missing).
     const TIndicatorGaps& Gaps() const { return FGaps; }
     QWidget* GapsBox() const { return FGapsBox; }
+    QLabel* GapLabel(int index) const { return index >= 0 && index < FGapLabels.size() ? FGapLabels[index] : nullptr; }
     QString GapRowText(int index) const;
     QPushButton* GapAddButton(int index) const;
     // Reads the missing values again into the rows.
@@ -93,6 +95,7 @@ private:
     TAppGridSearch* FGridSearch = nullptr;
     QLabel *lblLegal = nullptr, *lblRequired = nullptr, *lblCalculation = nullptr, *lblGaps = nullptr;
     QWidget* FGapsBox = nullptr;
+    QScrollArea* FGapsScroll = nullptr;
     TIndicatorGaps FGaps;
     QList<QLabel*> FGapLabels;
     QList<QPushButton*> FGapButtons;
