@@ -65,9 +65,8 @@ Currency LeaveVariableHourRate(const TLeavePayBasis& basis);
 // that varies from month to month, the hourly wage among it, counts as the
 // average of the months found; where days of them were missed for an excused
 // absence, the period's pay per day worked (in grosze) times the days the
-// period had to be worked; the
-// periodic components as their monthly average over the twelve months, topped
-// up the same way where days of those months were missed. An hourly employee with no
-// month found gets the rate times the month's norm hours at the work-time
-// fraction.
+// period had to be worked. The periodic components count as their monthly
+// average over the twelve months, topped up the same way where days of those
+// months were missed. An hourly employee with no month found gets the rate
+// times the month's norm hours at the work-time fraction.
 Currency LeaveEquivalentPayBase(const TLeavePayBasis& basis, const TEmploymentTerms& terms, int year, int month);

@@ -38,6 +38,14 @@ TEST_F(BillStorage, WorkedFiguresComeOutOfStoredBills)
         return AddBill(c, QStringLiteral("R/%1/2025").arg(++number), day, gross);
     };
     const QDate march(2025, 3, 31);
+    // A bill of March of a contract with a share of authors' rights.
+    auto copyrightBill = [&](const QDate& birth, const char* number, TContractKind kind, int percent,
+                             const char* gross) {
+        TCivilContract c = MakeContract(person(birth), Q(number), gross, kind);
+        c.CopyrightPercent = percent;
+        Repo->SaveContract(c, QStringLiteral("kadry"));
+        return bill(c, march, gross);
+    };
     struct Case {
         const char* name;
         std::function<TContractBill()> make;
@@ -95,13 +103,7 @@ TEST_F(BillStorage, WorkedFiguresComeOutOfStoredBills)
          {F(PensionBase, "1190"), F(SocialBase, "5000"), F(PensionInsured, "116.14"), F(DisabilityInsured, "17.85"),
           F(Accident, "83.50")}},
         {"specific work with 80% copyright",
-         [&] {
-             const TContractPerson p = person(QDate(1995, 5, 10));
-             TCivilContract c = MakeContract(p, QStringLiteral("UD/1/2025"), "10000", TContractKind::ckSpecificWork);
-             c.CopyrightPercent = 80;
-             Repo->SaveContract(c, QStringLiteral("kadry"));
-             return bill(c, march, "10000");
-         },
+         [&] { return copyrightBill(QDate(1995, 5, 10), "UD/1/2025", TContractKind::ckSpecificWork, 80, "10000"); },
          "",
          {F(Health, "0"), F(CopyrightCosts, "4000"), F(Costs, "4400"), F(TaxBase, "5600"), F(Tax, "672"),
           F(Net, "9328")}},
@@ -120,13 +122,7 @@ TEST_F(BillStorage, WorkedFiguresComeOutOfStoredBills)
         // The health of an exempt young contractor on authors' rights is capped
         // by the 2021 advance as an older one's is: 17 % of 2219 zł.
         {"exempt young contractor on authors' rights: health capped",
-         [&] {
-             const TContractPerson p = person(QDate(2003, 1, 1));
-             TCivilContract c = MakeContract(p, QStringLiteral("UZ/9/2025"), "5000", TContractKind::ckMandate);
-             c.CopyrightPercent = 100;
-             Repo->SaveContract(c, QStringLiteral("kadry"));
-             return bill(c, march, "5000");
-         },
+         [&] { return copyrightBill(QDate(2003, 1, 1), "UZ/9/2025", TContractKind::ckMandate, 100, "5000"); },
          "041100",
          {F(HealthBase, "4437"), F(Health, "377.23"), F(ExemptRevenue, "5000"), F(Tax, "0"), F(Net, "4059.77")}},
         {"pupil under 26: no insurance, youth relief",
