@@ -514,10 +514,20 @@ void TAppGrid::FitColumnsToWidth()
     }
     if (allContents <= available) {
         // Everything fits: each column as wide as what it shows, the last one
-        // takes the rest of the width.
+        // takes the rest of the width. Where the list ends in numbers, the
+        // last column of text takes it instead: a stretched column of numbers
+        // would stand them and their caption alone at the far edge, while
+        // this way the numbers stay side by side under their captions.
+        int restColumn = visible.last();
+        for (qsizetype i = visible.size() - 1; i >= 0; --i)
+            if (const TAppGridColumn* col = FView->Column(visible[i]);
+                col->ValueType == TAppValueType::String && !(col->Alignment & Qt::AlignRight)) {
+                restColumn = visible[i];
+                break;
+            }
         FFitting = true;
         for (const int c : visible) {
-            const int w = std::max(c == visible.last() ? available - (allContents - contents.value(c)) : contents.value(c),
+            const int w = std::max(c == restColumn ? available - (allContents - contents.value(c)) : contents.value(c),
                                    h->minimumSectionSize());
             if (h->sectionSize(c) != w)
                 h->resizeSection(c, w);

@@ -132,6 +132,48 @@ TEST_F(AppPlacementTest, ColumnsFitTheirTextsAndTheLastTakesTheRest)
         << h->sectionSize(0) << " " << h->sectionSize(1) << " " << h->sectionSize(2);
 }
 
+// With room to spare, a last column of text takes the rest of the width;
+// where the list ends in numbers, the last column of text takes it and the
+// numbers keep the width of what they show, side by side under their
+// captions, not one number alone at the far edge. Both hold on first show
+// and after the window grows (a desktop gives a window its final size after
+// it is shown).
+TEST_F(AppPlacementTest, TheRestOfTheWidthGoesToALastColumnOfTextNotOfNumbers)
+{
+    for (const bool numberLast : {false, true}) {
+        SCOPED_TRACE(numberLast ? "numbers last" : "text last");
+        TAppGrid grid;
+        TAppGridView* view = grid.View();
+        PrepareGridView(view);
+        AddGridColumn(view, QStringLiteral("Pracownik"), TAppValueType::String, 80);
+        AddGridColumn(view, QStringLiteral("Uwagi"), TAppValueType::String, 80);
+        if (numberLast)
+            AddGridColumn(view, QStringLiteral("Kolejność"), TAppValueType::Integer, 60);
+        SetGridRowCount(view, 1);
+        SetGridValue(view, 0, 0, QStringLiteral("Nowak Anna"));
+        SetGridValue(view, 0, 1, QStringLiteral("zajęcie komornicze"));
+        if (numberLast)
+            SetGridValue(view, 0, 2, 1);
+        grid.resize(600, 200);
+        grid.show();
+        QTest::qWait(30);
+        QTreeView* tree = grid.Tree();
+        QHeaderView* h = tree->header();
+        for (const int width : {600, 1200}) {
+            grid.resize(width, 200);
+            QTest::qWait(30);
+            SCOPED_TRACE(width);
+            const int last = h->count() - 1;
+            EXPECT_EQ(h->sectionViewportPosition(last) + h->sectionSize(last), tree->viewport()->width());
+            const int caption = QFontMetrics(h->font()).horizontalAdvance(QStringLiteral("Kolejność"));
+            if (numberLast)
+                EXPECT_LT(h->sectionSize(last), caption + 40);
+            // The notes column has the room either way.
+            EXPECT_GT(h->sectionSize(1), width / 2);
+        }
+    }
+}
+
 TEST_F(AppPlacementTest, ATaxOfficeIsFoundByItsTownAsWellAsByItsCode)
 {
     QComboBox combo;
