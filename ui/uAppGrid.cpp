@@ -481,8 +481,8 @@ void TAppGrid::FitColumnsToWidth()
     // column keeps room for it); and every word of its caption, while the
     // list has room for all of that (else a caption is shortened, whole in
     // its hint).
-    QHash<int, int> needs, wordNeeds, contents;
-    int allNeeds = 0, allContents = 0;
+    QHash<int, int> needs, wordNeeds, contents, wrappedContents;
+    int allNeeds = 0, allContents = 0, allWrapped = 0;
     const size_t rows = std::min<size_t>(FView->FilteredRecords().size(), 300);
     for (const int c : visible) {
         const TAppGridColumn* col = FView->Column(c);
@@ -502,22 +502,49 @@ void TAppGrid::FitColumnsToWidth()
         allNeeds += std::max(need, words);
         // What the column shows whole: its caption on one line and the texts
         // of its rows (a sample of them in a long list).
-        int content = std::max({need, words, headerMetrics.horizontalAdvance(col->Caption) + headerMargin});
+        int texts = std::max(need, words);
         for (size_t i = 0; i < rows; ++i) {
             const QString text = FView->DisplayText(FView->FilteredRecords()[i], c);
-            content = std::max(content, FTree->fontMetrics().horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0))
-                                            + margin + 2);
+            texts = std::max(texts, FTree->fontMetrics().horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0))
+                                        + margin + 2);
         }
-        content = std::max(content, h->minimumSectionSize());
+        texts = std::max(texts, h->minimumSectionSize());
+        const int content = std::max(texts, headerMetrics.horizontalAdvance(col->Caption) + headerMargin);
         contents.insert(c, content);
         allContents += content;
+        // The same with the caption wrapped onto more lines.
+        wrappedContents.insert(c, texts);
+        allWrapped += texts;
+    }
+    if (allContents > available && allWrapped <= available) {
+        // Every text shows whole once long captions wrap: each column gets
+        // what its texts need, and the room left unwraps captions, first
+        // column first; the fit below then gives the rest away as usual.
+        int spare = available - allWrapped;
+        for (const int c : visible) {
+            const int more = std::min(spare, contents.value(c) - wrappedContents.value(c));
+            wrappedContents[c] += more;
+            spare -= more;
+        }
+        contents = wrappedContents;
+        allContents = available - spare;
     }
     if (allContents <= available) {
         // Everything fits: each column as wide as what it shows, the last one
-        // takes the rest of the width.
+        // takes the rest of the width. Where the list ends in numbers, the
+        // last column of text takes it instead: a stretched column of numbers
+        // would stand them and their caption alone at the far edge, while
+        // this way the numbers stay side by side under their captions.
+        int restColumn = visible.last();
+        for (qsizetype i = visible.size() - 1; i >= 0; --i)
+            if (const TAppGridColumn* col = FView->Column(visible[i]);
+                col->ValueType == TAppValueType::String && !(col->Alignment & Qt::AlignRight)) {
+                restColumn = visible[i];
+                break;
+            }
         FFitting = true;
         for (const int c : visible) {
-            const int w = std::max(c == visible.last() ? available - (allContents - contents.value(c)) : contents.value(c),
+            const int w = std::max(c == restColumn ? available - (allContents - contents.value(c)) : contents.value(c),
                                    h->minimumSectionSize());
             if (h->sectionSize(c) != w)
                 h->resizeSection(c, w);

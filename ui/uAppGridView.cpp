@@ -453,9 +453,12 @@ void TAppGridView::Rebuild()
                     idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         FGrid->Tree()->verticalScrollBar()->setValue(scrollY);
-        // New sums may need wider columns.
-        if (!FFooterItems.empty())
+        // Rows loaded after the list was first shown (a window that reads
+        // its data once open, a row saved in a card) and new sums may need
+        // other widths; a search being typed only filters what was fitted.
+        if (FFindText == FFittedFindText || !FFooterItems.empty())
             FGrid->FitColumnsToWidth();
+        FFittedFindText = FFindText;
         FGrid->Footer()->update();
         FGrid->Tree()->viewport()->update();
     }

@@ -180,6 +180,9 @@ private:
     bool FShowFooter = false;
     bool FShowGroupFooters = false;
     QString FFindText;
+    // The search the columns were last fitted for: typing a search keeps
+    // the columns where they are.
+    QString FFittedFindText;
     QSet<int> FFindExcluded;
     QList<int> FGroupColumns;
     int FSortColumn = -1;

@@ -35,6 +35,43 @@ void ForgetWindows()
     st->remove(QStringLiteral("Okna"));
 }
 
+// A list of text columns (numbers where asked) with one row, for the tests
+// of how its columns share the width.
+struct TOneRowList {
+    TAppGrid grid;
+    TAppGridView* view = grid.View();
+    QTreeView* tree = grid.Tree();
+    QHeaderView* h = tree->header();
+    TOneRowList(const QStringList& captions, const QList<QVariant>& row, const QList<TAppValueType>& types = {})
+    {
+        PrepareGridView(view);
+        for (int c = 0; c < captions.size(); ++c)
+            AddGridColumn(view, captions[c], c < types.size() ? types[c] : TAppValueType::String, 80);
+        SetRow(row);
+    }
+    void SetRow(const QList<QVariant>& row)
+    {
+        view->BeginUpdate();
+        SetGridRowCount(view, row.isEmpty() ? 0 : 1);
+        for (int c = 0; c < row.size(); ++c)
+            SetGridValue(view, 0, c, row[c]);
+        view->EndUpdate();
+    }
+    void Resize(int width)
+    {
+        grid.resize(width, 200);
+        grid.show();
+        QTest::qWait(30);
+    }
+    int SectionsWidth() const
+    {
+        int sum = 0;
+        for (int c = 0; c < h->count(); ++c)
+            sum += h->sectionSize(c);
+        return sum;
+    }
+};
+
 class AppPlacementTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -130,6 +167,86 @@ TEST_F(AppPlacementTest, ColumnsFitTheirTextsAndTheLastTakesTheRest)
     EXPECT_EQ(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2), tree->viewport()->width());
     EXPECT_LE(h->sectionSize(2), QFontMetrics(h->font()).horizontalAdvance(QStringLiteral("Uwagi")) + 24)
         << h->sectionSize(0) << " " << h->sectionSize(1) << " " << h->sectionSize(2);
+}
+
+// With room to spare, a last column of text takes the rest of the width;
+// where the list ends in numbers, the last column of text takes it and the
+// numbers keep the width of what they show, side by side under their
+// captions, not one number alone at the far edge. Both hold on first show
+// and after the window grows (a desktop gives a window its final size after
+// it is shown).
+TEST_F(AppPlacementTest, TheRestOfTheWidthGoesToALastColumnOfTextNotOfNumbers)
+{
+    for (const bool numberLast : {false, true}) {
+        SCOPED_TRACE(numberLast ? "numbers last" : "text last");
+        QStringList captions{QStringLiteral("Pracownik"), QStringLiteral("Uwagi")};
+        QList<QVariant> row{QStringLiteral("Nowak Anna"), QStringLiteral("zajęcie komornicze")};
+        QList<TAppValueType> types{TAppValueType::String, TAppValueType::String};
+        if (numberLast) {
+            captions << QStringLiteral("Kolejność");
+            row << 1;
+            types << TAppValueType::Integer;
+        }
+        TOneRowList list(captions, row, types);
+        for (const int width : {600, 1200}) {
+            SCOPED_TRACE(width);
+            list.Resize(width);
+            EXPECT_EQ(list.SectionsWidth(), list.tree->viewport()->width());
+            const int last = list.h->count() - 1;
+            const int caption = QFontMetrics(list.h->font()).horizontalAdvance(QStringLiteral("Kolejność"));
+            if (numberLast) {
+                EXPECT_LT(list.h->sectionSize(last), caption + 40);
+            }
+            // The notes column has the room either way.
+            EXPECT_GT(list.h->sectionSize(1), width / 2);
+        }
+    }
+}
+
+// Room for every text but not for every caption on one line: the texts
+// show whole ("Zatwierdzony", not "Zatwierdz…") and the long caption wraps,
+// rather than every column getting a share that cuts its text.
+TEST_F(AppPlacementTest, TextsShowWholeWhenOnlyLongCaptionsWrap)
+{
+    const QString longCaption = QStringLiteral("Składki społeczne wykonawcy razem");
+    const QStringList texts{QStringLiteral("Umowa zlecenia"), QString(), QStringLiteral("Zatwierdzony")};
+    TOneRowList list({QStringLiteral("Rodzaj"), longCaption, QStringLiteral("Stan")},
+                     {texts[0], QVariant::fromValue(Currency::fromRaw(11183000)), texts[2]},
+                     {TAppValueType::String, TAppValueType::Currency, TAppValueType::String});
+    SetCurrencyColumn(list.view->Column(1), QStringLiteral(",0.00"));
+    const QFontMetrics cells = list.tree->fontMetrics();
+    const QFontMetrics captions(list.h->font());
+    // Wide enough for the texts and the caption's longest word, too narrow
+    // for the caption on one line.
+    const int textsWidth = cells.horizontalAdvance(texts[0]) + captions.horizontalAdvance(QStringLiteral("społeczne"))
+                           + cells.horizontalAdvance(texts[2]) + 3 * 30;
+    ASSERT_LT(textsWidth + 40, cells.horizontalAdvance(texts[0]) + cells.horizontalAdvance(texts[2])
+                                   + captions.horizontalAdvance(longCaption));
+    list.Resize(textsWidth + 2 * list.tree->frameWidth() + 20);
+    EXPECT_GE(list.h->sectionSize(0), cells.horizontalAdvance(texts[0]) + 8);
+    EXPECT_GE(list.h->sectionSize(2), cells.horizontalAdvance(texts[2]) + 8);
+    EXPECT_EQ(list.SectionsWidth(), list.tree->viewport()->width());
+    EXPECT_GT(list.h->height(), list.h->sizeHint().height());
+}
+
+// A window shows its list first and reads its rows afterwards (or a card
+// saves a new row into it): the columns are fitted to the rows read, not
+// left at the widths of the empty list. A search being typed keeps them.
+TEST_F(AppPlacementTest, RowsReadAfterTheFirstShowAreFittedToo)
+{
+    TOneRowList list({QStringLiteral("Numer"), QStringLiteral("Wykonawca"), QStringLiteral("Przedmiot")}, {});
+    list.Resize(900);
+    const QStringList row{QStringLiteral("UZ/12/2026/KADRY"), QStringLiteral("Kowalski-Nowakowski Jan"),
+                          QStringLiteral("Szkolenie")};
+    list.SetRow({row[0], row[1], row[2]});
+    QTest::qWait(30);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(list.h->sectionSize(c), list.tree->fontMetrics().horizontalAdvance(row[c]) + 8) << c;
+    EXPECT_EQ(list.SectionsWidth(), list.tree->viewport()->width());
+    const int before = list.h->sectionSize(1);
+    list.view->SetFindText(QStringLiteral("zzz"));
+    QTest::qWait(30);
+    EXPECT_EQ(list.h->sectionSize(1), before);
 }
 
 TEST_F(AppPlacementTest, ATaxOfficeIsFoundByItsTownAsWellAsByItsCode)
