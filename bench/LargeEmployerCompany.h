@@ -29,7 +29,7 @@ inline constexpr int ApprovedMonths = 36;
 
 // The size of the company: 2,000 employees, or the number the environment
 // variable PELVO_BENCH_EMPLOYEES gives (10,000 for the growth of the
-// program's cost with the company, bench/large-employer-growth.sh). The
+// program's cost with the company, bench/large_employer_growth.py). The
 // titles, bonuses, absences and awards grow with it in proportion.
 int Employees();
 int DeductionTitles();

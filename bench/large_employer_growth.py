@@ -17,8 +17,8 @@ neighbours), with the median beside it; the growth is that of the best
 figures. The peak resident memory is printed for every process, and the
 largest of each size; the last line says whether the benchmarks' database
 was memory-mapped (PELVO_BENCH_MMAP=bytes maps it, to compare).
-A size's company file is made on its first run (about 3 minutes for 2,000,
-about 15 minutes for 10,000, in Release) and kept in the build folder.
+A size's company file is made on its first run (in Release about 5 minutes for 2,000,
+about 21 minutes for 10,000, on a shared machine) and kept in the build folder.
 """
 import json
 import os
