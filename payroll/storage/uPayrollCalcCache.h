@@ -94,6 +94,28 @@ struct TPayrollRepository::TCalcCache {
     // as kept).
     QList<qint32> StoredItems;
     bool KeepsItems() const { return Enabled && ItemsKeptDepth > 0; }
+    // The part of the persons' items an approval reads (see
+    // TPayrollRepository::LimitItemsToReach): every item from the id
+    // FromId on, which holds every item of a list of the month Reach or
+    // later, or paid from that day on; further back for leave paid from
+    // earlier months. The persons read so are in ItemsFrom with the first
+    // id read; the others, and every person when FromId is 0, are read
+    // whole.
+    struct TItemsReach {
+        qint32 FromId = 0;
+        QDate Reach, From, To;
+        // The first item of a list of the month or later, for the months
+        // leave is paid from.
+        std::map<QDate, qint32> FromIdOfMonth;
+    };
+    TItemsReach ItemsReach;
+    QHash<qint32, qint32> ItemsFrom;
+    qint32 ItemsFromOf(qint32 personId) const { return ItemsFrom.value(personId, 0); }
+    void ForgetItemsReach()
+    {
+        ItemsReach = {};
+        ItemsFrom.clear();
+    }
     void ForgetItems()
     {
         ItemsPersonId = 0;
@@ -276,6 +298,7 @@ public:
         if (FCache.ItemsKeptDepth++ == 0) {
             FCache.ForgetItems();
             FCache.ForgetItemsAhead();
+            FCache.ForgetItemsReach();
             FCache.PersonReadsOf = 0;
             FCache.PpkSettings.clear();
         }
@@ -285,6 +308,7 @@ public:
         if (--FCache.ItemsKeptDepth == 0) {
             FCache.ForgetItems();
             FCache.ForgetItemsAhead();
+            FCache.ForgetItemsReach();
             FCache.PersonReadsOf = 0;
             FCache.PpkSettings.clear();
         }

@@ -330,6 +330,7 @@ void TPayrollRepository::ApprovePayroll(qint32 id, const QString& user)
         TItemsKeptScope items(*this);
         const QList<qint32> persons = PayrollPersons(id);
         PersonsInTurn(persons);
+        LimitItemsToReach(id);
         // The list's own items, still drafts, are calculated from the data of
         // this moment: the approved figures are those of the approval. A
         // person's approved items read only the person's own items and bills,

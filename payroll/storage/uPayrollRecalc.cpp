@@ -121,6 +121,10 @@ TPayrollItems TPayrollRepository::KeptPersonItems(qint32 personId)
         if (ahead != FCache->ItemsAhead.end()) {
             FCache->PersonItems = std::move(ahead->second);
             FCache->ItemsAhead.erase(ahead);
+        } else if (const qint32 fromId = FCache->ItemsFromOf(personId)) {
+            // As the group read the person's items.
+            FCache->PersonItems = QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id AND p.id >= :od_pozycji"),
+                                             {{P(u"id"), personId}, {P(u"od_pozycji"), fromId}});
         } else {
             FCache->PersonItems = QueryItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {{P(u"id"), personId}});
         }
@@ -148,12 +152,13 @@ void TPayrollRepository::ReadItemsAhead(qsizetype from)
     // missing indicators of each item it calculates and stores, and reads
     // no other item's: the notes, a long text on every item of a month an
     // indicator lacks, would be most of the bytes read.
-    const TPersonGroup& group = PersonGroupAhead(from);
+    // A copy: telling which persons are read whole reads their contracts
+    // and absences ahead, from their own turns.
+    const TPersonGroup group = PersonGroupAhead(from);
     FCache->ReadAhead(
         FCache->ItemsAhead, group,
         [&] {
-            TPayrollItems items = QueryItems(QStringLiteral("p.id_umowa_wykonawca") + group.In, group.Params, true,
-                                             FCache->GroupItemsRead, false);
+            TPayrollItems items = ReadGroupItems(group, FCache->GroupItemsRead);
             FCache->GroupItemsRead = items.size();
             return items;
         },
@@ -167,26 +172,20 @@ const TPayrollRepository::TPersonGroup& TPayrollRepository::PersonGroupAhead(qsi
     if (FCache->GroupAheadFrom == from)
         return FCache->GroupAhead;
     FCache->GroupAheadFrom = from;
-    TPersonGroup& group = FCache->GroupAhead;
-    group = {};
-    group.Persons = FCache->PersonsAhead.mid(from, GroupSize);
-    QStringList marks;
-    marks.reserve(group.Persons.size());
-    group.Params.reserve(group.Persons.size());
-    for (qsizetype n = 0; n < group.Persons.size(); ++n) {
-        const QString name = QStringLiteral("o%1").arg(n);
-        marks.append(u':' + name);
-        group.Params.append({name, group.Persons[n]});
-    }
-    group.In = QStringLiteral(" IN (") + marks.join(u',') + u')';
-    return group;
+    FCache->GroupAhead = GroupOf(FCache->PersonsAhead.mid(from, GroupSize), QStringLiteral("o"));
+    return FCache->GroupAhead;
 }
 
 TPayrollItems TPayrollRepository::ItemPlacesOf(qint32 personId)
 {
     if (FCache->KeepsItems() && FCache->ItemsPersonId == personId)
         return FCache->PersonItems;
-    return PersonItemPlaces(personId);
+    TPayrollItems places = PersonItemPlaces(personId);
+    // The places of the items the person's items are read from.
+    if (const qint32 fromId = FCache->KeepsItems() ? FCache->ItemsFromOf(personId) : 0)
+        places.erase(std::remove_if(places.begin(), places.end(), [&](const TPayrollItem& i) { return i.Id < fromId; }),
+                     places.end());
+    return places;
 }
 
 void TPayrollRepository::ItemsStored(qint32 personId, const QList<qint32>& itemIds)

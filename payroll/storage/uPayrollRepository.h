@@ -58,6 +58,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -562,6 +563,19 @@ private:
         TSqlParams Params;
     };
     const TPersonGroup& PersonGroupAhead(qsizetype from);
+    // The persons as a statement names them, the names of their values
+    // starting with `prefix`.
+    static TPersonGroup GroupOf(const QList<qint32>& persons, const QString& prefix);
+    // Within an approval's TItemsKeptScope: the persons of its list are read
+    // from the part of their items the calculation of their drafts can
+    // count (uPayrollItemsReach.cpp).
+    void LimitItemsToReach(qint32 payrollId);
+    // The first of the person's items the calculation of the person's
+    // drafts can count (0: any item).
+    qint32 ItemsFromIdOf(qint32 personId, bool hasBills);
+    qint32 FirstItemIdFrom(const QDate& month, bool paid);
+    QSet<qint32> PersonsWithBills(const TPersonGroup& group);
+    TPayrollItems ReadGroupItems(const TPersonGroup& group, qsizetype expected);
     // The contracts, PPK entries and deduction titles of that group, as
     // ReadItemsAhead reads their items.
     void ReadContractsAhead(qsizetype from);

@@ -12,6 +12,9 @@
 
 #include <QSet>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 class PayrollKeptReads : public TPayrollItemsTest {
@@ -169,19 +172,26 @@ protected:
 
     // The company operated on with the kept reads and, on a copy, without
     // them: the two files must be the same.
-    void CompareWithPlainPath()
+    void CompareWithPlainPath(int approvedLists = 4,
+                              const std::function<void(TPayrollRepository&)>& operate = {})
     {
+        const auto run = [&](TPayrollRepository& payroll) {
+            if (operate)
+                operate(payroll);
+            else
+                Operate(payroll);
+        };
         const QString plainFile = Dir.filePath(QStringLiteral("Plain.db"));
         Db->ExecSQL(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), plainFile}});
 
-        ASSERT_NO_THROW(Operate(*Payroll));
+        ASSERT_NO_THROW(run(*Payroll));
         {
             TdmDatabase plainDb;
             ASSERT_TRUE(plainDb.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + plainFile));
             TPayrollRepository plain(&plainDb, Rates, nullptr);
             plain.SetClock([this] { return Now; });
             plain.SetCalcReadsKept(false);
-            ASSERT_NO_THROW(Operate(plain));
+            ASSERT_NO_THROW(run(plain));
         }
 
         // The company has what the comparison is about.
@@ -194,7 +204,7 @@ protected:
         EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE podstawa_emerytalna > 0 AND "
                                        "podstawa_emerytalna < brutto")),
                   0);
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE stan = 2")), 4);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE stan = 2")), approvedLists);
 
         const QString kept = Dump(DatabaseFile());
         const QString plain = Dump(plainFile);
@@ -211,14 +221,132 @@ protected:
         }
     }
 
+    // Two years of lists approved as they were paid, from January 2023 to
+    // November 2024, before a draft list of December 2024 and one of
+    // January 2025, each paid on its month's last day, for persons with
+    // contracts from 2020 (`YearsPersons`): every fourth from the second on
+    // sick from 18 to 29 November and again from 2 to 6 December 2024 (one
+    // base for both, from the twelve months before November), every fourth
+    // from the third on on leave from 25 November to 6 December, every
+    // fourth from the fourth on on leave from 16 to 20 December; these with
+    // a monthly bonus in November 2023 and a quarterly one for the third
+    // quarter of 2023 paid in December 2023. The fifth has an enforcement
+    // since June 2023 that the December list pays off, the ninth leaves on
+    // 31 December 2024 with leave not taken and had the quarterly bonus too,
+    // the fourth was sick in March 2023, every sixth earns past the yearly
+    // pension-base limit and every third is in PPK.
+    static constexpr int YearsPersons = 12;
+    void BuildYears()
+    {
+        const QString user = QStringLiteral("kadry");
+        TPpkSettings settings = NewPpkSettings(CompanyId, QDate(2023, 1, 1));
+        settings.Institution = QStringLiteral("Alfa TFI S.A.");
+        Payroll->SavePpkSettings(settings, user);
+        TPayrollBonusRepository bonuses(Payroll.get());
+        const auto bonusType = [&](const QString& name, TBonusPeriod period) {
+            TBonusType t = NewBonusType(CompanyId);
+            t.Name = name;
+            t.Period = period;
+            t.Method = bmAmount;
+            t.Value = M("1000");
+            t.ReducedForSickness = true;
+            t.Zus = true;
+            t.Pit = true;
+            t.Active = true;
+            bonuses.SaveBonusType(t, user);
+            return t.Id;
+        };
+        const qint32 monthly = bonusType(QStringLiteral("Premia miesięczna"), bnpMonthly);
+        const qint32 quarterly = bonusType(QStringLiteral("Premia kwartalna"), bnpQuarterly);
+        const auto grant = [&](qint32 type, qint32 person, const QDate& from, const QDate& to, int payMonth,
+                               const char* amount) {
+            TBonusGrant g = NewBonusGrant(CompanyId, type, person);
+            g.ForFrom = from;
+            g.ForTo = to;
+            g.PayYear = 2023;
+            g.PayMonth = payMonth;
+            g.Amount = M(amount);
+            bonuses.SaveBonusGrant(g, user);
+        };
+        const auto absence = [&](qint32 person, TAbsenceKind kind, const QDate& from, const QDate& to) {
+            TAbsence a = NewAbsence(CompanyId, person, kind, from, to);
+            Payroll->SaveAbsence(a, user);
+        };
+        for (int i = 0; i < YearsPersons; ++i) {
+            const qint32 person = i == 0 ? Employee : AddEmployee(QStringLiteral("Lis%1").arg(i, 2, 10, QChar(u'0')));
+            YearsPersonIds << person;
+            const char* salary = i % 6 == 0 ? "100000" : (i % 2 == 0 ? "6150.50" : "4666");
+            if (i == 8) {
+                TEmploymentContract c = MakeContract(QStringLiteral("UP/L8/2020"), QDate(2020, 1, 1), 0, person);
+                c.MonthlySalary = M(salary);
+                c.EndDate = QDate(2024, 12, 31);
+                Payroll->SaveContract(c, user);
+            } else {
+                Hire(salary, person);
+            }
+            if (i % 4 == 1) {
+                absence(person, akSickness, QDate(2024, 11, 18), QDate(2024, 11, 29));
+                absence(person, akSickness, QDate(2024, 12, 2), QDate(2024, 12, 6));
+            } else if (i % 4 == 2) {
+                absence(person, akLeave, QDate(2024, 11, 25), QDate(2024, 12, 6));
+            } else if (i % 4 == 3) {
+                absence(person, akLeave, QDate(2024, 12, 16), QDate(2024, 12, 20));
+            }
+            if (i % 4 != 0 || i == 8) {
+                grant(monthly, person, QDate(2023, 11, 1), QDate(2023, 11, 30), 11, "1200");
+                grant(quarterly, person, QDate(2023, 7, 1), QDate(2023, 9, 30), 12, "3000");
+            }
+            if (i == 4) {
+                TDeductionTitle t = NewDeductionTitle(CompanyId, person, QDate(2023, 6, 1));
+                t.Kind = dkEnforcement;
+                t.Scope = dsBoth;
+                t.Creditor = QStringLiteral("Komornik Jan Nowak");
+                t.Reference = QStringLiteral("KM 4/23");
+                t.Debt = M("17500");
+                t.MonthlyAmount = M("900");
+                Payroll->SaveDeduction(t, user);
+            }
+            if (i == 3)
+                absence(person, akSickness, QDate(2023, 3, 6), QDate(2023, 3, 10));
+            if (i % 3 == 0) {
+                TPpkMember m = NewPpkMember(CompanyId, person, QDate(2023, 1, 1));
+                Payroll->SavePpkMember(m, user);
+            }
+        }
+        for (int year = 2023; year <= 2024; ++year)
+            for (int month = 1; month <= (year == 2024 ? 11 : 12); ++month) {
+                const qint32 list = List(year, month).Id;
+                Payroll->AddEmployees(list);
+                Payroll->ApprovePayroll(list, user);
+            }
+        December = List(2024, 12).Id;
+        Payroll->AddEmployees(December);
+        const qint32 january = List(2025, 1).Id;
+        Payroll->AddEmployees(january);
+    }
+
     QList<qint32> Lists;
     qint32 SecondFebruary = 0;
+    QList<qint32> YearsPersonIds;
+    qint32 December = 0;
 };
 
 TEST_F(PayrollKeptReads, ApprovalAndRecalculationStoreWhatReadingEveryInputPerItemStores)
 {
     BuildCompany();
     CompareWithPlainPath();
+}
+
+// The approval of a list reads of most persons only the items its drafts
+// can count, and stores what reading every item stores: the approval of
+// December 2024, after two years of approved lists, compared with the plain
+// path (which also recalculates January's draft list afterwards).
+TEST_F(PayrollKeptReads, AnApprovalAfterYearsOfListsStoresWhatReadingEveryItemStores)
+{
+    BuildYears();
+    CompareWithPlainPath(24, [this](TPayrollRepository& payroll) {
+        payroll.ApprovePayroll(December, QStringLiteral("kadry"));
+    });
 }
 
 // Opening data and work schedules are read for a group of persons in turn.
@@ -327,6 +455,50 @@ TEST_F(PayrollKeptReads, ItemsReadForAGroupOfPersonsAreEachPersonsOwn)
     ASSERT_NO_THROW(Payroll->ApprovePayroll(Lists[0], QStringLiteral("kadry")));
     EXPECT_EQ(compared, 2 * Count(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")));
     EXPECT_GT(withTwoContracts, 0);
+}
+
+// Which persons an approval reads whole: those whose drafts may count items
+// of any month (sickness whose base chains back, an enforcement counting
+// what was deducted before, the leave equivalent of a contract that ends)
+// are read whole; leave begun in November is read from the twelve months
+// before November; the others from the list months their drafts count. The
+// items read of each are the person's items from the first one read on.
+TEST_F(PayrollKeptReads, AnApprovalReadsOfEachPersonTheItemsItsDraftsCanCount)
+{
+    BuildYears();
+    TPayrollRepository alone(Db.get(), Rates, nullptr);
+    alone.SetCalcReadsKept(false);
+    std::map<qint32, std::pair<qsizetype, qsizetype>> counts;
+    Payroll->SetProgress([&](int done, int) {
+        if (done != 1)
+            return;
+        for (qint32 person : std::as_const(YearsPersonIds)) {
+            const TPayrollItems kept = Payroll->GetPersonItems(person);
+            const TPayrollItems all = alone.GetPersonItems(person);
+            ASSERT_FALSE(kept.isEmpty());
+            const auto first = std::find_if(all.begin(), all.end(),
+                                            [&](const TPayrollItem& i) { return i.Id == kept.first().Id; });
+            ASSERT_NE(first, all.end()) << "person " << person;
+            ASSERT_EQ(all.end() - first, kept.size()) << "person " << person;
+            for (qsizetype n = 0; n < kept.size(); ++n)
+                ASSERT_EQ(ItemText(kept[n]).toStdString(), ItemText(first[n]).toStdString());
+            counts[person] = {kept.size(), all.size()};
+        }
+    });
+    ASSERT_NO_THROW(Payroll->ApprovePayroll(December, QStringLiteral("kadry")));
+    ASSERT_EQ(counts.size(), size_t(YearsPersons));
+    const auto read = [&](int i) { return counts[YearsPersonIds[i]].first; };
+    const auto all = [&](int i) { return counts[YearsPersonIds[i]].second; };
+    // Two years of lists and two drafts.
+    EXPECT_EQ(all(0), 25);
+    // The list months of 2024 and the drafts.
+    EXPECT_EQ(read(0), 13);
+    for (int i : {1, 5, 9, 4, 8})
+        EXPECT_EQ(read(i), all(i)) << "person " << i;
+    // Leave from December: from December 2023 on; from November: from
+    // November 2023 on.
+    EXPECT_EQ(read(3), 14);
+    EXPECT_EQ(read(2), 15);
 }
 
 // Rates read from the database, counted.
