@@ -19,6 +19,19 @@ namespace {
 
 class PayrollKeptReads : public TPayrollItemsTest {
 protected:
+    // An enforcement of wages and bills of 900 zł a month from the day.
+    void AddEnforcement(qint32 person, const QDate& from, const QString& reference, const char* debt)
+    {
+        TDeductionTitle t = NewDeductionTitle(CompanyId, person, from);
+        t.Kind = dkEnforcement;
+        t.Scope = dsBoth;
+        t.Creditor = QStringLiteral("Komornik Jan Nowak");
+        t.Reference = reference;
+        t.Debt = M(debt);
+        t.MonthlyAmount = M("900");
+        Payroll->SaveDeduction(t, QStringLiteral("kadry"));
+    }
+
     // Every case below among them and in their combinations (the first
     // person has them all), three persons past the pension-base limit, and
     // more persons than one batch of the company's recalculation holds.
@@ -123,16 +136,8 @@ protected:
                 TPpkMember m = NewPpkMember(CompanyId, person, QDate(2024, 1, 1));
                 Payroll->SavePpkMember(m, user);
             }
-            if (i % 6 == 0) {
-                TDeductionTitle t = NewDeductionTitle(CompanyId, person, QDate(2024, 9, 1));
-                t.Kind = dkEnforcement;
-                t.Scope = dsBoth;
-                t.Creditor = QStringLiteral("Komornik Jan Nowak");
-                t.Reference = QStringLiteral("KM %1/24").arg(i);
-                t.Debt = M("3000");
-                t.MonthlyAmount = M("900");
-                Payroll->SaveDeduction(t, user);
-            }
+            if (i % 6 == 0)
+                AddEnforcement(person, QDate(2024, 9, 1), QStringLiteral("KM %1/24").arg(i), "3000");
         }
         for (const auto& [year, month] : {std::pair{2024, 9}, {2024, 10}, {2024, 11}, {2024, 12}, {2025, 1}, {2025, 2}})
             Lists << List(year, month, year == 2024 && month == 12 ? QDate(2025, 1, 10) : QDate()).Id;
@@ -296,16 +301,8 @@ protected:
                 grant(monthly, person, QDate(2023, 11, 1), QDate(2023, 11, 30), 11, "1200");
                 grant(quarterly, person, QDate(2023, 7, 1), QDate(2023, 9, 30), 12, "3000");
             }
-            if (i == 4) {
-                TDeductionTitle t = NewDeductionTitle(CompanyId, person, QDate(2023, 6, 1));
-                t.Kind = dkEnforcement;
-                t.Scope = dsBoth;
-                t.Creditor = QStringLiteral("Komornik Jan Nowak");
-                t.Reference = QStringLiteral("KM 4/23");
-                t.Debt = M("17500");
-                t.MonthlyAmount = M("900");
-                Payroll->SaveDeduction(t, user);
-            }
+            if (i == 4)
+                AddEnforcement(person, QDate(2023, 6, 1), QStringLiteral("KM 4/23"), "17500");
             if (i == 3)
                 absence(person, akSickness, QDate(2023, 3, 6), QDate(2023, 3, 10));
             if (i % 3 == 0) {
