@@ -111,10 +111,15 @@ struct TPayrollRepository::TCalcCache {
     TItemsReach ItemsReach;
     QHash<qint32, qint32> ItemsFrom;
     qint32 ItemsFromOf(qint32 personId) const { return ItemsFrom.value(personId, 0); }
+    // What the items before the first one read deducted on each title of
+    // their person (by person and title): all of it was deducted before
+    // any item the operation calculates.
+    QHash<QPair<qint32, qint32>, Currency> DeductedUnread;
     void ForgetItemsReach()
     {
         ItemsReach = {};
         ItemsFrom.clear();
+        DeductedUnread.clear();
     }
     void ForgetItems()
     {

@@ -576,6 +576,7 @@ void TPayrollRepository::FillPpkAndDeductions(TPayrollCalcContext& context, cons
             continue;
         TDeductionRequest request;
         request.Title = title;
+        request.DeductedBefore = DeductedBeforeKeptItems(person.Id, title.Id);
         for (const TPayrollItem& other : personItems) {
             if (!IsOther(other, item) || !ItemPaidBefore(other, item))
                 continue;

@@ -1,12 +1,12 @@
 // How far back an approval reads its persons' items. A person's three years
 // of item rows were most of what an approval of a large company read, while
 // the calculation of a draft counts only the items of its own list month,
-// of its payment year and of the payment month before. A person whose
-// calculation may count older items (sick pay and benefits, whose base
-// chains back over absences of any year; leave that began long before; the
-// leave equivalent, whose leave year starts with the first item; deduction
-// titles, which count what was deducted in any year; contract bills) is
-// read whole.
+// of its payment year and of the payment month before, and of older items
+// only what they deducted on the person's titles (read apart, as sums). A
+// person whose calculation may count more of older items (sick pay and
+// benefits, whose base chains back over absences of any year; leave that
+// began long before; the leave equivalent, whose leave year starts with the
+// first item; contract bills) is read whole.
 #include "payroll/storage/uPayrollCalcCache.h"
 
 #include "core/uDataModule.h"
@@ -124,7 +124,7 @@ qint32 TPayrollRepository::ItemsFromIdOf(qint32 personId, bool hasBills)
     const TDeductionTitles* titles = FCache->Ahead(FCache->DeductionTitlesAhead, personId, readTitles);
     const TEmploymentContracts* contracts = FCache->Ahead(FCache->ContractsAhead, personId, readContracts);
     const TAbsences* absences = FCache->Ahead(FCache->AbsencesAhead, personId, readAbsences);
-    if (!titles || !contracts || !absences || !titles->isEmpty())
+    if (!titles || !contracts || !absences)
         return 0;
     for (const TEmploymentContract& c : *contracts)
         if (c.EndDate.isValid() && c.EndDate >= reach.From && c.EndDate <= reach.To)
@@ -186,8 +186,37 @@ TPayrollItems TPayrollRepository::ReadGroupItems(const TPersonGroup& group, qsiz
         if (fromId > 0) {
             condition += QStringLiteral(" AND p.id >= :od_pozycji");
             part.Params.append({P(u"od_pozycji"), fromId});
+            ReadDeductedUnread(persons, fromId);
         }
         items += QueryItems(condition, part.Params, true, 0, false);
     }
     return items;
+}
+
+void TPayrollRepository::ReadDeductedUnread(const QList<qint32>& persons, qint32 fromId)
+{
+    QList<qint32> withTitles;
+    for (qint32 person : persons) {
+        const auto titles = FCache->DeductionTitlesAhead.find(person);
+        if (titles == FCache->DeductionTitlesAhead.end() || !titles->second.isEmpty())
+            withTitles.append(person);
+    }
+    if (withTitles.isEmpty())
+        return;
+    TPersonGroup part = GroupOf(withTitles, QStringLiteral("t"));
+    part.Params.append({P(u"od_pozycji"), fromId});
+    TDbRow row = FConnection->Select(
+        QStringLiteral("SELECT p.id_umowa_wykonawca, d.id_potracenie, d.kwota FROM lista_plac_potracenie d JOIN "
+                       "lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja WHERE p.id_umowa_wykonawca") +
+            part.In + QStringLiteral(" AND p.id < :od_pozycji"),
+        part.Params);
+    while (row.Next())
+        FCache->DeductedUnread[{row.IntAt(0), row.IntAt(1)}] += row.MoneyAt(2);
+}
+
+Currency TPayrollRepository::DeductedBeforeKeptItems(qint32 personId, qint32 titleId) const
+{
+    if (!FCache->KeepsItems() || FCache->ItemsFromOf(personId) == 0)
+        return {};
+    return FCache->DeductedUnread.value({personId, titleId});
 }

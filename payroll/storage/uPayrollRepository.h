@@ -576,6 +576,10 @@ private:
     qint32 FirstItemIdFrom(const QDate& month, bool paid);
     QSet<qint32> PersonsWithBills(const TPersonGroup& group);
     TPayrollItems ReadGroupItems(const TPersonGroup& group, qsizetype expected);
+    void ReadDeductedUnread(const QList<qint32>& persons, qint32 fromId);
+    // What the person's items not read deducted on the title (0 when all
+    // were read).
+    Currency DeductedBeforeKeptItems(qint32 personId, qint32 titleId) const;
     // The contracts, PPK entries and deduction titles of that group, as
     // ReadItemsAhead reads their items.
     void ReadContractsAhead(qsizetype from);

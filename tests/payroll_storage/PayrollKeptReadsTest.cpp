@@ -455,9 +455,8 @@ TEST_F(PayrollKeptReads, ItemsReadForAGroupOfPersonsAreEachPersonsOwn)
 }
 
 // Which persons an approval reads whole: those whose drafts may count items
-// of any month (sickness whose base chains back, an enforcement counting
-// what was deducted before, the leave equivalent of a contract that ends)
-// are read whole; leave begun in November is read from the twelve months
+// of any month (sickness whose base chains back, the leave equivalent of a
+// contract that ends) are read whole; leave begun in November is read from the twelve months
 // before November; the others from the list months their drafts count. The
 // items read of each are the person's items from the first one read on.
 TEST_F(PayrollKeptReads, AnApprovalReadsOfEachPersonTheItemsItsDraftsCanCount)
@@ -488,9 +487,11 @@ TEST_F(PayrollKeptReads, AnApprovalReadsOfEachPersonTheItemsItsDraftsCanCount)
     const auto all = [&](int i) { return counts[YearsPersonIds[i]].second; };
     // Two years of lists and two drafts.
     EXPECT_EQ(all(0), 25);
-    // The list months of 2024 and the drafts.
+    // The list months of 2024 and the drafts; the enforcement's earlier
+    // deductions are read as sums.
     EXPECT_EQ(read(0), 13);
-    for (int i : {1, 5, 9, 4, 8})
+    EXPECT_EQ(read(4), 13);
+    for (int i : {1, 5, 9, 8})
         EXPECT_EQ(read(i), all(i)) << "person " << i;
     // Leave from December: from December 2023 on; from November: from
     // November 2023 on.
