@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -60,22 +61,34 @@ bool TakesBase(TAbsenceKind kind)
 // calendar month) or a chain (the next day).
 constexpr int BaseKeepingBreak = 62;
 
-// The first day whose pricing the days of the absences ending on or after
-// `from` take from: the earliest first day of those absences and of every
-// absence of a kind that takes a base close enough before one of them.
-QDate FirstDayReached(const TAbsences& absences, const QDate& from)
+// What the days of a person's absences ending on or after a day are priced
+// from: the earliest first day of those of them paid as leave, and of those
+// of a kind that takes a base and every absence of such a kind close enough
+// before one of them.
+struct TDaysReach {
+    QDate Leave;
+    QDate LastLeave;
+    QDate Base;
+};
+
+TDaysReach DaysReach(const TAbsences& absences, const QDate& from)
 {
-    QDate first, chain;
+    TDaysReach reach;
+    QDate& chain = reach.Base;
     for (const TAbsence& a : absences) {
         if (!a.DateFrom.isValid() || !a.DateTo.isValid() || a.DateTo < from)
             continue;
-        if (!first.isValid() || a.DateFrom < first)
-            first = a.DateFrom;
+        if (IsPaidLeaveKind(a.Kind)) {
+            if (!reach.Leave.isValid() || a.DateFrom < reach.Leave)
+                reach.Leave = a.DateFrom;
+            if (!reach.LastLeave.isValid() || a.DateFrom > reach.LastLeave)
+                reach.LastLeave = a.DateFrom;
+        }
         if (TakesBase(a.Kind) && (!chain.isValid() || a.DateFrom < chain))
             chain = a.DateFrom;
     }
     if (!chain.isValid())
-        return first;
+        return reach;
     for (bool moved = true; moved;) {
         moved = false;
         for (const TAbsence& a : absences)
@@ -85,7 +98,7 @@ QDate FirstDayReached(const TAbsences& absences, const QDate& from)
                 moved = true;
             }
     }
-    return std::min(first, chain);
+    return reach;
 }
 
 bool IsPeriodicBonus(TBonusPeriod period) { return period == bnpQuarterly || period == bnpAnnual; }
@@ -109,25 +122,36 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
     // period's first day is read from `cut` on; the others in full.
     const int reached = EarliestMonthReached(from);
     const int cut = reached - 1;
+    // A person whose days take no base needs only the twelve months before
+    // the month of each leave's first day, one whose days take neither no
+    // item.
     QHash<qint32, qsizetype> slotOf;
     std::vector<qint32> slotPersons;
+    std::vector<int> fromMonth, toMonth;  // of the items each person needs
+    std::vector<char> bases;     // whether the person's days take a base
     std::vector<char> whole;
     QList<qint32> wholePersons;
     for (const auto& [personId, list] : absences) {
-        const QDate first = FirstDayReached(list, from);
-        if (!first.isValid())
-            continue;  // nothing to price
-        if (EarliestMonthReached(first) < reached) {
+        const TDaysReach reach = DaysReach(list, from);
+        if (!reach.Base.isValid() && !reach.Leave.isValid())
+            continue;  // nothing priced from items
+        const int leaveFrom = reach.Leave.isValid() ? MonthIndex(reach.Leave) - 12 : INT_MAX;
+        if (leaveFrom < cut || (reach.Base.isValid() && EarliestMonthReached(reach.Base) < reached)) {
             wholePersons.append(personId);
             continue;
         }
         slotOf.insert(personId, qsizetype(slotPersons.size()));
         slotPersons.push_back(personId);
+        fromMonth.push_back(reach.Base.isValid() ? cut : leaveFrom);
+        toMonth.push_back(reach.Base.isValid() ? INT_MAX : MonthIndex(reach.LastLeave) - 1);
+        bases.push_back(reach.Base.isValid() ? 1 : 0);
         whole.push_back(0);
     }
+    // Only a person whose days take a base reads the periods of bonuses and
+    // the first month of employment.
     const auto readWhole = [&](qint32 personId) {
         const auto slot = slotOf.constFind(personId);
-        if (slot != slotOf.cend() && !whole[std::size_t(*slot)]) {
+        if (slot != slotOf.cend() && bases[std::size_t(*slot)] && !whole[std::size_t(*slot)]) {
             whole[std::size_t(*slot)] = 1;
             wholePersons.append(personId);
         }
@@ -142,6 +166,7 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
     struct TListOfItems {
         qint32 Year = 0;
         qint32 Month = 0;
+        int Index = 0;
     };
     QHash<qint32, TListOfItems> lists;
     qsizetype companyLists = 0;
@@ -151,7 +176,7 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
                                       approved);
         TDbRow& r = *rowKept;
         while (r.Next()) {
-            lists.insert(r.IntAt(0), {r.IntAt(1), r.IntAt(2)});
+            lists.insert(r.IntAt(0), {r.IntAt(1), r.IntAt(2), MonthIndex(r.IntAt(1), r.IntAt(2))});
             if (r.IntAt(3) == companyId)
                 ++companyLists;
         }
@@ -193,15 +218,23 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
         }
     };
     {
-        // In the order of the table, the lists checked row by row: through
+        // In the order of the table from the first item of those lists (found
+        // in the lists' index alone), the lists checked row by row: through
         // the lists' index each row is fetched from elsewhere in the file,
         // which took longer than passing over the earlier months' rows.
+        const QString kept = QStringLiteral(" IN (SELECT id FROM lista_plac WHERE rok * 12 + miesiac - 1 >= "
+                                            ":od_miesiaca)");
+        const TSqlParams fromCut{{P(u"od_miesiaca"), cut}};
+        const QVariant firstItem = FConnection->GetValue(
+            QStringLiteral("SELECT MIN(p.id) FROM lista_plac_pozycja p WHERE p.id_lista_plac") + kept, fromCut);
         const QString listColumn =
             IsSqlite(*FConnection) ? QStringLiteral("+p.id_lista_plac") : QStringLiteral("p.id_lista_plac");
-        TKeptRow rowKept = SelectKept(ItemOwnColumns() + QStringLiteral(" FROM lista_plac_pozycja p WHERE ") + listColumn +
-                                          QStringLiteral(" IN (SELECT id FROM lista_plac WHERE rok * 12 + miesiac - 1 "
-                                                         ">= :od_miesiaca)"),
-                                      {{P(u"od_miesiaca"), cut}});
+        TSqlParams params = fromCut;
+        params.append({P(u"od_pozycji"), firstItem.isNull() ? 0 : ReadInt64(firstItem)});
+        TKeptRow rowKept = SelectKept(ItemOwnColumns() +
+                                          QStringLiteral(" FROM lista_plac_pozycja p WHERE p.id >= :od_pozycji AND ") +
+                                          listColumn + kept,
+                                      params);
         TDbRow& r = *rowKept;
         qint32 lastList = 0;
         const TListOfItems* list = nullptr;
@@ -220,7 +253,7 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
                 list = found == lists.cend() ? nullptr : &*found;
                 lastList = listId;
             }
-            if (!list)
+            if (!list || list->Index < fromMonth[std::size_t(*slot)] || list->Index > toMonth[std::size_t(*slot)])
                 continue;
             TPayrollItems& personItems = personLists[std::size_t(*slot)];
             // Room for an item of every list read (as many as a person with
@@ -287,7 +320,7 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
     // months do, so that the first month of employment stays before every
     // window.
     for (std::size_t s = 0; s < slotPersons.size(); ++s) {
-        if (whole[s] || !hasEarlier[s])
+        if (whole[s] || !bases[s] || !hasEarlier[s])
             continue;
         TPayrollItems ofCut;
         for (const TPayrollItem& item : personLists[s])

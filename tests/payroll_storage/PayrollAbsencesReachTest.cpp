@@ -111,7 +111,7 @@ protected:
 
 TEST_F(PayrollAbsencesReach, ShownDaysEqualEachPersonsOwnFromEveryItem)
 {
-    // Leave begun in December, its rate from the three months before it.
+    // Leave begun in December, its rate from the months before it.
     Contract(Employee, QDate(2022, 1, 1));
     Absent(Employee, akLeave, QDate(2024, 12, 30), QDate(2025, 1, 3));
     Absent(Employee, akLeave, QDate(2025, 5, 12), QDate(2025, 5, 14));
@@ -149,6 +149,9 @@ TEST_F(PayrollAbsencesReach, ShownDaysEqualEachPersonsOwnFromEveryItem)
     Absent(hired, akLeave, QDate(2025, 6, 16), QDate(2025, 6, 17));
 
     ASSERT_NO_FATAL_FAILURE(Lists2023To2025());
+    // A bonus among the twelve months before the leave of December makes
+    // each of those months count in its rate.
+    ASSERT_NO_FATAL_FAILURE(Bonus(Employee, 2024, 1, bnpQuarterly, QDate(2023, 10, 1), QDate(2023, 12, 31), "1200"));
     ASSERT_NO_FATAL_FAILURE(Bonus(bonuses, 2024, 10, bnpQuarterly, QDate(2024, 7, 1), QDate(2024, 9, 30), "900"));
     ASSERT_NO_FATAL_FAILURE(Bonus(bonuses, 2025, 1, bnpAnnual, QDate(2024, 1, 1), QDate(2024, 12, 31), "4800"));
     ASSERT_NO_FATAL_FAILURE(Bonus(ahead, 2023, 11, bnpQuarterly, QDate(2024, 1, 1), QDate(2024, 3, 31), "1500"));
