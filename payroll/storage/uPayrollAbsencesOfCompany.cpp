@@ -108,6 +108,18 @@ void ReadComponentRow(const TDbRow& r, TPayComponent& c, TDbTextPool& names)
     c.ForTo = r.DateAt(ComponentForToColumn);
 }
 
+TPayrollItem& AppendApprovedItem(const TDbRow& r, TPayrollItems& items, const TApprovedList& list, qsizetype room)
+{
+    if (items.capacity() == 0)
+        items.reserve(room);
+    TPayrollItem& item = items.emplaceBack();
+    ReadItemOwnRow(r, item);
+    item.Year = list.Year;
+    item.Month = list.Month;
+    item.PayrollStatus = prsApproved;
+    return item;
+}
+
 // Each item's components take their order on the item.
 void SortComponents(TPayrollItem& item)
 {
@@ -262,22 +274,13 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         // the order of their ids, and so are kept in `ids` for their
         // components. The approved lists, read once: the items alone are scanned, each
         // taking its list's year and month from here.
-        struct TListOfItems {
-            qint32 Year = 0;
-            qint32 Month = 0;
-        };
-        QHash<qint32, TListOfItems> lists;
+        TApprovedLists lists;
         qsizetype companyLists = 0;
         {
             TKeptRow rowKept = SelectKept(
                 QStringLiteral("SELECT id, rok, miesiac, id_firma FROM lista_plac WHERE stan = :stan_zatwierdzona"),
                 approved);
-            TDbRow& r = *rowKept;
-            while (r.Next()) {
-                lists.insert(r.IntAt(0), {r.IntAt(1), r.IntAt(2)});
-                if (r.IntAt(3) == companyId)
-                    ++companyLists;
-            }
+            companyLists = lists.InsertRows(*rowKept, companyId);
         }
         // Each absent person's items go to a slot of one array, made before
         // the scan: the rows of a month come person after person, and a
@@ -298,31 +301,17 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         {
             TKeptRow rowKept = SelectKept(ItemOwnColumns() + QStringLiteral(" FROM lista_plac_pozycja p ORDER BY p.id"), {});
             TDbRow& r = *rowKept;
-            qint32 lastList = 0;
-            const TListOfItems* list = nullptr;
             while (r.Next()) {
                 const auto slot = slotOf.constFind(r.IntAt(ItemPersonColumn));
                 if (slot == slotOf.cend())
                     continue;
-                const qint32 listId = r.IntAt(ItemListColumn);
-                if (listId != lastList || !list) {
-                    const auto found = lists.constFind(listId);
-                    list = found == lists.cend() ? nullptr : &*found;
-                    lastList = listId;
-                }
+                const TApprovedList* list = lists.Find(r.IntAt(ItemListColumn));
                 if (!list)
                     continue;
-                TPayrollItems& personItems = personLists[std::size_t(*slot)];
                 // Room for an item of every approved list of the company (as
-                // many as a person with one contract has), so that the lists
-                // do not grow item by item.
-                if (personItems.capacity() == 0)
-                    personItems.reserve(companyLists);
-                TPayrollItem& item = personItems.emplaceBack();
-                ReadItemOwnRow(r, item);
-                item.Year = list->Year;
-                item.Month = list->Month;
-                item.PayrollStatus = prsApproved;
+                // many as a person with one contract has).
+                TPayrollItems& personItems = personLists[std::size_t(*slot)];
+                const TPayrollItem& item = AppendApprovedItem(r, personItems, *list, companyLists);
                 ids.push_back(item.Id);
                 where.emplace_back(&personItems, personItems.size() - 1);
             }

@@ -163,23 +163,13 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
 
     const TSqlParams approved{{P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)},
                               {P(u"od_miesiaca"), cut}};
-    struct TListOfItems {
-        qint32 Year = 0;
-        qint32 Month = 0;
-        int Index = 0;
-    };
-    QHash<qint32, TListOfItems> lists;
+    TApprovedLists lists;
     qsizetype companyLists = 0;
     {
         TKeptRow rowKept = SelectKept(QStringLiteral("SELECT id, rok, miesiac, id_firma FROM lista_plac WHERE stan = "
                                                      ":stan_zatwierdzona AND rok * 12 + miesiac - 1 >= :od_miesiaca"),
                                       approved);
-        TDbRow& r = *rowKept;
-        while (r.Next()) {
-            lists.insert(r.IntAt(0), {r.IntAt(1), r.IntAt(2), MonthIndex(r.IntAt(1), r.IntAt(2))});
-            if (r.IntAt(3) == companyId)
-                ++companyLists;
-        }
+        companyLists = lists.InsertRows(*rowKept, companyId);
     }
     // The persons with items of the approved months before the cut, by their
     // contracts (from the lists' index alone).
@@ -236,8 +226,6 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
                                           listColumn + kept,
                                       params);
         TDbRow& r = *rowKept;
-        qint32 lastList = 0;
-        const TListOfItems* list = nullptr;
         while (r.Next()) {
             const qint32 id = r.IntAt(0);
             if (id <= 0)
@@ -247,24 +235,13 @@ void TPayrollRepository::ReadItemsReached(qint32 companyId, const QDate& from,
             const auto slot = slotOf.constFind(r.IntAt(ItemPersonColumn));
             if (slot == slotOf.cend())
                 continue;
-            const qint32 listId = r.IntAt(ItemListColumn);
-            if (listId != lastList || !list) {
-                const auto found = lists.constFind(listId);
-                list = found == lists.cend() ? nullptr : &*found;
-                lastList = listId;
-            }
+            const TApprovedList* list = lists.Find(r.IntAt(ItemListColumn));
             if (!list || list->Index < fromMonth[std::size_t(*slot)] || list->Index > toMonth[std::size_t(*slot)])
                 continue;
-            TPayrollItems& personItems = personLists[std::size_t(*slot)];
             // Room for an item of every list read (as many as a person with
-            // one contract has), so that a list does not grow item by item.
-            if (personItems.capacity() == 0)
-                personItems.reserve(companyLists);
-            TPayrollItem& item = personItems.emplaceBack();
-            ReadItemOwnRow(r, item);
-            item.Year = list->Year;
-            item.Month = list->Month;
-            item.PayrollStatus = prsApproved;
+            // one contract has).
+            TPayrollItems& personItems = personLists[std::size_t(*slot)];
+            AppendApprovedItem(r, personItems, *list, companyLists);
             itemAt[std::size_t(id)] = qint32(where.size());
             where.emplace_back(*slot, personItems.size() - 1);
         }

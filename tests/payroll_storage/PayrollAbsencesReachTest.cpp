@@ -4,35 +4,10 @@
 // month before the period, sickness chained across the year's edge and
 // across a short break, bonuses paid for periods of the year before, paid
 // ahead in a month not read, and for a period reaching back before it.
+#include "tests/payroll_storage/AbsenceDaysExpect.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
 
 #include <QSet>
-
-namespace {
-
-// Every figure of a day the window shows.
-void ExpectSameDays(const TAbsenceDays& a, const TAbsenceDays& b)
-{
-    ASSERT_EQ(a.size(), b.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        SCOPED_TRACE(a[i].Date.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(a[i].Date, b[i].Date);
-        EXPECT_EQ(a[i].AbsenceId, b[i].AbsenceId);
-        EXPECT_EQ(a[i].Kind, b[i].Kind);
-        EXPECT_EQ(a[i].Pay, b[i].Pay);
-        EXPECT_EQ(a[i].Rate, b[i].Rate);
-        EXPECT_EQ(a[i].ChainStart, b[i].ChainStart);
-        EXPECT_EQ(a[i].EmployerDay, b[i].EmployerDay);
-        EXPECT_EQ(a[i].BenefitDay, b[i].BenefitDay);
-        EXPECT_EQ(a[i].Base, b[i].Base);
-        EXPECT_EQ(a[i].BaseRule, b[i].BaseRule);
-        EXPECT_EQ(a[i].DailyPay, b[i].DailyPay);
-        EXPECT_EQ(a[i].Hours, b[i].Hours);
-        EXPECT_EQ(a[i].HourRate, b[i].HourRate);
-    }
-}
-
-}  // namespace
 
 class PayrollAbsencesReach : public TPayrollItemsTest {
 protected:
