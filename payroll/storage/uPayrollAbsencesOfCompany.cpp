@@ -4,6 +4,7 @@
 #include "payroll/storage/uPayrollCalcCache.h"
 #include "payroll/storage/uPayrollItemColumns.h"
 #include "payroll/storage/uPayrollLeaveInputs.h"
+#include "payroll/storage/uPayrollPricingRows.h"
 
 #include "contracts/uCivilContractRepository.h"
 #include "core/uDataModule.h"
@@ -19,6 +20,19 @@
 namespace {
 
 QString P(const char16_t* name) { return QString::fromUtf16(name); }
+
+// "<column> = :id_firma" for a read of a hundred persons, which must only
+// check the company of the rows found by person: SQLite would otherwise go
+// through the company's index, every row of the company for every hundred
+// persons. The unary plus keeps it from the index.
+QString CompanyCheck(TdmDatabase& db, const QString& column)
+{
+    return (IsSqlite(db) ? u'+' + column : column) + QStringLiteral(" = :id_firma");
+}
+
+}  // namespace
+
+namespace PricingRows {
 
 // Leave pay and the sickness base count only the items of approved lists
 // and, of each, only the fields read here: a large employer's years of
@@ -43,7 +57,7 @@ const TItemMoneyColumns& PricingAmounts()
 // The item's own columns and amounts; the list's year, month and state after
 // them where the list is joined (a company's few lists are otherwise read
 // once, so that the items alone are scanned and no list is sought a row).
-const QString& PricingItemOwnColumns()
+const QString& ItemOwnColumns()
 {
     static const QString columns =
         QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.okres_od, "
@@ -52,22 +66,14 @@ const QString& PricingItemOwnColumns()
         PricingAmounts().SelectList(QStringLiteral("p."));
     return columns;
 }
-const QString& PricingItemColumns()
-{
-    static const QString columns =
-        PricingItemOwnColumns() + QStringLiteral(", l.rok, l.miesiac, l.stan AS stan_listy ");
-    return columns;
-}
-constexpr int PricingItemListColumn = 1;
-constexpr int PricingItemPersonColumn = 3;
 constexpr int PricingItemAmountsColumn = 11;
 
-void ReadPricingItemOwnRow(const TDbRow& r, TPayrollItem& i)
+void ReadItemOwnRow(const TDbRow& r, TPayrollItem& i)
 {
     i.Id = r.IntAt(0);
-    i.PayrollId = r.IntAt(PricingItemListColumn);
+    i.PayrollId = r.IntAt(ItemListColumn);
     i.ContractId = r.IntAt(2);
-    i.PersonId = r.IntAt(PricingItemPersonColumn);
+    i.PersonId = r.IntAt(ItemPersonColumn);
     i.PeriodFrom = r.DateAt(4);
     i.PeriodTo = r.DateAt(5);
     i.WorkTimeNumerator = r.IntAt(6);
@@ -78,21 +84,16 @@ void ReadPricingItemOwnRow(const TDbRow& r, TPayrollItem& i)
     PricingAmounts().Read(r, PricingItemAmountsColumn, i);
 }
 
-void ReadPricingItemRow(const TDbRow& r, TPayrollItem& i)
+// The item's id first, then the component's fields, by position.
+const QString& ComponentColumns()
 {
-    ReadPricingItemOwnRow(r, i);
-    const int list = PricingItemAmountsColumn + PricingAmounts().Count();
-    i.Year = r.IntAt(list);
-    i.Month = r.IntAt(list + 1);
-    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(list + 2));
+    static const QString columns =
+        QStringLiteral("SELECT s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.chorobowe, "
+                       "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s ");
+    return columns;
 }
 
-// The item's id first, then the component's fields, by position.
-const QString PricingComponentColumns =
-    QStringLiteral("SELECT s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.chorobowe, "
-                   "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do FROM lista_plac_skladnik s ");
-
-void ReadPricingComponentRow(const TDbRow& r, TPayComponent& c, TDbTextPool& names)
+void ReadComponentRow(const TDbRow& r, TPayComponent& c, TDbTextPool& names)
 {
     c.Kind = TPayComponentKindHelper::FromCode(r.IntAt(1));
     c.Name = r.TextAt(2, names);
@@ -102,9 +103,21 @@ void ReadPricingComponentRow(const TDbRow& r, TPayComponent& c, TDbTextPool& nam
     c.SicknessBase = r.IntAt(6) == 1;
     c.Auto = r.IntAt(7) == 1;
     c.Order = r.IntAt(8);
-    c.BonusPeriod = TBonusPeriodHelper::FromCode(r.IntAt(9));
+    c.BonusPeriod = TBonusPeriodHelper::FromCode(r.IntAt(ComponentPeriodColumn));
     c.ForFrom = r.DateAt(10);
-    c.ForTo = r.DateAt(11);
+    c.ForTo = r.DateAt(ComponentForToColumn);
+}
+
+TPayrollItem& AppendApprovedItem(const TDbRow& r, TPayrollItems& items, const TApprovedList& list, qsizetype room)
+{
+    if (items.capacity() == 0)
+        items.reserve(room);
+    TPayrollItem& item = items.emplaceBack();
+    ReadItemOwnRow(r, item);
+    item.Year = list.Year;
+    item.Month = list.Month;
+    item.PayrollStatus = prsApproved;
+    return item;
 }
 
 // Each item's components take their order on the item.
@@ -117,7 +130,6 @@ void SortComponents(TPayrollItem& item)
 
 // A hundred persons a statement, the list padded with 0 (no person), so
 // that one prepared statement serves every read: " IN (:o0, …, :o99)".
-constexpr int Chunk = 100;
 const QString& PersonsIn()
 {
     static const QString persons = [] {
@@ -141,13 +153,26 @@ void ForChunks(qint32 companyId, const QList<qint32>& ids, const std::function<v
     }
 }
 
-// "<column> = :id_firma" for a read of a hundred persons, which must only
-// check the company of the rows found by person: SQLite would otherwise go
-// through the company's index, every row of the company for every hundred
-// persons. The unary plus keeps it from the index.
-QString CompanyCheck(TdmDatabase& db, const QString& column)
+}  // namespace PricingRows
+
+namespace {
+
+using namespace PricingRows;
+
+const QString& PricingItemColumns()
 {
-    return (IsSqlite(db) ? u'+' + column : column) + QStringLiteral(" = :id_firma");
+    static const QString columns =
+        ItemOwnColumns() + QStringLiteral(", l.rok, l.miesiac, l.stan AS stan_listy ");
+    return columns;
+}
+
+void ReadPricingItemRow(const TDbRow& r, TPayrollItem& i)
+{
+    ReadItemOwnRow(r, i);
+    const int list = PricingItemAmountsColumn + PricingAmounts().Count();
+    i.Year = r.IntAt(list);
+    i.Month = r.IntAt(list + 1);
+    i.PayrollStatus = TPayrollStatusHelper::FromCode(r.IntAt(list + 2));
 }
 
 }  // namespace
@@ -175,7 +200,7 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
     // that no statement sorts them; each item's components take their order
     // on the item here.
     const QHash<qint32, qsizetype> byId = RecordIndexById(items);
-    TKeptRow rowKept = SelectKept(PricingComponentColumns +
+    TKeptRow rowKept = SelectKept(ComponentColumns() +
                                       QStringLiteral("JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
                                                      "WHERE ") +
                                       condition + QStringLiteral(" ORDER BY p.id_umowa_wykonawca, p.id, s.id"),
@@ -190,7 +215,7 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
         TPayrollItem& item = first[*at];
         TPayComponent& c = item.Components.emplaceBack();
         c.ItemId = item.Id;
-        ReadPricingComponentRow(r, c, names);
+        ReadComponentRow(r, c, names);
     }
     for (TPayrollItem& item : items)
         SortComponents(item);
@@ -199,7 +224,8 @@ TPayrollItems TPayrollRepository::QueryPricingItems(const QString& condition, co
 
 void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>& personIds,
                                            std::map<qint32, TAbsences>& absences,
-                                           std::map<qint32, TPayrollItems>& items, bool forPricing)
+                                           std::map<qint32, TPayrollItems>& items, bool forPricing,
+                                           const QDate& pricedFrom)
 {
     absences.clear();
     items.clear();
@@ -238,28 +264,23 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
                 absences[a.PersonId].append(a);
         });
     }
+    if (whole && forPricing && pricedFrom.isValid()) {
+        ReadItemsReached(companyId, pricedFrom, absences, items);
+        return;
+    }
     if (whole && forPricing) {
         const TSqlParams approved{{P(u"stan_zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)}};
         // Each absent person's list is found once a row. The items come in
         // the order of their ids, and so are kept in `ids` for their
         // components. The approved lists, read once: the items alone are scanned, each
         // taking its list's year and month from here.
-        struct TListOfItems {
-            qint32 Year = 0;
-            qint32 Month = 0;
-        };
-        QHash<qint32, TListOfItems> lists;
+        TApprovedLists lists;
         qsizetype companyLists = 0;
         {
             TKeptRow rowKept = SelectKept(
                 QStringLiteral("SELECT id, rok, miesiac, id_firma FROM lista_plac WHERE stan = :stan_zatwierdzona"),
                 approved);
-            TDbRow& r = *rowKept;
-            while (r.Next()) {
-                lists.insert(r.IntAt(0), {r.IntAt(1), r.IntAt(2)});
-                if (r.IntAt(3) == companyId)
-                    ++companyLists;
-            }
+            companyLists = lists.InsertRows(*rowKept, companyId);
         }
         // Each absent person's items go to a slot of one array, made before
         // the scan: the rows of a month come person after person, and a
@@ -278,33 +299,19 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         std::vector<qint32> ids;
         std::vector<std::pair<TPayrollItems*, qsizetype>> where;
         {
-            TKeptRow rowKept = SelectKept(PricingItemOwnColumns() + QStringLiteral(" FROM lista_plac_pozycja p ORDER BY p.id"), {});
+            TKeptRow rowKept = SelectKept(ItemOwnColumns() + QStringLiteral(" FROM lista_plac_pozycja p ORDER BY p.id"), {});
             TDbRow& r = *rowKept;
-            qint32 lastList = 0;
-            const TListOfItems* list = nullptr;
             while (r.Next()) {
-                const auto slot = slotOf.constFind(r.IntAt(PricingItemPersonColumn));
+                const auto slot = slotOf.constFind(r.IntAt(ItemPersonColumn));
                 if (slot == slotOf.cend())
                     continue;
-                const qint32 listId = r.IntAt(PricingItemListColumn);
-                if (listId != lastList || !list) {
-                    const auto found = lists.constFind(listId);
-                    list = found == lists.cend() ? nullptr : &*found;
-                    lastList = listId;
-                }
+                const TApprovedList* list = lists.Find(r.IntAt(ItemListColumn));
                 if (!list)
                     continue;
-                TPayrollItems& personItems = personLists[std::size_t(*slot)];
                 // Room for an item of every approved list of the company (as
-                // many as a person with one contract has), so that the lists
-                // do not grow item by item.
-                if (personItems.capacity() == 0)
-                    personItems.reserve(companyLists);
-                TPayrollItem& item = personItems.emplaceBack();
-                ReadPricingItemOwnRow(r, item);
-                item.Year = list->Year;
-                item.Month = list->Month;
-                item.PayrollStatus = prsApproved;
+                // many as a person with one contract has).
+                TPayrollItems& personItems = personLists[std::size_t(*slot)];
+                const TPayrollItem& item = AppendApprovedItem(r, personItems, *list, companyLists);
                 ids.push_back(item.Id);
                 where.emplace_back(&personItems, personItems.size() - 1);
             }
@@ -320,7 +327,7 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
         // The components come in the order of their ids, which is mostly
         // their items' order: the next one's item is usually the same or the
         // next item, the others are searched.
-        TKeptRow rowKept = SelectKept(PricingComponentColumns + QStringLiteral("ORDER BY s.id"), {});
+        TKeptRow rowKept = SelectKept(ComponentColumns() + QStringLiteral("ORDER BY s.id"), {});
         TDbRow& r = *rowKept;
         TDbTextPool names;
         std::size_t at = 0;
@@ -338,7 +345,7 @@ void TPayrollRepository::ReadAbsentPersons(qint32 companyId, const QList<qint32>
             TPayrollItem& item = *itemOf[at];
             TPayComponent& c = item.Components.emplaceBack();
             c.ItemId = item.Id;
-            ReadPricingComponentRow(r, c, names);
+            ReadComponentRow(r, c, names);
         }
         for (TPayrollItems& list : personLists)
             for (TPayrollItem& item : list)
@@ -365,9 +372,17 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysOf(
     return PriceAbsentPersons(companyId, personIds, true);
 }
 
+QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::AbsenceDaysFrom(qint32 companyId,
+                                                                                  const QList<qint32>& personIds,
+                                                                                  const QDate& from)
+{
+    return PriceAbsentPersons(companyId, personIds, true, from);
+}
+
 QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPersons(qint32 companyId,
                                                                                      const QList<qint32>& personIds,
-                                                                                     bool keepErrors)
+                                                                                     bool keepErrors,
+                                                                                     const QDate& from)
 {
     QList<TPersonAbsenceDays> result;
     if (personIds.isEmpty())
@@ -375,7 +390,7 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
     TCalcScope scope(*this);
     std::map<qint32, TAbsences> absences;
     std::map<qint32, TPayrollItems> items;
-    ReadAbsentPersons(companyId, personIds, absences, items, true);
+    ReadAbsentPersons(companyId, personIds, absences, items, true, from);
     // For several persons the register and the contracts come from one read
     // each, handed to every person's pricing as its own reads would give
     // them; the window's repricing of one person keeps that person's reads.
@@ -464,6 +479,15 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
                 }
                 days.Days =
                     CalculateAbsenceDays(personId, absent->Items ? *absent->Items : noItems, *absent->Absences);
+                // The days of earlier absences were priced from fewer months
+                // than they reach, and are not asked for.
+                if (from.isValid()) {
+                    QSet<qint32> asked;
+                    for (const TAbsence& a : *absent->Absences)
+                        if (a.DateTo >= from)
+                            asked.insert(a.Id);
+                    days.Days.removeIf([&](const TAbsenceDay& d) { return !asked.contains(d.AbsenceId); });
+                }
             } catch (const EPayrollError& e) {
                 if (!keepErrors)
                     throw;

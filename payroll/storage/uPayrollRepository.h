@@ -374,6 +374,10 @@ public:
         QString Error;
     };
     QList<TPersonAbsenceDays> AbsenceDaysOf(qint32 companyId, const QList<qint32>& personIds);
+    // The same days of only those absences that end on or after `from` (of
+    // every absence when `from` is null), priced from only the months of
+    // items those days can reach.
+    QList<TPersonAbsenceDays> AbsenceDaysFrom(qint32 companyId, const QList<qint32>& personIds, const QDate& from);
     // Refuses an absence that takes a year past a leave limit.
     void RequireLeaveLimits(const TAbsence& absence, const TPayrollItems& items, const TAbsenceDays& days);
 
@@ -622,13 +626,23 @@ private:
     // items of those with absences (uPayrollAbsencesOfCompany.cpp).
     // With forPricing only the approved items, with only the fields absence
     // pay is priced from (QueryPricingItems).
+    // With `pricedFrom` given, the items are only those that the pricing of
+    // the days of absences ending on or after it reaches (ReadItemsReached).
     void ReadAbsentPersons(qint32 companyId, const QList<qint32>& personIds, std::map<qint32, TAbsences>& absences,
-                           std::map<qint32, TPayrollItems>& items, bool forPricing = false);
+                           std::map<qint32, TPayrollItems>& items, bool forPricing = false,
+                           const QDate& pricedFrom = QDate());
+    // The approved items of the absent persons from the months the pricing
+    // of their absences ending on or after `from` can reach, each person's
+    // equal in what that pricing reads to their own items
+    // (uPayrollAbsencesReach.cpp).
+    void ReadItemsReached(qint32 companyId, const QDate& from, const std::map<qint32, TAbsences>& absences,
+                          std::map<qint32, TPayrollItems>& items);
     // By person, each person's by id.
     TPayrollItems QueryPricingItems(const QString& condition, const TSqlParams& params);
     // AbsenceDaysOf's pricing; with keepErrors false a person's refusal
     // passes through instead of being kept with the person.
-    QList<TPersonAbsenceDays> PriceAbsentPersons(qint32 companyId, const QList<qint32>& personIds, bool keepErrors);
+    QList<TPersonAbsenceDays> PriceAbsentPersons(qint32 companyId, const QList<qint32>& personIds, bool keepErrors,
+                                                 const QDate& from = QDate());
     // Absences (uPayrollAbsences.cpp).
     TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);
     // Every absence of the company's persons, in the order of QueryAbsences.

@@ -298,8 +298,11 @@ void TfrmAbsences::ReloadAbsences(qint32 selectId, const QSet<qint32>& changedPe
             persons.append(a.PersonId);
         }
     QList<qint32> toPrice;
-    if (all) {
+    // The days kept are those of the absences from the first day of the
+    // range they were priced for: a range reaching further back prices all.
+    if (all || range.DateFrom != FPricedFrom) {
         FPersonDays.clear();
+        FPricedFrom = range.DateFrom;
         toPrice = persons;
     } else {
         for (const qint32 id : changedPersons)
@@ -309,7 +312,7 @@ void TfrmAbsences::ReloadAbsences(qint32 selectId, const QSet<qint32>& changedPe
                 toPrice.append(id);
     }
     FPersonsPriced += int(toPrice.size());
-    for (TPayrollRepository::TPersonAbsenceDays& d : FRepository->AbsenceDaysOf(FCompany.Id, toPrice))
+    for (TPayrollRepository::TPersonAbsenceDays& d : FRepository->AbsenceDaysFrom(FCompany.Id, toPrice, FPricedFrom))
         FPersonDays.insert(d.PersonId, std::move(d));
     FDays.clear();
     qsizetype dayCount = 0;

@@ -274,6 +274,8 @@ private:
     TAbsenceDays FDays;
     // The priced days of each listed person, kept for the window's own changes.
     QHash<qint32, TPayrollRepository::TPersonAbsenceDays> FPersonDays;
+    // The first day of the range the days above were priced for.
+    QDate FPricedFrom;
     TAppLayoutGroup* FTabs = nullptr;
     TAppDateRangeFilter* FDates = nullptr;
     TAppGridView* FView = nullptr;

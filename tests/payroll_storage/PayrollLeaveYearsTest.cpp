@@ -1,6 +1,7 @@
 // The leave years of a company's persons read at once equal each person's own
 // leave year, on a real SQLite file: contracts with a change of work time,
 // several contracts, absences, adjustments and items of earlier years.
+#include "tests/payroll_storage/AbsenceDaysExpect.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
 
 #include "domain/uPayrollLeave.h"
@@ -25,27 +26,6 @@ void ExpectSameLeave(const TLeaveYear& a, const TLeaveYear& b)
     EXPECT_EQ(a.ForceMajeureHours, b.ForceMajeureHours);
     EXPECT_EQ(a.CarerDays, b.CarerDays);
     EXPECT_EQ(a.Rule, b.Rule);
-}
-
-void ExpectSameDays(const TAbsenceDays& a, const TAbsenceDays& b)
-{
-    ASSERT_EQ(a.size(), b.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        SCOPED_TRACE(a[i].Date.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(a[i].Date, b[i].Date);
-        EXPECT_EQ(a[i].AbsenceId, b[i].AbsenceId);
-        EXPECT_EQ(a[i].Kind, b[i].Kind);
-        EXPECT_EQ(a[i].Pay, b[i].Pay);
-        EXPECT_EQ(a[i].Rate, b[i].Rate);
-        EXPECT_EQ(a[i].ChainStart, b[i].ChainStart);
-        EXPECT_EQ(a[i].EmployerDay, b[i].EmployerDay);
-        EXPECT_EQ(a[i].BenefitDay, b[i].BenefitDay);
-        EXPECT_EQ(a[i].Base, b[i].Base);
-        EXPECT_EQ(a[i].BaseRule, b[i].BaseRule);
-        EXPECT_EQ(a[i].DailyPay, b[i].DailyPay);
-        EXPECT_EQ(a[i].Hours, b[i].Hours);
-        EXPECT_EQ(a[i].HourRate, b[i].HourRate);
-    }
 }
 
 }  // namespace

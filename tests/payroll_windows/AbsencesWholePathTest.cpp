@@ -84,3 +84,41 @@ TEST_F(TAbsencesWholePathTest, SicknessAndAnAdjustmentThroughTheWindowReachTheFi
     window.Tabs()->Tabs()->setCurrentIndex(TfrmAbsences::TabAdjustments);
     SnapPayroll(&window, QStringLiteral("absences-window-adjustments"));
 }
+
+// An absence added before the period shown widens it to every absence: the
+// days of the others' earlier absences, not priced for the narrower period,
+// are priced then too.
+TEST_F(TAbsencesWholePathTest, AnAbsenceAddedBeforeThePeriodShowsTheOthersEarlierDaysPriced)
+{
+    const qint32 other = AddEmployee(QStringLiteral("Nowak"), QStringLiteral("Jan"));
+    for (const qint32 person : {Employee, other}) {
+        TEmploymentContract c =
+            MakeContract(QStringLiteral("UP/%1/2024").arg(person), QDate(2024, 1, 2), 0, person);
+        c.MonthlySalary = M("6000");
+        Payroll->SaveContract(c, QStringLiteral("kadry"));
+    }
+    TAbsence earlier = NewAbsence(CompanyId, other, akSickness, QDate(2024, 5, 6), QDate(2024, 5, 10));
+    Payroll->SaveAbsence(earlier, QStringLiteral("kadry"));
+    TAbsence now = NewAbsence(CompanyId, other, akSickness, QDate(2025, 3, 3), QDate(2025, 3, 5));
+    Payroll->SaveAbsence(now, QStringLiteral("kadry"));
+
+    // The sick pay of the earlier absence as the window shows it: its
+    // benefit and the employer's pay of its days.
+    const TAbsenceDays own = TAbsenceDayArrayHelper::OfAbsence(Payroll->AbsenceDays(other), earlier.Id);
+    ASSERT_EQ(own.size(), 5);
+    ASSERT_GT(TAbsenceDayArrayHelper::EmployerSickPay(own), Currency());
+    const auto shown = [](const TfrmAbsences& w, qint32 id, int column) {
+        const int row = TAbsenceArrayHelper::IndexOf(w.Items(), id);
+        return row < 0 ? QStringLiteral("(brak)") : w.View()->DisplayText(row, column);
+    };
+
+    TfrmAbsences window(nullptr, Payroll.get(), Company, Access, Today);
+    ASSERT_EQ(window.Items().size(), 1);
+    EXPECT_EQ(shown(window, earlier.Id, 8), QStringLiteral("(brak)"));
+
+    window.Editor = StoringAbsenceEditor(akSickness, QDate(2024, 6, 3), QDate(2024, 6, 4));
+    ASSERT_TRUE(window.AddAbsence()) << window.StatusText().toStdString();
+    ASSERT_EQ(window.Items().size(), 3);
+    EXPECT_EQ(shown(window, earlier.Id, 7), TfrmAbsence::PayText(own));
+    EXPECT_EQ(shown(window, earlier.Id, 8), QStringLiteral("690,30"));  // 5 days at 80 % of 6,000 zł net of 13.71 %
+}
