@@ -384,9 +384,21 @@ QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPer
                                                                                      bool keepErrors,
                                                                                      const QDate& from)
 {
+    // The absences, the approved lists, their items and components and the
+    // persons' contracts are read by statements of their own: a commit of
+    // another workstation between two of them would price a list's new
+    // figures as approved. They are read in one state of the database.
     QList<TPersonAbsenceDays> result;
     if (personIds.isEmpty())
         return result;
+    FConnection->RunInReadTransaction([&] { result = PriceAbsentPersonsOfOneState(companyId, personIds, keepErrors, from); });
+    return result;
+}
+
+QList<TPayrollRepository::TPersonAbsenceDays> TPayrollRepository::PriceAbsentPersonsOfOneState(
+    qint32 companyId, const QList<qint32>& personIds, bool keepErrors, const QDate& from)
+{
+    QList<TPersonAbsenceDays> result;
     TCalcScope scope(*this);
     std::map<qint32, TAbsences> absences;
     std::map<qint32, TPayrollItems> items;

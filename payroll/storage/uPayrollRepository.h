@@ -643,6 +643,8 @@ private:
     // passes through instead of being kept with the person.
     QList<TPersonAbsenceDays> PriceAbsentPersons(qint32 companyId, const QList<qint32>& personIds, bool keepErrors,
                                                  const QDate& from = QDate());
+    QList<TPersonAbsenceDays> PriceAbsentPersonsOfOneState(qint32 companyId, const QList<qint32>& personIds,
+                                                           bool keepErrors, const QDate& from);
     // Absences (uPayrollAbsences.cpp).
     TAbsences QueryAbsences(const QString& condition, const TSqlParams& params);
     // Every absence of the company's persons, in the order of QueryAbsences.

@@ -7,7 +7,11 @@
 #include "tests/payroll_storage/AbsenceDaysExpect.h"
 #include "tests/payroll_storage/PayrollItemsFixture.h"
 
+#include "core/uDatabaseErrors.h"
+
 #include <QSet>
+
+#include <functional>
 
 class PayrollAbsencesReach : public TPayrollItemsTest {
 protected:
@@ -143,4 +147,98 @@ TEST_F(PayrollAbsencesReach, ShownDaysEqualEachPersonsOwnFromEveryItem)
     ASSERT_EQ(all.size(), persons.size());
     for (qsizetype i = 0; i < persons.size(); ++i)
         ExpectSameDays(all[i].Days, Payroll->AbsenceDays(persons[i]));
+}
+
+// Another workstation withdraws the approval of November and recalculates
+// its items while the absences of December are priced, between the read of
+// the approved lists and the read of their items: the days are priced from
+// the state before that commit or from the state after it, never from
+// November's new figures taken as approved.
+TEST_F(PayrollAbsencesReach, ACommitBetweenTheStatementsOfThePricingLandsBeforeOrAfterAllOfThem)
+{
+    Contract(Employee, QDate(2022, 1, 1));
+    const qint32 second = AddEmployee(QStringLiteral("Nowak"), QStringLiteral("Jan"));
+    Contract(second, QDate(2022, 1, 1));
+    const QList<qint32> persons{Employee, second};
+    for (qint32 person : persons)
+        Absent(person, akSickness, QDate(2024, 12, 2), QDate(2024, 12, 6));
+    qint32 november = 0;
+    for (int month = 9; month <= 11; ++month) {
+        const TPayroll l = List(2024, month);
+        Payroll->AddEmployees(l.Id);
+        Payroll->ApprovePayroll(l.Id, QStringLiteral("ewa"));
+        november = l.Id;
+    }
+    const auto baseOf = [](const TPayrollRepository::TPersonAbsenceDays& d) {
+        for (const TAbsenceDay& day : d.Days)
+            if (day.Pay == apEmployer || day.Pay == apZus)
+                return day.Base;
+        return Currency();
+    };
+    const std::function<QList<TPayrollRepository::TPersonAbsenceDays>()> readers[] = {
+        [&] { return Payroll->AbsenceDaysOf(CompanyId, persons); },
+        [&] { return Payroll->AbsenceDaysFrom(CompanyId, persons, QDate(2024, 12, 1)); },
+    };
+    // stan: the list's state; change: what is added to its items' base and components.
+    const auto withdraw = [&](TdmDatabase& db, const char* stan, const char* change) {
+        db.ExecSQL(QStringLiteral("UPDATE lista_plac SET stan = %1 WHERE id = :l").arg(QLatin1StringView(stan)),
+                   {{QStringLiteral("l"), november}});
+        db.ExecSQL(QStringLiteral("UPDATE lista_plac_pozycja SET podstawa_spoleczna = podstawa_spoleczna %1 "
+                                  "WHERE id_lista_plac = :l")
+                       .arg(QLatin1StringView(change)),
+                   {{QStringLiteral("l"), november}});
+        db.ExecSQL(QStringLiteral("UPDATE lista_plac_skladnik SET kwota = kwota %1 WHERE id_lista_plac_pozycja IN "
+                                  "(SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :l)")
+                       .arg(QLatin1StringView(change)),
+                   {{QStringLiteral("l"), november}});
+    };
+    // November's pay stands apart from the months before, so that the base
+    // with it, without it and with its new figures are three amounts.
+    withdraw(*Db, "2", "+ 1000");
+    for (std::size_t r = 0; r < std::size(readers); ++r) {
+        SCOPED_TRACE(r);
+        const QList<TPayrollRepository::TPersonAbsenceDays> before = readers[r]();
+        ASSERT_EQ(before.size(), persons.size());
+
+        TdmDatabase other;
+        ASSERT_TRUE(other.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=") + DatabaseFile()))
+            << other.LastError().toStdString();
+        other.SetBusyTimeout(0);
+        bool listsRead = false, written = false, committed = false;
+        Db->BeforeStatement = [&](const QString& sql) {
+            if (sql.contains(QStringLiteral("FROM lista_plac WHERE stan")))
+                listsRead = true;
+            // Once the approved lists are read, before their items.
+            if (written || !listsRead || !sql.contains(QStringLiteral("lista_plac_pozycja")))
+                return;
+            written = true;
+            other.StartTransaction();
+            withdraw(other, "1", "+ 3000");
+            try {
+                other.Commit();
+                committed = true;
+            } catch (const EDatabaseError& e) {
+                // The pricing holds its state: the commit waits for its end.
+                EXPECT_TRUE(IsDatabaseBusy(e.NativeCode())) << e.Details().toStdString();
+            }
+        };
+        const QList<TPayrollRepository::TPersonAbsenceDays> during = readers[r]();
+        Db->BeforeStatement = nullptr;
+        ASSERT_TRUE(written);
+        if (!committed)
+            other.Commit();
+        const QList<TPayrollRepository::TPersonAbsenceDays> after = readers[r]();
+        ASSERT_EQ(during.size(), persons.size());
+        ASSERT_EQ(after.size(), persons.size());
+        for (qsizetype i = 0; i < persons.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(baseOf(before[i]), baseOf(after[i]));
+            EXPECT_TRUE(baseOf(during[i]) == baseOf(before[i]) || baseOf(during[i]) == baseOf(after[i]))
+                << "during " << baseOf(during[i]).toString(2).toStdString() << ", before "
+                << baseOf(before[i]).toString(2).toStdString() << ", after "
+                << baseOf(after[i]).toString(2).toStdString() << ", committed " << committed;
+        }
+        // November approved with its figures again for the next read.
+        withdraw(*Db, "2", "- 3000");
+    }
 }
