@@ -20,8 +20,6 @@ namespace {
 
 QString P(const char16_t* name) { return QString::fromUtf16(name); }
 
-constexpr int ApprovedListCode = 2;
-
 QDate FirstOfMonth(const QDate& day) { return QDate(day.year(), day.month(), 1); }
 
 }  // namespace
@@ -58,7 +56,7 @@ void TPayrollRepository::LimitItemsToReach(qint32 payrollId)
                            "AND EXISTS (SELECT 1 FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id AND "
                            "p.id_umowa_wykonawca IN (SELECT o.id_umowa_wykonawca FROM lista_plac_pozycja o WHERE "
                            "o.id_lista_plac = :lista))"),
-            {{P(u"zatwierdzona"), ApprovedListCode}, {P(u"lista"), payrollId}});
+            {{P(u"zatwierdzona"), TPayrollStatusHelper::Code(prsApproved)}, {P(u"lista"), payrollId}});
         while (row.Next()) {
             const QDate month(row.Int(u"rok"), row.Int(u"miesiac"), 1);
             const QDate paid = row.Date(u"data_wyplaty");
@@ -100,15 +98,14 @@ void TPayrollRepository::LimitItemsToReach(qint32 payrollId)
 // adds to what is read. 0: there is no such item.
 qint32 TPayrollRepository::FirstItemIdFrom(const QDate& month, bool paid)
 {
+    TSqlParams params{{P(u"rok"), month.year()}, {P(u"rok2"), month.year()}, {P(u"miesiac"), month.month()}};
+    if (paid)
+        params.append({P(u"od"), month});
     TDbRow row = FConnection->Select(
         QStringLiteral("SELECT MIN(p.id) AS id FROM lista_plac_pozycja p WHERE p.id_lista_plac IN (SELECT l.id FROM "
                        "lista_plac l WHERE l.rok > :rok OR (l.rok = :rok2 AND l.miesiac >= :miesiac)") +
             (paid ? QStringLiteral(" OR l.data_wyplaty >= :od)") : QStringLiteral(")")),
-        paid ? TSqlParams{{P(u"rok"), month.year()},
-                          {P(u"rok2"), month.year()},
-                          {P(u"miesiac"), month.month()},
-                          {P(u"od"), month}}
-             : TSqlParams{{P(u"rok"), month.year()}, {P(u"rok2"), month.year()}, {P(u"miesiac"), month.month()}});
+        params);
     return row.Next() && !row.IsNull(u"id") ? row.Int(u"id") : 0;
 }
 
