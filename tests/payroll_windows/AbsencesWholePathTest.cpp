@@ -121,4 +121,5 @@ TEST_F(TAbsencesWholePathTest, AnAbsenceAddedBeforeThePeriodShowsTheOthersEarlie
     ASSERT_EQ(window.Items().size(), 3);
     EXPECT_EQ(shown(window, earlier.Id, 7), TfrmAbsence::PayText(own));
     EXPECT_EQ(shown(window, earlier.Id, 8), QStringLiteral("690,30"));  // 5 days at 80 % of 6,000 zł net of 13.71 %
+    SnapPayroll(&window, QStringLiteral("absences-window-widened"));
 }
